@@ -1,0 +1,1 @@
+// Anchors the test-support library; helpers live in the headers beside it.
