@@ -44,7 +44,14 @@ function(plomvex_tests name)
   target_compile_definitions(${name} PRIVATE
     PLOMVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLOMVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Tests whose suite name starts with X11 drive the shared virtual display
+  # (pointer, focus, typed input), so they run one at a time.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-X11*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "X11*"
+    PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
 endfunction()
