@@ -1,13 +1,111 @@
+#include "bench/history.h"
+#include "engine/data_file.h"
+#include "model/calendar.h"
+#include "model/goal_progress.h"
+#include "model/json_coding.h"
+#include "model/period_report.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace plomvex;
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr int kReportRuns = 50;
+constexpr int kHistoryYears = 5;
+// A fixed "now" (2026-12-16 12:00 UTC) keeps the generated history the same every run.
+constexpr Date kBenchNow = 787579200;
+
+double medianMilliseconds(int runs, const std::function<void()>& body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(message));
+    return 1;
+}
+
+// Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
+// history, then the reports computed from it.
+int dataFileMode(const QStringList& args)
+{
+    QString keep;
+    const int keepAt = args.indexOf(QStringLiteral("--keep"));
+    if (keepAt >= 0) {
+        if (keepAt + 1 >= args.size())
+            return fail(QStringLiteral("--keep needs a file"));
+        keep = args.at(keepAt + 1);
+    }
+    QTemporaryDir folder;
+    const QString path = keep.isEmpty() ? QDir(folder.path()).filePath(QStringLiteral("tracking.json"))
+                                        : QFileInfo(keep).absoluteFilePath();
+
+    const TrackingData history = bench::makeHistory(kHistoryYears, kBenchNow);
+    if (Status saved = saveTrackingData(history, path); !saved)
+        return fail(saved.error());
+
+    Status lastSave = Status::success();
+    const double saveMs = medianMilliseconds(kRuns, [&] { lastSave = saveTrackingData(history, path); });
+    if (!lastSave)
+        return fail(lastSave.error());
+    bool loadedSame = true;
+    const double loadMs = medianMilliseconds(kRuns, [&] {
+        Outcome<TrackingData> loaded = loadTrackingData(path);
+        loadedSame = loadedSame && loaded.ok() && loaded.value().completed.size() == history.completed.size();
+    });
+    if (!loadedSame)
+        return fail(QStringLiteral("the saved history did not load back"));
+
+    const Calendar calendar = Calendar::system();
+    const double weekMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
+    const double monthMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
+    const double metricsMs = medianMilliseconds(kReportRuns, [&] { makeHomeMetrics(history, kBenchNow, kBenchNow, calendar); });
+    const WeeklyGoal goal = history.weeklyGoals->front();
+    const double goalMs = medianMilliseconds(kReportRuns, [&] { homeGoalProgress(goal, history, kBenchNow, kBenchNow, calendar); });
+
+    std::printf("load_ms=%.1f save_ms=%.1f bytes=%lld sessions=%zu\n", loadMs, saveMs,
+                static_cast<long long>(QFileInfo(path).size()), history.completed.size());
+    std::printf("report_week_ms=%.3f report_month_ms=%.3f home_metrics_ms=%.3f home_goal_ms=%.3f\n", weekMs,
+                monthMs, metricsMs, goalMs);
+    return 0;
+}
+
+} // namespace
 
 // Measures the goals that unit tests never time: one mode per measured path.
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: plomvex-bench MODE [options]\n");
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: plomvex-bench datafile [--keep FILE]\n");
         return 2;
     }
-    std::fprintf(stderr, "plomvex-bench: unknown mode %s\n", argv[1]);
-    return 2;
+    const QString mode = args.takeFirst();
+    if (mode == QLatin1String("datafile"))
+        return dataFileMode(args);
+    return fail(QStringLiteral("unknown mode %1").arg(mode));
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "blocker/native_host_installer.h"
+#include "model/focus_blocker_preferences.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plomvex {
+
+class FileManager;
+
+// The five switches of the blocker settings.
+enum class FocusBlockerFlag { enabled, adult, youtube, tiktok, social };
+
+struct FocusBlockerToggle {
+    FocusBlockerFlag flag;
+    QString title;
+    bool on = false;
+};
+
+// What the blocker settings show, worked out from the stored record and the view state.
+struct FocusBlockerViewContent {
+    QString title;
+    FocusBlockerToggle master;
+    // The categories, domain field, save button and session caption are shown only
+    // while the stored blocker is switched on; their values stay meanwhile.
+    bool showsDetails = false;
+    std::vector<FocusBlockerToggle> categories;
+    QString domainsTitle;
+    QString domainsPlaceholder;
+    QString saveDomainsTitle;
+    QString sessionCaption;
+    QString requirementCaption;
+    QString setUpTitle;
+    QString setupStatus;                // shown when not empty
+    std::optional<QString> leaseError;  // the lease writer's last failure
+};
+
+// The view-local state: the domain field's text and the last result message.
+struct FocusBlockerViewState {
+    QString domains;
+    QString setupStatus;
+};
+
+// Stores a whole blocker record through the Tracker; true when saved.
+using StoreFocusBlocker = std::function<bool(const FocusBlockerPreferences&)>;
+
+FocusBlockerViewContent focusBlockerViewContent(const std::optional<FocusBlockerPreferences>& stored,
+                                                bool sessionRunning,
+                                                const FocusBlockerViewState& state,
+                                                const std::optional<QString>& leaseError);
+
+// One switch of the effective preferences.
+bool readFlag(const std::optional<FocusBlockerPreferences>& stored, FocusBlockerFlag flag);
+// Stores the effective preferences with one switch changed.
+void writeFlag(const std::optional<FocusBlockerPreferences>& stored, FocusBlockerFlag flag,
+               bool on, const StoreFocusBlocker& store);
+
+// Puts the stored domains, joined by ", ", into the field.
+void showStoredDomains(FocusBlockerViewState& state,
+                       const std::optional<FocusBlockerPreferences>& stored);
+// Parses the field and stores the domains with the stored switches.
+void saveDomains(FocusBlockerViewState& state, const std::optional<FocusBlockerPreferences>& stored,
+                 const StoreFocusBlocker& store);
+// Installs the host manifest and, when that worked, shows the extension folder.
+void setUpBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations,
+                           FileManager& fileManager);
+
+} // namespace plomvex

@@ -1,0 +1,168 @@
+#include "blocker/native_host_installer.h"
+
+#include "blocker/extension_id.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace plomvex {
+
+namespace {
+constexpr const char* kHostDescription = "PLOMVEX Focus Blocker work-session state";
+constexpr const char* kExtensionManifestName = "manifest.json";
+constexpr const char* kNativeHostsFolder = "NativeMessagingHosts";
+constexpr const char* kHostProgramName = "plomvex-focus-host";
+constexpr const char* kInstalledHostFolder = "../libexec/plomvex";
+constexpr const char* kExtensionFolder = "../share/plomvex/BrowserBlocker";
+const QStringList kBrowserFolders {QStringLiteral("google-chrome"), QStringLiteral("chromium")};
+
+constexpr unsigned kParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseFullPrecisionFlag;
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString notInCorrectFormat(const QString& path)
+{
+    return QStringLiteral("The file “%1” couldn’t be opened because it isn’t in the correct format.")
+        .arg(fileName(path));
+}
+
+QString noSuchFile(const QString& path)
+{
+    return QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
+        .arg(fileName(path));
+}
+
+// Strict standard base64: only the alphabet, padded to a multiple of four.
+std::optional<QByteArray> decodeStandardBase64(const QByteArray& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding
+                                                            | QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+Outcome<QByteArray> readExtensionPublicKey(const QString& extensionFolder)
+{
+    const QString path = QDir(extensionFolder).filePath(QString::fromLatin1(kExtensionManifestName));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome<QByteArray>::failure(
+            QStringLiteral("Couldn’t read “%1”: %2").arg(path, file.errorString()));
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Outcome<QByteArray>::failure(
+            QStringLiteral("Couldn’t read “%1”: %2").arg(path, file.errorString()));
+
+    rapidjson::Document document;
+    document.Parse<kParseFlags>(text.constData(), static_cast<size_t>(text.size()));
+    if (document.HasParseError())
+        return Outcome<QByteArray>::failure(
+            QStringLiteral("“%1” isn’t valid JSON: %2 (at byte %3)")
+                .arg(fileName(path), QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
+                .arg(document.GetErrorOffset()));
+
+    if (!document.IsObject())
+        return Outcome<QByteArray>::failure(notInCorrectFormat(path));
+    const auto key = document.FindMember("key");
+    if (key == document.MemberEnd() || !key->value.IsString())
+        return Outcome<QByteArray>::failure(notInCorrectFormat(path));
+    auto decoded =
+        decodeStandardBase64(QByteArray(key->value.GetString(), key->value.GetStringLength()));
+    if (!decoded)
+        return Outcome<QByteArray>::failure(notInCorrectFormat(path));
+    return *decoded;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+Status writeManifest(const QString& browserRoot, const QByteArray& manifest)
+{
+    const QString folder = QDir(browserRoot).filePath(QString::fromLatin1(kNativeHostsFolder));
+    if (!QDir().mkpath(folder))
+        return Status::failure(QStringLiteral("Couldn’t create the folder “%1”.").arg(folder));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kNativeHostName) + QStringLiteral(".json"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size() || !file.commit())
+        return Status::failure(QStringLiteral("Couldn’t write “%1”: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+} // namespace
+
+NativeHostLocations defaultNativeHostLocations()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString installedHost = QDir::cleanPath(
+        programDir.filePath(QString::fromLatin1(kInstalledHostFolder) + u'/' + QString::fromLatin1(kHostProgramName)));
+    const QString buildTreeHost = programDir.filePath(QString::fromLatin1(kHostProgramName));
+
+    NativeHostLocations locations;
+    locations.extensionFolder = QDir::cleanPath(programDir.filePath(QString::fromLatin1(kExtensionFolder)));
+    // An installed copy wins; a build tree keeps the host beside the application.
+    locations.hostProgram =
+        !isExecutableFile(installedHost) && isExecutableFile(buildTreeHost) ? buildTreeHost : installedHost;
+    const QDir configHome(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    for (const QString& browser : kBrowserFolders)
+        locations.browserConfigRoots.append(configHome.filePath(browser));
+    return locations;
+}
+
+QByteArray nativeHostManifest(const QString& hostProgram, const QString& extensionId)
+{
+    const QByteArray path = hostProgram.toUtf8();
+    const QByteArray origin = (QStringLiteral("chrome-extension://") + extensionId + u'/').toUtf8();
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("name");
+    writer.String(kNativeHostName);
+    writer.Key("description");
+    writer.String(kHostDescription);
+    writer.Key("path");
+    writer.String(path.constData(), static_cast<rapidjson::SizeType>(path.size()));
+    writer.Key("type");
+    writer.String("stdio");
+    writer.Key("allowed_origins");
+    writer.StartArray();
+    writer.String(origin.constData(), static_cast<rapidjson::SizeType>(origin.size()));
+    writer.EndArray();
+    writer.EndObject();
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+Status installNativeMessagingHost(const NativeHostLocations& locations)
+{
+    auto publicKey = readExtensionPublicKey(locations.extensionFolder);
+    if (!publicKey)
+        return Status::failure(publicKey.error());
+    if (!isExecutableFile(locations.hostProgram))
+        return Status::failure(noSuchFile(locations.hostProgram));
+
+    const QByteArray manifest =
+        nativeHostManifest(QFileInfo(locations.hostProgram).absoluteFilePath(),
+                           extensionIdFromPublicKey(publicKey.value()));
+    for (const QString& root : locations.browserConfigRoots) {
+        if (!QFileInfo(root).isDir())
+            continue; // that browser was never run by this user
+        if (Status written = writeManifest(root, manifest); !written)
+            return written;
+    }
+    return Status::success();
+}
+
+} // namespace plomvex

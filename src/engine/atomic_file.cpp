@@ -1,0 +1,160 @@
+#include "engine/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plomvex {
+
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+Status failure(const QString& what, const QString& path, int error)
+{
+    return Status::failure(QStringLiteral("%1 “%2”: %3.").arg(what, path, systemError(error)));
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace
+
+Status FileSystemSteps::createFolders(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    // Walk down from the root so that every folder created here gets the private mode.
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = clean.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QByteArray name = encoded(current);
+        if (::mkdir(name.constData(), kPrivateFolderMode) == 0)
+            continue;
+        const int error = errno;
+        struct stat info {};
+        if (error == EEXIST && ::stat(name.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue;
+        return failure(QStringLiteral("Couldn’t create the folder"), current, error == EEXIST ? ENOTDIR : error);
+    }
+    return Status::success();
+}
+
+Outcome<FileSystemSteps::TemporaryFile> FileSystemSteps::createTemporaryFile(const QString& folder,
+                                                                              const QString& baseName)
+{
+    // mkostemp creates the file with mode 0600 and never reuses an existing name.
+    QByteArray pattern = encoded(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(baseName)));
+    const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        return Outcome<TemporaryFile>::failure(
+            failure(QStringLiteral("Couldn’t create a temporary file in"), folder, error).error());
+    }
+    ::fchmod(descriptor, kPrivateFileMode);
+    return TemporaryFile{descriptor, QFile::decodeName(pattern)};
+}
+
+Status FileSystemSteps::writeAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return Status::failure(QStringLiteral("Couldn’t write the file: %1.").arg(systemError(errno)));
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return Status::success();
+}
+
+Status FileSystemSteps::syncFile(int descriptor)
+{
+    if (::fsync(descriptor) != 0)
+        return Status::failure(QStringLiteral("Couldn’t flush the file to disk: %1.").arg(systemError(errno)));
+    return Status::success();
+}
+
+Status FileSystemSteps::closeFile(int descriptor)
+{
+    if (::close(descriptor) != 0 && errno != EINTR)
+        return Status::failure(QStringLiteral("Couldn’t close the file: %1.").arg(systemError(errno)));
+    return Status::success();
+}
+
+Status FileSystemSteps::replace(const QString& from, const QString& to)
+{
+    if (::rename(encoded(from).constData(), encoded(to).constData()) != 0)
+        return failure(QStringLiteral("Couldn’t replace"), to, errno);
+    return Status::success();
+}
+
+Status FileSystemSteps::syncFolder(const QString& folder)
+{
+    const int descriptor = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return failure(QStringLiteral("Couldn’t open the folder"), folder, errno);
+    const int result = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    if (result != 0)
+        return failure(QStringLiteral("Couldn’t flush the folder"), folder, error);
+    return Status::success();
+}
+
+void FileSystemSteps::removeFile(const QString& path)
+{
+    ::unlink(encoded(path).constData());
+}
+
+FileSystemSteps& realFileSystem()
+{
+    static FileSystemSteps steps;
+    return steps;
+}
+
+Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps)
+{
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (Status made = steps.createFolders(folder); !made)
+        return made;
+
+    Outcome<FileSystemSteps::TemporaryFile> temporary = steps.createTemporaryFile(folder, target.fileName());
+    if (!temporary)
+        return Status::failure(temporary.error());
+    const FileSystemSteps::TemporaryFile file = temporary.value();
+
+    Status written = steps.writeAll(file.descriptor, bytes);
+    if (written)
+        written = steps.syncFile(file.descriptor); // without it a crash can leave an empty file behind the rename
+    const Status closed = steps.closeFile(file.descriptor);
+    if (written && !closed)
+        written = closed;
+    if (written)
+        written = steps.replace(file.path, target.absoluteFilePath());
+    if (!written) {
+        steps.removeFile(file.path);
+        return written;
+    }
+    // The new file is in place either way; a folder that cannot be flushed only risks
+    // the rename being undone by a crash, which leaves the old, whole file. Reporting a
+    // failure here would make the caller discard a change that is already on disk.
+    steps.syncFolder(folder);
+    return Status::success();
+}
+
+} // namespace plomvex

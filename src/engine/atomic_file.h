@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/outcome.h"
+
+#include <QString>
+
+#include <string_view>
+
+namespace plomvex {
+
+// Owner-only modes: the data file holds meeting notes, places and e-mail addresses.
+inline constexpr unsigned kPrivateFolderMode = 0700;
+inline constexpr unsigned kPrivateFileMode = 0600;
+
+// The file-system steps of an atomic replace, one virtual each, so a test can make
+// any single step fail (permission tricks do not fail for root).
+class FileSystemSteps {
+public:
+    struct TemporaryFile {
+        int descriptor = -1;
+        QString path;
+    };
+
+    virtual ~FileSystemSteps() = default;
+
+    // Creates `folder` and any missing parents with kPrivateFolderMode; an existing
+    // folder is left as it is.
+    virtual Status createFolders(const QString& folder);
+    // Creates a new, uniquely named file with kPrivateFileMode in `folder`.
+    virtual Outcome<TemporaryFile> createTemporaryFile(const QString& folder, const QString& baseName);
+    virtual Status writeAll(int descriptor, std::string_view bytes);
+    virtual Status syncFile(int descriptor);
+    virtual Status closeFile(int descriptor);
+    // Moves `from` over `to` in one step.
+    virtual Status replace(const QString& from, const QString& to);
+    virtual Status syncFolder(const QString& folder);
+    virtual void removeFile(const QString& path);
+};
+
+// The steps on the real file system (POSIX calls).
+FileSystemSteps& realFileSystem();
+
+// Writes `bytes` to `path` so that a reader sees either the old file or the whole
+// new one: folder, temporary file beside the target, write, flush to disk, rename,
+// flush the folder. The file ends up with kPrivateFileMode whatever it had before.
+Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps);
+
+} // namespace plomvex

@@ -1,0 +1,96 @@
+#include "engine/data_file.h"
+
+#include "model/json_coding.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plomvex {
+
+namespace {
+
+constexpr size_t kReadChunkBytes = 64 * 1024;
+
+QString readFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file “%1” couldn’t be read: %2").arg(path, reason);
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+}
+
+// The bytes of the file, nothing when it does not exist, or a failure.
+Outcome<std::optional<std::string>> readWholeFile(const QString& path)
+{
+    using Result = Outcome<std::optional<std::string>>;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return Result(std::nullopt);
+        return Result::failure(readFailure(path, systemReason(error)));
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(descriptor);
+        return Result::failure(readFailure(path, QStringLiteral("it is a folder, not a file.")));
+    }
+    std::string bytes;
+    char chunk[kReadChunkBytes];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(descriptor);
+            return Result::failure(readFailure(path, systemReason(error)));
+        }
+        bytes.append(chunk, static_cast<size_t>(count));
+    }
+    ::close(descriptor);
+    return Result(std::optional<std::string>(std::move(bytes)));
+}
+
+} // namespace
+
+Outcome<TrackingData> loadTrackingData(const QString& path)
+{
+    Outcome<std::optional<std::string>> read = readWholeFile(path);
+    if (!read)
+        return Outcome<TrackingData>::failure(read.error());
+    if (!read.value())
+        return TrackingData{};
+    const std::string& bytes = *read.value();
+    if (bytes.empty())
+        return Outcome<TrackingData>::failure(readFailure(path, QStringLiteral("the file is empty.")));
+    Outcome<TrackingData> decoded = decodeTrackingData(bytes);
+    if (!decoded)
+        return Outcome<TrackingData>::failure(
+            QStringLiteral("The data in “%1” isn’t valid: %2.").arg(path, decoded.error()));
+    return decoded;
+}
+
+Status saveTrackingData(const TrackingData& data, const QString& path, FileSystemSteps& steps)
+{
+    // The folder comes first so that a save fails the same way whatever the record holds.
+    if (Status made = steps.createFolders(QFileInfo(path).absolutePath()); !made)
+        return made;
+    Outcome<std::string> encoded = encodeTrackingData(data);
+    if (!encoded)
+        return Status::failure(encoded.error());
+    return writeFileAtomically(path, encoded.value(), steps);
+}
+
+} // namespace plomvex

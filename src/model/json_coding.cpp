@@ -1,0 +1,780 @@
+#include "model/json_coding.h"
+
+#include "model/uuid_text.h"
+
+#include <rapidjson/error/en.h>
+
+#include <cmath>
+#include <concepts>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <type_traits>
+
+namespace plomvex {
+
+namespace {
+
+using rapidjson::Value;
+
+// Offending texts are quoted in error messages up to this many characters.
+constexpr qsizetype kQuotedTextLimit = 80;
+
+// ---------------------------------------------------------------------------------------
+// Where a value sits in the record, kept as a chain on the stack and turned into text
+// (`completed[3].endReason`) only when something fails.
+
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view key;   // a member name, or empty
+    qsizetype index = -1;   // an array position when >= 0
+
+    Path member(std::string_view name) const { return Path{this, name, -1}; }
+    Path element(qsizetype i) const { return Path{this, {}, i}; }
+
+    QString text() const
+    {
+        QString prefix = parent ? parent->text() : QString();
+        if (index >= 0)
+            return prefix + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+        if (key.empty())
+            return prefix;
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        return prefix.isEmpty() ? name : prefix + QLatin1Char('.') + name;
+    }
+};
+
+QString located(const Path& path, const QString& what)
+{
+    const QString where = path.text();
+    return (where.isEmpty() ? QStringLiteral("top level") : where) + QStringLiteral(": ") + what;
+}
+
+QString quoted(const QString& text)
+{
+    QString shown = text.size() > kQuotedTextLimit ? text.left(kQuotedTextLimit) + QStringLiteral("…") : text;
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------------------------------
+// Type traits for the generic coders.
+
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsVector : std::false_type {};
+template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
+template <typename T> struct IsSet : std::false_type {};
+template <typename T> struct IsSet<std::set<T>> : std::true_type {};
+template <typename T> struct IsMap : std::false_type {};
+template <typename K, typename V> struct IsMap<QMap<K, V>> : std::true_type {};
+
+template <typename R, typename T>
+concept Is = std::same_as<std::remove_const_t<R>, T>;
+
+// Stored enumerations: the reading half of each stored-text table.
+std::optional<WorkGroup> parseStored(const QString& t, WorkGroup*) { return workGroupFromStoredText(t); }
+std::optional<EvidenceLevel> parseStored(const QString& t, EvidenceLevel*) { return evidenceLevelFromStoredText(t); }
+std::optional<EndReason> parseStored(const QString& t, EndReason*) { return endReasonFromStoredText(t); }
+std::optional<AutomaticScreenScope> parseStored(const QString& t, AutomaticScreenScope*)
+{
+    return automaticScreenScopeFromStoredText(t);
+}
+std::optional<QuoteMood> parseStored(const QString& t, QuoteMood*) { return quoteMoodFromStoredText(t); }
+std::optional<FocusMethod> parseStored(const QString& t, FocusMethod*) { return focusMethodFromStoredText(t); }
+std::optional<HomeGoalStyle> parseStored(const QString& t, HomeGoalStyle*) { return homeGoalStyleFromStoredText(t); }
+std::optional<WallpaperSource> parseStored(const QString& t, WallpaperSource*) { return wallpaperSourceFromStoredText(t); }
+std::optional<FloatingStyle> parseStored(const QString& t, FloatingStyle*) { return floatingStyleFromStoredText(t); }
+std::optional<FloatingAnchor> parseStored(const QString& t, FloatingAnchor*) { return floatingAnchorFromStoredText(t); }
+std::optional<PetDesign> parseStored(const QString& t, PetDesign*) { return petDesignFromStoredText(t); }
+std::optional<GoalBasis> parseStored(const QString& t, GoalBasis*) { return goalBasisFromStoredText(t); }
+std::optional<AlertBand> parseStored(const QString& t, AlertBand*) { return alertBandFromStoredText(t); }
+std::optional<AlertDelivery::State> parseStored(const QString& t, AlertDelivery::State*)
+{
+    return alertDeliveryStateFromStoredText(t);
+}
+std::optional<WellnessEntry::Kind> parseStored(const QString& t, WellnessEntry::Kind*)
+{
+    return wellnessKindFromStoredText(t);
+}
+
+// ---------------------------------------------------------------------------------------
+// One field list per record, shared by the reader and the writer. A std::optional member
+// is an optional key; every other member is a required key.
+
+template <typename V, Is<WorkItem> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("group", r.group);
+    v("contextTerms", r.contextTerms);
+}
+
+template <typename V, Is<Session> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("itemID", r.itemID);
+    v("start", r.start);
+    v("end", r.end);
+    v("engagement", r.engagement);
+    v("evidenceSpans", r.evidenceSpans);
+    v("endReason", r.endReason);
+    v("lastObservedAt", r.lastObservedAt);
+    v("inactivityFailureAt", r.inactivityFailureAt);
+}
+
+template <typename V, Is<Engagement> R>
+void fields(V& v, R& r)
+{
+    v("input", r.input);
+    v("observed", r.observed);
+    v("engaged", r.engaged);
+    v("browser", r.browser);
+}
+
+template <typename V, Is<InputEvents> R>
+void fields(V& v, R& r)
+{
+    v("clicks", r.clicks);
+    v("scrolls", r.scrolls);
+    v("typing", r.typing);
+}
+
+template <typename V, Is<EvidenceSpan> R>
+void fields(V& v, R& r)
+{
+    v("level", r.level);
+    v("start", r.start);
+    v("end", r.end);
+}
+
+template <typename V, Is<WorkCheckIn> R>
+void fields(V& v, R& r)
+{
+    v("cutoff", r.cutoff);
+    v("deadline", r.deadline);
+    v("followUpStarted", r.followUpStarted);
+    v("phoneLikely", r.phoneLikely);
+}
+
+template <typename V, Is<AccountabilityPreferences> R>
+void fields(V& v, R& r)
+{
+    v("checkIns", r.checkIns);
+    v("idleMinutes", r.idleMinutes);
+    v("replySeconds", r.replySeconds);
+    v("screenChecks", r.screenChecks);
+    v("cameraChecks", r.cameraChecks);
+    v("inactivityCamera", r.inactivityCamera);
+    v("periodicCamera", r.periodicCamera);
+    v("automaticScreenScope", r.automaticScreenScope);
+    v("screenSeconds", r.screenSeconds);
+    v("cameraSeconds", r.cameraSeconds);
+    v("switchAutomatically", r.switchAutomatically);
+    v("pauseOnSystemEvents", r.pauseOnSystemEvents);
+    v("stopAtBlockEnd", r.stopAtBlockEnd);
+    v("quietCheckIns", r.quietCheckIns);
+    v("checkInGraceSeconds", r.checkInGraceSeconds);
+    v("saveScreenSamples", r.saveScreenSamples);
+    v("saveCameraSamples", r.saveCameraSamples);
+    v("captureDays", r.captureDays);
+}
+
+template <typename V, Is<HomeClockPreferences> R>
+void fields(V& v, R& r)
+{
+    v("enabled", r.enabled);
+    v("shade", r.shade);
+    v("mood", r.mood);
+    v("method", r.method);
+    v("clockSize", r.clockSize);
+    v("quoteSize", r.quoteSize);
+    v("showGoal", r.showGoal);
+    v("goalID", r.goalID);
+    v("goalStyle", r.goalStyle);
+}
+
+template <typename V, Is<HomeAppearance> R>
+void fields(V& v, R& r)
+{
+    v("autoRotate", r.autoRotate);
+    v("rotationSeconds", r.rotationSeconds);
+    v("source", r.source);
+    v("showDate", r.showDate);
+    v("dateSize", r.dateSize);
+    v("typeScale", r.typeScale);
+    v("showArrows", r.showArrows);
+    v("arrowSize", r.arrowSize);
+    v("arrowOpacity", r.arrowOpacity);
+}
+
+template <typename V, Is<FloatingPreferences> R>
+void fields(V& v, R& r)
+{
+    v("style", r.style);
+    v("anchor", r.anchor);
+    v("opacity", r.opacity);
+    v("size", r.size);
+    v("showWhileIdle", r.showWhileIdle);
+    v("petWhileIdle", r.petWhileIdle);
+    v("petDesign", r.petDesign);
+    v("roam", r.roam);
+    v("customX", r.customX);
+    v("customY", r.customY);
+}
+
+template <typename V, Is<FocusProgress> R>
+void fields(V& v, R& r)
+{
+    v("itemID", r.itemID);
+    v("baseline", r.baseline);
+    v("breakUntil", r.breakUntil);
+}
+
+template <typename V, Is<WeeklyGoal> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("scope", r.scope);
+    v("targetHours", r.targetHours);
+    v("basis", r.basis);
+    v("context", r.context);
+    v("email", r.email);
+}
+
+template <typename V, Is<GoalScope> R>
+void fields(V& v, R& r)
+{
+    v("group", r.group);
+    v("itemID", r.itemID);
+}
+
+template <typename V, Is<EmailRule> R>
+void fields(V& v, R& r)
+{
+    v("recipient", r.recipient);
+    v("belowPercent", r.belowPercent);
+}
+
+template <typename V, Is<WorkBlock> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("itemID", r.itemID);
+    v("weekdays", r.weekdays);
+    v("startMinute", r.startMinute);
+    v("endMinute", r.endMinute);
+    v("specificDay", r.specificDay);
+}
+
+template <typename V, Is<BlockCompletion> R>
+void fields(V& v, R& r)
+{
+    v("blockID", r.blockID);
+    v("day", r.day);
+}
+
+template <typename V, Is<SwitchHold> R>
+void fields(V& v, R& r)
+{
+    v("itemID", r.itemID);
+    v("elapsed", r.elapsed);
+    v("expiresAt", r.expiresAt);
+    v("focusBaseline", r.focusBaseline);
+}
+
+template <typename V, Is<GroupClock> R>
+void fields(V& v, R& r)
+{
+    v("group", r.group);
+    v("elapsed", r.elapsed);
+}
+
+template <typename V, Is<GroupClockHold> R>
+void fields(V& v, R& r)
+{
+    v("clock", r.clock);
+    v("expiresAt", r.expiresAt);
+}
+
+template <typename V, Is<SchoolSite> R>
+void fields(V& v, R& r)
+{
+    v("latitude", r.latitude);
+    v("longitude", r.longitude);
+}
+
+template <typename V, Is<WorkReminder> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("title", r.title);
+    v("date", r.date);
+    v("workID", r.workID);
+}
+
+template <typename V, Is<MeetingNote> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("createdAt", r.createdAt);
+    v("updatedAt", r.updatedAt);
+    v("title", r.title);
+    v("body", r.body);
+    v("workItemID", r.workItemID);
+}
+
+template <typename V, Is<SpotifyShortcut> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("name", r.name);
+    v("playlist", r.playlist);
+    v("track", r.track);
+}
+
+template <typename V, Is<AlertWeek> R>
+void fields(V& v, R& r)
+{
+    v("start", r.start);
+    v("duration", r.duration);
+}
+
+template <typename V, Is<AlertDelivery> R>
+void fields(V& v, R& r)
+{
+    v("week", r.week);
+    v("band", r.band);
+    v("state", r.state);
+    v("failureDetail", r.failureDetail);
+}
+
+template <typename V, Is<FocusBlockerPreferences> R>
+void fields(V& v, R& r)
+{
+    v("enabled", r.enabled);
+    v("adult", r.adult);
+    v("youtube", r.youtube);
+    v("tiktok", r.tiktok);
+    v("social", r.social);
+    v("customDomains", r.customDomains);
+}
+
+template <typename V, Is<WellnessEntry> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("at", r.at);
+    v("kind", r.kind);
+    v("title", r.title);
+    v("minutes", r.minutes);
+    v("calories", r.calories);
+    v("latitude", r.latitude);
+    v("longitude", r.longitude);
+    v("meal", r.meal);
+    v("sets", r.sets);
+}
+
+template <typename V, Is<LiftSet> R>
+void fields(V& v, R& r)
+{
+    v("id", r.id);
+    v("exercise", r.exercise);
+    v("reps", r.reps);
+    v("kg", r.kg);
+}
+
+template <typename V, Is<TrackingData> R>
+void fields(V& v, R& r)
+{
+    v("items", r.items);
+    v("completed", r.completed);
+    v("active", r.active);
+    v("blocks", r.blocks);
+    v("completions", r.completions);
+    v("presetsInstalled", r.presetsInstalled);
+    v("schoolSite", r.schoolSite);
+    v("locationEnabled", r.locationEnabled);
+    v("focusBlocker", r.focusBlocker);
+    v("activityEnabled", r.activityEnabled);
+    v("overlayEnabled", r.overlayEnabled);
+    v("weeklyGoals", r.weeklyGoals);
+    v("preferences", r.preferences);
+    v("onboarded", r.onboarded);
+    v("checkIn", r.checkIn);
+    v("pausedItemID", r.pausedItemID);
+    v("pausedReason", r.pausedReason);
+    v("breakStartedAt", r.breakStartedAt);
+    v("timerCarry", r.timerCarry);
+    v("groupClock", r.groupClock);
+    v("groupHolds", r.groupHolds);
+    v("restoredGroupClockHistory", r.restoredGroupClockHistory);
+    v("switchHolds", r.switchHolds);
+    v("contextAnswers", r.contextAnswers);
+    v("contextPromptsEnabled", r.contextPromptsEnabled);
+    v("accentName", r.accentName);
+    v("homeDisplayName", r.homeDisplayName);
+    v("homeAppearance", r.homeAppearance);
+    v("homeClock", r.homeClock);
+    v("homeMusicEnabled", r.homeMusicEnabled);
+    v("spotifyShortcuts", r.spotifyShortcuts);
+    v("focusProgress", r.focusProgress);
+    v("homeWallpaperID", r.homeWallpaperID);
+    v("floatingPreferences", r.floatingPreferences);
+    v("desktopClockEnabled", r.desktopClockEnabled);
+    v("desktopClockQuotes", r.desktopClockQuotes);
+    v("reminders", r.reminders);
+    v("meetingNotes", r.meetingNotes);
+    v("wellness", r.wellness);
+    v("linkedWellness", r.linkedWellness);
+    v("weeklyAlertsEnabledAt", r.weeklyAlertsEnabledAt);
+    v("alertDeliveries", r.alertDeliveries);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading. The first fault is kept and everything after it is skipped.
+
+struct Reader {
+    QString error;
+
+    bool failed() const { return !error.isEmpty(); }
+    void fail(const Path& path, const QString& what)
+    {
+        if (error.isEmpty())
+            error = located(path, what);
+    }
+};
+
+template <typename T>
+void readValue(Reader& reader, const Value& json, const Path& path, T& out);
+
+// The member of an object with the given name; the last one when it occurs more than once.
+const Value* lastMember(const Value& object, std::string_view name)
+{
+    const Value* found = nullptr;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        const Value& key = it->name;
+        if (key.GetStringLength() == name.size()
+            && std::memcmp(key.GetString(), name.data(), name.size()) == 0)
+            found = &it->value;
+    }
+    return found;
+}
+
+class FieldReader {
+public:
+    FieldReader(Reader& reader, const Value& object, const Path& path)
+        : reader_(reader), object_(object), path_(path)
+    {
+    }
+
+    template <typename T>
+    void operator()(const char* key, T& field)
+    {
+        if (reader_.failed())
+            return;
+        const Path path = path_.member(key);
+        const Value* json = lastMember(object_, key);
+        if constexpr (IsOptional<T>::value) {
+            field.reset();
+            if (!json || json->IsNull())
+                return;
+            typename T::value_type value{};
+            readValue(reader_, *json, path, value);
+            if (!reader_.failed())
+                field = std::move(value);
+        } else {
+            if (!json)
+                reader_.fail(path, QStringLiteral("missing"));
+            else if (json->IsNull())
+                reader_.fail(path, QStringLiteral("null where a value is required"));
+            else
+                readValue(reader_, *json, path, field);
+        }
+    }
+
+private:
+    Reader& reader_;
+    const Value& object_;
+    const Path& path_;
+};
+
+QString textOf(const Value& json)
+{
+    return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
+}
+
+std::optional<std::int64_t> integerOf(Reader& reader, const Value& json, const Path& path)
+{
+    if (json.IsInt64())
+        return json.GetInt64();
+    if (json.IsUint64()) {
+        reader.fail(path, QStringLiteral("integer out of range"));
+        return std::nullopt;
+    }
+    if (json.IsDouble()) {
+        // A whole number written with a fraction part (3.0) is still a whole number.
+        const double d = json.GetDouble();
+        constexpr double kTwoTo63 = 9223372036854775808.0;
+        if (!std::isfinite(d) || d != std::trunc(d)) {
+            reader.fail(path, QStringLiteral("expected an integer"));
+            return std::nullopt;
+        }
+        if (d < -kTwoTo63 || d >= kTwoTo63) {
+            reader.fail(path, QStringLiteral("integer out of range"));
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(d);
+    }
+    reader.fail(path, QStringLiteral("expected an integer"));
+    return std::nullopt;
+}
+
+template <typename T>
+void readValue(Reader& reader, const Value& json, const Path& path, T& out)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!json.IsBool())
+            return reader.fail(path, QStringLiteral("expected true or false"));
+        out = json.GetBool();
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        if (const auto value = integerOf(reader, json, path))
+            out = *value;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!json.IsNumber())
+            return reader.fail(path, QStringLiteral("expected a number"));
+        const double value = json.GetDouble();
+        if (!std::isfinite(value))
+            return reader.fail(path, QStringLiteral("not a finite number"));
+        out = value;
+    } else if constexpr (std::is_same_v<T, QString>) {
+        if (!json.IsString())
+            return reader.fail(path, QStringLiteral("expected a string"));
+        out = textOf(json);
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        if (!json.IsString())
+            return reader.fail(path, QStringLiteral("expected a UUID string"));
+        const QString text = textOf(json);
+        const auto id = uuidFromText(text);
+        if (!id)
+            return reader.fail(path, QStringLiteral("not a UUID: ") + quoted(text));
+        out = *id;
+    } else if constexpr (std::is_enum_v<T>) {
+        if (!json.IsString())
+            return reader.fail(path, QStringLiteral("expected a string"));
+        const QString text = textOf(json);
+        const auto value = parseStored(text, static_cast<T*>(nullptr));
+        if (!value)
+            return reader.fail(path, QStringLiteral("unknown value ") + quoted(text));
+        out = *value;
+    } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
+        if (!json.IsArray())
+            return reader.fail(path, QStringLiteral("expected an array"));
+        out.clear();
+        qsizetype index = 0;
+        for (const Value& element : json.GetArray()) {
+            typename T::value_type value{};
+            readValue(reader, element, path.element(index++), value);
+            if (reader.failed())
+                return;
+            if constexpr (IsVector<T>::value)
+                out.push_back(std::move(value));
+            else
+                out.insert(std::move(value));
+        }
+    } else if constexpr (IsMap<T>::value) {
+        if (!json.IsObject())
+            return reader.fail(path, QStringLiteral("expected an object"));
+        out.clear();
+        for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
+            const std::string_view name(it->name.GetString(), it->name.GetStringLength());
+            typename T::mapped_type value{};
+            readValue(reader, it->value, path.member(name), value);
+            if (reader.failed())
+                return;
+            out.insert(textOf(it->name), std::move(value)); // a repeated name: the last wins
+        }
+    } else {
+        if (!json.IsObject())
+            return reader.fail(path, QStringLiteral("expected an object"));
+        FieldReader visitor(reader, json, path);
+        fields(visitor, out);
+    }
+}
+
+template <typename T>
+Outcome<T> readRecord(const Value& json)
+{
+    Reader reader;
+    T value{};
+    readValue(reader, json, Path{}, value);
+    if (reader.failed())
+        return Outcome<T>::failure(reader.error);
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing. Stops at the first non-finite number; the half-written text is discarded.
+
+struct Writer {
+    JsonWriter& out;
+    QString error;
+
+    bool failed() const { return !error.isEmpty(); }
+    void fail(const Path& path, const QString& what)
+    {
+        if (error.isEmpty())
+            error = located(path, what);
+    }
+};
+
+template <typename T>
+void writeValue(Writer& writer, const T& value, const Path& path);
+
+class FieldWriter {
+public:
+    FieldWriter(Writer& writer, const Path& path) : writer_(writer), path_(path) {}
+
+    template <typename T>
+    void operator()(const char* key, const T& field)
+    {
+        if (writer_.failed())
+            return;
+        if constexpr (IsOptional<T>::value) {
+            if (!field)
+                return;
+            writer_.out.Key(key);
+            writeValue(writer_, *field, path_.member(key));
+        } else {
+            writer_.out.Key(key);
+            writeValue(writer_, field, path_.member(key));
+        }
+    }
+
+private:
+    Writer& writer_;
+    const Path& path_;
+};
+
+void writeText(JsonWriter& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+}
+
+template <typename T>
+void writeValue(Writer& writer, const T& value, const Path& path)
+{
+    JsonWriter& out = writer.out;
+    if constexpr (std::is_same_v<T, bool>) {
+        out.Bool(value);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        out.Int64(value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!std::isfinite(value))
+            return writer.fail(path, QStringLiteral("not a finite number"));
+        out.Double(value);
+    } else if constexpr (std::is_same_v<T, QString>) {
+        writeText(out, value);
+    } else if constexpr (std::is_same_v<T, QUuid>) {
+        writeText(out, uuidText(value));
+    } else if constexpr (std::is_enum_v<T>) {
+        writeText(out, storedText(value));
+    } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
+        out.StartArray();
+        qsizetype index = 0;
+        for (const auto& element : value) {
+            writeValue(writer, element, path.element(index++));
+            if (writer.failed())
+                return;
+        }
+        out.EndArray();
+    } else if constexpr (IsMap<T>::value) {
+        out.StartObject();
+        for (auto it = value.cbegin(); it != value.cend(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            out.Key(key.constData(), rapidjson::SizeType(key.size()));
+            writeValue(writer, it.value(), path.member(std::string_view(key.constData(), key.size())));
+            if (writer.failed())
+                return;
+        }
+        out.EndObject();
+    } else {
+        out.StartObject();
+        FieldWriter visitor(writer, path);
+        fields(visitor, value);
+        if (writer.failed())
+            return;
+        out.EndObject();
+    }
+}
+
+template <typename T>
+bool writeRecord(JsonWriter& out, const T& value, QString* error)
+{
+    Writer writer{out, {}};
+    writeValue(writer, value, Path{});
+    if (writer.failed() && error)
+        *error = writer.error;
+    return !writer.failed();
+}
+
+} // namespace
+
+Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
+{
+    rapidjson::Document document;
+    document.Parse<kJsonParseFlags>(bytes.data(), bytes.size());
+    if (document.HasParseError()) {
+        return Outcome<TrackingData>::failure(
+            QStringLiteral("not valid JSON: %1 (at byte %2)")
+                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
+                .arg(document.GetErrorOffset()));
+    }
+    if (!document.IsObject())
+        return Outcome<TrackingData>::failure(QStringLiteral("the top level is not a JSON object"));
+    return readRecord<TrackingData>(document);
+}
+
+Outcome<std::string> encodeTrackingData(const TrackingData& data)
+{
+    rapidjson::StringBuffer buffer;
+    JsonWriter out(buffer);
+    QString error;
+    if (!writeRecord(out, data, &error))
+        return Outcome<std::string>::failure(error);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool writeJson(JsonWriter& writer, const FocusBlockerPreferences& value, QString* error)
+{
+    return writeRecord(writer, value, error);
+}
+
+bool writeJson(JsonWriter& writer, const WellnessEntry& value, QString* error)
+{
+    return writeRecord(writer, value, error);
+}
+
+bool writeJson(JsonWriter& writer, const std::vector<WellnessEntry>& values, QString* error)
+{
+    return writeRecord(writer, values, error);
+}
+
+Outcome<FocusBlockerPreferences> readFocusBlockerPreferences(const rapidjson::Value& value)
+{
+    return readRecord<FocusBlockerPreferences>(value);
+}
+
+Outcome<WellnessEntry> readWellnessEntry(const rapidjson::Value& value)
+{
+    return readRecord<WellnessEntry>(value);
+}
+
+Outcome<std::vector<WellnessEntry>> readWellnessEntries(const rapidjson::Value& value)
+{
+    return readRecord<std::vector<WellnessEntry>>(value);
+}
+
+} // namespace plomvex

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/focus_blocker_preferences.h"
+#include "model/outcome.h"
+#include "model/tracking_data.h"
+#include "model/wellness_records.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plomvex {
+
+using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+
+// The parse flags every stored or received JSON text is read with: strict, full double
+// precision, UTF-8 validated so that texts keep their exact bytes, and iterative so that
+// deeply nested input cannot exhaust the stack.
+inline constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags
+    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag
+    | rapidjson::kParseIterativeFlag;
+
+// Coding conventions for every record:
+// - keys are the field names; required fields must be present and not null; an optional
+//   field that is missing or null is absent, and an absent field is not written;
+// - unknown keys are skipped; when a key occurs more than once, the last one wins;
+// - enumerations are their exact stored texts; UUIDs are written upper case (lower case
+//   reads); dates and real numbers are JSON numbers; counts are JSON integers (a whole
+//   number written with a fraction part, like 3.0, reads; 3.5 or a value outside 64 bits
+//   fails);
+// - the first fault fails the whole record; the error text names the path, e.g.
+//   `completed[3].endReason: unknown value "Foo"`;
+// - encoding fails on any non-finite number, naming its path.
+
+// The data file's content.
+Outcome<TrackingData> decodeTrackingData(std::string_view bytes);
+Outcome<std::string> encodeTrackingData(const TrackingData& data); // compact, table order
+
+// Single records, for the blocker's lease file and the phone link. A writer fails
+// (returns false with `error` set) only on a non-finite number.
+bool writeJson(JsonWriter& writer, const FocusBlockerPreferences& value, QString* error = nullptr);
+bool writeJson(JsonWriter& writer, const WellnessEntry& value, QString* error = nullptr);
+bool writeJson(JsonWriter& writer, const std::vector<WellnessEntry>& values,
+               QString* error = nullptr);
+Outcome<FocusBlockerPreferences> readFocusBlockerPreferences(const rapidjson::Value& value);
+Outcome<WellnessEntry> readWellnessEntry(const rapidjson::Value& value);
+Outcome<std::vector<WellnessEntry>> readWellnessEntries(const rapidjson::Value& value);
+
+} // namespace plomvex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace plomvex {
+
+// A UUID as stored: 36 characters, upper-case hex groups of 8-4-4-4-12 joined by hyphens.
+QString uuidText(const QUuid& id);
+
+// Reads a stored UUID text. Upper or lower case hex is accepted; anything that is not
+// exactly 8-4-4-4-12 hex digits with hyphens (braces, blanks, other lengths) is refused.
+std::optional<QUuid> uuidFromText(const QString& text);
+
+} // namespace plomvex

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace plomvex {
+
+// The desktop's file manager.
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+    // Shows the folder to the user, selected in its parent folder where possible.
+    virtual void revealFolder(const QString& path) = 0;
+};
+
+} // namespace plomvex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/linux/x11_display.h"
+#include "platform/screen_capture.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+namespace plomvex {
+
+// Screen capture on an X11 display. Window lists and order are read on the
+// calling thread's connection; captures run on a worker thread with a connection
+// of its own, which redirects the top-level windows off screen (Composite) so a
+// covered window still reads as it is drawn.
+class X11ScreenCapture final : public QObject, public ScreenCapture {
+public:
+    explicit X11ScreenCapture(QObject* parent = nullptr);
+    ~X11ScreenCapture() override;
+
+    bool screenCaptureAllowed() override;
+    Outcome<ShareableContent> shareableContent() override;
+    WindowOrder onScreenWindowList() override;
+    QList<OnScreenWindowEntry> onScreenWindows() override;
+    void captureImage(const CaptureFilter& filter, const StreamConfiguration& configuration, QUuid token,
+                      CaptureDone done) override;
+
+    // Blocks until no capture runs (for shutdown and tests).
+    void waitForCaptures();
+
+private:
+    _XDisplay* display();
+    Outcome<QImage> captureOnWorker(const CaptureFilter& filter, const StreamConfiguration& configuration);
+    Outcome<QImage> captureWindow(_XDisplay* display, quint32 windowID);
+    Outcome<QImage> captureDisplay(_XDisplay* display, const CaptureFilter& filter);
+
+    x11::DisplayConnection main_;
+    QThreadPool worker_;
+    x11::DisplayConnection workerDisplay_; // used on the worker thread only
+    bool redirected_ = false;              // worker thread only
+};
+
+} // namespace plomvex

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/tracker.h"
+#include "platform/fake/manual_clock.h"
+#include "support/failing_file_system.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace plomvex::test {
+
+// Record builders for the tests.
+inline WorkItem item(const QString& name)
+{
+    return WorkItem{QUuid::createUuid(), name, WorkGroup::quarnel, std::nullopt};
+}
+
+inline WorkCheckIn checkIn(Date cutoff, Date deadline)
+{
+    WorkCheckIn pending;
+    pending.cutoff = cutoff;
+    pending.deadline = deadline;
+    return pending;
+}
+
+inline FocusBlockerPreferences blocker(std::vector<QString> domains = {})
+{
+    FocusBlockerPreferences preferences;
+    preferences.enabled = true;
+    preferences.youtube = true;
+    preferences.customDomains = std::move(domains);
+    return preferences;
+}
+
+inline Session session(const WorkItem& of, Date start)
+{
+    Session s;
+    s.id = QUuid::createUuid();
+    s.itemID = of.id;
+    s.start = start;
+    return s;
+}
+
+// One call of the blocker lease writer.
+struct LeaseCall {
+    std::optional<FocusBlockerPreferences> preferences;
+    QString directory;
+    double uptime = 0;
+};
+
+// A Tracker on a data file in a temporary folder, with a recording lease writer and a
+// file system that can be told to fail.
+class TrackerTest : public ::testing::Test {
+protected:
+    static constexpr Date kStart = 700000000; // a multiple of the ten-second report bucket
+
+    TempDir dir;
+    ManualClock clock{kStart, 5000};
+    FailingFileSystem fileSystem;
+    std::vector<LeaseCall> leaseCalls;
+    Status leaseResult = Status::success();
+    std::vector<ConstructionStep> steps;
+    QString dataFile = dir.file("PLOMVEX/tracking.json");
+    QString defaultFile = dataFile;
+
+    std::unique_ptr<Tracker> makeTracker()
+    {
+        return std::make_unique<Tracker>(TrackerEnvironment{
+            .clock = clock,
+            .dataFile = dataFile,
+            .defaultDataFile = defaultFile,
+            .writeLease =
+                [this](const std::optional<FocusBlockerPreferences>& preferences, const QString& directory,
+                       double uptime) {
+                    leaseCalls.push_back({preferences, directory, uptime});
+                    return leaseResult;
+                },
+            .constructionSteps = steps,
+            .fileSystem = &fileSystem,
+        });
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(dataFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace plomvex::test
