@@ -1,14 +1,15 @@
 #include "bench/history.h"
+#include "bench/ocr_mode.h"
 #include "engine/data_file.h"
 #include "model/calendar.h"
 #include "model/goal_progress.h"
 #include "model/json_coding.h"
 #include "model/period_report.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -98,14 +99,19 @@ int dataFileMode(const QStringList& args)
 // Measures the goals that unit tests never time: one mode per measured path.
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The ocr mode renders text, which needs the GUI application; offscreen needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: plomvex-bench datafile [--keep FILE]\n");
+        std::fprintf(stderr, "usage: plomvex-bench datafile|ocr [--keep FILE]\n");
         return 2;
     }
     const QString mode = args.takeFirst();
     if (mode == QLatin1String("datafile"))
         return dataFileMode(args);
+    if (mode == QLatin1String("ocr"))
+        return ocrMode(args);
     return fail(QStringLiteral("unknown mode %1").arg(mode));
 }

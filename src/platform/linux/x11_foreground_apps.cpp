@@ -1,11 +1,11 @@
 #include "platform/linux/x11_foreground_apps.h"
+#include "platform/linux/x11_support.h"
 
 #include "platform/linux/x11_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XRes.h>
 
 #include <unistd.h>
 
@@ -65,11 +65,6 @@ struct X11ForegroundApps::WindowFacts {
 X11ForegroundApps::X11ForegroundApps(DesktopEntries entries)
     : entries_(std::move(entries)), display_(openX11Display())
 {
-    if (!display_)
-        return;
-    int event = 0;
-    int error = 0;
-    hasResourceExtension_ = XResQueryExtension(display_, &event, &error);
 }
 
 X11ForegroundApps::~X11ForegroundApps()
@@ -144,21 +139,7 @@ X11ForegroundApps::WindowFacts X11ForegroundApps::readWindow(unsigned long windo
 
 qint32 X11ForegroundApps::processOf(unsigned long window)
 {
-    PropertyData pid = readProperty(display_, window, "_NET_WM_PID", XA_CARDINAL);
-    if (!pid.items.isEmpty() && pid.items.first() > 0)
-        return qint32(pid.items.first());
-    if (!hasResourceExtension_)
-        return 0;
-    XResClientIdSpec spec {window, XRES_CLIENT_ID_PID_MASK};
-    long count = 0;
-    XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display_, 1, &spec, &count, &values) != Success)
-        return 0;
-    qint32 found = 0;
-    for (long i = 0; i < count && found <= 0; ++i)
-        found = qint32(XResGetClientPid(&values[i]));
-    XResClientIdsDestroy(count, values);
-    return found > 0 ? found : 0;
+    return x11::windowProcessID(display_, window).value_or(0);
 }
 
 bool X11ForegroundApps::inTaskbar(unsigned long window)

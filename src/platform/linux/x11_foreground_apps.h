@@ -35,7 +35,6 @@ private:
 
     DesktopEntries entries_;
     Display* display_ = nullptr;
-    bool hasResourceExtension_ = false;
 };
 
 } // namespace plomvex
