@@ -80,6 +80,10 @@ int dataFileMode(const QStringList& args)
     if (!loadedSame)
         return fail(QStringLiteral("the saved history did not load back"));
 
+    std::string encoded;
+    const double encodeMs = medianMilliseconds(kRuns, [&] { encoded = encodeTrackingData(history).value(); });
+    const double decodeMs = medianMilliseconds(kRuns, [&] { (void)decodeTrackingData(encoded); });
+
     const Calendar calendar = Calendar::system();
     const double weekMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
     const double monthMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
@@ -89,6 +93,7 @@ int dataFileMode(const QStringList& args)
 
     std::printf("load_ms=%.1f save_ms=%.1f bytes=%lld sessions=%zu\n", loadMs, saveMs,
                 static_cast<long long>(QFileInfo(path).size()), history.completed.size());
+    std::printf("encode_ms=%.1f decode_ms=%.1f\n", encodeMs, decodeMs);
     std::printf("report_week_ms=%.3f report_month_ms=%.3f home_metrics_ms=%.3f home_goal_ms=%.3f\n", weekMs,
                 monthMs, metricsMs, goalMs);
     return 0;

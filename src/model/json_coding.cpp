@@ -678,7 +678,9 @@ void writeValue(Writer& writer, const T& value, const Path& path)
     } else if constexpr (std::is_same_v<T, QString>) {
         writeText(out, value);
     } else if constexpr (std::is_same_v<T, QUuid>) {
-        writeText(out, uuidText(value));
+        char text[kUuidTextLength];
+        writeUuidText(value, text);
+        out.String(text, rapidjson::SizeType(kUuidTextLength));
     } else if constexpr (std::is_enum_v<T>) {
         writeText(out, storedText(value));
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {

@@ -4,8 +4,6 @@ namespace plomvex {
 
 namespace {
 
-constexpr int kUuidTextLength = 36;
-
 bool isHyphenPosition(int i)
 {
     return i == 8 || i == 13 || i == 18 || i == 23;
@@ -21,7 +19,23 @@ bool isHexDigit(QChar c)
 
 QString uuidText(const QUuid& id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    char text[kUuidTextLength];
+    writeUuidText(id, text);
+    return QString::fromLatin1(text, kUuidTextLength);
+}
+
+void writeUuidText(const QUuid& id, char (&out)[kUuidTextLength])
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray bytes = id.toRfc4122();
+    int at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[at++] = '-';
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[at++] = kHex[byte >> 4];
+        out[at++] = kHex[byte & 0xF];
+    }
 }
 
 std::optional<QUuid> uuidFromText(const QString& text)
