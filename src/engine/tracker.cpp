@@ -109,12 +109,9 @@ void Tracker::clearCaches()
 
 namespace {
 
-// Derived reports are recomputed at most once per this many seconds of clock time.
-constexpr double kReportBucketSeconds = 10;
-
 double timeBucket(Date date)
 {
-    return std::floor(date / kReportBucketSeconds);
+    return double(reportTimeBucket(date));
 }
 
 } // namespace
