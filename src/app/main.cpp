@@ -1,9 +1,135 @@
+#include "app/app_delegate.h"
+#include "app/app_glyph.h"
+#include "dashboard/dashboard_wordmark.h"
+#include "dashboard/dashboard_window.h"
+#include "dashboard/record_pages.h"
+#include "engine/data_file_location.h"
+#include "platform/linux/freedesktop_notification_responses.h"
+#include "platform/linux/geoclue_location_provider.h"
+#include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/logind_system_events.h"
+#include "platform/linux/posix_termination_requests.h"
+#include "platform/linux/screensaver_system_events.h"
+#include "platform/linux/system_clock.h"
+#include "platform/linux/x11_foreground_apps.h"
+#include "platform/linux/x11_global_hot_key.h"
+#include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/journal_system_log.h"
+#include "platform/linux/recorded_privacy_settings.h"
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/unavailable_task_title_model.h"
+#include "platform/linux/x11_screen_capture.h"
+#include "platform/linux/x11_window_picker.h"
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int side : {16, 32, 64, 128, 256}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1c, 0x1c, 0x1e));
+        painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
+        plomvex::Dashboard::drawAppGlyph(painter, QColor(0xff, 0x8a, 0x3d), QRectF(side * 0.18, side * 0.18, side * 0.64, side * 0.64));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    using namespace plomvex;
+
     QApplication app(argc, argv);
+    // The pages draw their own dark look; Fusion keeps native themes from mixing in.
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setOrganizationName(QStringLiteral("PLOMVEX"));
+    QApplication::setDesktopFileName(QStringLiteral("plomvex"));
+    QApplication::setQuitOnLastWindowClosed(false); // closing the dashboard leaves it running
+    QApplication::setWindowIcon(applicationIcon());
+
+    const QString dataFile = chooseDataFile(QProcessEnvironment::systemEnvironment(), defaultDataFileURL());
+
+    // Two copies on one data file would overwrite each other's sessions.
+    LocalSocketSingleInstance instance(LocalSocketSingleInstance::keyForDataFile(standardisedFilePath(dataFile)));
+    if (!instance.claim()) {
+        if (!instance.askRunningCopyToShow())
+            qWarning("PLOMVEX is already running on %s but did not answer.", qPrintable(dataFile));
+        return 0;
+    }
+
+    PosixTerminationRequests terminationRequests;
+    SystemClock clock;
+    X11ForegroundApps foregroundApps;
+    X11InputEventSource inputEvents(clock);
+    GeoClueLocationProvider location(QDBusConnection::systemBus(), clock);
+    X11GlobalHotKey hotKey;
+    LogindSystemEvents logind(QDBusConnection::systemBus(), LogindSystemEvents::currentSessionID());
+    ScreenSaverSystemEvents screenSaver(QDBusConnection::sessionBus());
+    FreedesktopNotificationResponses notifications(QDBusConnection::sessionBus());
+
+    TrackerEnvironment environment {clock, dataFile};
+    environment.foregroundApps = &foregroundApps;
+    environment.inputEvents = &inputEvents;
+    environment.locationProvider = &location;
+    X11ScreenCapture screenCapture;
+    TesseractTextRecognizer textRecognizer;
+    X11WindowPicker windowPicker(qint32(QCoreApplication::applicationPid()));
+    UnavailableTaskTitleModel taskTitleModel;
+    JournalSystemLog screenLog(kScreenLogSubsystem, kScreenLogCategory);
+    RecordedPrivacySettings privacySettings;
+    environment.screenCapture = &screenCapture;
+    environment.textRecognizer = &textRecognizer;
+    environment.windowPicker = &windowPicker;
+    environment.taskTitleModel = &taskTitleModel;
+    environment.screenLog = &screenLog;
+    environment.privacySettings = &privacySettings;
+
+    AppPlatform platform;
+    platform.hotKey = &hotKey;
+    platform.systemEvents = {&logind, &screenSaver};
+    platform.terminationRequests = &terminationRequests;
+    platform.notificationResponses = &notifications;
+    platform.singleInstance = &instance;
+    platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+
+    DelegateHooks hooks;
+    AppDelegate* self = nullptr;
+    const auto dashboardWindow = [&self]() -> DashboardWindow* {
+        return self ? qobject_cast<DashboardWindow*>(self->dashboard()) : nullptr;
+    };
+    hooks.setShowReminders = [dashboardWindow](bool show) {
+        if (DashboardWindow* window = dashboardWindow(); window && show)
+            window->showReminders();
+    };
+    hooks.setCreateWork = [dashboardWindow](bool create) {
+        if (DashboardWindow* window = dashboardWindow(); window && create)
+            window->requestNewWork(std::nullopt);
+    };
+    const DashboardFactory dashboard = [](Tracker& tracker) -> QMainWindow* {
+        auto* window = new DashboardWindow(tracker);
+        installRecordPages(*window);
+        return window;
+    };
+
+    AppDelegate delegate(std::move(environment), platform, FloatingLayerFactories {}, dashboard, hooks);
+    self = &delegate;
+    delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
+    QApplication::exec();
+    delegate.applicationWillTerminate();
     return 0;
 }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "checks/screen/phrase_matching.h"
+#include "checks/screen/screen_classifier.h"
+#include "checks/screen/screen_verdict.h"
 #include "engine/activity_snapshot.h"
+#include "model/accountability_preferences.h"
 #include "model/outcome.h"
 #include "model/work_records.h"
+#include "platform/screen_content.h"
+#include "platform/screen_frames.h"
+#include "platform/window_picker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plomvex {
 
@@ -47,6 +55,27 @@ struct CaptureMeter {
 struct CancellableTask {
     std::function<void()> cancel;
 };
+
+// Error texts of the checks.
+enum class VerificationError { cancelled, camera, image };
+QString errorDescription(VerificationError error);
+
+// A window the user picked: what to capture and whose it is.
+struct SelectedWindow {
+    CaptureFilter filter;
+    ShareableWindow window;
+
+    // Exactly one window with an owning application.
+    bool readable() const { return filter.kind == CaptureFilter::Kind::window && window.owningApplication; }
+};
+
+// The outcome of reading an image file: whether the phrases matched, or a failure text.
+using ImageCheckResult = Outcome<bool>;
+
+// Shows the file-open panel for one image file with the message; `done` gets the chosen
+// path, or none when the user cancelled.
+using ImageFilePanel =
+    std::function<void(const QString& message, std::function<void(std::optional<QString> path)> done)>;
 
 // The screen and camera checker the Tracker owns: which check is in flight (by token),
 // the selected-window watch, suspension, and the camera and paper-work bookkeeping.
@@ -99,6 +128,34 @@ public:
     void countWatchFailure();
     void setSuspended(bool suspended);
 
+    // Time-outs, permissions, settings panes and background recognition.
+    void armScreenTimeout(const QUuid& token);
+    void refreshPermissions();
+    void openPrivacySettings(const QString& paneSuffix);
+    void recognizeTextInBackground(const FrameHandle& frame, std::function<void(Outcome<QStringList>)> done);
+    // Fails as recognition does; a caller that wants an empty text on failure maps it.
+    void recognizeJoinedTextInBackground(const FrameHandle& frame, std::function<void(Outcome<QString>)> done);
+
+    // Automatic screen check (automatic_screen_check.cpp).
+    bool isCurrentAutomaticCheck(const QUuid& token, const QUuid& sessionID, AutomaticScreenScope scope) const;
+    void automaticCheckTimedOut(const QUuid& token);
+
+    // Selected-window watch (window_watch.cpp). `watch` false reads the picked window once.
+    void chooseWatchedWindow(bool watch);
+    void handleWindowChoice(const WindowPickResult& result, const QUuid& token, bool watch, const Session& session,
+                            const QString& phrases, const std::vector<ContextCandidate>& candidates);
+    void startWindowWatch(const SelectedWindow& selected, const Session& session);
+    void checkSelectedWindow(const SelectedWindow& selected, const QUuid& token, const QUuid& sessionID,
+                             const QString& phrases, const std::vector<ContextCandidate>& candidates);
+
+    // Screen test and image check (screen_test.cpp).
+    void testScreenCapture();
+    void checkImageFile(const ImageFilePanel& panel);
+    void checkImage(const std::optional<QString>& path, const QUuid& token, const QString& phrases,
+                    const Session& session);
+    void finishImageCheck(const ImageCheckResult& result, const QUuid& token, const QUuid& sessionID,
+                          std::optional<std::int32_t> pid);
+
     // Steps of the periodic evaluation.
     void runAutomaticScreenCheck(const ActivitySnapshot& snapshot, Date now);
     void watchTick(const ActivitySnapshot& snapshot, Date now);
@@ -112,6 +169,17 @@ public:
     void stopInactivityCameraCheck();
     void stopPaperFraming();
     void stopPeriodicCameraCheck();
+
+private:
+    struct WatchState;
+    void runScreenTest(const QUuid& token);
+    void runWatchTick(const std::shared_ptr<WatchState>& state, const ActivitySnapshot& snapshot, Date now);
+    void completeWatchCheck(const QUuid& token, const QUuid& sessionID, const SelectedWindow& selected,
+                            const FrameHandle& frame, const ScreenClassification& result);
+    // Closures hold this weakly: they do nothing once the Verification is gone.
+    std::weak_ptr<int> lifetime() const { return alive_; }
+
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace plomvex

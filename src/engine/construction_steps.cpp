@@ -1,12 +1,28 @@
 #include "engine/construction_steps.h"
 
+#include "engine/group_clock_history.h"
+#include "engine/launch_recovery.h"
+#include "engine/switch_holds.h"
+#include "model/calendar.h"
+
 namespace plomvex {
 
 std::vector<ConstructionStep> launchConstructionSteps()
 {
-    // The preset items, hold expiry, group-clock history and launch recovery are added
-    // here, in that order, as they are built.
-    return {};
+    return {
+        [](TrackingData& working, const TrackingData& loaded, Date) {
+            installPresetItems(working);
+            // A record whose presets were never installed gets them and is saved.
+            return loaded.presetsInstalled != true;
+        },
+        [](TrackingData& working, const TrackingData&, Date launchDate) {
+            return dropExpiredHolds(working, launchDate);
+        },
+        [](TrackingData& working, const TrackingData&, Date) { return restoreGroupClockHistory(working); },
+        [](TrackingData& working, const TrackingData& loaded, Date launchDate) {
+            return recoverOpenSession(working, loaded, launchDate, Calendar::system());
+        },
+    };
 }
 
 } // namespace plomvex

@@ -1,24 +1,51 @@
 #pragma once
 
 #include "blocker/focus_blocker_lease.h"
+#include "checks/capture_kinds.h"
+#include "checks/screen/phrase_matching.h"
+#include "checks/screen/screen_verdict.h"
+#include "checks/verification.h"
+#include "engine/absent_services.h"
 #include "engine/accent_choice.h"
+#include "engine/activity_status.h"
 #include "engine/atomic_file.h"
 #include "engine/construction_steps.h"
+#include "engine/context_question.h"
 #include "engine/data_file_location.h"
+#include "engine/evaluation_state.h"
+#include "engine/quiet_work.h"
+#include "engine/school_location.h"
 #include "model/goal_progress.h"
 #include "model/outcome.h"
 #include "model/period_report.h"
 #include "model/tracking_data.h"
 #include "platform/clock.h"
+#include "platform/delayed_calls.h"
+#include "platform/privacy_settings.h"
+#include "platform/screen_frames.h"
+#include "platform/system_log.h"
+#include "platform/task_title_model.h"
+#include "platform/window_picker.h"
+#include "platform/foreground_apps.h"
+#include "platform/input_event_source.h"
+#include "platform/input_monitor.h"
+#include "platform/location_provider.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace plomvex {
+
+class ScreenCapture;
+class TextRecognizer;
 
 // Writes or removes the blocker lease in `directory` (see writeFocusBlockerLease).
 using FocusBlockerLeaseWriter = std::function<Status(
@@ -33,6 +60,20 @@ struct TrackerEnvironment {
     FocusBlockerLeaseWriter writeLease = writeFocusBlockerLease;
     std::vector<ConstructionStep> constructionSteps = launchConstructionSteps();
     FileSystemSteps* fileSystem = &realFileSystem();
+    // Desktop services; a missing one (no display, no location service) is answered as
+    // unavailable.
+    ForegroundApps* foregroundApps = nullptr;
+    InputEventSource* inputEvents = nullptr;
+    LocationProvider* locationProvider = nullptr;
+    // Screen-check services; a missing one answers as unavailable. Time-outs run on the
+    // Qt event loop unless a test gives its own delayed calls.
+    ScreenCapture* screenCapture = nullptr;
+    TextRecognizer* textRecognizer = nullptr;
+    WindowPicker* windowPicker = nullptr;
+    TaskTitleModel* taskTitleModel = nullptr;
+    SystemLog* screenLog = nullptr;
+    PrivacySettings* privacySettings = nullptr;
+    DelayedCalls* delayedCalls = nullptr;
 };
 
 // User-visible failure texts of the data file.
@@ -116,6 +157,292 @@ public:
     // Adds the engagement and inferred evidence observed but not yet saved to the
     // active session of `data` (a copy being changed). The pending values stay.
     void foldPendingEngagement(TrackingData& data) const;
+
+    // --- clocking, switching, pauses, clocks and planning ---
+public:
+    // Clocking in and switching. `automatic` only for automatic switching from a screen check.
+    void startWork(QUuid itemID, Date date, bool automatic);
+    void startWorkNow(QUuid itemID);
+    // The change step of a clock-in, on a copy being changed (after foldPendingEngagement).
+    void applySwitch(TrackingData& data, QUuid itemID, Date date, EndReason reason) const;
+    // The item of the block scheduled at `now`, and the item a work-group action clocks in.
+    std::optional<WorkItem> scheduledItem() const;
+    std::optional<WorkItem> itemToStart(WorkGroup group) const;
+    Date lastManualSwitch() const { return lastManualSwitch_; }
+    // The work-item editor's "Add & start" counts as a switch the user made.
+    void setLastManualSwitch(Date date) { lastManualSwitch_ = date; }
+
+    // Pauses, breaks and clocking out.
+    std::optional<WorkItem> activeItem() const;
+    std::optional<WorkItem> pausedItem() const;
+    // Ends the active session at the date, or at a pending check-in's cutoff.
+    void pauseActive(EndReason reason, bool pause, Date date, bool focusBreak);
+    void takeBreak();
+    void clockOut();
+    // The change step shared by pausing, clocking out and the scheduled block end.
+    void endSessionChange(TrackingData& data, Date endDate, EndReason reason, bool pause, Date date,
+                          bool focusBreak) const;
+    const std::optional<QUuid>& paperResumeItemID() const { return paperResumeItemID_; }
+
+    // The clocks. The work timer at effectiveNow; the focus timer and group clock are
+    // plain functions of `data` (focus_timer.h, work_clocks.h).
+    double timerSeconds() const;
+    // The stored home clock, or the default record, normalized.
+    HomeClockPreferences homeClockPreferences() const;
+    void changeHomeClock(const HomeClockPreferences& preferences, Date date);
+
+    // "--continue-after-update": true when the work session goes on.
+    bool continueAfterUpdate(QUuid sessionID, Date date);
+
+    // Planning and settings. Refusals publish their text in `failure`.
+    bool saveWeeklyGoal(const WeeklyGoal& goal);
+    void applyPreferences(const AccountabilityPreferences& preferences);
+    bool saveBlock(const WorkBlock& block);
+    void toggleBlockDone(QUuid blockID, Date date);
+    std::optional<QString> validateWorkName(const QString& name, WorkGroup group, std::optional<QUuid> excluding);
+    // The change step that adds a work item, run through `update` by the work-item editor.
+    void addWorkItem(TrackingData& data, const QString& name, std::optional<WorkGroup> group,
+                     std::optional<QString> contextTerms, bool clockIn, Date date) const;
+
+    // The user's calendar: every clocking rule works on its days.
+    Calendar calendar() const;
+
+    // Called by every start, switch, pause and stop; bodies in tracker_sampling.cpp.
+    void drainInputCounters();
+    void resetObservation();
+    void setPaperWork(bool on, Date date);
+    bool paperModeActive() const;
+    // The home quote cycle; a minimal body in tracker_stubs_clocking.cpp until the home page lands.
+    void refreshHomeQuote(double uptime);
+
+private:
+    Date lastManualSwitch_ = -std::numeric_limits<double>::infinity();
+    std::optional<QUuid> paperResumeItemID_;
+    // --- end of clocking, switching, pauses, clocks and planning ---
+
+    // --- evaluation, check-ins, sampling and location ---
+public:
+    // The effective check-in and verification settings (the default record when none is stored).
+    AccountabilityPreferences accountabilityPreferences() const
+    {
+        return effectiveAccountabilityPreferences(data_.preferences);
+    }
+
+    // The periodic evaluation: every time-driven rule, in a fixed order.
+    void evaluate(Date now, bool dashboardVisible);
+    bool activeItemIsSchool() const;
+    bool automaticScreenChecksActive() const;
+    bool periodicCameraChecksActive() const;
+
+    // Check-ins after inactivity.
+    void checkInStep(Date now, std::optional<double> inputAge, std::optional<std::int32_t> visualPID);
+    void confirmPresence(Date date);
+    void markPhoneLikely(bool finding, const QUuid& sessionID, Date followUpStarted);
+    void setQuietWork(std::optional<QuietWork> kind, Date date);
+    void saveEngagement(std::optional<Date> date = std::nullopt);
+    void flushInferredEvidence();
+
+    // Input, front application and evidence.
+    std::optional<ObservedSample> recentExternalSnapshot() const;
+    void addPendingInferred(Date from, Date to);
+    void recordPaperObservation(PaperFraming framing, const QUuid& sessionID, Date date);
+    void applyPaperActivity(const QUuid& sessionID, Date date);
+    // drainInputCounters, setPaperWork, resetObservation and paperModeActive are declared
+    // with the clocking operations that call them; their bodies are in tracker_sampling.cpp.
+
+    // School location.
+    void refreshPresence();
+    void setSchoolSite(double latitude, double longitude);
+    void setSchoolHere();
+
+    // Activity status.
+    QString evidenceStatusText() const;
+    ActivityState inferredActivityState() const;
+    void setActivityEnabled(bool enabled);
+
+    // The screen and camera checker, created on first use.
+    Verification& verification();
+    void applyCaptureRetention(bool force);
+    Date currentDate() const { return clock().now(); }
+
+    // Published state of the evaluation and the checks.
+    const std::optional<ActivitySnapshot>& snapshot() const { return snapshot_; }
+    Presence presence() const { return presence_; }
+    const std::optional<QString>& captureStatus() const { return captureStatus_; }
+    const std::optional<QString>& screenStatus() const { return screenStatus_; }
+    const std::optional<QString>& screenTestStatus() const { return screenTestStatus_; }
+    const std::optional<ScreenVerdict>& screenVerdict() const { return screenVerdict_; }
+    const std::optional<QuietWork>& quietWork() const { return quietWork_; }
+    const std::optional<Date>& quietUntil() const { return quietUntil_; }
+    const std::optional<QString>& captureLibraryError() const { return captureLibraryError_; }
+    std::int64_t captureLibraryRevision() const { return captureLibraryRevision_; }
+    bool captureBusy() const { return captureBusy_; }
+    bool screenAccessAvailable() const { return screenAccessAvailable_; }
+    bool cameraAccessAvailable() const { return cameraAccessAvailable_; }
+    const CaptureMeter& screenMeter() const { return screenMeter_; }
+    const CaptureMeter& cameraMeter() const { return cameraMeter_; }
+    bool watchingWindow() const { return watchingWindow_; }
+    // Transient state other parts read.
+    const std::optional<Date>& confirmedInputAt() const { return confirmedInputAt_; }
+    bool inputRecent() const { return inputRecent_; }
+    SchoolLocation& schoolLocation() const;
+
+    // Written by the checks.
+    void setScreenStatus(const std::optional<QString>& status);
+    void setCaptureStatus(const std::optional<QString>& status);
+    void setScreenTestStatus(const std::optional<QString>& status);
+    void setCaptureBusy(bool busy);
+    void setWatchingWindow(bool watching);
+    void publishScreenVerdict(const std::optional<ScreenVerdict>& verdict);
+    void setCaptureLibraryError(const std::optional<QString>& error);
+
+signals:
+    void snapshotChanged();
+    void presenceChanged();
+    void pendingEngagementChanged();
+    void captureStatusChanged();
+    void screenStatusChanged();
+    void screenTestStatusChanged();
+    void screenVerdictChanged();
+    void quietWorkChanged();
+    void captureLibraryErrorChanged();
+    void captureBusyChanged();
+    void paperModeActiveChanged();
+    void watchingWindowChanged();
+
+private:
+    bool activityOn() const;
+    void applyScheduleAndFocus(Date now);
+    std::optional<ActivitySnapshot> sampleActivity(Date now, bool dashboardVisible);
+    void accrueAndBookkeep(const std::optional<ActivitySnapshot>& snap, Date now);
+    void creditInferredInterval(const ActivitySample& previous, Date now);
+    void frontAppObserved(const ActivitySnapshot& snap, Date now, double foregroundAge);
+    void dismissFrontAppQuestion();
+    void publishSnapshot(const std::optional<ActivitySnapshot>& snap);
+    void publishQuietWork(std::optional<QuietWork> kind, std::optional<Date> until);
+    void publishPaperModeActive(bool on);
+    // The desktop services, or stand-ins answering as missing services when the
+    // environment has none. Made on first use: the environment is set up after this block.
+    ForegroundApps& foregroundApps() const;
+    InputEventSource& inputEvents() const;
+    InputMonitor& inputMonitor() const;
+
+    // Stand-ins for platform services the environment did not provide.
+    mutable std::unique_ptr<ForegroundApps> ownForegroundApps_;
+    mutable std::unique_ptr<InputEventSource> ownInputEvents_;
+    mutable std::unique_ptr<LocationProvider> ownLocationProvider_;
+
+    std::optional<ActivitySnapshot> snapshot_;
+    Presence presence_ = Presence::disabled;
+    Date lastEngagementSave_ = -std::numeric_limits<double>::infinity();
+    std::optional<QString> captureStatus_;
+    std::optional<QString> screenStatus_;
+    std::optional<QString> screenTestStatus_;
+    std::optional<ScreenVerdict> screenVerdict_;
+    std::optional<QuietWork> quietWork_;
+    std::optional<Date> quietUntil_;
+    std::optional<QString> captureLibraryError_;
+    std::int64_t captureLibraryRevision_ = 0;
+    Date lastCaptureCleanup_ = -std::numeric_limits<double>::infinity();
+    std::optional<VisualActivity> visualActivity_;
+    std::optional<SwitchCandidate> switchCandidate_;
+    bool captureBusy_ = false;
+    bool screenAccessAvailable_ = false;
+    bool cameraAccessAvailable_ = false;
+    CaptureMeter screenMeter_;
+    CaptureMeter cameraMeter_;
+    bool paperModeActive_ = false;
+    std::optional<Date> paperEvidenceAt_;
+    std::optional<Date> paperModeStartedAt_;
+    std::optional<Date> lastPaperPageAt_;
+    bool watchingWindow_ = false;
+    std::optional<Date> confirmedInputAt_;
+    std::optional<ScreenMatch> screenMatch_;
+    std::optional<Date> lastSampleDate_;
+    std::unique_ptr<Verification> verification_;
+    mutable std::unique_ptr<InputMonitor> inputMonitor_;
+    QStringList cachedApps_;
+    Date appListCheckedAt_ = -std::numeric_limits<double>::infinity();
+    mutable std::unique_ptr<SchoolLocation> schoolLocation_;
+    std::optional<ActivitySample> lastSample_;
+    std::optional<double> foregroundSince_;
+    bool inputRecent_ = false;
+    std::optional<ExternalSample> lastExternal_;
+    // --- end of evaluation, check-ins, sampling and location ---
+
+    // --- screen checks and context questions ---
+public:
+    // The screen-check services, or stand-ins answering as unavailable.
+    ScreenFrames& screenFrames();
+    WindowPicker* windowPicker() const { return environment_.windowPicker; }
+    TaskTitleModel& taskTitleModel();
+    SystemLog& screenLog();
+    PrivacySettings* privacySettings() const { return environment_.privacySettings; }
+    DelayedCalls& delayedCalls();
+
+    // While the session is locked the front application reads as the login window.
+    void setSessionLocked(bool locked);
+    bool sessionLocked() const { return sessionLocked_; }
+    // The front application now, and a fresh snapshot of it without the running-application
+    // list and with both input ages infinite.
+    std::optional<ApplicationInfo> frontApplication();
+    std::optional<ActivitySnapshot> freshFrontSnapshot();
+
+    // Phrase lists of the current data.
+    QString contextPhrases(const WorkItem& item) const;
+    ContextCandidate contextCandidate(const WorkItem& item) const;
+    std::vector<ContextCandidate> contextCandidates() const;
+
+    // Applying a finished screen check to the session.
+    void applyScreenCheck(ScreenVerdict verdict, std::optional<QUuid> suggested, const QUuid& sessionID,
+                          const ActivitySnapshot& snapshot, Date now);
+    void recordContextMatch(bool matched, const QUuid& sessionID, std::optional<std::int32_t> pid);
+    // Keeps the frame as a JPEG thumbnail in "Captures" beside the data file when samples
+    // of its kind are kept; failures go to `captureLibraryError`.
+    void saveCapture(const FrameHandle& frame, CaptureKind kind, std::optional<ScreenFrameRole> role);
+
+    // Published by the screen checks.
+    const std::optional<ScreenCheckSummary>& lastScreenCheck() const { return lastScreenCheck_; }
+    void setLastScreenCheck(const ScreenCheckSummary& summary);
+    void setScreenAccessAvailable(bool available);
+    void changeScreenMeter(const std::function<void(CaptureMeter&)>& change);
+    const std::optional<ScreenMatch>& screenMatch() const { return screenMatch_; }
+    const std::optional<VisualActivity>& visualActivity() const { return visualActivity_; }
+    const std::optional<SwitchCandidate>& switchCandidate() const { return switchCandidate_; }
+
+    // Context questions.
+    const std::optional<ContextQuestion>& contextQuestion() const { return contextQuestion_; }
+    void askAboutScreenContent(std::optional<QUuid> suggested, const QUuid& sessionID,
+                               const std::optional<QString>& appID, const std::optional<QString>& appName);
+    void askAboutFrontApp(const ActivitySnapshot& snapshot, Date now, double secondsInFront);
+    bool mayAskAbout(const QString& appID, Date now) const;
+    std::optional<WorkItem> itemForOpenQuestion(const ContextQuestion& question) const;
+    // Without a question, answers whatever question is open.
+    bool answerContextQuestion(const QUuid& itemID, const std::optional<ContextQuestion>& question = std::nullopt);
+    void rememberContextAnswer(TrackingData& data, const ContextQuestion& question, const QUuid& itemID,
+                               bool switching, Date now) const;
+    void dismissContextQuestion();
+
+signals:
+    void lastScreenCheckChanged();
+    void screenAccessAvailableChanged();
+    void screenMeterChanged();
+    void contextQuestionChanged();
+
+private:
+    void publishContextQuestion(const std::optional<ContextQuestion>& question);
+
+    bool sessionLocked_ = false;
+    std::optional<ScreenCheckSummary> lastScreenCheck_;
+    std::optional<ContextQuestion> contextQuestion_;
+    QHash<QString, Date> lastContextPrompt_;
+    mutable std::unique_ptr<ForegroundApps> loginWindowApps_;
+    std::unique_ptr<ScreenFrames> screenFrames_;
+    std::unique_ptr<TaskTitleModel> ownTaskTitleModel_;
+    std::unique_ptr<SystemLog> ownScreenLog_;
+    std::unique_ptr<DelayedCalls> ownDelayedCalls_;
+    // --- end of screen checks and context questions ---
+
 
 signals:
     void dataChanged();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/tracker.h"
+#include "platform/fake/fake_foreground_apps.h"
+#include "platform/fake/fake_input_event_source.h"
+#include "platform/fake/fake_location_provider.h"
 #include "platform/fake/manual_clock.h"
 #include "support/failing_file_system.h"
 #include "support/temp_dir.h"
@@ -66,6 +69,11 @@ protected:
     std::vector<ConstructionStep> steps;
     QString dataFile = dir.file("PLOMVEX/tracking.json");
     QString defaultFile = dataFile;
+    // Desktop services the tests drive: the front and running applications, input ages
+    // and counters, and location fixes.
+    FakeForegroundApps apps;
+    FakeInputEventSource input;
+    FakeLocationProvider location;
 
     std::unique_ptr<Tracker> makeTracker()
     {
@@ -81,6 +89,9 @@ protected:
                 },
             .constructionSteps = steps,
             .fileSystem = &fileSystem,
+            .foregroundApps = &apps,
+            .inputEvents = &input,
+            .locationProvider = &location,
         });
     }
 

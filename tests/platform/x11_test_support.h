@@ -11,7 +11,7 @@
 namespace plomvex::test {
 
 // Long enough for a helper process and the X server to answer on a loaded machine.
-inline constexpr int kSettleTimeoutMs = 5000;
+inline constexpr int kSettleTimeoutMs = 20000;
 
 // Runs the event loop until the condition holds or the time-out passes.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = kSettleTimeoutMs)

@@ -4,10 +4,10 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
-#include <cstdlib>
+#include <dlfcn.h>
+
 #include <map>
 #include <memory>
-#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -15,12 +15,19 @@ namespace plomvex {
 
 namespace {
 
-// Each recognition runs on one worker thread; OpenMP threads inside the engine
-// would only compete with the other workers.
-void limitEngineThreads()
+// Each recognition runs on one worker thread; the engine's OpenMP teams would only
+// compete with the other workers, and on a busy machine their spinning threads made
+// one recognition several times slower. OMP_THREAD_LIMIT is read when the OpenMP
+// runtime loads, before any code of ours runs, and the engine asks for its team
+// sizes explicitly, so the only lever left is allowing no active parallel level on
+// this thread. Looked up at run time: an engine built without OpenMP has nothing to limit.
+void keepEngineOnThisThread()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { setenv("OMP_THREAD_LIMIT", "1", 1); });
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto setMaxActiveLevels =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaxActiveLevels)
+        setMaxActiveLevels(0);
 }
 
 struct EngineKey {
@@ -39,9 +46,16 @@ tesseract::TessBaseAPI* threadEngine(const QByteArray& dataPath, const QByteArra
     const EngineKey key{dataPath, language};
     auto found = engines.find(key);
     if (found == engines.end()) {
+        keepEngineOnThisThread();
         auto engine = std::make_unique<tesseract::TessBaseAPI>();
-        if (engine->Init(dataPath.constData(), language.constData(), tesseract::OEM_DEFAULT) != 0)
+        // Debian ships the fast LSTM-only English model; the legacy engine has no data.
+        if (engine->Init(dataPath.constData(), language.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
             engine.reset();
+        } else {
+            // Screen captures carry no resolution; the engine's note that it estimated
+            // one would otherwise reach the program's error output on every check.
+            engine->SetVariable("debug_file", "/dev/null");
+        }
         found = engines.emplace(key, std::move(engine)).first;
     }
     return found->second.get();
@@ -57,7 +71,6 @@ bool recognitionCancelled(void* cancel, int /*words*/)
 TesseractTextRecognizer::TesseractTextRecognizer(QByteArray dataPath, QByteArray language)
     : dataPath_(std::move(dataPath)), language_(std::move(language))
 {
-    limitEngineThreads();
 }
 
 Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image, const RecognitionCancel& cancel)

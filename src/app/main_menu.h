@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace plomvex {
+
+// The program's menu actions. The dashboard window's menu bar holds all of them with
+// their shortcuts; the tray icon's menu offers the program's own actions.
+class MainMenu final : public QObject {
+    Q_OBJECT
+public:
+    explicit MainMenu(QObject* parent = nullptr);
+
+    // Fills a menu bar with the "PLOMVEX", "Edit" and "Window" menus.
+    void fill(QMenuBar* bar) const;
+    // The tray icon's context menu (owned by the caller).
+    QMenu* trayMenu() const;
+
+    QAction* about = nullptr;
+    QAction* remindMe = nullptr;
+    QAction* hide = nullptr;
+    QAction* quit = nullptr;
+    QAction* cut = nullptr;
+    QAction* copy = nullptr;
+    QAction* paste = nullptr;
+    QAction* selectAll = nullptr;
+    QAction* closeWindow = nullptr;
+    QAction* showDashboard = nullptr;
+    QAction* showClock = nullptr;
+};
+
+} // namespace plomvex

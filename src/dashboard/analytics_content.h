@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/calendar.h"
+#include "model/period_report.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace plomvex {
+
+// The value axis of the daily chart, in minutes.
+struct ChartScale {
+    double step = 15;
+    double top = 30;
+    bool operator==(const ChartScale&) const = default;
+};
+ChartScale chartScale(const std::vector<double>& minutesPerDay);
+
+struct ChartBar {
+    Date dayStart = 0;
+    double minutes = 0;
+    QString accessibilityValue; // durationText of the day's seconds
+};
+
+struct AxisMark {
+    int index = 0;     // day position (x axis) or multiple of the step (value axis)
+    double value = 0;  // minutes on the value axis
+    QString label;
+};
+
+struct DailyChart {
+    QString header;     // "Daily activity"
+    QString activeDays; // "{n} of {d} days active"
+    std::vector<ChartBar> bars;
+    ChartScale scale;
+    std::vector<AxisMark> dayMarks;
+    std::vector<AxisMark> minuteMarks;
+    bool placeholder = false; // "Your tracked time will appear here."
+};
+
+struct ActivityTile {
+    QString symbol;
+    QString title;
+    QString value;
+};
+
+DailyChart dailyChart(const Report& report, ReportPeriod period, const Calendar& calendar);
+std::vector<AxisMark> dayAxisMarks(const std::vector<Report::Day>& days, ReportPeriod period,
+                                   const Calendar& calendar);
+std::vector<AxisMark> minuteAxisMarks(const ChartScale& scale);
+std::vector<ActivityTile> activityTiles(const Report& report, const QLocale& locale);
+
+inline constexpr const char* kChartPlaceholderText = "Your tracked time will appear here.";
+
+} // namespace plomvex

@@ -1,0 +1,175 @@
+#include "dashboard/analytics_page.h"
+
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/overview_content.h"
+#include "dashboard/overview_page.h"
+#include "dashboard/palette.h"
+#include "dashboard/style_panel.h"
+#include "dashboard/symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace plomvex {
+
+namespace {
+
+constexpr int kChartHeight = 175;
+constexpr int kChartTopPadding = 5;
+constexpr double kBarRadius = 3;
+constexpr double kBarWidthShare = 0.62;
+constexpr int kAxisLabelGap = 6;
+constexpr int kDayLabelHeight = 18;
+
+QFont axisFont()
+{
+    QFont font;
+    font.setPixelSize(11);
+    return font;
+}
+
+QWidget* tile(const ActivityTile& content, QWidget* parent)
+{
+    auto* card = new PanelCard(parent);
+    auto* layout = static_cast<QVBoxLayout*>(card->layout());
+    layout->setSpacing(12);
+    auto* icon = new QHBoxLayout();
+    icon->addWidget(new SymbolLabel(content.symbol, 17, Palette::muted(), card));
+    icon->addStretch();
+    layout->addLayout(icon);
+    auto* metric = new QVBoxLayout();
+    metric->setSpacing(4);
+    QLabel* value = makeTextLabel(content.value, 25, QFont::DemiBold, Palette::text(), card);
+    QFont valueFont = value->font();
+    valueFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    value->setFont(valueFont);
+    metric->addWidget(value);
+    metric->addWidget(makeCaption(content.title, card));
+    layout->addLayout(metric);
+    card->setAccessibleName(content.title + QStringLiteral(", ") + content.value);
+    return card;
+}
+
+} // namespace
+
+DailyChartView::DailyChartView(DailyChart chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart))
+{
+    setFixedHeight(kChartHeight + kChartTopPadding);
+    setAccessibleName(QStringLiteral("Daily time tracked"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize DailyChartView::sizeHint() const
+{
+    return {600, kChartHeight + kChartTopPadding};
+}
+
+void DailyChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(axisFont());
+    const QFontMetrics metrics(painter.font());
+
+    int labelWidth = 0;
+    for (const AxisMark& mark : chart_.minuteMarks)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(mark.label));
+    const QRectF plot(labelWidth + kAxisLabelGap, kChartTopPadding + metrics.height() / 2.0,
+                      width() - labelWidth - kAxisLabelGap - 1,
+                      kChartHeight - kDayLabelHeight - metrics.height() / 2.0);
+    const auto yOf = [&](double minutes) {
+        return plot.bottom() - (chart_.scale.top > 0 ? minutes / chart_.scale.top : 0) * plot.height();
+    };
+
+    // Value axis: a grid line and a label at every step.
+    for (const AxisMark& mark : chart_.minuteMarks) {
+        const double y = yOf(mark.value);
+        painter.setPen(QPen(Palette::line(), 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(Palette::muted());
+        painter.drawText(QRectF(0, y - metrics.height() / 2.0, labelWidth, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, mark.label);
+    }
+
+    // One bar per day, each spanning its day's slot.
+    const std::size_t count = std::max<std::size_t>(chart_.bars.size(), 1);
+    const double slot = plot.width() / double(count);
+    const QColor accent = workAccent(this);
+    for (std::size_t i = 0; i < chart_.bars.size(); ++i) {
+        const double minutes = std::min(chart_.bars[i].minutes, chart_.scale.top);
+        if (minutes <= 0)
+            continue;
+        const double barWidth = slot * kBarWidthShare;
+        const QRectF bar(plot.left() + i * slot + (slot - barWidth) / 2, yOf(minutes), barWidth,
+                         plot.bottom() - yOf(minutes));
+        QPainterPath path;
+        path.addRoundedRect(bar, std::min(kBarRadius, bar.height() / 2), std::min(kBarRadius, bar.height() / 2));
+        painter.fillPath(path, accent);
+    }
+
+    painter.setPen(Palette::muted());
+    for (const AxisMark& mark : chart_.dayMarks) {
+        // Centred under the day's bar.
+        const double centre = plot.left() + (mark.index + 0.5) * slot;
+        const double labelWidth = std::max(slot, double(metrics.horizontalAdvance(mark.label)) + 4);
+        painter.drawText(QRectF(centre - labelWidth / 2, plot.bottom() + 3, labelWidth, kDayLabelHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, mark.label);
+    }
+
+    if (chart_.placeholder) {
+        const QString text = QString::fromUtf8(kChartPlaceholderText);
+        QFont font;
+        font.setPixelSize(13);
+        painter.setFont(font);
+        const QFontMetrics textMetrics(font);
+        const QSizeF size(textMetrics.horizontalAdvance(text) + 16, textMetrics.height() + 16);
+        const QRectF box(plot.center().x() - size.width() / 2, plot.center().y() - size.height() / 2,
+                         size.width(), size.height());
+        paintRoundedCard(painter, box, 5, Palette::card(), QColor());
+        painter.setPen(Palette::muted());
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
+}
+
+QWidget* makeAnalyticsPage(const Report& report, ReportPeriod period, const Calendar& calendar,
+                           const std::function<QWidget*(QWidget* parent)>& workTimes, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(17);
+    layout->addWidget(makePeriodCardsRow(periodCards(report), parent));
+
+    const DailyChart chart = dailyChart(report, period, calendar);
+    auto* chartCard = new PanelCard(parent);
+    auto* chartLayout = static_cast<QVBoxLayout*>(chartCard->layout());
+    chartLayout->setSpacing(16);
+    auto* header = new QHBoxLayout();
+    header->addWidget(makeTextLabel(chart.header, 17, QFont::DemiBold, Palette::text(), chartCard), 0,
+                      Qt::AlignBaseline);
+    header->addStretch();
+    QLabel* active = makeTextLabel(chart.activeDays, 12, QFont::Normal, Palette::muted(), chartCard);
+    active->setObjectName(QStringLiteral("activeDays"));
+    header->addWidget(active, 0, Qt::AlignBaseline);
+    chartLayout->addLayout(header);
+    chartLayout->addWidget(new DailyChartView(chart, chartCard));
+    layout->addWidget(chartCard);
+
+    if (workTimes) {
+        if (QWidget* times = workTimes(parent))
+            layout->addWidget(times);
+    }
+
+    auto* tiles = new QHBoxLayout();
+    tiles->setSpacing(12);
+    for (const ActivityTile& content : activityTiles(report, calendar.locale()))
+        tiles->addWidget(tile(content, parent), 1);
+    layout->addLayout(tiles);
+    return page;
+}
+
+} // namespace plomvex

@@ -1,0 +1,39 @@
+#include "dashboard/dashboard_widgets.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/style_panel.h"
+
+#include <QLayout>
+
+namespace plomvex {
+
+QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
+                      QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    QFont font = label->font();
+    font.setPixelSize(qRound(pointSize));
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* makeCaption(const QString& text, QWidget* parent)
+{
+    return makeTextLabel(text, 12, QFont::Normal, Palette::muted(), parent);
+}
+
+QWidget* makePlaceholderView(const QString& title, QWidget* parent)
+{
+    auto* card = new PanelCard(parent);
+    card->layout()->addWidget(makeTextLabel(title, 15, QFont::DemiBold, Palette::text(), card));
+    card->layout()->addWidget(makeCaption(QStringLiteral("This page is not available yet."), card));
+    return card;
+}
+
+} // namespace plomvex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+namespace plomvex {
+
+// A label in the system font at a point size and weight; plain text only, so user
+// text is never read as markup.
+QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
+                      QWidget* parent = nullptr);
+
+// A caption (12 pt) in the muted colour.
+QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
+
+// A stand-in for a page another part of the program builds.
+QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);
+
+} // namespace plomvex

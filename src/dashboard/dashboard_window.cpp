@@ -1,0 +1,573 @@
+#include "dashboard/dashboard_window.h"
+
+#include "dashboard/analytics_page.h"
+#include "dashboard/dashboard_startup_cover.h"
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/overview_page.h"
+#include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
+#include "dashboard/style_panel.h"
+#include "dashboard/top_bar.h"
+#include "engine/tracker.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace plomvex {
+
+using namespace Dashboard;
+
+namespace {
+
+constexpr const char* kGeometryKey = "PLOMVEX Dashboard";
+constexpr int kPageTopPadding = 76;
+constexpr int kSidePadding = 29;
+constexpr int kHeaderTopPadding = 15;
+constexpr int kHeaderBottomPadding = 17;
+constexpr int kPageBottomPadding = 26;
+constexpr int kMaximumContentWidth = 1150;
+constexpr int kTopBarHeight = 39;
+constexpr int kTopBarTop = 37;
+constexpr int kTopBarMargin = 25;
+constexpr int kPeriodPickerWidth = 140;
+constexpr int kEditorWidth = 430;
+constexpr int kEditorPadding = 22;
+
+// The window's content: keeps its layers placed whenever it changes size.
+class LayerHost : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> resized;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (resized)
+            resized();
+    }
+};
+
+QColor systemOrange()
+{
+    return rgbColor(1.0, 0.624, 0.039);
+}
+
+QPalette darkPalette(const QColor& accent)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Palette::canvas());
+    palette.setColor(QPalette::WindowText, Palette::text());
+    palette.setColor(QPalette::Base, Palette::card());
+    palette.setColor(QPalette::AlternateBase, Palette::canvas());
+    palette.setColor(QPalette::Text, Palette::text());
+    palette.setColor(QPalette::PlaceholderText, Palette::muted());
+    palette.setColor(QPalette::Button, Palette::card());
+    palette.setColor(QPalette::ButtonText, Palette::text());
+    palette.setColor(QPalette::ToolTipBase, Palette::card());
+    palette.setColor(QPalette::ToolTipText, Palette::text());
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Palette::canvas());
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Mid, Palette::line());
+    palette.setColor(QPalette::Dark, Palette::line());
+    palette.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());
+    return palette;
+}
+
+// Centres `content` at most 1150 wide within a full-width row.
+QWidget* centred(QWidget* content, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(0);
+    content->setMaximumWidth(kMaximumContentWidth);
+    layout->addWidget(content, 1);
+    layout->addStretch(0);
+    return row;
+}
+
+QWidget* periodPicker(ReportPeriod period, const std::function<void(ReportPeriod)>& choose, QWidget* parent)
+{
+    auto* picker = new QWidget(parent);
+    picker->setAccessibleName(QStringLiteral("Reporting period"));
+    picker->setObjectName(QStringLiteral("reportingPeriod"));
+    picker->setFixedWidth(kPeriodPickerWidth);
+    auto* layout = new QHBoxLayout(picker);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    const QColor accent = workAccent(parent);
+    for (ReportPeriod candidate : allReportPeriods()) {
+        auto* segment = new QPushButton(storedText(candidate), picker);
+        segment->setCheckable(true);
+        segment->setChecked(candidate == period);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
+                                              " padding: 4px 0; }"
+                                              "QPushButton:checked { background: %4; color: %5; }")
+                                   .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
+                                        Palette::line().name(), Palette::text().name()));
+        group->addButton(segment);
+        QObject::connect(segment, &QPushButton::clicked, picker, [choose, candidate] { choose(candidate); });
+        layout->addWidget(segment, 1);
+    }
+    (void)accent;
+    return picker;
+}
+
+// The stand-in check-in notice until the panels provide theirs.
+QWidget* plainCheckInNotice(Tracker& tracker, QWidget* parent)
+{
+    auto* card = new PanelCard(parent);
+    if (tracker.data().checkIn) {
+        card->layout()->addWidget(makeTextLabel(QStringLiteral("Check-in needed · timer on hold"), 13,
+                                                QFont::DemiBold, Palette::text(), card));
+    } else if (const std::optional<WorkItem> paused = tracker.pausedItem()) {
+        card->layout()->addWidget(makeTextLabel(paused->name, 13, QFont::DemiBold, Palette::text(), card));
+        card->layout()->addWidget(makeCaption(QStringLiteral("Paused"), card));
+    }
+    return card;
+}
+
+} // namespace
+
+DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
+    : QMainWindow(parent), tracker_(tracker), state_(initialState(Page::home))
+{
+    setWindowTitle(QStringLiteral("PLOMVEX"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kWidth, kHeight);
+    const QByteArray saved = QSettings().value(QString::fromLatin1(kGeometryKey)).toByteArray();
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+
+    auto* host = new LayerHost(this);
+    host->resized = [this] { placeLayers(); };
+    root_ = host;
+    root_->setAutoFillBackground(true);
+    setCentralWidget(root_);
+
+    column_ = new QWidget(root_);
+    auto* columnLayout = new QVBoxLayout(column_);
+    columnLayout->setContentsMargins(0, kPageTopPadding, 0, 0);
+    columnLayout->setSpacing(0);
+    header_ = new QWidget(column_);
+    columnLayout->addWidget(header_);
+    scroll_ = new QScrollArea(column_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnLayout->addWidget(scroll_, 1);
+
+    auto* scrolled = new QWidget();
+    auto* scrolledLayout = new QVBoxLayout(scrolled);
+    scrolledLayout->setContentsMargins(kSidePadding, 0, kSidePadding, kPageBottomPadding);
+    pageArea_ = new QWidget(scrolled);
+    pageAreaLayout_ = new QVBoxLayout(pageArea_);
+    pageAreaLayout_->setContentsMargins(0, 0, 0, 0);
+    pageAreaLayout_->setSpacing(17);
+    scrolledLayout->addWidget(centred(pageArea_, scrolled));
+    scrolledLayout->addStretch(1);
+    scroll_->setWidget(scrolled);
+
+    homeLayer_ = new QWidget(root_);
+    auto* homeLayout = new QVBoxLayout(homeLayer_);
+    homeLayout->setContentsMargins(0, 0, 0, 0);
+
+    TopBar::Actions actions;
+    actions.navigation = [this] { changeState(toggleNavigation); };
+    actions.clockSettings = [this] { changeState(toggleClockControls); };
+    actions.settings = [this] { changeState(openSettings); };
+    actions.wordmark = [this] { changeState(chooseWordmark); };
+    actions.navigationRow = [this](Page page) { changeState([page](State& s) { chooseNavigationRow(s, page); }); };
+    actions.navigationClosed = [this] { changeState([](State& s) { s.navigationOpen = false; }); };
+    actions.clockControlsClosed = [this] { changeState([](State& s) { s.clockControlsOpen = false; }); };
+    actions.clockControls = [this](QWidget* parent) -> QWidget* {
+        return clockControls_ ? clockControls_(pageContext(parent)) : nullptr;
+    };
+    topBar_ = new TopBar(std::move(actions), root_);
+
+    cover_ = new StartupCover(root_);
+    cover_->hide();
+
+    auto* settingsShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+,")), this);
+    settingsShortcut->setContext(Qt::WindowShortcut);
+    connect(settingsShortcut, &QShortcut::activated, this, [this] { changeState(openSettings); });
+
+    connect(&tracker_, &Tracker::dataChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::failureChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::nowChanged, this, [this] { scheduleRefresh(false); });
+
+    rebuild();
+}
+
+DashboardWindow::~DashboardWindow()
+{
+    saveGeometryNow();
+}
+
+void DashboardWindow::showPage(Page page)
+{
+    changeState([page](State& s) { selectPage(s, page); });
+}
+
+void DashboardWindow::requestNewWork(std::optional<WorkGroup> group)
+{
+    changeState([this, group](State& s) { applyCreateWork(s, tracker_, group); });
+}
+
+void DashboardWindow::showReminders()
+{
+    changeState(applyShowReminders);
+}
+
+void DashboardWindow::setPageView(Page page, PageViewFactory factory)
+{
+    pageViews_[page] = std::move(factory);
+    scheduleRefresh(true);
+}
+
+void DashboardWindow::setHomeView(PageViewFactory factory)
+{
+    homeView_ = std::move(factory);
+    scheduleRefresh(true);
+}
+
+void DashboardWindow::setWorkTimesView(PageViewFactory factory)
+{
+    workTimesView_ = std::move(factory);
+    scheduleRefresh(true);
+}
+
+void DashboardWindow::setEditor(EditorFactory factory)
+{
+    editor_ = std::move(factory);
+}
+
+void DashboardWindow::setCheckInNotice(PageViewFactory factory)
+{
+    checkInNotice_ = std::move(factory);
+    scheduleRefresh(false);
+}
+
+void DashboardWindow::setClockControls(PageViewFactory factory)
+{
+    clockControls_ = std::move(factory);
+}
+
+void DashboardWindow::setLiveStatus(std::function<LiveStatus()> status)
+{
+    liveStatus_ = std::move(status);
+    scheduleRefresh(false);
+}
+
+void DashboardWindow::setQuietWorkAction(std::function<void(std::optional<QuietWork>)> action)
+{
+    quietWork_ = std::move(action);
+    scheduleRefresh(true);
+}
+
+void DashboardWindow::refresh()
+{
+    rebuild();
+}
+
+void DashboardWindow::changeState(const std::function<void(State&)>& change)
+{
+    const Page before = state_.page;
+    change(state_);
+    if (state_.page != before)
+        pageChangeQueued_ = true;
+    rebuild();
+}
+
+void DashboardWindow::scheduleRefresh(bool pageChanged)
+{
+    pageChangeQueued_ = pageChangeQueued_ || pageChanged;
+    // A hidden window redraws when it is shown again.
+    if (refreshQueued_ || !isVisible())
+        return;
+    refreshQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        rebuild();
+    });
+}
+
+void DashboardWindow::rebuild()
+{
+    const QColor accent = accentColor(accentChoice(tracker_.data()));
+    setWorkAccent(root_, accent);
+    setPalette(darkPalette(accent));
+    root_->setPalette(darkPalette(accent));
+
+    const bool pageChanged = pageChangeQueued_ || builtPage_ != state_.page;
+    pageChangeQueued_ = false;
+    builtPage_ = state_.page;
+
+    const bool onHome = state_.page == Page::home;
+    homeLayer_->setVisible(onHome);
+    column_->setVisible(!onHome);
+    if (onHome) {
+        if (pageChanged) {
+            QLayout* layout = homeLayer_->layout();
+            while (QLayoutItem* item = layout->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            QWidget* home = homeView_ ? homeView_(pageContext(homeLayer_)) : nullptr;
+            if (!home) {
+                home = new QWidget(homeLayer_);
+                auto* centre = new QVBoxLayout(home);
+                centre->addStretch();
+                centre->addWidget(makePlaceholderView(title(Page::home), home), 0, Qt::AlignHCenter);
+                centre->addStretch();
+            }
+            layout->addWidget(home);
+        }
+    } else {
+        rebuildHeader();
+        rebuildPageArea(pageChanged);
+    }
+    topBar_->apply(state_, accent);
+    syncEditor();
+    placeLayers();
+}
+
+void DashboardWindow::rebuildHeader()
+{
+    delete header_->layout();
+    for (QWidget* child : header_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    auto* outer = new QHBoxLayout(header_);
+    outer->setContentsMargins(kSidePadding, kHeaderTopPadding, kSidePadding, kHeaderBottomPadding);
+    auto* row = new QWidget(header_);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(15);
+    const HeaderContent content = headerContent(state_.page);
+    QLabel* titleLabel = makeTextLabel(content.title, 34, QFont::Bold, Palette::text(), row);
+    QFont font = titleLabel->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
+    titleLabel->setFont(font);
+    titleLabel->setObjectName(QStringLiteral("pageTitle"));
+    titleLabel->setAccessibleDescription(QStringLiteral("header"));
+    layout->addWidget(titleLabel, 0, Qt::AlignBottom);
+    layout->addStretch(1);
+    if (content.periodPicker) {
+        layout->addWidget(periodPicker(state_.period,
+                                       [this](ReportPeriod period) {
+                                           changeState([period](State& s) { s.period = period; });
+                                       },
+                                       row),
+                          0, Qt::AlignBottom);
+    }
+    if (content.newWork) {
+        auto* button = new ActionButton(QStringLiteral("plus"), QStringLiteral("New work"), true, row);
+        button->setObjectName(QStringLiteral("newWork"));
+        connect(button, &QPushButton::clicked, this, [this] {
+            changeState([this](State& s) { openEditor(s, tracker_, std::nullopt, s.workspace); });
+        });
+        layout->addWidget(button, 0, Qt::AlignBottom);
+    }
+    outer->addWidget(centred(row, header_));
+}
+
+void DashboardWindow::rebuildPageArea(bool pageChanged)
+{
+    const int scrollValue = scroll_->verticalScrollBar()->value();
+
+    delete aboveTheLine_;
+    aboveTheLine_ = new QWidget(pageArea_);
+    auto* above = new QVBoxLayout(aboveTheLine_);
+    above->setContentsMargins(0, 0, 0, 0);
+    above->setSpacing(17);
+    if (showsFailureLine(state_, tracker_.failure())) {
+        QLabel* failure = makeTextLabel(*tracker_.failure(), 13, QFont::Normal, systemOrange(), aboveTheLine_);
+        failure->setObjectName(QStringLiteral("failureLine"));
+        failure->setWordWrap(true);
+        above->addWidget(failure);
+    }
+    if (showsCheckInNotice(tracker_.data(), tracker_.pausedItem())) {
+        QWidget* notice = checkInNotice_ ? checkInNotice_(pageContext(aboveTheLine_))
+                                         : plainCheckInNotice(tracker_, aboveTheLine_);
+        if (notice) {
+            notice->setObjectName(QStringLiteral("checkInNotice"));
+            above->addWidget(notice);
+        }
+    }
+    aboveTheLine_->setVisible(above->count() > 0);
+    pageAreaLayout_->insertWidget(0, aboveTheLine_);
+
+    // The record pages keep their own state while selected; the overview and the
+    // analytics are plain pictures of the Tracker and are redrawn on every change.
+    const bool statelessPage = state_.page == Page::dashboard || state_.page == Page::analytics
+        || state_.page == Page::times;
+    if (pageChanged || statelessPage || !pageView_) {
+        delete pageView_;
+        pageView_ = makePageView();
+        pageAreaLayout_->addWidget(pageView_);
+    }
+    if (!pageChanged)
+        QTimer::singleShot(0, scroll_, [scroll = scroll_, scrollValue] { scroll->verticalScrollBar()->setValue(scrollValue); });
+    else
+        scroll_->verticalScrollBar()->setValue(0);
+}
+
+QWidget* DashboardWindow::makePageView()
+{
+    switch (state_.page) {
+    case Page::dashboard: {
+        const LiveStatus status = liveStatus_ ? liveStatus_() : LiveStatus{};
+        const OverviewPageContent content =
+            overviewPageContent(overviewInputs(tracker_, state_.period, status), tracker_.calendar());
+        OverviewActions actions;
+        actions.takeBreak = [this] { tracker_.takeBreak(); };
+        actions.pause = [this] { tracker_.pauseActive(EndReason::paused, true, tracker_.clock().now(), false); };
+        actions.clockOut = [this] { tracker_.clockOut(); };
+        actions.startWork = [this](const WorkItem& item) { tracker_.startWorkNow(item.id); };
+        actions.quietWork = quietWork_;
+        return makeOverviewPage(content, tracker_.data().items, status.quietUntil.has_value(), actions, pageArea_);
+    }
+    case Page::analytics:
+        return makeAnalyticsPage(tracker_.report(state_.period), state_.period, tracker_.calendar(),
+                                 [this](QWidget* parent) -> QWidget* {
+                                     return workTimesView_ ? workTimesView_(pageContext(parent)) : nullptr;
+                                 },
+                                 pageArea_);
+    default:
+        break;
+    }
+    const auto found = pageViews_.find(state_.page);
+    if (found != pageViews_.end() && found->second) {
+        if (QWidget* view = found->second(pageContext(pageArea_)))
+            return view;
+    }
+    return makePlaceholderView(title(state_.page), pageArea_);
+}
+
+PageContext DashboardWindow::pageContext(QWidget* parent)
+{
+    return PageContext{
+        .tracker = tracker_,
+        .state = state_,
+        .report = tracker_.report(state_.period),
+        .accent = accentColor(accentChoice(tracker_.data())),
+        .parent = parent,
+        .refresh = [this] { scheduleRefresh(false); },
+        .openEditor =
+            [this](const std::optional<WorkItem>& item, WorkGroup group) {
+                changeState([this, item, group](State& s) { openEditor(s, tracker_, item, group); });
+            },
+    };
+}
+
+void DashboardWindow::syncEditor()
+{
+    if (state_.showEditor && !editorSheet_) {
+        auto* sheet = new QDialog(this);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setFixedWidth(kEditorWidth);
+        sheet->setPalette(darkPalette(workAccent(root_)));
+        setWorkAccent(sheet, workAccent(root_));
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
+        layout->setSpacing(15);
+        EditorContext context{
+            .tracker = tracker_,
+            .state = state_,
+            .parent = sheet,
+            .cancel = [this] { changeState([this](State& s) { cancelEditor(s, tracker_); }); },
+            .close = [this] { changeState([](State& s) { s.showEditor = false; }); },
+        };
+        QWidget* form = editor_ ? editor_(context) : nullptr;
+        if (!form) {
+            form = makePlaceholderView(QStringLiteral("Work item"), sheet);
+            auto* cancel = new ActionButton(QStringLiteral("Cancel"), false, sheet);
+            connect(cancel, &QPushButton::clicked, this, context.cancel);
+            layout->addWidget(form);
+            layout->addWidget(cancel, 0, Qt::AlignRight);
+        } else {
+            layout->addWidget(form);
+        }
+        // Escape or closing the sheet counts as its cancel.
+        connect(sheet, &QDialog::rejected, this, [this] {
+            if (state_.showEditor)
+                changeState([this](State& s) { cancelEditor(s, tracker_); });
+        });
+        editorSheet_ = sheet;
+        sheet->open();
+    } else if (!state_.showEditor && editorSheet_) {
+        QDialog* sheet = editorSheet_;
+        editorSheet_ = nullptr;
+        sheet->disconnect(this);
+        sheet->close();
+    }
+}
+
+void DashboardWindow::placeLayers()
+{
+    const QRect area = root_->rect();
+    column_->setGeometry(area);
+    homeLayer_->setGeometry(area);
+    topBar_->setGeometry(kTopBarMargin, kTopBarTop, std::max(0, area.width() - 2 * kTopBarMargin), kTopBarHeight);
+    topBar_->raise();
+    cover_->setGeometry(area);
+    cover_->raise();
+}
+
+void DashboardWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    rebuild();
+    startReveal();
+}
+
+void DashboardWindow::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    saveGeometryNow();
+    if (state_.startupVisible) {
+        // Leaving the screen during the reveal removes the cover at once.
+        cover_->cancel();
+        state_.startupVisible = false;
+    }
+}
+
+void DashboardWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeLayers();
+}
+
+void DashboardWindow::startReveal()
+{
+    if (!beginStartupReveal(state_, reduceMotion_))
+        return;
+    cover_->play([this] { state_.startupVisible = false; });
+    placeLayers();
+}
+
+void DashboardWindow::saveGeometryNow()
+{
+    QSettings().setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
+}
+
+} // namespace plomvex

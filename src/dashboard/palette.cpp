@@ -1,0 +1,88 @@
+#include "dashboard/palette.h"
+
+#include <QVariant>
+#include <QWidget>
+
+namespace plomvex {
+
+namespace {
+
+constexpr const char* kWorkAccentProperty = "plomvexWorkAccent";
+
+} // namespace
+
+QColor rgbColor(double red, double green, double blue)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
+}
+
+const QColor& Palette::canvas()
+{
+    static const QColor colour = rgbColor(0.071, 0.068, 0.063);
+    return colour;
+}
+
+const QColor& Palette::card()
+{
+    static const QColor colour = rgbColor(0.108, 0.098, 0.089);
+    return colour;
+}
+
+const QColor& Palette::line()
+{
+    static const QColor colour = rgbColor(0.25, 0.225, 0.2);
+    return colour;
+}
+
+const QColor& Palette::text()
+{
+    static const QColor colour = rgbColor(0.98, 0.954, 0.908);
+    return colour;
+}
+
+const QColor& Palette::muted()
+{
+    static const QColor colour = rgbColor(0.74, 0.70, 0.65);
+    return colour;
+}
+
+const QColor& Palette::ember()
+{
+    static const QColor colour = rgbColor(1.0, 0.54, 0.34);
+    return colour;
+}
+
+QColor accentColor(AccentChoice accent)
+{
+    switch (accent) {
+    case AccentChoice::mint:
+        return rgbColor(0.43, 0.86, 0.71);
+    case AccentChoice::sky:
+        return rgbColor(0.54, 0.73, 1.0);
+    case AccentChoice::ember:
+        break;
+    }
+    return Palette::ember();
+}
+
+AccentChoice accentChoice(const TrackingData& data)
+{
+    return accentChoiceFromStoredText(data.accentName);
+}
+
+QColor workAccent(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(kWorkAccentProperty);
+        if (value.isValid())
+            return value.value<QColor>();
+    }
+    return Palette::ember();
+}
+
+void setWorkAccent(QWidget* root, const QColor& accent)
+{
+    root->setProperty(kWorkAccentProperty, accent);
+}
+
+} // namespace plomvex

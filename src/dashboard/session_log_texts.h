@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/calendar.h"
+#include "model/outcome.h"
+
+#include <QString>
+
+namespace plomvex {
+
+// A date as the record pages list it: abbreviated date and short time in the
+// calendar's zone and locale, without seconds ("Dec 16, 2026, 07:46").
+QString abbreviatedDateTimeText(Date date, const Calendar& calendar);
+
+} // namespace plomvex

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+
+namespace plomvex {
+
+// What an action button looks like in one state.
+struct ActionStyleLook {
+    QColor fill;
+    QColor foreground;
+    bool border = false;
+    double opacity = 1;
+};
+
+ActionStyleLook actionStyleLook(bool prominent, bool enabled, bool pressed, const QColor& accent);
+
+// The shared button: 13 pt semibold, 12 x 8 pt padding, radius-7 fill; prominent
+// buttons are filled with the widget's work accent and carry dark text.
+class ActionButton : public QPushButton {
+public:
+    ActionButton(const QString& text, bool prominent, QWidget* parent = nullptr);
+    // With a leading symbol (a name of the symbol table).
+    ActionButton(const QString& symbol, const QString& text, bool prominent, QWidget* parent = nullptr);
+
+    bool prominent() const { return prominent_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    bool prominent_;
+};
+
+} // namespace plomvex

@@ -1,0 +1,72 @@
+#include "dashboard/style_panel.h"
+
+#include "dashboard/palette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace plomvex {
+
+namespace {
+
+// The translucent black laid over the material on systems without glass.
+constexpr double kGlassShade = 0.3;
+constexpr double kGlassBorderOpacity = 0.18;
+
+} // namespace
+
+void paintRoundedCard(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                      const QColor& border)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect, radius, radius);
+    painter.fillPath(shape, fill);
+    if (border.isValid() && border.alpha() > 0) {
+        // Inward stroke: half a line in from the edge.
+        QPainterPath inner;
+        inner.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        painter.setPen(QPen(border, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(inner);
+    }
+    painter.restore();
+}
+
+PanelCard::PanelCard(QWidget* parent) : QFrame(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+}
+
+void PanelCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintRoundedCard(painter, QRectF(rect()), kCardRadius, Palette::card(), Palette::line());
+}
+
+PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency)
+{
+    QColor border(255, 255, 255);
+    border.setAlphaF(kGlassBorderOpacity);
+    if (reduceTransparency)
+        return {Palette::canvas(), border};
+    const double strength = std::clamp(opacity, 0.0, 1.0);
+    // The material (a dim canvas) with the shade over it, the whole at `opacity`.
+    QColor fill = Palette::canvas();
+    fill.setAlphaF(float(std::min(1.0, (0.85 + kGlassShade * strength * 0.5) * strength)));
+    return {fill, border};
+}
+
+void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,
+                     bool reduceTransparency)
+{
+    const PopupGlassLook look = popupGlassLook(opacity, reduceTransparency);
+    paintRoundedCard(painter, rect, radius, look.fill, look.border);
+}
+
+} // namespace plomvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QRectF>
+
+class QPainter;
+
+namespace plomvex {
+
+inline constexpr double kCardRadius = 13;
+inline constexpr double kButtonRadius = 7;
+inline constexpr int kPanelPadding = 20;
+
+// A rounded rectangle filled with `fill` and, when `border` is valid, stroked
+// inward with a 1 pt line.
+void paintRoundedCard(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                      const QColor& border);
+
+// The card behind a block of content: 20 pt padding, card fill, hairline border.
+// Put the content in its layout().
+class PanelCard : public QFrame {
+public:
+    explicit PanelCard(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// How a popover backdrop is drawn (the platform has no glass, so a translucent
+// canvas fill stands in for the material).
+struct PopupGlassLook {
+    QColor fill;      // the backdrop; transparent when it disappears
+    QColor border;    // white at 0.18
+};
+
+PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency);
+void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,
+                     bool reduceTransparency);
+
+} // namespace plomvex

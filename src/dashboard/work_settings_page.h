@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace plomvex {
+
+class Tracker;
+namespace Dashboard {
+struct PageContext;
+}
+
+// The "Settings" page: appearance (greeting name, accent), the floating and Home
+// settings sections, and the session rules. Its controls show the stored settings and
+// write through the Tracker, so a refused write shows the stored value again.
+class WorkSettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // `fullUserName` gives the account's full name (the greeting's fallback); by default
+    // the running account's.
+    explicit WorkSettingsPage(Tracker& tracker, QWidget* parent = nullptr,
+                              std::function<QString()> fullUserName = {});
+
+    // The sections other parts of the program own, placed between appearance and rules.
+    void setFloatingSettings(QWidget* section);
+    void setHomeSettings(QWidget* section);
+    // Closes an open "Is this the right task?" question (turning suggestions off does);
+    // by default the Tracker's dismissContextQuestion.
+    void setContextQuestionCloser(std::function<void()> close) { closeContextQuestion_ = std::move(close); }
+
+    const QString& nameDraft() const { return nameDraft_; }
+    void saveGreetingName();
+
+private:
+    void scheduleRender();
+    void render();
+    QString greetingName() const;
+
+    Tracker& tracker_;
+    std::function<QString()> fullUserName_;
+    std::function<void()> closeContextQuestion_;
+    QString nameDraft_;
+
+    QVBoxLayout* layout_;
+    QLineEdit* name_;
+    QPushButton* saveName_;
+    QWidget* accentRow_ = nullptr;
+    QWidget* floatingSlot_;
+    QWidget* homeSlot_;
+    QWidget* rulesCard_;
+    QVBoxLayout* rulesLayout_;
+    QWidget* rules_ = nullptr;
+    bool renderQueued_ = false;
+};
+
+QWidget* makeWorkSettingsPage(const Dashboard::PageContext& context);
+
+} // namespace plomvex

@@ -1,0 +1,145 @@
+#include "dashboard/work_times_view.h"
+
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/dashboard_window.h"
+#include "dashboard/palette.h"
+#include "dashboard/style_panel.h"
+#include "dashboard/symbols.h"
+#include "dashboard/work_times_content.h"
+#include "engine/tracker.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace plomvex {
+
+namespace {
+
+constexpr int kCardSpacing = 14;
+constexpr int kBarMaximumWidth = 200;
+constexpr int kDurationWidth = 74;
+constexpr int kHeaderSymbolSize = 18;
+
+QWidget* makeItemRow(const WorkTimesRow& row, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kCardSpacing);
+    QLabel* name = makeTextLabel(row.name, 13, QFont::Medium, Palette::text(), widget);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(name, 1);
+    auto* bar = new ShareBar(row.share, widget);
+    bar->setAccessibleName(row.accessibleName);
+    layout->addWidget(bar, 1, Qt::AlignVCenter);
+    // The system fonts here draw digits at one width already, so the columns line up.
+    QLabel* duration = makeTextLabel(row.duration, 13, QFont::Medium, Palette::text(), widget);
+    duration->setFixedWidth(kDurationWidth);
+    duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(duration);
+    return widget;
+}
+
+QWidget* makeGroupCard(const WorkTimesCard& card, const QColor& accent, QWidget* parent)
+{
+    auto* panel = new PanelCard(parent);
+    panel->setObjectName(QStringLiteral("workTimesCard"));
+    auto* layout = static_cast<QVBoxLayout*>(panel->layout());
+    layout->setSpacing(kCardSpacing);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new SymbolLabel(card.symbol, kHeaderSymbolSize, Palette::text(), panel));
+    header->addWidget(makeTextLabel(card.label, 17, QFont::DemiBold, Palette::text(), panel));
+    header->addStretch(1);
+    header->addWidget(makeTextLabel(card.total, 13, QFont::Normal, accent, panel));
+    layout->addLayout(header);
+    for (const WorkTimesRow& row : card.rows)
+        layout->addWidget(makeItemRow(row, panel));
+    return panel;
+}
+
+} // namespace
+
+WorkTimesView::WorkTimesView(const Report& report, QWidget* parent) : QWidget(parent)
+{
+    const WorkTimesContent content = workTimesContent(report);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kCardSpacing);
+    if (content.showsEmpty) {
+        auto* panel = new PanelCard(this);
+        panel->layout()->addWidget(makeTextLabel(QString::fromUtf8(kNoWorkTimesText), 13, QFont::Normal, Palette::muted(), panel));
+        layout->addWidget(panel);
+    }
+    const QColor accent = workAccent(parent);
+    for (const WorkTimesCard& card : content.cards)
+        layout->addWidget(makeGroupCard(card, accent, this));
+}
+
+WorkTimesPage::WorkTimesPage(Tracker& tracker, QWidget* parent, std::function<ReportPeriod()> period)
+    : QWidget(parent), tracker_(tracker), period_(std::move(period))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&tracker_, &Tracker::dataChanged, this, &WorkTimesPage::scheduleRender);
+    connect(&tracker_, &Tracker::nowChanged, this, &WorkTimesPage::scheduleRender);
+    render();
+}
+
+void WorkTimesPage::scheduleRender()
+{
+    if (renderQueued_)
+        return;
+    renderQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        renderQueued_ = false;
+        render();
+    });
+}
+
+void WorkTimesPage::render()
+{
+    delete view_;
+    view_ = new WorkTimesView(tracker_.report(period_ ? period_() : ReportPeriod::week), this);
+    layout()->addWidget(view_);
+}
+
+ShareBar::ShareBar(double share, QWidget* parent) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0))
+{
+    setMaximumWidth(kBarMaximumWidth);
+    setFixedHeight(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShareBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect());
+    const double radius = track.height() / 2;
+    QPainterPath whole;
+    whole.addRoundedRect(track, radius, radius);
+    painter.fillPath(whole, Palette::line());
+    if (share_ <= 0)
+        return;
+    QPainterPath filled;
+    filled.addRoundedRect(QRectF(track.left(), track.top(), track.width() * share_, track.height()), radius, radius);
+    painter.fillPath(filled, workAccent(this));
+}
+
+QWidget* makeWorkTimesView(const Dashboard::PageContext& context)
+{
+    return new WorkTimesView(context.report, context.parent);
+}
+
+QWidget* makeWorkTimesPage(const Dashboard::PageContext& context)
+{
+    const Dashboard::State* state = &context.state;
+    return new WorkTimesPage(context.tracker, context.parent, [state] { return state->period; });
+}
+
+} // namespace plomvex

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/period_report.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+namespace plomvex {
+
+class Tracker;
+namespace Dashboard {
+struct PageContext;
+}
+
+// Where a report's time went: one card per group with time, a share bar per item.
+// A picture of the report it is made with (the "Work times" page and the analytics page).
+class WorkTimesView : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkTimesView(const Report& report, QWidget* parent = nullptr);
+};
+
+// The "Work times" page on its own: redraws from the Tracker's report of the period
+// `period` gives (the week when none is given) whenever the Tracker publishes a change.
+class WorkTimesPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit WorkTimesPage(Tracker& tracker, QWidget* parent = nullptr, std::function<ReportPeriod()> period = {});
+
+private:
+    void scheduleRender();
+    void render();
+
+    Tracker& tracker_;
+    std::function<ReportPeriod()> period_;
+    QWidget* view_ = nullptr;
+    bool renderQueued_ = false;
+};
+
+// The bar of one item's share of its group's time (0...1), filled with the work accent.
+class ShareBar : public QWidget {
+public:
+    ShareBar(double share, QWidget* parent = nullptr);
+    double share() const { return share_; }
+    QSize sizeHint() const override { return {200, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double share_;
+};
+
+// The block for the analytics page: a picture of the context's report.
+QWidget* makeWorkTimesView(const Dashboard::PageContext& context);
+// The "Work times" page: follows the Tracker, for the dashboard's reporting period.
+QWidget* makeWorkTimesPage(const Dashboard::PageContext& context);
+
+} // namespace plomvex

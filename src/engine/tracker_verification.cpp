@@ -1,0 +1,108 @@
+#include "engine/tracker.h"
+
+#include "checks/verification.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace plomvex {
+
+namespace {
+// Capture retention runs at most this often unless forced.
+constexpr double kCaptureCleanupInterval = 3600;
+// At most this many capture files are kept.
+constexpr qsizetype kMaxCaptureFiles = 500;
+constexpr double kDaySeconds = 86400;
+} // namespace
+
+Verification& Tracker::verification()
+{
+    if (!verification_)
+        verification_ = std::make_unique<Verification>(this);
+    return *verification_;
+}
+
+template <typename T>
+static bool assignChanged(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+void Tracker::setScreenStatus(const std::optional<QString>& status)
+{
+    if (assignChanged(screenStatus_, status))
+        emit screenStatusChanged();
+}
+
+void Tracker::setCaptureStatus(const std::optional<QString>& status)
+{
+    if (assignChanged(captureStatus_, status))
+        emit captureStatusChanged();
+}
+
+void Tracker::setScreenTestStatus(const std::optional<QString>& status)
+{
+    if (assignChanged(screenTestStatus_, status))
+        emit screenTestStatusChanged();
+}
+
+void Tracker::setCaptureBusy(bool busy)
+{
+    if (assignChanged(captureBusy_, busy))
+        emit captureBusyChanged();
+}
+
+void Tracker::setWatchingWindow(bool watching)
+{
+    if (assignChanged(watchingWindow_, watching))
+        emit watchingWindowChanged();
+}
+
+void Tracker::publishScreenVerdict(const std::optional<ScreenVerdict>& verdict)
+{
+    if (assignChanged(screenVerdict_, verdict))
+        emit screenVerdictChanged();
+}
+
+void Tracker::applyCaptureRetention(bool force)
+{
+    const Date now = clock().now();
+    if (!force && now - lastCaptureCleanup_ < kCaptureCleanupInterval)
+        return;
+    lastCaptureCleanup_ = now;
+
+    const QDir folder(QFileInfo(file_).dir().filePath(QStringLiteral("Captures")));
+    if (!folder.exists()) {
+        setCaptureLibraryError(std::nullopt);
+        return;
+    }
+    const double keepSeconds = double(captureRetentionDays(accountabilityPreferences())) * kDaySeconds;
+    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
+    QStringList failed;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Date modified = files[i].lastModified().toSecsSinceEpoch() - kReferenceDateOffset;
+        if (i < kMaxCaptureFiles && now - modified <= keepSeconds)
+            continue;
+        if (!QFile::remove(files[i].filePath()))
+            failed << files[i].fileName();
+    }
+    if (failed.isEmpty())
+        setCaptureLibraryError(std::nullopt);
+    else
+        setCaptureLibraryError(QStringLiteral("Couldn’t apply capture retention. ")
+                               + QStringLiteral("Could not delete %1.").arg(failed.join(QStringLiteral(", "))));
+}
+
+void Tracker::setCaptureLibraryError(const std::optional<QString>& error)
+{
+    if (assignChanged(captureLibraryError_, error))
+        emit captureLibraryErrorChanged();
+}
+
+} // namespace plomvex

@@ -1,0 +1,312 @@
+#include "app/app_delegate.h"
+#include "app/launch_options.h"
+#include "app/status_item_content.h"
+#include "app/tick_cadence.h"
+#include "model/json_coding.h"
+#include "platform/x11_test_support.h"
+#include "platform/fake/fake_global_hot_key.h"
+#include "platform/fake/fake_notification_responses.h"
+#include "platform/fake/fake_single_instance.h"
+#include "platform/fake/fake_system_events.h"
+#include "platform/fake/fake_termination_requests.h"
+#include "platform/fake/manual_clock.h"
+#include "support/fixtures.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+TEST(TickCadence, FollowsTheSessionAndTheStoredHolds)
+{
+    struct Case {
+        const char* name;
+        std::int64_t tick;
+        bool active;
+        bool holds;
+        TickPlan expected;
+    };
+    const Case cases[] = {
+        {"active, odd tick: clock only", 3, true, false, {true, false, false}},
+        {"active, even tick: evaluate", 4, true, false, {true, true, false}},
+        {"active, tick 10: evaluate and phone", 10, true, false, {true, true, true}},
+        {"holds, tick 4: clock only", 4, false, true, {true, false, false}},
+        {"holds, tick 20", 20, false, true, {true, true, true}},
+        {"idle, tick 5: phone only", 5, false, false, {false, false, true}},
+        {"idle, tick 9: nothing", 9, false, false, {false, false, false}},
+        {"idle, tick 10", 10, false, false, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        const TickPlan plan = planTick(c.tick, c.active, c.holds);
+        EXPECT_EQ(plan.publishNow, c.expected.publishNow) << c.name;
+        EXPECT_EQ(plan.evaluate, c.expected.evaluate) << c.name;
+        EXPECT_EQ(plan.phoneAndLease, c.expected.phoneAndLease) << c.name;
+    }
+}
+
+TEST(LaunchOptions, OnlyTheExactContinueCommandLineCounts)
+{
+    const QString id = QStringLiteral("6f1c9a36-2a3b-4c5d-8e9f-0a1b2c3d4e5f");
+    EXPECT_EQ(continueAfterUpdateSession({"plomvex", "--continue-after-update", id}), QUuid::fromString(id));
+    EXPECT_EQ(continueAfterUpdateSession({"plomvex", "--continue-after-update", id.toUpper()}), QUuid::fromString(id));
+    EXPECT_FALSE(continueAfterUpdateSession({"plomvex", "--continue-after-update", id, "extra"}));
+    EXPECT_FALSE(continueAfterUpdateSession({"plomvex", "--continue-after-update"}));
+    EXPECT_FALSE(continueAfterUpdateSession({"plomvex", "--continue", id}));
+    EXPECT_FALSE(continueAfterUpdateSession({"plomvex", "--continue-after-update", "not-an-id"}));
+}
+
+TEST(StatusItemContentTest, NamesTheClockedInItem)
+{
+    TrackingData data;
+    const WorkItem essay = test::addItem(data, "Essay");
+    EXPECT_EQ(statusItemContent(data).toolTip, QStringLiteral("PLOMVEX · Clock"));
+    EXPECT_FALSE(statusItemContent(data).activeDot);
+    test::addSession(data, essay, 100, std::nullopt);
+    EXPECT_EQ(statusItemContent(data).toolTip, QStringLiteral("PLOMVEX · Essay"));
+    EXPECT_TRUE(statusItemContent(data).activeDot);
+    data.items.clear(); // a session whose item is gone shows the clock
+    EXPECT_EQ(statusItemContent(data).toolTip, QStringLiteral("PLOMVEX · Clock"));
+}
+
+// Records what the delegate asks of the panels.
+struct PanelLog {
+    QList<QRect> statusClockShown;
+    int statusClockHidden = 0;
+    int floatingRefreshes = 0;
+    QList<bool> desktopInactive;
+    int inactivityUpdates = 0;
+    QList<std::optional<bool>> promptUpdates;
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+
+    // A delegate on a data file holding `data` as left by the last run.
+    std::unique_ptr<AppDelegate> makeDelegate(const TrackingData& data)
+    {
+        QFile file(dataFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        file.close();
+        TrackerEnvironment environment {clock, dataFile};
+        environment.defaultDataFile = dir.file("default/tracking.json");
+        environment.constructionSteps = {}; // keep the session the test left running
+        AppPlatform platform;
+        platform.hotKey = &hotKey;
+        platform.systemEvents = {&events};
+        platform.terminationRequests = &termination;
+        platform.notificationResponses = &notifications;
+        platform.singleInstance = &instance;
+        FloatingLayerFactories panels;
+        panels.statusClock = [this](Tracker&, Action, Action) {
+            struct Panel final : StatusClockPanel {
+                PanelLog* log;
+                void show(const QRect& anchor) override { log->statusClockShown << anchor; }
+                void hide() override { ++log->statusClockHidden; }
+            };
+            auto panel = std::make_unique<Panel>();
+            panel->log = &log;
+            return panel;
+        };
+        panels.desktopClock = [this](Tracker&) {
+            struct Panel final : DesktopClockPanel {
+                PanelLog* log;
+                void update(bool inactive, double) override { log->desktopInactive << inactive; }
+            };
+            auto panel = std::make_unique<Panel>();
+            panel->log = &log;
+            return panel;
+        };
+        panels.taskPrompt = [this](Tracker&) {
+            struct Panel final : TaskPromptPanel {
+                PanelLog* log;
+                void update(std::optional<bool> inactive) override { log->promptUpdates << inactive; }
+            };
+            auto panel = std::make_unique<Panel>();
+            panel->log = &log;
+            return panel;
+        };
+        DelegateHooks hooks;
+        hooks.setShowSetup = [this](bool show) { showSetup = show; };
+        hooks.setShowReminders = [this](bool show) { showReminders = show; };
+        return std::make_unique<AppDelegate>(std::move(environment), platform, panels,
+                                             [](Tracker&) { return new QMainWindow; }, hooks);
+    }
+
+    TrackingData runningData(std::optional<bool> pauseOnSystemEvents = std::nullopt)
+    {
+        TrackingData data;
+        data.onboarded = true;
+        essay = test::addItem(data, "Essay");
+        test::addSession(data, essay, kStart - 600, std::nullopt);
+        if (pauseOnSystemEvents) {
+            data.preferences = AccountabilityPreferences {};
+            data.preferences->pauseOnSystemEvents = pauseOnSystemEvents;
+        }
+        return data;
+    }
+
+    static constexpr Date kStart = 700000000;
+    test::TempDir dir;
+    QString dataFile = dir.file("tracking.json");
+    ManualClock clock {kStart, 5000};
+    FakeGlobalHotKey hotKey;
+    FakeSystemEvents events;
+    FakeTerminationRequests termination;
+    FakeNotificationResponses notifications;
+    FakeSingleInstance instance;
+    PanelLog log;
+    WorkItem essay;
+    std::optional<bool> showSetup;
+    bool showReminders = false;
+};
+
+TEST_F(AppDelegateTest, LaunchOpensTheDashboardAndListens)
+{
+    TrackingData data = runningData();
+    data.onboarded.reset();
+    auto delegate = makeDelegate(data);
+    delegate->applicationDidFinishLaunching({"plomvex"});
+
+    ASSERT_NE(delegate->dashboard(), nullptr);
+    EXPECT_TRUE(delegate->dashboard()->isVisible());
+    EXPECT_EQ(delegate->dashboard()->windowTitle(), "PLOMVEX");
+    EXPECT_EQ(showSetup, std::optional<bool>(true));
+    EXPECT_TRUE(hotKey.registered());
+    EXPECT_TRUE(events.started);
+    EXPECT_EQ(log.desktopInactive, QList<bool>({false}));
+
+    // Closing the window keeps the program and the same window.
+    QMainWindow* window = delegate->dashboard();
+    window->close();
+    instance.requestShow();
+    EXPECT_EQ(delegate->dashboard(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AppDelegateTest, SleepLockAndSessionSwitchPauseTheRunningSessionOnce)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    clock.advance(30);
+
+    emit events.willSleep();
+    const TrackingData& data = delegate->tracker().data();
+    EXPECT_FALSE(data.active);
+    ASSERT_EQ(data.completed.size(), 1u);
+    EXPECT_EQ(data.completed.back().endReason, EndReason::sleep);
+    EXPECT_EQ(data.pausedItemID, essay.id);
+    EXPECT_TRUE(delegate->inactive());
+
+    emit events.screenLockedChanged(true); // already paused: nothing more
+    emit events.didWake();
+    emit events.screenLockedChanged(false);
+    EXPECT_EQ(delegate->tracker().data().completed.size(), 1u);
+    EXPECT_FALSE(delegate->tracker().data().active); // waking does not clock in again
+    EXPECT_FALSE(delegate->inactive());
+    EXPECT_EQ(log.promptUpdates.mid(log.promptUpdates.size() - 4),
+              (QList<std::optional<bool>>({true, true, true, false})));
+}
+
+TEST_F(AppDelegateTest, SystemEventsLeaveTheSessionRunningWhenPausingIsOff)
+{
+    auto delegate = makeDelegate(runningData(false));
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    emit events.sessionActiveChanged(false);
+    EXPECT_TRUE(delegate->tracker().data().active);
+    EXPECT_TRUE(delegate->inactive());
+
+    delegate->quit(); // quitting does not pause either
+    EXPECT_TRUE(delegate->tracker().data().active);
+}
+
+TEST_F(AppDelegateTest, TerminationPausesWithAppClosedOnceAndReleasesTheDesktop)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    termination.request();
+    termination.request();
+    delegate->applicationWillTerminate();
+
+    const TrackingData& data = delegate->tracker().data();
+    EXPECT_FALSE(data.active);
+    ASSERT_EQ(data.completed.size(), 1u);
+    EXPECT_EQ(data.completed.back().endReason, EndReason::quit);
+    EXPECT_EQ(data.pausedReason, EndReason::quit);
+    EXPECT_FALSE(hotKey.registered());
+    EXPECT_FALSE(events.started);
+    EXPECT_GE(log.statusClockHidden, 1);
+    // Observers are gone: a late lock changes nothing.
+    emit events.screenLockedChanged(true);
+    EXPECT_FALSE(delegate->inactive());
+}
+
+TEST_F(AppDelegateTest, HotKeyTogglesTheStatusClockAtTheMouse)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    hotKey.press();
+    EXPECT_TRUE(test::waitUntil([&] { return log.statusClockShown.size() == 1; }, 1000));
+    EXPECT_EQ(log.statusClockShown.first().size(), QSize(1, 1));
+}
+
+TEST_F(AppDelegateTest, ARefusedHotKeyLeavesTheProgramWithoutOne)
+{
+    hotKey.refuse = true;
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_FALSE(hotKey.registered());
+}
+
+TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    delegate->dashboard()->close();
+    notifications.watchNotification(3);
+    notifications.respond(3);
+    EXPECT_TRUE(showReminders);
+    EXPECT_TRUE(delegate->dashboard()->isVisible());
+}
+
+TEST_F(AppDelegateTest, ContinuingAfterAnUpdateResumesWithoutTheDashboard)
+{
+    TrackingData data;
+    data.onboarded = true;
+    essay = test::addItem(data, "Essay");
+    Session& last = test::addSession(data, essay, kStart - 600, kStart - 30);
+    last.endReason = EndReason::quit;
+    data.pausedItemID = essay.id;
+    data.pausedReason = EndReason::quit;
+    const QString id = last.id.toString(QUuid::WithoutBraces);
+
+    auto delegate = makeDelegate(data);
+    delegate->applicationDidFinishLaunching({"plomvex", "--continue-after-update", id});
+    ASSERT_TRUE(delegate->tracker().data().active);
+    EXPECT_EQ(delegate->tracker().data().active->itemID, essay.id);
+    EXPECT_EQ(delegate->dashboard(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AMalformedContinueCommandLineStillOpensTheDashboard)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex", "--continue-after-update", "nonsense"});
+    EXPECT_NE(delegate->dashboard(), nullptr);
+}
+
+TEST_F(AppDelegateTest, TicksPublishNowEverySecondWithASession)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    clock.advance(1);
+    delegate->onTick();
+    EXPECT_EQ(delegate->tracker().now(), clock.now());
+    EXPECT_EQ(delegate->tickCount(), 1);
+}
+
+} // namespace
+} // namespace plomvex

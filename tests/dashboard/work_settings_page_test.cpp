@@ -1,0 +1,85 @@
+#include "dashboard/work_settings_page.h"
+
+#include "work_items_tracker_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace plomvex {
+namespace {
+
+class WorkSettingsWidget : public test::RecordPagesTest {
+protected:
+    std::unique_ptr<WorkSettingsPage> makePage()
+    {
+        auto page = std::make_unique<WorkSettingsPage>(tracker(), nullptr, [] { return QStringLiteral("Ada Lovelace"); });
+        page->show();
+        return page;
+    }
+    static QPushButton* button(QWidget* in, const QString& text)
+    {
+        for (auto* b : in->findChildren<QPushButton*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    static QCheckBox* toggle(QWidget* in, const QString& text)
+    {
+        for (auto* b : in->findChildren<QCheckBox*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(WorkSettingsWidget, TheGreetingFieldStartsWithTheAccountsFirstNameAndSavesOnReturn)
+{
+    auto page = makePage();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("greetingName"));
+    EXPECT_EQ(field->text(), QStringLiteral("Ada"));
+    EXPECT_FALSE(button(page.get(), QStringLiteral("Save name"))->isEnabled());
+
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(field, &space);
+    EXPECT_TRUE(button(page.get(), QStringLiteral("Save name"))->isEnabled());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(tracker().data().homeDisplayName, QStringLiteral("Ada"));
+    EXPECT_EQ(field->text(), QStringLiteral("Ada"));
+    EXPECT_FALSE(button(page.get(), QStringLiteral("Save name"))->isEnabled());
+}
+
+TEST_F(WorkSettingsWidget, TogglesWriteThroughTheTrackerAndARefusalShowsTheStoredValue)
+{
+    int closed = 0;
+    auto page = makePage();
+    page->setContextQuestionCloser([&] { ++closed; });
+    const QString suggest = QStringLiteral("Suggest another work item when screen context matches");
+    ASSERT_NE(toggle(page.get(), suggest), nullptr);
+    EXPECT_TRUE(toggle(page.get(), suggest)->isChecked());
+    toggle(page.get(), suggest)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tracker().data().contextPromptsEnabled, false);
+    EXPECT_EQ(closed, 1);
+
+    const QString blockEnd = QStringLiteral("Clock out at the end of a matching scheduled block");
+    fileSystem.failAt = test::FailingFileSystem::Step::replace;
+    toggle(page.get(), blockEnd)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(toggle(page.get(), blockEnd)->isChecked());
+    EXPECT_TRUE(tracker().failure().has_value());
+
+    fileSystem.failAt = test::FailingFileSystem::Step::none;
+    button(page.get(), QStringLiteral("Mint"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tracker().data().accentName, QStringLiteral("Mint"));
+    EXPECT_TRUE(button(page.get(), QStringLiteral("Mint"))->isChecked());
+}
+
+} // namespace
+} // namespace plomvex

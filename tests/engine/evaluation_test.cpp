@@ -1,0 +1,216 @@
+#include "engine/tracker.h"
+
+#include "clocking_fixtures.h"
+#include "support/fixtures.h"
+#include "tracker_fixture.h"
+
+#include "support/time_zone.h"
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+// A running session driven by the periodic evaluation every 2 s, as the tick does,
+// across the night Berlin moves its clocks forward.
+class EvaluationTest : public test::TrackerTest {
+protected:
+    static constexpr double kTick = 2;
+    static constexpr std::int32_t kEditorPID = 4242;
+
+    test::ScopedTimeZone zone{"Europe/Berlin"};
+    test::ClockingWorld world;
+    std::unique_ptr<Tracker> tracker;
+    Date lastKey = 0;
+
+    void SetUp() override
+    {
+        clock.setNow(world.at(1, 58));
+        apps.setFront(ApplicationInfo{"Kate", kEditorPID, "org.kde.kate", true, false});
+        apps.setRunning({ApplicationInfo{"Kate", kEditorPID, "org.kde.kate", true, false}});
+        tracker = makeTracker();
+        TrackingData d = world.data();
+        AccountabilityPreferences prefs;
+        prefs.checkIns = true;
+        prefs.idleMinutes = 1;
+        prefs.replySeconds = 60;
+        d.preferences = prefs;
+        d.active = test::ClockingWorld::running(world.a, clock.now());
+        ASSERT_TRUE(tracker->update([&](TrackingData& data) { data = d; }));
+        tracker->resetObservation();
+        type();
+    }
+
+    // The user presses a key now.
+    void type(std::uint32_t keys = 1)
+    {
+        lastKey = clock.now();
+        input.addToCounter(0, InputEventType::keyDown, keys);
+    }
+
+    void tick()
+    {
+        clock.advance(kTick);
+        input.setAge(InputEventType::keyDown, clock.now() - lastKey);
+        tracker->setNow(clock.now());
+        tracker->evaluate(clock.now(), false);
+    }
+
+    void runFor(double seconds, bool typing)
+    {
+        for (double t = 0; t < seconds; t += kTick) {
+            if (typing)
+                type(3);
+            tick();
+        }
+    }
+
+    const Session& lastCompleted() const { return tracker->data().completed.back(); }
+};
+
+TEST_F(EvaluationTest, UnansweredCheckInFreezesTheClockAndPausesAtItsCutoff)
+{
+    runFor(10, true);
+    const Date cutoff = lastKey + 60;
+    runFor(60, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    EXPECT_EQ(tracker->data().checkIn->cutoff, cutoff);
+    EXPECT_EQ(tracker->data().checkIn->deadline, cutoff + 60); // created at the first tick past the cutoff
+    EXPECT_EQ(tracker->effectiveNow(), cutoff);
+
+    runFor(56, false); // two seconds before the deadline
+    ASSERT_TRUE(tracker->data().active);
+    EXPECT_EQ(tracker->effectiveNow(), cutoff);
+    tick(); // the deadline
+    EXPECT_FALSE(tracker->data().active);
+    EXPECT_FALSE(tracker->data().checkIn);
+    EXPECT_EQ(lastCompleted().end, cutoff);
+    EXPECT_EQ(lastCompleted().endReason, EndReason::unanswered);
+    EXPECT_EQ(tracker->data().pausedReason, EndReason::unanswered);
+}
+
+TEST_F(EvaluationTest, InputAfterTheCutoffResolvesTheCheckIn)
+{
+    runFor(70, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    type();
+    tick();
+    EXPECT_FALSE(tracker->data().checkIn);
+    ASSERT_TRUE(tracker->data().active);
+    EXPECT_FALSE(tracker->data().active->evidenceSpans);
+    EXPECT_EQ(tracker->effectiveNow(), clock.now());
+}
+
+TEST_F(EvaluationTest, ConfirmingCreditsTheFrozenStretch)
+{
+    runFor(70, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    const Date cutoff = tracker->data().checkIn->cutoff;
+    clock.advance(5);
+    tracker->confirmPresence(clock.now());
+    EXPECT_FALSE(tracker->data().checkIn);
+    ASSERT_TRUE(tracker->data().active->evidenceSpans);
+    EXPECT_EQ(tracker->data().active->evidenceSpans->back(),
+              (EvidenceSpan{EvidenceLevel::confirmed, cutoff, clock.now()}));
+}
+
+TEST_F(EvaluationTest, EngagementIsSavedEvery15SecondsOfSessionTime)
+{
+    std::vector<Date> saves;
+    for (int i = 0; i < 30; ++i) {
+        type(2);
+        tick();
+        const Date observed = *tracker->data().active->lastObservedAt;
+        if (saves.empty() || saves.back() != observed)
+            saves.push_back(observed);
+    }
+    ASSERT_GE(saves.size(), 4u);
+    for (size_t i = 1; i < saves.size(); ++i) {
+        EXPECT_GE(saves[i] - saves[i - 1], 15);
+        EXPECT_LE(saves[i] - saves[i - 1], 15 + kTick);
+    }
+    const Engagement& saved = *tracker->data().active->engagement;
+    ASSERT_TRUE(saved.input);
+    EXPECT_GT(saved.input->typing, 0);
+    EXPECT_GT(saved.engaged, 0);
+    EXPECT_LE(saved.engaged, saved.observed);
+}
+
+TEST_F(EvaluationTest, ASuitingFrontApplicationBecomesInferredEvidence)
+{
+    runFor(40, true);
+    ASSERT_TRUE(tracker->data().active->evidenceSpans);
+    const std::vector<EvidenceSpan>& spans = *tracker->data().active->evidenceSpans;
+    ASSERT_EQ(spans.size(), 1u); // consecutive samples and saves grow one span
+    EXPECT_EQ(spans[0].level, EvidenceLevel::inferred);
+    EXPECT_GE(spans[0].end - spans[0].start, 20);
+    EXPECT_EQ(tracker->inferredActivityState(), ActivityState::inferredLikelyWorking);
+}
+
+TEST_F(EvaluationTest, ABrowserInFrontIsNeverInferred)
+{
+    apps.setFront(ApplicationInfo{"Firefox", 77, "firefox", true, false});
+    runFor(30, true);
+    EXPECT_FALSE(tracker->data().active->evidenceSpans);
+    EXPECT_GT(tracker->data().active->engagement->browser, 0);
+    EXPECT_EQ(tracker->evidenceStatusText(), "Active in browser · work unverified");
+}
+
+TEST_F(EvaluationTest, PresenceFollowsFixes)
+{
+    ASSERT_TRUE(tracker->update([](TrackingData& d) {
+        d.locationEnabled = true;
+        d.schoolSite = SchoolSite{52.52, 13.405};
+    }));
+    tick();
+    EXPECT_EQ(tracker->presence(), Presence::pending);
+    EXPECT_EQ(location.authorizationRequests(), 1);
+    location.setAuthorization(LocationAuthorization::authorized);
+    EXPECT_TRUE(location.updating());
+    location.deliver({LocationFix{52.5201, 13.405, 20, clock.now()}});
+    tick();
+    EXPECT_EQ(tracker->presence(), Presence::nearSchool);
+    location.deliver({LocationFix{52.53, 13.405, 20, clock.now()}});
+    tick();
+    EXPECT_EQ(tracker->presence(), Presence::away);
+    clock.advance(600);
+    tick();
+    EXPECT_EQ(tracker->presence(), Presence::pending); // the fix went stale
+}
+
+TEST_F(EvaluationTest, ABlockEndDuringACheckInEndsTheSessionAtTheCutoff)
+{
+    // Sunday 01:00 to 03:30, across the skipped hour.
+    const Date blockEnd = world.at(3, 30);
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.blocks = std::vector{test::makeBlock(world.a, {1}, 60, 210)};
+        d.preferences->stopAtBlockEnd = true;
+    }));
+    clock.advance(blockEnd - 100 - clock.now());
+    type();
+    const Date cutoff = lastKey + 60;
+    runFor(98, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    ASSERT_TRUE(tracker->data().active);
+    tick();
+    ASSERT_EQ(clock.now(), blockEnd);
+    EXPECT_FALSE(tracker->data().active);
+    EXPECT_FALSE(tracker->data().checkIn);
+    EXPECT_EQ(lastCompleted().end, cutoff);
+    EXPECT_EQ(lastCompleted().endReason, EndReason::scheduledEnd);
+    EXPECT_EQ(tracker->now(), blockEnd);
+    EXPECT_EQ(blockEnd - lastCompleted().start, 32 * 60); // the skipped hour is not counted
+}
+
+TEST_F(EvaluationTest, WithoutDesktopServicesNothingIsSampledAndNoCheckInOpens)
+{
+    apps.setAvailable(false);
+    input.setAvailable(false);
+    runFor(200, false);
+    EXPECT_FALSE(tracker->snapshot());
+    EXPECT_FALSE(tracker->data().checkIn);
+    ASSERT_TRUE(tracker->data().active);
+}
+
+} // namespace
+} // namespace plomvex

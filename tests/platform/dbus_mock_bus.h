@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/x11_test_support.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace plomvex::test {
+
+// A private bus daemon with python3-dbusmock services on it, so no test reaches the
+// machine's own logind, screen saver or notification server.
+class MockBus {
+public:
+    MockBus()
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"),
+            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted() || !daemon_.waitForReadyRead(kSettleTimeoutMs))
+            return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+        name_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    ~MockBus()
+    {
+        QDBusConnection::disconnectFromBus(name_);
+        QDBusConnection::disconnectFromBus(name_ + QStringLiteral("-other"));
+        for (auto& mock : mocks_) {
+            mock->kill();
+            mock->waitForFinished();
+        }
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    bool ok() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(address_, name_); }
+    // A second client on the bus: it owns no service, so what it emits is forged.
+    QDBusConnection otherConnection() const
+    {
+        return QDBusConnection::connectToBus(address_, name_ + QStringLiteral("-other"));
+    }
+
+    // Starts `python3 -m dbusmock --session <arguments>`; true once `service` is on the bus.
+    bool startMock(const QString& service, const QStringList& arguments)
+    {
+        auto mock = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        mock->setProcessEnvironment(environment);
+        mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mock->start(QStringLiteral("/usr/bin/python3"),
+            QStringList {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session")} + arguments);
+        mocks_.push_back(std::move(mock));
+        QDBusConnection bus = connection();
+        return waitUntil([&] { return bus.interface()->isServiceRegistered(service).value(); });
+    }
+
+    // Calls a method of a mock; true when it answered without error.
+    bool call(const QString& service, const QString& path, const QString& interface, const QString& method,
+              const QVariantList& arguments) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        return connection().call(message).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Has the mock that owns `service` emit a signal from `path`.
+    bool emitFromService(const QString& service, const QString& path, const QString& interface,
+                         const QString& name, const QString& signature, const QVariantList& arguments) const
+    {
+        return call(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"),
+                    {interface, name, signature, QVariant(arguments)});
+    }
+
+    // The same signal sent by a client that does not own the service.
+    bool forge(const QString& path, const QString& interface, const QString& name,
+               const QVariantList& arguments) const
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(path, interface, name);
+        signal.setArguments(arguments);
+        return otherConnection().send(signal);
+    }
+
+private:
+    QProcess daemon_;
+    std::vector<std::unique_ptr<QProcess>> mocks_;
+    QString address_;
+    QString name_;
+};
+
+} // namespace plomvex::test
