@@ -1,0 +1,83 @@
+#include "bench/evaluate_mode.h"
+
+#include "bench/history.h"
+#include "engine/data_file.h"
+#include "engine/tracker.h"
+#include "platform/fake/fake_foreground_apps.h"
+#include "platform/fake/fake_input_event_source.h"
+#include "platform/fake/fake_location_provider.h"
+#include "platform/fake/manual_clock.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace plomvex;
+
+namespace {
+
+constexpr Date kBenchNow = 787579200; // 2026-12-16 12:00 UTC
+constexpr int kEvaluations = 600;     // 20 minutes of ticks at one evaluation every 2 s
+constexpr double kEvaluationInterval = 2;
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+} // namespace
+
+int evaluateMode(const QStringList&)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"));
+    TrackingData history = bench::makeHistory(5, kBenchNow - 3600);
+    if (Status saved = saveTrackingData(history, file); !saved) {
+        std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(saved.error()));
+        return 1;
+    }
+
+    ManualClock clock(kBenchNow, 100000);
+    FakeForegroundApps apps;
+    apps.setFront(ApplicationInfo {QStringLiteral("Code"), 4242, QStringLiteral("code"), true, false});
+    FakeInputEventSource input;
+    FakeLocationProvider location;
+    TrackerEnvironment environment {clock, file};
+    environment.defaultDataFile = QString(); // no lease from a benchmark
+    environment.foregroundApps = &apps;
+    environment.inputEvents = &input;
+    environment.locationProvider = &location;
+    Tracker tracker(std::move(environment));
+    tracker.startWork(tracker.data().items.front().id, clock.now(), false);
+    if (tracker.readFailed() || !tracker.data().active) {
+        std::fprintf(stderr, "plomvex-bench: the history did not load with a running session\n");
+        return 1;
+    }
+
+    std::vector<double> times;
+    times.reserve(kEvaluations);
+    for (int i = 0; i < kEvaluations; ++i) {
+        clock.advance(kEvaluationInterval);
+        // Someone typing now and then keeps the session engaged and free of check-ins.
+        input.setAge(InputEventType::keyDown, i % 5 == 0 ? 0.5 : 3);
+        input.addToCounter(0, InputEventType::keyDown, 3);
+        const auto start = std::chrono::steady_clock::now();
+        tracker.evaluate(clock.now(), false);
+        const auto end = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    if (!tracker.data().active) {
+        std::fprintf(stderr, "plomvex-bench: the session ended during the run\n");
+        return 1;
+    }
+    // The median is an ordinary tick; the slowest ticks are those that save the record.
+    std::printf("evaluate_median_ms=%.4f evaluate_p90_ms=%.4f evaluate_max_ms=%.1f sessions=%zu\n",
+                percentile(times, 0.5), percentile(times, 0.9), percentile(times, 1.0),
+                tracker.data().completed.size());
+    return 0;
+}
