@@ -1,4 +1,5 @@
 #include "bench/history.h"
+#include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
 #include "engine/data_file.h"
 #include "model/calendar.h"
@@ -110,12 +111,14 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: plomvex-bench datafile|ocr [--keep FILE]\n");
+        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|ocr [--keep FILE]\n");
         return 2;
     }
     const QString mode = args.takeFirst();
     if (mode == QLatin1String("datafile"))
         return dataFileMode(args);
+    if (mode == QLatin1String("evaluate"))
+        return evaluateMode(args);
     if (mode == QLatin1String("ocr"))
         return ocrMode(args);
     return fail(QStringLiteral("unknown mode %1").arg(mode));
