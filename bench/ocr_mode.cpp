@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kOcrRuns = 5;
+constexpr int kOcrRuns = 7;
 constexpr int kImageWidth = 1920;
 constexpr int kImageHeight = 1080;
 constexpr int kCliTimeoutMs = 60000;
@@ -243,24 +243,16 @@ int ocrMode(const QStringList& args)
     plomvex::Outcome<QStringList> lines = recognizer.recognizeText(window, plomvex::RecognitionCancel());
     if (!lines.ok())
         return fail(lines.error());
+    // The two are timed in turns, so a change in the machine's load reaches both alike.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     std::vector<double> ours;
+    std::vector<double> cli;
     for (int run = 0; run < kOcrRuns; ++run) {
         ours.push_back(millisecondsOf([&] { lines = recognizer.recognizeText(window, plomvex::RecognitionCancel()); }));
         if (!lines.ok())
             return fail(lines.error());
-    }
-    const double oursMs = medianOf(ours);
 
-    const QSet<QString> expected = matchableWords(rendered.pieces.join(QLatin1Char('\n')));
-    const QSet<QString> read = matchableWords(lines.value().join(QLatin1Char('\n')));
-    const qsizetype found = QSet<QString>(expected).intersect(read).size();
-    std::printf("ocr_ms=%.0f lines=%lld\n", oursMs, static_cast<long long>(lines.value().size()));
-    std::printf("words_found=%lld/%lld\n", static_cast<long long>(found), static_cast<long long>(expected.size()));
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    std::vector<double> cli;
-    for (int run = 0; run < kOcrRuns; ++run) {
         QProcess tesseract;
         tesseract.setProcessEnvironment(environment);
         bool finished = false;
@@ -271,7 +263,14 @@ int ocrMode(const QStringList& args)
         if (!finished || tesseract.exitStatus() != QProcess::NormalExit || tesseract.exitCode() != 0)
             return fail(QStringLiteral("the tesseract command failed: %1").arg(tesseract.errorString()));
     }
+    const double oursMs = medianOf(ours);
     const double cliMs = medianOf(cli);
+
+    const QSet<QString> expected = matchableWords(rendered.pieces.join(QLatin1Char('\n')));
+    const QSet<QString> read = matchableWords(lines.value().join(QLatin1Char('\n')));
+    const qsizetype found = QSet<QString>(expected).intersect(read).size();
+    std::printf("ocr_ms=%.0f lines=%lld\n", oursMs, static_cast<long long>(lines.value().size()));
+    std::printf("words_found=%lld/%lld\n", static_cast<long long>(found), static_cast<long long>(expected.size()));
     std::printf("tesseract_cli_ms=%.0f ratio=%.2f\n", cliMs, oursMs / cliMs);
     return 0;
 }
