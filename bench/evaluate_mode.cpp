@@ -1,5 +1,6 @@
 #include "bench/evaluate_mode.h"
 
+#include "bench/bench_support.h"
 #include "bench/history.h"
 #include "engine/data_file.h"
 #include "engine/tracker.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -38,8 +38,7 @@ int evaluateMode(const QStringList&)
     const QString file = QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"));
     TrackingData history = bench::makeHistory(5, kBenchNow - 3600);
     if (Status saved = saveTrackingData(history, file); !saved) {
-        std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(saved.error()));
-        return 1;
+        return bench::fail(saved.error());
     }
 
     ManualClock clock(kBenchNow, 100000);
@@ -55,8 +54,7 @@ int evaluateMode(const QStringList&)
     Tracker tracker(std::move(environment));
     tracker.startWork(tracker.data().items.front().id, clock.now(), false);
     if (tracker.readFailed() || !tracker.data().active) {
-        std::fprintf(stderr, "plomvex-bench: the history did not load with a running session\n");
-        return 1;
+        return bench::fail(QStringLiteral("the history did not load with a running session"));
     }
 
     std::vector<double> times;
@@ -66,14 +64,10 @@ int evaluateMode(const QStringList&)
         // Someone typing now and then keeps the session engaged and free of check-ins.
         input.setAge(InputEventType::keyDown, i % 5 == 0 ? 0.5 : 3);
         input.addToCounter(0, InputEventType::keyDown, 3);
-        const auto start = std::chrono::steady_clock::now();
-        tracker.evaluate(clock.now(), false);
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        times.push_back(bench::millisecondsOf([&] { tracker.evaluate(clock.now(), false); }));
     }
     if (!tracker.data().active) {
-        std::fprintf(stderr, "plomvex-bench: the session ended during the run\n");
-        return 1;
+        return bench::fail(QStringLiteral("the session ended during the run"));
     }
     // The median is an ordinary tick; the slowest ticks are those that save the record.
     std::printf("evaluate_median_ms=%.4f evaluate_p90_ms=%.4f evaluate_max_ms=%.1f sessions=%zu\n",

@@ -1,3 +1,4 @@
+#include "bench/bench_support.h"
 #include "bench/history.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
@@ -31,66 +32,42 @@ constexpr int kHistoryYears = 5;
 // A fixed "now" (2026-12-16 12:00 UTC) keeps the generated history the same every run.
 constexpr Date kBenchNow = 787579200;
 
-double medianMilliseconds(int runs, const std::function<void()>& body)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(message));
-    return 1;
-}
-
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
 // history, then the reports computed from it.
 int dataFileMode(const QStringList& args)
 {
-    QString keep;
-    const int keepAt = args.indexOf(QStringLiteral("--keep"));
-    if (keepAt >= 0) {
-        if (keepAt + 1 >= args.size())
-            return fail(QStringLiteral("--keep needs a file"));
-        keep = args.at(keepAt + 1);
-    }
+    const std::optional<QString> kept = bench::keptFile(args);
+    if (kept && kept->isEmpty())
+        return bench::fail(QStringLiteral("--keep needs a file"));
     QTemporaryDir folder;
-    const QString path = keep.isEmpty() ? QDir(folder.path()).filePath(QStringLiteral("tracking.json"))
-                                        : QFileInfo(keep).absoluteFilePath();
+    const QString path = kept ? *kept : QDir(folder.path()).filePath(QStringLiteral("tracking.json"));
 
     const TrackingData history = bench::makeHistory(kHistoryYears, kBenchNow);
     if (Status saved = saveTrackingData(history, path); !saved)
-        return fail(saved.error());
+        return bench::fail(saved.error());
 
     Status lastSave = Status::success();
-    const double saveMs = medianMilliseconds(kRuns, [&] { lastSave = saveTrackingData(history, path); });
+    const double saveMs = bench::medianMilliseconds(kRuns, [&] { lastSave = saveTrackingData(history, path); });
     if (!lastSave)
-        return fail(lastSave.error());
+        return bench::fail(lastSave.error());
     bool loadedSame = true;
-    const double loadMs = medianMilliseconds(kRuns, [&] {
+    const double loadMs = bench::medianMilliseconds(kRuns, [&] {
         Outcome<TrackingData> loaded = loadTrackingData(path);
         loadedSame = loadedSame && loaded.ok() && loaded.value().completed.size() == history.completed.size();
     });
     if (!loadedSame)
-        return fail(QStringLiteral("the saved history did not load back"));
+        return bench::fail(QStringLiteral("the saved history did not load back"));
 
     std::string encoded;
-    const double encodeMs = medianMilliseconds(kRuns, [&] { encoded = encodeTrackingData(history).value(); });
-    const double decodeMs = medianMilliseconds(kRuns, [&] { (void)decodeTrackingData(encoded); });
+    const double encodeMs = bench::medianMilliseconds(kRuns, [&] { encoded = encodeTrackingData(history).value(); });
+    const double decodeMs = bench::medianMilliseconds(kRuns, [&] { (void)decodeTrackingData(encoded); });
 
     const Calendar calendar = Calendar::system();
-    const double weekMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
-    const double monthMs = medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
-    const double metricsMs = medianMilliseconds(kReportRuns, [&] { makeHomeMetrics(history, kBenchNow, kBenchNow, calendar); });
+    const double weekMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
+    const double monthMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
+    const double metricsMs = bench::medianMilliseconds(kReportRuns, [&] { makeHomeMetrics(history, kBenchNow, kBenchNow, calendar); });
     const WeeklyGoal goal = history.weeklyGoals->front();
-    const double goalMs = medianMilliseconds(kReportRuns, [&] { homeGoalProgress(goal, history, kBenchNow, kBenchNow, calendar); });
+    const double goalMs = bench::medianMilliseconds(kReportRuns, [&] { homeGoalProgress(goal, history, kBenchNow, kBenchNow, calendar); });
 
     std::printf("load_ms=%.1f save_ms=%.1f bytes=%lld sessions=%zu\n", loadMs, saveMs,
                 static_cast<long long>(QFileInfo(path).size()), history.completed.size());
@@ -121,5 +98,5 @@ int main(int argc, char** argv)
         return evaluateMode(args);
     if (mode == QLatin1String("ocr"))
         return ocrMode(args);
-    return fail(QStringLiteral("unknown mode %1").arg(mode));
+    return bench::fail(QStringLiteral("unknown mode %1").arg(mode));
 }

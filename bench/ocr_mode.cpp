@@ -1,5 +1,7 @@
 #include "bench/ocr_mode.h"
 
+#include "bench/bench_support.h"
+
 #include "checks/screen/phrase_matching.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 
@@ -27,25 +29,6 @@ constexpr int kImageWidth = 1920;
 constexpr int kImageHeight = 1080;
 constexpr int kCliTimeoutMs = 60000;
 constexpr char kFontFolder[] = "/usr/share/fonts/truetype/dejavu/";
-
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(message));
-    return 1;
-}
-
-double medianOf(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double millisecondsOf(const std::function<void()>& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 QString loadFontFamily(const char* file)
 {
@@ -221,50 +204,45 @@ QSet<QString> matchableWords(const QString& text)
 
 int ocrMode(const QStringList& args)
 {
-    QString keep;
-    const int keepAt = args.indexOf(QStringLiteral("--keep"));
-    if (keepAt >= 0) {
-        if (keepAt + 1 >= args.size())
-            return fail(QStringLiteral("--keep needs a file"));
-        keep = args.at(keepAt + 1);
-    }
+    const std::optional<QString> kept = plomvex::bench::keptFile(args);
+    if (kept && kept->isEmpty())
+        return plomvex::bench::fail(QStringLiteral("--keep needs a file"));
 
     WindowText rendered;
     const QImage window = renderEditorWindow(rendered);
     QTemporaryDir folder;
-    const QString path = keep.isEmpty() ? QDir(folder.path()).filePath(QStringLiteral("window.png"))
-                                        : QFileInfo(keep).absoluteFilePath();
+    const QString path = kept ? *kept : QDir(folder.path()).filePath(QStringLiteral("window.png"));
     if (!window.save(path, "PNG"))
-        return fail(QStringLiteral("could not write %1").arg(path));
+        return plomvex::bench::fail(QStringLiteral("could not write %1").arg(path));
 
     // The engine is loaded once per thread and kept, as on the checks' worker thread,
     // so the first, loading run is not timed.
     plomvex::TesseractTextRecognizer recognizer;
     plomvex::Outcome<QStringList> lines = recognizer.recognizeText(window, plomvex::RecognitionCancel());
     if (!lines.ok())
-        return fail(lines.error());
+        return plomvex::bench::fail(lines.error());
     // The two are timed in turns, so a change in the machine's load reaches both alike.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     std::vector<double> ours;
     std::vector<double> cli;
     for (int run = 0; run < kOcrRuns; ++run) {
-        ours.push_back(millisecondsOf([&] { lines = recognizer.recognizeText(window, plomvex::RecognitionCancel()); }));
+        ours.push_back(plomvex::bench::millisecondsOf([&] { lines = recognizer.recognizeText(window, plomvex::RecognitionCancel()); }));
         if (!lines.ok())
-            return fail(lines.error());
+            return plomvex::bench::fail(lines.error());
 
         QProcess tesseract;
         tesseract.setProcessEnvironment(environment);
         bool finished = false;
-        cli.push_back(millisecondsOf([&] {
+        cli.push_back(plomvex::bench::millisecondsOf([&] {
             tesseract.start(QStringLiteral("tesseract"), {path, QStringLiteral("stdout")});
             finished = tesseract.waitForFinished(kCliTimeoutMs);
         }));
         if (!finished || tesseract.exitStatus() != QProcess::NormalExit || tesseract.exitCode() != 0)
-            return fail(QStringLiteral("the tesseract command failed: %1").arg(tesseract.errorString()));
+            return plomvex::bench::fail(QStringLiteral("the tesseract command failed: %1").arg(tesseract.errorString()));
     }
-    const double oursMs = medianOf(ours);
-    const double cliMs = medianOf(cli);
+    const double oursMs = plomvex::bench::medianOf(ours);
+    const double cliMs = plomvex::bench::medianOf(cli);
 
     const QSet<QString> expected = matchableWords(rendered.pieces.join(QLatin1Char('\n')));
     const QSet<QString> read = matchableWords(lines.value().join(QLatin1Char('\n')));

@@ -1,0 +1,49 @@
+#include "bench/bench_support.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace plomvex::bench {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(message));
+    return 1;
+}
+
+std::optional<QString> keptFile(const QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--keep"));
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= args.size())
+        return QString();
+    return QFileInfo(args.at(at + 1)).absoluteFilePath();
+}
+
+double millisecondsOf(const std::function<void()>& body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double medianMilliseconds(int runs, const std::function<void()>& body)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(millisecondsOf(body));
+    return medianOf(std::move(times));
+}
+
+} // namespace plomvex::bench

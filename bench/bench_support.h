@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plomvex::bench {
+
+// Prints the error and gives the exit status of a failed run.
+int fail(const QString& message);
+
+// The file named by "--keep FILE" (absolute), none when the option is absent, or an
+// empty text when the option lacks its file.
+std::optional<QString> keptFile(const QStringList& args);
+
+double millisecondsOf(const std::function<void()>& body);
+double medianOf(std::vector<double> times);
+double medianMilliseconds(int runs, const std::function<void()>& body);
+
+} // namespace plomvex::bench
