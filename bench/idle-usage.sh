@@ -33,6 +33,8 @@ env QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
     "$program" --continue-after-update "$session_id" &
 pid=$!
 sleep 3 # start-up is not idle time
+/usr/bin/python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1])).get("active") else 1)' \
+  "$work/tracking.json" || { echo "the session did not continue; nothing to measure" >&2; kill -TERM "$pid"; exit 2; }
 
 ticks="$(getconf CLK_TCK)"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }

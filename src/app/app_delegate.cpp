@@ -76,6 +76,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     installStatusItem();
     registerHotKey();
     installObservers();
+    connect(tracker_.get(), &Tracker::createWorkChanged, this, [this] { createWorkChanged(tracker_->createWork()); });
+    createWorkChanged(tracker_->createWork());
 
     if (platform_.notificationResponses)
         connect(platform_.notificationResponses, &NotificationResponses::responded, this,
@@ -95,11 +97,17 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         inactivityPanel_ = panelFactories_.inactivityPanel(*tracker_);
     if (panelFactories_.taskPrompt)
         taskPrompt_ = panelFactories_.taskPrompt(*tracker_);
+    connect(tracker_.get(), &Tracker::contextQuestionChanged, this, &AppDelegate::contextQuestionChanged);
+    contextQuestionChanged();
 
     if (clock_)
         clock_->refresh();
-    if (hooks_.refreshPermissions)
-        hooks_.refreshPermissions();
+    tracker_->verification().refreshPermissions();
+    // Coming back to the front may follow a change of the permissions elsewhere.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            tracker_->verification().refreshPermissions();
+    });
     tracker_->evaluate(clock.now(), true);
     if (tracker_->homeClockPreferences().enabled)
         tracker_->refreshHomeQuote(clock.uptime());
@@ -115,8 +123,7 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     connect(tick_, &QTimer::timeout, this, &AppDelegate::onTick);
     tick_->start();
 
-    if (hooks_.setShowSetup)
-        hooks_.setShowSetup(!tracker_->data().onboarded.value_or(false));
+    tracker_->setShowSetup(!tracker_->data().onboarded.value_or(false));
     if (!resumed)
         showDashboard();
 }
@@ -323,16 +330,14 @@ void AppDelegate::contextQuestionChanged()
 
 void AppDelegate::notificationResponded()
 {
+    tracker_->setShowReminders(true);
     showDashboard();
-    if (hooks_.setShowReminders)
-        hooks_.setShowReminders(true);
 }
 
 void AppDelegate::newWork()
 {
     showDashboard();
-    if (hooks_.setCreateWork)
-        hooks_.setCreateWork(true);
+    tracker_->setCreateWork(true);
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -2,6 +2,7 @@
 #include "app/app_glyph.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/dashboard_window.h"
+#include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Menus and dialogs are windows of their own and follow the application's palette,
+    // so they take the dashboard's dark look from here.
+    QApplication::setPalette(darkPalette(accentColor(AccentChoice::ember)));
     QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
     QApplication::setOrganizationName(QStringLiteral("PLOMVEX"));
     QApplication::setDesktopFileName(QStringLiteral("plomvex"));
@@ -107,19 +111,7 @@ int main(int argc, char** argv)
     platform.singleInstance = &instance;
     platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
 
-    DelegateHooks hooks;
-    AppDelegate* self = nullptr;
-    const auto dashboardWindow = [&self]() -> DashboardWindow* {
-        return self ? qobject_cast<DashboardWindow*>(self->dashboard()) : nullptr;
-    };
-    hooks.setShowReminders = [dashboardWindow](bool show) {
-        if (DashboardWindow* window = dashboardWindow(); window && show)
-            window->showReminders();
-    };
-    hooks.setCreateWork = [dashboardWindow](bool create) {
-        if (DashboardWindow* window = dashboardWindow(); window && create)
-            window->requestNewWork(std::nullopt);
-    };
+    const DelegateHooks hooks;
     const DashboardFactory dashboard = [](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
@@ -127,7 +119,6 @@ int main(int argc, char** argv)
     };
 
     AppDelegate delegate(std::move(environment), platform, FloatingLayerFactories {}, dashboard, hooks);
-    self = &delegate;
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
     QApplication::exec();
     delegate.applicationWillTerminate();

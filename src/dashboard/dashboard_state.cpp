@@ -41,15 +41,24 @@ void addWorkFromHome(State& state, Tracker& tracker)
     openEditor(state, tracker, std::nullopt, active ? active->effectiveGroup() : state.workspace);
 }
 
-void applyCreateWork(State& state, Tracker& tracker, std::optional<WorkGroup> group)
+bool applyCreateWork(State& state, Tracker& tracker)
 {
+    if (!tracker.createWork())
+        return false;
     selectPage(state, Page::work);
-    openEditor(state, tracker, std::nullopt, group.value_or(state.workspace));
+    tracker.setCreateWork(false);
+    openEditor(state, tracker, std::nullopt, tracker.newWorkGroup().value_or(state.workspace));
+    tracker.setNewWorkGroup(std::nullopt);
+    return true;
 }
 
-void applyShowReminders(State& state)
+bool applyShowReminders(State& state, Tracker& tracker)
 {
+    if (!tracker.showReminders())
+        return false;
     selectPage(state, Page::reminders);
+    tracker.setShowReminders(false);
+    return true;
 }
 
 void toggleNavigation(State& state)

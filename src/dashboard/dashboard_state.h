@@ -46,10 +46,12 @@ void cancelEditor(State& state, Tracker& tracker);
 // (or the listed group when nothing is active).
 void addWorkFromHome(State& state, Tracker& tracker);
 
-// A request from elsewhere for a new work item, in `group` or the listed group.
-void applyCreateWork(State& state, Tracker& tracker, std::optional<WorkGroup> group);
-// A notification response: the reminders page.
-void applyShowReminders(State& state);
+// Follows the Tracker's request for a new work item (`createWork`, with `newWorkGroup` or
+// else the listed group): the work page with the editor. Clears both; false when there
+// was no request.
+bool applyCreateWork(State& state, Tracker& tracker);
+// Follows the Tracker's `showReminders` request: the reminders page; clears the flag.
+bool applyShowReminders(State& state, Tracker& tracker);
 
 // Top bar actions.
 void toggleNavigation(State& state);

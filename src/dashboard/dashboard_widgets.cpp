@@ -28,6 +28,17 @@ QLabel* makeCaption(const QString& text, QWidget* parent)
     return makeTextLabel(text, 12, QFont::Normal, Palette::muted(), parent);
 }
 
+QFrame* makeHairline(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::line());
+    line->setPalette(palette);
+    return line;
+}
+
 QWidget* makePlaceholderView(const QString& title, QWidget* parent)
 {
     auto* card = new PanelCard(parent);

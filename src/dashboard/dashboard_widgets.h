@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFrame>
 #include <QLabel>
 #include <QString>
 
@@ -13,6 +14,9 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 
 // A caption (12 pt) in the muted colour.
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
+
+// A one-pixel divider between rows, in the line colour.
+QFrame* makeHairline(QWidget* parent = nullptr);
 
 // A stand-in for a page another part of the program builds.
 QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);

@@ -62,30 +62,6 @@ QColor systemOrange()
     return rgbColor(1.0, 0.624, 0.039);
 }
 
-QPalette darkPalette(const QColor& accent)
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, Palette::canvas());
-    palette.setColor(QPalette::WindowText, Palette::text());
-    palette.setColor(QPalette::Base, Palette::card());
-    palette.setColor(QPalette::AlternateBase, Palette::canvas());
-    palette.setColor(QPalette::Text, Palette::text());
-    palette.setColor(QPalette::PlaceholderText, Palette::muted());
-    palette.setColor(QPalette::Button, Palette::card());
-    palette.setColor(QPalette::ButtonText, Palette::text());
-    palette.setColor(QPalette::ToolTipBase, Palette::card());
-    palette.setColor(QPalette::ToolTipText, Palette::text());
-    palette.setColor(QPalette::Highlight, accent);
-    palette.setColor(QPalette::HighlightedText, Palette::canvas());
-    palette.setColor(QPalette::Link, accent);
-    palette.setColor(QPalette::Mid, Palette::line());
-    palette.setColor(QPalette::Dark, Palette::line());
-    palette.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());
-    return palette;
-}
-
 // Centres `content` at most 1150 wide within a full-width row.
 QWidget* centred(QWidget* content, QWidget* parent)
 {
@@ -213,6 +189,9 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     connect(&tracker_, &Tracker::dataChanged, this, [this] { scheduleRefresh(false); });
     connect(&tracker_, &Tracker::failureChanged, this, [this] { scheduleRefresh(false); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::createWorkChanged, this, &DashboardWindow::followCreateWork);
+    connect(&tracker_, &Tracker::showRemindersChanged, this, &DashboardWindow::followShowReminders);
+    connect(&tracker_, &Tracker::showSetupChanged, this, &DashboardWindow::syncSetup);
 
     rebuild();
 }
@@ -227,14 +206,17 @@ void DashboardWindow::showPage(Page page)
     changeState([page](State& s) { selectPage(s, page); });
 }
 
-void DashboardWindow::requestNewWork(std::optional<WorkGroup> group)
+void DashboardWindow::followCreateWork()
 {
-    changeState([this, group](State& s) { applyCreateWork(s, tracker_, group); });
+    // A request while the window is off screen waits for it to come on screen.
+    if (tracker_.createWork() && isVisible())
+        changeState([this](State& s) { applyCreateWork(s, tracker_); });
 }
 
-void DashboardWindow::showReminders()
+void DashboardWindow::followShowReminders()
 {
-    changeState(applyShowReminders);
+    if (tracker_.showReminders())
+        changeState([this](State& s) { applyShowReminders(s, tracker_); });
 }
 
 void DashboardWindow::setPageView(Page page, PageViewFactory factory)
@@ -264,6 +246,12 @@ void DashboardWindow::setCheckInNotice(PageViewFactory factory)
 {
     checkInNotice_ = std::move(factory);
     scheduleRefresh(false);
+}
+
+void DashboardWindow::setSetupView(PageViewFactory factory)
+{
+    setupView_ = std::move(factory);
+    syncSetup();
 }
 
 void DashboardWindow::setClockControls(PageViewFactory factory)
@@ -347,6 +335,7 @@ void DashboardWindow::rebuild()
     }
     topBar_->apply(state_, accent);
     syncEditor();
+    syncSetup();
     placeLayers();
 }
 
@@ -480,7 +469,8 @@ PageContext DashboardWindow::pageContext(QWidget* parent)
 
 void DashboardWindow::syncEditor()
 {
-    if (state_.showEditor && !editorSheet_) {
+    // A sheet needs its window on screen; showing the window opens it.
+    if (state_.showEditor && !editorSheet_ && isVisible()) {
         auto* sheet = new QDialog(this);
         sheet->setWindowModality(Qt::WindowModal);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -522,6 +512,35 @@ void DashboardWindow::syncEditor()
     }
 }
 
+void DashboardWindow::syncSetup()
+{
+    // Without a set-up view there is nothing to show; the flag stays as it is.
+    if (tracker_.showSetup() && !setupSheet_ && setupView_ && isVisible()) {
+        auto* sheet = new QDialog(this);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setPalette(darkPalette(workAccent(root_)));
+        setWorkAccent(sheet, workAccent(root_));
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (QWidget* view = setupView_(pageContext(sheet)))
+            layout->addWidget(view);
+        // Dismissing the sheet, however it happens, ends the set-up request.
+        connect(sheet, &QDialog::finished, this, [this] {
+            setupSheet_ = nullptr;
+            if (tracker_.showSetup())
+                tracker_.setShowSetup(false);
+        });
+        setupSheet_ = sheet;
+        sheet->open();
+    } else if (!tracker_.showSetup() && setupSheet_) {
+        QDialog* sheet = setupSheet_;
+        setupSheet_ = nullptr;
+        sheet->disconnect(this);
+        sheet->close();
+    }
+}
+
 void DashboardWindow::placeLayers()
 {
     const QRect area = root_->rect();
@@ -538,6 +557,9 @@ void DashboardWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     rebuild();
     startReveal();
+    // Requests made while the window was closed.
+    followShowReminders();
+    followCreateWork();
 }
 
 void DashboardWindow::hideEvent(QHideEvent* event)

@@ -66,16 +66,13 @@ public:
     Dashboard::Page page() const { return state_.page; }
     const Dashboard::State& state() const { return state_; }
 
-    // Requests from elsewhere in the program (work creation with an optional group,
-    // a reminder notification opened).
-    void requestNewWork(std::optional<WorkGroup> group);
-    void showReminders();
-
     // Seams filled by the parts of the program that own them.
     void setPageView(Dashboard::Page page, Dashboard::PageViewFactory factory);
     void setHomeView(Dashboard::PageViewFactory factory);
     void setWorkTimesView(Dashboard::PageViewFactory factory);
     void setEditor(Dashboard::EditorFactory factory);
+    // The first-run set-up sheet, shown while the Tracker's `showSetup` is true.
+    void setSetupView(Dashboard::PageViewFactory factory);
     void setCheckInNotice(Dashboard::PageViewFactory factory);
     void setClockControls(Dashboard::PageViewFactory factory);
     void setLiveStatus(std::function<LiveStatus()> status);
@@ -88,6 +85,7 @@ public:
     Dashboard::TopBar* topBar() const { return topBar_; }
     QWidget* pageView() const { return pageView_; }
     QDialog* editorSheet() const { return editorSheet_; }
+    QDialog* setupSheet() const { return setupSheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +101,10 @@ private:
     QWidget* makePageView();
     Dashboard::PageContext pageContext(QWidget* parent);
     void syncEditor();
+    void syncSetup();
+    // The Tracker's requests to the window.
+    void followCreateWork();
+    void followShowReminders();
     void placeLayers();
     void startReveal();
     void saveGeometryNow();
@@ -120,6 +122,7 @@ private:
     Dashboard::PageViewFactory checkInNotice_;
     Dashboard::PageViewFactory clockControls_;
     Dashboard::EditorFactory editor_;
+    Dashboard::PageViewFactory setupView_;
     std::function<LiveStatus()> liveStatus_;
     std::function<void(std::optional<QuietWork>)> quietWork_;
 
@@ -135,6 +138,7 @@ private:
     Dashboard::TopBar* topBar_ = nullptr;
     Dashboard::StartupCover* cover_ = nullptr;
     QPointer<QDialog> editorSheet_;
+    QPointer<QDialog> setupSheet_;
 };
 
 } // namespace plomvex

@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -211,17 +210,6 @@ void MeetingNotesPage::askToDelete(const MeetingNote& note)
     });
     confirmation_ = box;
     box->open();
-}
-
-void MeetingNotesPage::scheduleRender()
-{
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        render();
-    });
 }
 
 void MeetingNotesPage::render()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
 #include "model/tracking_data.h"
 
 #include <QDialog>
@@ -66,14 +67,14 @@ public:
     void askToDelete(const MeetingNote& note);
 
 private:
-    void scheduleRender();
+    void scheduleRender() { rendering_.schedule(); }
     void render();
 
     Tracker& tracker_;
     QWidget* body_ = nullptr;
     QPointer<MeetingEditor> editor_;
     QPointer<QMessageBox> confirmation_;
-    bool renderQueued_ = false;
+    RenderCoalescer rendering_{this, [this] { render(); }};
 };
 
 QWidget* makeMeetingNotesPage(const Dashboard::PageContext& context);

@@ -85,4 +85,28 @@ void setWorkAccent(QWidget* root, const QColor& accent)
     root->setProperty(kWorkAccentProperty, accent);
 }
 
+QPalette darkPalette(const QColor& accent)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Palette::canvas());
+    palette.setColor(QPalette::WindowText, Palette::text());
+    palette.setColor(QPalette::Base, Palette::card());
+    palette.setColor(QPalette::AlternateBase, Palette::canvas());
+    palette.setColor(QPalette::Text, Palette::text());
+    palette.setColor(QPalette::PlaceholderText, Palette::muted());
+    palette.setColor(QPalette::Button, Palette::card());
+    palette.setColor(QPalette::ButtonText, Palette::text());
+    palette.setColor(QPalette::ToolTipBase, Palette::card());
+    palette.setColor(QPalette::ToolTipText, Palette::text());
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, Palette::canvas());
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Mid, Palette::line());
+    palette.setColor(QPalette::Dark, Palette::line());
+    palette.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());
+    return palette;
+}
+
 } // namespace plomvex

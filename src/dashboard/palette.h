@@ -4,6 +4,7 @@
 #include "model/tracking_data.h"
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
@@ -31,5 +32,8 @@ AccentChoice accentChoice(const TrackingData& data);
 // else ember. Window roots set it with setWorkAccent.
 QColor workAccent(const QWidget* widget);
 void setWorkAccent(QWidget* root, const QColor& accent);
+
+// The dark widget palette of the program's windows, menus and sheets.
+QPalette darkPalette(const QColor& accent);
 
 } // namespace plomvex

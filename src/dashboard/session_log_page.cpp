@@ -9,9 +9,7 @@
 #include "engine/tracker.h"
 
 #include <QFontDatabase>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -21,17 +19,6 @@ namespace {
 constexpr int kRowPadding = 8;
 constexpr int kRowSpacing = 12;
 constexpr int kSymbolSize = 18;
-
-QFrame* makeHairline(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::line());
-    line->setPalette(palette);
-    return line;
-}
 
 QWidget* makeRow(const SessionLogRow& row, const QColor& accent, QWidget* parent)
 {
@@ -84,17 +71,6 @@ SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent) : QWidget(pare
     connect(&tracker_, &Tracker::dataChanged, this, &SessionLogPage::scheduleRender);
     connect(&tracker_, &Tracker::nowChanged, this, &SessionLogPage::scheduleRender);
     render();
-}
-
-void SessionLogPage::scheduleRender()
-{
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        render();
-    });
 }
 
 void SessionLogPage::render()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
+
 #include <QWidget>
 
 namespace plomvex {
@@ -18,12 +20,12 @@ public:
     explicit SessionLogPage(Tracker& tracker, QWidget* parent = nullptr);
 
 private:
-    void scheduleRender();
+    void scheduleRender() { rendering_.schedule(); }
     void render();
 
     Tracker& tracker_;
     QWidget* card_ = nullptr;
-    bool renderQueued_ = false;
+    RenderCoalescer rendering_{this, [this] { render(); }};
 };
 
 QWidget* makeSessionLogPage(const Dashboard::PageContext& context);

@@ -10,9 +10,7 @@
 #include "engine/tracker.h"
 
 #include <QAccessible>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -25,17 +23,6 @@ constexpr int kListSpacing = 12;
 constexpr int kRowSpacing = 11;
 constexpr int kRowPadding = 3;
 constexpr int kCurrentSymbolSize = 13;
-
-QFrame* makeHairline(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Palette::line());
-    line->setPalette(palette);
-    return line;
-}
 
 } // namespace
 
@@ -66,18 +53,6 @@ void WorkItemsPage::setWorkspace(WorkGroup group)
     else
         ownWorkspace_ = group;
     scheduleRender(); // the clicked tab is replaced, so not from inside its click
-}
-
-void WorkItemsPage::scheduleRender()
-{
-    // Deferred, so that a save's change of the chosen group is seen with its new item.
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        render();
-    });
 }
 
 void WorkItemsPage::render()

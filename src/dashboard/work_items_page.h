@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
 #include "model/tracking_data.h"
 
 #include <QWidget>
@@ -32,7 +33,8 @@ signals:
     void editRequested(const plomvex::WorkItem& item);
 
 private:
-    void scheduleRender();
+    // Deferred, so that a save's change of the chosen group is seen with its new item.
+    void scheduleRender() { rendering_.schedule(); }
     void render();
 
     Tracker& tracker_;
@@ -40,7 +42,7 @@ private:
     std::function<WorkGroup()> getWorkspace_;
     std::function<void(WorkGroup)> setWorkspace_;
     QWidget* body_ = nullptr;
-    bool renderQueued_ = false;
+    RenderCoalescer rendering_{this, [this] { render(); }};
 };
 
 // The page for the shell: the group is the dashboard's `workspace`, Edit opens its editor.

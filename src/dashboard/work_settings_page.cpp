@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -132,17 +131,6 @@ void WorkSettingsPage::saveGreetingName()
         name_->setText(nameDraft_);
     }
     render();
-}
-
-void WorkSettingsPage::scheduleRender()
-{
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        render();
-    });
 }
 
 void WorkSettingsPage::render()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -38,7 +40,7 @@ public:
     void saveGreetingName();
 
 private:
-    void scheduleRender();
+    void scheduleRender() { rendering_.schedule(); }
     void render();
     QString greetingName() const;
 
@@ -56,7 +58,7 @@ private:
     QWidget* rulesCard_;
     QVBoxLayout* rulesLayout_;
     QWidget* rules_ = nullptr;
-    bool renderQueued_ = false;
+    RenderCoalescer rendering_{this, [this] { render(); }};
 };
 
 QWidget* makeWorkSettingsPage(const Dashboard::PageContext& context);

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,17 +87,6 @@ WorkTimesPage::WorkTimesPage(Tracker& tracker, QWidget* parent, std::function<Re
     connect(&tracker_, &Tracker::dataChanged, this, &WorkTimesPage::scheduleRender);
     connect(&tracker_, &Tracker::nowChanged, this, &WorkTimesPage::scheduleRender);
     render();
-}
-
-void WorkTimesPage::scheduleRender()
-{
-    if (renderQueued_)
-        return;
-    renderQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        renderQueued_ = false;
-        render();
-    });
 }
 
 void WorkTimesPage::render()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
 #include "model/period_report.h"
 
 #include <QColor>
@@ -32,13 +33,13 @@ public:
     explicit WorkTimesPage(Tracker& tracker, QWidget* parent = nullptr, std::function<ReportPeriod()> period = {});
 
 private:
-    void scheduleRender();
+    void scheduleRender() { rendering_.schedule(); }
     void render();
 
     Tracker& tracker_;
     std::function<ReportPeriod()> period_;
     QWidget* view_ = nullptr;
-    bool renderQueued_ = false;
+    RenderCoalescer rendering_{this, [this] { render(); }};
 };
 
 // The bar of one item's share of its group's time (0...1), filled with the work accent.

@@ -443,6 +443,44 @@ private:
     std::unique_ptr<DelayedCalls> ownDelayedCalls_;
     // --- end of screen checks and context questions ---
 
+    // --- requests to the views ---
+public:
+    // The first-run set-up is to be shown.
+    bool showSetup() const { return showSetup_; }
+    void setShowSetup(bool show)
+    {
+        showSetup_ = show;
+        emit showSetupChanged();
+    }
+    // A request to open the work-item editor for a new item, in `newWorkGroup` when given.
+    bool createWork() const { return createWork_; }
+    void setCreateWork(bool create)
+    {
+        createWork_ = create;
+        emit createWorkChanged();
+    }
+    const std::optional<WorkGroup>& newWorkGroup() const { return newWorkGroup_; }
+    void setNewWorkGroup(std::optional<WorkGroup> group) { newWorkGroup_ = group; }
+    // A request to show the reminders page.
+    bool showReminders() const { return showReminders_; }
+    void setShowReminders(bool show)
+    {
+        showReminders_ = show;
+        emit showRemindersChanged();
+    }
+
+signals:
+    void showSetupChanged();
+    void createWorkChanged();
+    void showRemindersChanged();
+
+private:
+    bool showSetup_ = false;
+    bool createWork_ = false;
+    std::optional<WorkGroup> newWorkGroup_;
+    bool showReminders_ = false;
+    // --- end of requests to the views ---
+
 
 signals:
     void dataChanged();

@@ -56,6 +56,18 @@ QString quoted(const QString& text)
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
+// The first fault of a read or a write, with its path; later ones are dropped.
+struct FirstFault {
+    QString error;
+
+    bool failed() const { return !error.isEmpty(); }
+    void fail(const Path& path, const QString& what)
+    {
+        if (error.isEmpty())
+            error = located(path, what);
+    }
+};
+
 // ---------------------------------------------------------------------------------------
 // Type traits for the generic coders.
 
@@ -435,16 +447,7 @@ void fields(V& v, R& r)
 // ---------------------------------------------------------------------------------------
 // Reading. The first fault is kept and everything after it is skipped.
 
-struct Reader {
-    QString error;
-
-    bool failed() const { return !error.isEmpty(); }
-    void fail(const Path& path, const QString& what)
-    {
-        if (error.isEmpty())
-            error = located(path, what);
-    }
-};
+struct Reader : FirstFault {};
 
 template <typename T>
 void readValue(Reader& reader, const Value& json, const Path& path, T& out);
@@ -617,16 +620,10 @@ Outcome<T> readRecord(const Value& json)
 // ---------------------------------------------------------------------------------------
 // Writing. Stops at the first non-finite number; the half-written text is discarded.
 
-struct Writer {
-    JsonWriter& out;
-    QString error;
+struct Writer : FirstFault {
+    explicit Writer(JsonWriter& out) : out(out) {}
 
-    bool failed() const { return !error.isEmpty(); }
-    void fail(const Path& path, const QString& what)
-    {
-        if (error.isEmpty())
-            error = located(path, what);
-    }
+    JsonWriter& out;
 };
 
 template <typename T>
@@ -715,7 +712,7 @@ void writeValue(Writer& writer, const T& value, const Path& path)
 template <typename T>
 bool writeRecord(JsonWriter& out, const T& value, QString* error)
 {
-    Writer writer{out, {}};
+    Writer writer(out);
     writeValue(writer, value, Path{});
     if (writer.failed() && error)
         *error = writer.error;

@@ -130,11 +130,12 @@ protected:
             panel->log = &log;
             return panel;
         };
-        DelegateHooks hooks;
-        hooks.setShowSetup = [this](bool show) { showSetup = show; };
-        hooks.setShowReminders = [this](bool show) { showReminders = show; };
+        panels.statusClock = [this, statusClock = panels.statusClock](Tracker& tracker, Action open, Action newWork) {
+            statusClockNewWork = newWork;
+            return statusClock(tracker, open, newWork);
+        };
         return std::make_unique<AppDelegate>(std::move(environment), platform, panels,
-                                             [](Tracker&) { return new QMainWindow; }, hooks);
+                                             [](Tracker&) { return new QMainWindow; }, DelegateHooks {});
     }
 
     TrackingData runningData(std::optional<bool> pauseOnSystemEvents = std::nullopt)
@@ -161,8 +162,7 @@ protected:
     FakeSingleInstance instance;
     PanelLog log;
     WorkItem essay;
-    std::optional<bool> showSetup;
-    bool showReminders = false;
+    Action statusClockNewWork;
 };
 
 TEST_F(AppDelegateTest, LaunchOpensTheDashboardAndListens)
@@ -175,7 +175,7 @@ TEST_F(AppDelegateTest, LaunchOpensTheDashboardAndListens)
     ASSERT_NE(delegate->dashboard(), nullptr);
     EXPECT_TRUE(delegate->dashboard()->isVisible());
     EXPECT_EQ(delegate->dashboard()->windowTitle(), "PLOMVEX");
-    EXPECT_EQ(showSetup, std::optional<bool>(true));
+    EXPECT_TRUE(delegate->tracker().showSetup());
     EXPECT_TRUE(hotKey.registered());
     EXPECT_TRUE(events.started);
     EXPECT_EQ(log.desktopInactive, QList<bool>({false}));
@@ -269,8 +269,35 @@ TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
     delegate->dashboard()->close();
     notifications.watchNotification(3);
     notifications.respond(3);
-    EXPECT_TRUE(showReminders);
+    EXPECT_TRUE(delegate->tracker().showReminders());
     EXPECT_TRUE(delegate->dashboard()->isVisible());
+}
+
+TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)
+{
+    auto delegate = makeDelegate(runningData()); // onboarded
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_FALSE(delegate->tracker().showSetup());
+}
+
+TEST_F(AppDelegateTest, ANewWorkRequestBringsTheDashboardForward)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    delegate->dashboard()->close();
+
+    // From the status clock: the window first, then the request.
+    ASSERT_TRUE(statusClockNewWork);
+    statusClockNewWork();
+    EXPECT_TRUE(delegate->dashboard()->isVisible());
+    EXPECT_TRUE(delegate->tracker().createWork());
+
+    // From anywhere else: the window comes forward on the next turn of the loop.
+    delegate->dashboard()->close();
+    delegate->tracker().setCreateWork(false);
+    delegate->tracker().setCreateWork(true);
+    EXPECT_FALSE(delegate->dashboard()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return delegate->dashboard()->isVisible(); }, 1000));
 }
 
 TEST_F(AppDelegateTest, ContinuingAfterAnUpdateResumesWithoutTheDashboard)

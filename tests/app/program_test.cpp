@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 
 #include <gtest/gtest.h>
 
@@ -49,9 +50,13 @@ protected:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        if (onDisplay) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        } else {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
         environment.insert(QStringLiteral("PLOMVEX_DATA_FILE"), dataFile);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
@@ -78,10 +83,14 @@ protected:
     }
 
     // A session of "Essay" the last run paused on quit, `secondsAgo` ago.
-    QUuid writePausedOnQuit(double secondsAgo)
+    QUuid writePausedOnQuit(double secondsAgo, std::optional<bool> pauseOnSystemEvents = std::nullopt)
     {
         TrackingData data;
         data.onboarded = true;
+        if (pauseOnSystemEvents) {
+            data.preferences = AccountabilityPreferences {};
+            data.preferences->pauseOnSystemEvents = pauseOnSystemEvents;
+        }
         essay = test::addItem(data, "Essay");
         Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - secondsAgo);
         last.endReason = EndReason::quit;
@@ -100,6 +109,8 @@ protected:
     test::TempDir dir;
     QString dataFile = dir.file("tracking.json");
     QString systemBus = QStringLiteral("unix:path=/nonexistent");
+    QString sessionBus = QStringLiteral("unix:path=/nonexistent");
+    bool onDisplay = false; // on the test's X display instead of offscreen
     WorkItem essay;
 };
 
@@ -195,6 +206,131 @@ TEST_F(ProgramLogindTest, SleepPausesWithMacSleptOrLockedOnlyFromLogind)
     const std::optional<TrackingData> after = readData();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->completed.back().endReason, EndReason::sleep);
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
+// The screen savers of GNOME and freedesktop on a private session bus.
+class ProgramScreenSaverTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.ok());
+        for (const QString& name : {kFreedesktop, kGnome})
+            ASSERT_TRUE(bus.startMock(name, {name, pathOf(name), name}));
+        sessionBus = bus.address();
+    }
+
+    static QString pathOf(const QString& name) { return QLatin1Char('/') + QString(name).replace('.', '/'); }
+
+    inline static const QString kFreedesktop = QStringLiteral("org.freedesktop.ScreenSaver");
+    inline static const QString kGnome = QStringLiteral("org.gnome.ScreenSaver");
+    test::MockBus bus;
+};
+
+TEST_F(ProgramScreenSaverTest, ActivationPausesWithMacSleptOrLockedOnlyFromTheOwnerAndWhenAllowed)
+{
+    struct Case {
+        const char* name;
+        QString service;
+        bool forged;
+        std::optional<bool> pauseOnSystemEvents;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"forged freedesktop signal", kFreedesktop, true, std::nullopt, false},
+        {"forged GNOME signal", kGnome, true, std::nullopt, false},
+        {"freedesktop owner", kFreedesktop, false, std::nullopt, true},
+        {"GNOME owner", kGnome, false, true, true},
+        {"owner, pausing on system events off", kFreedesktop, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = writePausedOnQuit(10, c.pauseOnSystemEvents);
+        auto program = start({QStringLiteral("--continue-after-update"), id.toString(QUuid::WithoutBraces)});
+        ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+        waitUntil([] { return false; }, 500); // the program is listening by now
+
+        const QString path = pathOf(c.service);
+        if (c.forged)
+            ASSERT_TRUE(bus.forge(path, c.service, "ActiveChanged", {true}));
+        else
+            ASSERT_TRUE(bus.emitFromService(c.service, path, c.service, "ActiveChanged", "b", {true}));
+        if (c.pauses) {
+            ASSERT_TRUE(waitUntil([&] { return !essayRuns(); }, kProgramTimeoutMs));
+            const std::optional<TrackingData> after = readData();
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->completed.back().endReason, EndReason::sleep);
+            EXPECT_EQ(after->pausedItemID, essay.id);
+        } else {
+            waitUntil([] { return false; }, 700);
+            EXPECT_TRUE(essayRuns());
+        }
+        program->terminate();
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+}
+
+// Reads one X window's size from xwininfo.
+std::optional<QSize> windowSize(const QString& window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!info.waitForFinished(kProgramTimeoutMs) || info.exitCode() != 0)
+        return std::nullopt;
+    int width = -1;
+    int height = -1;
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QStringLiteral("Width:")))
+            width = trimmed.mid(6).trimmed().toInt();
+        else if (trimmed.startsWith(QStringLiteral("Height:")))
+            height = trimmed.mid(7).trimmed().toInt();
+    }
+    if (width < 0 || height < 0)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// The visible X windows named exactly "PLOMVEX".
+QStringList dashboardWindows()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^PLOMVEX$")});
+    if (!search.waitForFinished(kProgramTimeoutMs))
+        return {};
+    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class X11ProgramTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        onDisplay = true;
+    }
+};
+
+TEST_F(X11ProgramTest, TheDashboardWindowOpensAtItsSizeAndSigtermEndsTheProgram)
+{
+    TrackingData data;
+    data.onboarded = true;
+    essay = test::addItem(data, "Essay");
+    writeData(data);
+
+    auto program = start();
+    QStringList windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = dashboardWindows()).isEmpty(); }, kProgramTimeoutMs));
+    ASSERT_EQ(windows.size(), 1);
+    std::optional<QSize> size;
+    // The window may still be settling to its size right after it is mapped.
+    EXPECT_TRUE(waitUntil([&] { return (size = windowSize(windows.first())) == QSize(1000, 690); }, kProgramTimeoutMs));
+    EXPECT_EQ(size, QSize(1000, 690));
+
     program->terminate();
     ASSERT_TRUE(finishes(*program));
     EXPECT_EQ(program->exitCode(), 0);

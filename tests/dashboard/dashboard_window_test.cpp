@@ -118,14 +118,59 @@ TEST_F(DashboardWindowTest, FailureLineShowsAboveThePageButNotOnHome)
 TEST_F(DashboardWindowTest, NewWorkRequestOpensTheEditorOnTheWorkPage)
 {
     tracker->setFailure("old");
-    window->requestNewWork(std::nullopt);
+    tracker->setCreateWork(true);
     EXPECT_EQ(window->page(), Page::work);
+    EXPECT_FALSE(tracker->createWork());
+    EXPECT_FALSE(tracker->newWorkGroup());
     EXPECT_TRUE(window->state().showEditor);
     EXPECT_EQ(window->state().draftGroup, WorkGroup::quarnel);
     EXPECT_FALSE(tracker->failure());
     ASSERT_NE(window->editorSheet(), nullptr);
     window->editorSheet()->reject();
     EXPECT_FALSE(window->state().showEditor);
+}
+
+TEST_F(DashboardWindowTest, RequestsMadeWhileClosedAreFollowedWhenTheWindowOpens)
+{
+    window->hide();
+    tracker->setNewWorkGroup(WorkGroup::school);
+    tracker->setCreateWork(true);
+    EXPECT_TRUE(tracker->createWork()); // waits for the window
+    tracker->setShowReminders(true);
+    EXPECT_EQ(window->page(), Page::reminders);
+    EXPECT_FALSE(tracker->showReminders());
+
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->page(), Page::work);
+    EXPECT_TRUE(window->state().showEditor);
+    EXPECT_EQ(window->state().draftGroup, WorkGroup::school);
+    EXPECT_FALSE(tracker->createWork());
+    EXPECT_FALSE(tracker->newWorkGroup());
+    ASSERT_NE(window->editorSheet(), nullptr);
+    window->editorSheet()->reject();
+
+    // A reminders request already pending when a window first comes on screen.
+    window.reset();
+    tracker->setShowReminders(true);
+    DashboardWindow second(*tracker);
+    second.setReduceMotion(true);
+    second.show();
+    EXPECT_EQ(second.page(), Page::reminders);
+    EXPECT_FALSE(tracker->showReminders());
+}
+
+TEST_F(DashboardWindowTest, SetUpSheetShowsWhileAskedForAndItsDismissalEndsTheRequest)
+{
+    tracker->setShowSetup(true);
+    EXPECT_EQ(window->setupSheet(), nullptr); // no set-up view: nothing shown
+    EXPECT_TRUE(tracker->showSetup());
+
+    window->setSetupView([](const Dashboard::PageContext& context) { return new QLabel("Set up", context.parent); });
+    ASSERT_NE(window->setupSheet(), nullptr);
+    window->setupSheet()->reject();
+    EXPECT_FALSE(tracker->showSetup());
+    EXPECT_EQ(window->setupSheet(), nullptr);
 }
 
 TEST_F(DashboardWindowTest, UserTextIsPlainOnTheOverview)

@@ -1,21 +1,16 @@
 // Renders the record pages to PNGs at the window's size, for looking at them. Writes
 // only when PLOMVEX_RENDER_DIR names a folder.
-#include "dashboard/dashboard_window.h"
 #include "dashboard/meeting_notes_content.h"
 #include "dashboard/meeting_notes_page.h"
 #include "dashboard/record_pages.h"
-#include "engine/tracker_fixture.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QSettings>
+#include "page_render_fixture.h"
 
 namespace plomvex {
 namespace {
 
 using Dashboard::Page;
 
-class RecordPagesRender : public test::TrackerTest {};
+class RecordPagesRender : public test::PageRenderTest {};
 
 void addFixture(Tracker& tracker, Date now)
 {
@@ -58,36 +53,19 @@ void addFixture(Tracker& tracker, Date now)
 
 TEST_F(RecordPagesRender, EveryRecordPage)
 {
-    const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.file("settings"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-
     std::unique_ptr<Tracker> tracker = makeTracker();
     addFixture(*tracker, clock.now());
     tracker->setNow(clock.now());
     DashboardWindow window(*tracker);
     installRecordPages(window);
-    window.setReduceMotion(true);
-    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
-    window.show();
-    for (Page page : {Page::sessions, Page::times, Page::work, Page::notes, Page::settings}) {
-        window.showPage(page);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        const QString name = QStringLiteral("record-") + Dashboard::title(page).toLower().replace(' ', '-');
-        const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-    }
+    savePages(window, {Page::sessions, Page::times, Page::work, Page::notes, Page::settings}, QStringLiteral("record-"));
 
     // The two sheets.
-    window.requestNewWork(WorkGroup::school);
+    tracker->setNewWorkGroup(WorkGroup::school);
+    tracker->setCreateWork(true);
     QApplication::processEvents();
     ASSERT_NE(window.editorSheet(), nullptr);
-    EXPECT_TRUE(window.editorSheet()->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("record-work-editor.png"))));
+    save(*window.editorSheet(), QStringLiteral("record-work-editor"));
     window.editorSheet()->reject();
     QApplication::processEvents();
     window.showPage(Page::notes);
@@ -96,7 +74,7 @@ TEST_F(RecordPagesRender, EveryRecordPage)
     ASSERT_NE(notes, nullptr);
     notes->openNote(sortedMeetingNotes(tracker->data()).at(0));
     QApplication::processEvents();
-    EXPECT_TRUE(notes->editor()->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("record-meeting-editor.png"))));
+    save(*notes->editor(), QStringLiteral("record-meeting-editor"));
 }
 
 } // namespace

@@ -1,19 +1,11 @@
 // Renders every dashboard page to a PNG at the window's size, for looking at the
 // pages. Writes only when PLOMVEX_RENDER_DIR names a folder.
-#include "dashboard/dashboard_window.h"
-#include "engine/tracker_fixture.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
-#include <QSettings>
+#include "page_render_fixture.h"
 
 namespace plomvex {
 namespace {
 
-using Dashboard::Page;
-
-class RenderPages : public test::TrackerTest {};
+class RenderPages : public test::PageRenderTest {};
 
 void addFixture(Tracker& tracker, Date now)
 {
@@ -41,28 +33,12 @@ void addFixture(Tracker& tracker, Date now)
 
 TEST_F(RenderPages, EveryPage)
 {
-    const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
-    QDir().mkpath(QString::fromLocal8Bit(folder));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.file("settings"));
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-
     std::unique_ptr<Tracker> tracker = makeTracker();
     addFixture(*tracker, clock.now());
     tracker->setNow(clock.now());
     DashboardWindow window(*tracker);
-    window.setReduceMotion(true);
-    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
-    window.show();
-    for (Page page : Dashboard::allPages()) {
-        window.showPage(page);
-        QApplication::processEvents();
-        const QString name = Dashboard::title(page).toLower().replace(' ', '-');
-        const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-    }
+    const auto pages = Dashboard::allPages();
+    savePages(window, {pages.begin(), pages.end()});
 }
 
 } // namespace

@@ -161,7 +161,8 @@ TEST_F(WorkItemEditorWidget, InTheDashboardASaveClosesTheSheetAndShowsTheSavedGr
     installRecordPages(window);
     window.setReduceMotion(true);
     window.show();
-    window.requestNewWork(WorkGroup::school);
+    tracker().setNewWorkGroup(WorkGroup::school);
+    tracker().setCreateWork(true);
     QApplication::processEvents();
     ASSERT_NE(window.editorSheet(), nullptr);
     auto* editor = window.editorSheet()->findChild<WorkItemEditor*>();

@@ -2,6 +2,7 @@
 
 #include "model/calendar.h"
 #include "model/tracking_data.h"
+#include "support/fixtures.h"
 
 #include <QDate>
 #include <QTime>
@@ -39,10 +40,7 @@ struct ClockingWorld {
 
     static Session running(const WorkItem& item, Date start)
     {
-        Session s;
-        s.id = QUuid::createUuid();
-        s.itemID = item.id;
-        s.start = start;
+        Session s = makeSession(item, start, std::nullopt);
         s.lastObservedAt = start;
         return s;
     }

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_location_provider.h"
 #include "platform/fake/manual_clock.h"
 #include "support/failing_file_system.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -19,7 +20,7 @@ namespace plomvex::test {
 // Record builders for the tests.
 inline WorkItem item(const QString& name)
 {
-    return WorkItem{QUuid::createUuid(), name, WorkGroup::quarnel, std::nullopt};
+    return makeItem(name, WorkGroup::quarnel);
 }
 
 inline WorkCheckIn checkIn(Date cutoff, Date deadline)
@@ -41,11 +42,7 @@ inline FocusBlockerPreferences blocker(std::vector<QString> domains = {})
 
 inline Session session(const WorkItem& of, Date start)
 {
-    Session s;
-    s.id = QUuid::createUuid();
-    s.itemID = of.id;
-    s.start = start;
-    return s;
+    return makeSession(of, start, std::nullopt);
 }
 
 // One call of the blocker lease writer.

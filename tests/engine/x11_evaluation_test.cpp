@@ -3,6 +3,7 @@
 
 #include "platform/linux/x11_foreground_apps.h"
 #include "platform/linux/x11_input_event_source.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "x11_editor_process.h"
 
@@ -82,10 +83,7 @@ TEST_F(X11Evaluation, TypingIsSavedAndSilenceEndsInAnUnansweredCheckIn)
         .locationProvider = &location,
     });
     const WorkItem item{QUuid::createUuid(), "Essay", WorkGroup::school, std::nullopt};
-    Session session;
-    session.id = QUuid::createUuid();
-    session.itemID = item.id;
-    session.start = clock.now();
+    const Session session = test::makeSession(item, clock.now(), std::nullopt);
     ASSERT_TRUE(tracker.update([&](TrackingData& d) {
         d.items = {item};
         AccountabilityPreferences prefs;

@@ -8,6 +8,7 @@
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/x11_foreground_apps.h"
 #include "platform/linux/x11_screen_capture.h"
+#include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "x11_editor_process.h"
 #include "x11_text_window_process.h"
@@ -111,10 +112,7 @@ TEST_F(X11ScreenChecks, MatchingWindowIsCreditedAndAnotherItemSwitchesAutomatica
     build();
     const WorkItem budget{QUuid::createUuid(), "Budget", WorkGroup::quarnel, QStringLiteral("quarterly forecast")};
     const WorkItem garden{QUuid::createUuid(), "Garden", WorkGroup::quarnel, QStringLiteral("tomato seedlings")};
-    Session session;
-    session.id = QUuid::createUuid();
-    session.itemID = budget.id;
-    session.start = clock.now();
+    const Session session = test::makeSession(budget, clock.now(), std::nullopt);
     ASSERT_TRUE(tracker->update([&](TrackingData& d) {
         d.items = {budget, garden};
         AccountabilityPreferences prefs;

@@ -1,10 +1,10 @@
 #include "x11_text_window_process.h"
 
+#include "x11_window_process.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <unistd.h>
 
 namespace plomvex::test {
 
@@ -14,12 +14,6 @@ constexpr int kHeight = 300;
 // The core "fixed" font is small; each glyph pixel is drawn as a square of this side so
 // the text reads like ordinary screen text.
 constexpr int kEnlarge = 3;
-
-void setProperty(Display* display, Window window, const char* name, Atom type, long value)
-{
-    XChangeProperty(display, window, XInternAtom(display, name, False), type, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&value), 1);
-}
 
 // The window's background: black text on white, enlarged pixel by pixel.
 Pixmap textBackground(Display* display, Window window, const std::vector<std::string>& lines)
@@ -54,30 +48,22 @@ Pixmap textBackground(Display* display, Window window, const std::vector<std::st
 
 pid_t startX11TextWindowProcess(const std::string& title, const std::vector<std::string>& lines)
 {
-    const pid_t child = fork();
-    if (child != 0)
-        return child;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        _exit(1);
-    const Window root = DefaultRootWindow(display);
-    const Window window = XCreateSimpleWindow(display, root, 20, 20, kWidth, kHeight, 0, 0, 0xffffff);
-    const Pixmap background = textBackground(display, window, lines);
-    XSetWindowBackgroundPixmap(display, window, background);
-    XFreePixmap(display, background);
-    char name[] = "plainviewer";
-    XClassHint hint{name, name};
-    XSetClassHint(display, window, &hint);
-    XStoreName(display, window, title.c_str());
-    setProperty(display, window, "_NET_WM_PID", XA_CARDINAL, long(getpid()));
-    XMapRaised(display, window);
-    setProperty(display, root, "_NET_CLIENT_LIST", XA_WINDOW, long(window));
-    setProperty(display, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, long(window));
-    XSync(display, False);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
-    for (;;)
-        pause();
+    return startX11WindowProcess(X11WindowLook{
+        .x = 20,
+        .y = 20,
+        .width = kWidth,
+        .height = kHeight,
+        .background = 0xffffff,
+        .windowClass = "plainviewer",
+        .title = title,
+        .raised = true,
+        .paint =
+            [&lines](Display* display, Window window) {
+                const Pixmap background = textBackground(display, window, lines);
+                XSetWindowBackgroundPixmap(display, window, background);
+                XFreePixmap(display, background);
+            },
+    });
 }
 
 } // namespace plomvex::test

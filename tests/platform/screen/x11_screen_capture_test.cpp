@@ -18,16 +18,8 @@ using test::TestWindowSpec;
 constexpr long kOtherProcess = 424242;
 constexpr long kThirdProcess = 434343;
 
-class X11ScreenCaptureTest : public ::testing::Test {
+class X11ScreenCaptureTest : public test::X11DisplayTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X11 display";
-        display_ = x11::openDisplay();
-        ASSERT_TRUE(display_);
-    }
-
     Outcome<QImage> capture(const CaptureFilter& filter, const StreamConfiguration& configuration)
     {
         std::optional<Outcome<QImage>> result;
@@ -54,7 +46,6 @@ protected:
         return std::nullopt;
     }
 
-    x11::DisplayConnection display_;
     X11ScreenCapture capture_;
 };
 

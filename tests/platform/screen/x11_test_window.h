@@ -1,24 +1,36 @@
 #pragma once
 
-// Qt first: Xlib's macros clash with Qt's names.
+// gtest and Qt first: Xlib's macros clash with their names.
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
+#include <gtest/gtest.h>
 
+#include "platform/x11_test_support.h" // waitUntil, xdotool
 #include "platform/linux/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
-#include <functional>
 
 // Tests describe windows with designated initializers; omitted fields keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace plomvex::test {
+
+// A test with a connection to the X display; skipped where there is none.
+class X11DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X11 display";
+        display_ = x11::openDisplay();
+        ASSERT_TRUE(display_);
+    }
+
+    x11::DisplayConnection display_;
+};
 
 // A plain top-level window on the test display (no window manager under Xvfb):
 // a solid colour with lines of text in the core "fixed" font, kept as the
@@ -96,19 +108,5 @@ private:
     Display* display_;
     Window window_;
 };
-
-// Runs the event loop until the condition holds or a generous limit passes.
-inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 } // namespace plomvex::test

@@ -1,7 +1,5 @@
 #include "platform/linux/x11_window_picker.h"
 
-#include <QProcess>
-
 // gtest and Qt before Xlib, whose macros clash with their names.
 #include <gtest/gtest.h>
 
@@ -15,26 +13,12 @@ namespace plomvex {
 namespace {
 
 using test::TestWindow;
+using test::xdotool;
 
 constexpr long kOtherProcess = 515151;
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-class X11WindowPickerTest : public ::testing::Test {
+class X11WindowPickerTest : public test::X11DisplayTest {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X11 display";
-        display_ = x11::openDisplay();
-        ASSERT_TRUE(display_);
-    }
-
     std::optional<WindowPickResult> startPick()
     {
         picker_.pickWindow([this](WindowPickResult result) { result_ = std::move(result); });
@@ -43,7 +27,6 @@ protected:
         return result_;
     }
 
-    x11::DisplayConnection display_;
     X11WindowPicker picker_{qint32(getpid())};
     std::optional<WindowPickResult> result_;
 };
