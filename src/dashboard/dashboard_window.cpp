@@ -12,8 +12,10 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,6 +30,23 @@ namespace plomvex {
 using namespace Dashboard;
 
 namespace {
+
+// A new page fades in, as page changes are eased over a fifth of a second.
+constexpr int kPageChangeMs = 200;
+
+void fadeIn(QWidget* page)
+{
+    auto* effect = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(kPageChangeMs);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    // The effect renders the page off screen; it goes once the page is fully shown.
+    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 constexpr const char* kGeometryKey = "PLOMVEX Dashboard";
 constexpr int kPageTopPadding = 76;
@@ -412,6 +431,8 @@ void DashboardWindow::rebuildPageArea(bool pageChanged)
         delete pageView_;
         pageView_ = makePageView();
         pageAreaLayout_->addWidget(pageView_);
+        if (pageChanged && !reduceMotion_)
+            fadeIn(pageView_);
     }
     if (!pageChanged)
         QTimer::singleShot(0, scroll_, [scroll = scroll_, scrollValue] { scroll->verticalScrollBar()->setValue(scrollValue); });

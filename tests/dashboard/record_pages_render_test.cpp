@@ -21,7 +21,7 @@ void addFixture(Tracker& tracker, Date now)
     tracker.update([&](TrackingData& data) {
         data.items = {essay, deck, review, reading};
         const WorkItem* order[] = {&essay, &deck, &reading, &review};
-        for (int day = 1; day <= 6; ++day) {
+        for (int day = 6; day >= 1; --day) { // stored oldest first, as sessions close
             Session session = test::session(*order[day % 4], now - day * 86400 - 3 * 3600);
             session.end = session.start + (day * 25 + 20) * 60;
             session.endReason = day % 2 ? EndReason::stopped : EndReason::takingBreak;
