@@ -1,6 +1,7 @@
 #include "blocker/focus_blocker_lease.h"
 #include "model/focus_blocker_preferences.h"
 
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,7 @@ namespace {
 
 class FocusBlockerLeaseFile : public ::testing::Test {
 protected:
-    QByteArray leaseBytes() const
-    {
-        QFile file(path_);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray leaseBytes() const { return test::readFileBytes(path_); }
 
     static FocusBlockerPreferences blocking()
     {

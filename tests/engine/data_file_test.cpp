@@ -1,6 +1,7 @@
 #include "engine/data_file.h"
 
 #include "support/failing_file_system.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ namespace plomvex {
 namespace {
 
 using test::FailingFileSystem;
+using test::readFileBytes;
 using test::TempDir;
 
 constexpr const char* kSessionID = "6F1E8B0A-8C0B-4C49-9E51-1B2D1D9E0A01";
@@ -24,12 +26,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 unsigned modeOf(const QString& path)
@@ -127,14 +123,14 @@ TEST(DataFileSave, AFailedStepLeavesTheOldFileWholeAndNoLitter)
         TempDir dir;
         const QString path = dir.file("tracking.json");
         ASSERT_TRUE(saveTrackingData(recordNamed("Study"), path).ok());
-        const QByteArray before = readBytes(path);
+        const QByteArray before = readFileBytes(path);
 
         FailingFileSystem steps;
         steps.failAt = step;
         const Status saved = saveTrackingData(recordNamed("Admin"), path, steps);
         EXPECT_FALSE(saved.ok()) << int(step);
         EXPECT_EQ(saved.error(), FailingFileSystem::failureText(step));
-        EXPECT_EQ(readBytes(path), before) << int(step);
+        EXPECT_EQ(readFileBytes(path), before) << int(step);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tracking.json"}) << int(step);
     }
 }
@@ -154,11 +150,11 @@ TEST(DataFileSave, NonFiniteNumberFailsWithoutTouchingTheFile)
     TempDir dir;
     const QString path = dir.file("tracking.json");
     ASSERT_TRUE(saveTrackingData(recordNamed("Study"), path).ok());
-    const QByteArray before = readBytes(path);
+    const QByteArray before = readFileBytes(path);
     TrackingData broken = recordNamed("Study");
     broken.timerCarry = std::numeric_limits<double>::infinity();
     EXPECT_FALSE(saveTrackingData(broken, path).ok());
-    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readFileBytes(path), before);
 }
 
 TEST(DataFileSave, APathNamingAFolderFails)

@@ -8,13 +8,11 @@
 #include "platform/fake/fake_window_picker.h"
 #include "platform/fake/manual_delayed_calls.h"
 #include "platform/linux/recorded_privacy_settings.h"
+#include "support/wait_until.h"
 #include "tracker_fixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 
 #include <functional>
 
@@ -131,16 +129,7 @@ protected:
     }
 
     // Runs queued main-thread work until `done` holds (recognition answers arrive queued).
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
-        }
-        return done();
-    }
+    static bool waitUntil(const std::function<bool()>& done) { return test::waitUntil(done); }
 
     // One automatic check through to its final status.
     void runCheck(const QStringList& lines)

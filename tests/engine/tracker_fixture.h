@@ -6,6 +6,7 @@
 #include "platform/fake/fake_location_provider.h"
 #include "platform/fake/manual_clock.h"
 #include "support/failing_file_system.h"
+#include "support/file_bytes.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 
@@ -92,11 +93,7 @@ protected:
         });
     }
 
-    QByteArray fileBytes() const
-    {
-        QFile file(dataFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray fileBytes() const { return readFileBytes(dataFile); }
 };
 
 } // namespace plomvex::test

@@ -1,25 +1,12 @@
 #include "platform/fake/fake_text_recognizer.h"
 #include "platform/recognition_slot.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 namespace plomvex {
 namespace {
-
-bool spinUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return condition();
-}
 
 QImage someImage()
 {
@@ -42,14 +29,14 @@ TEST(RecognitionSlotTest, ANewCheckCancelsTheReplacedRecognitionSoOnlyOneRuns)
 
     const QUuid timedOut = QUuid::createUuid();
     slot.start(timedOut, someImage(), record);
-    ASSERT_TRUE(spinUntil([&] { return recognizer.running() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return recognizer.running() == 1; }));
     const QUuid queued = QUuid::createUuid();
     slot.start(queued, someImage(), record);
     const QUuid current = QUuid::createUuid();
     slot.start(current, someImage(), record);
     recognizer.release();
 
-    ASSERT_TRUE(spinUntil([&] { return !delivered.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.isEmpty(); }));
     slot.waitForIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, QList<QUuid>{current});
@@ -65,12 +52,12 @@ TEST(RecognitionSlotTest, CancellingTheCurrentTokenStopsTheEngineAndDeliversNoth
     bool delivered = false;
     const QUuid token = QUuid::createUuid();
     slot.start(token, someImage(), [&](QUuid, Outcome<QStringList>) { delivered = true; });
-    ASSERT_TRUE(spinUntil([&] { return recognizer.running() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return recognizer.running() == 1; }));
 
     slot.cancel(QUuid::createUuid()); // another check's token changes nothing
     EXPECT_EQ(recognizer.running(), 1);
     slot.cancel(token);
-    ASSERT_TRUE(spinUntil([&] { return recognizer.running() == 0; })) << "the held engine stops without a release";
+    ASSERT_TRUE(test::waitUntil([&] { return recognizer.running() == 0; })) << "the held engine stops without a release";
     slot.waitForIdle();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
