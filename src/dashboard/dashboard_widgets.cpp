@@ -39,6 +39,20 @@ QFrame* makeHairline(QWidget* parent)
     return line;
 }
 
+QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent)
+{
+    QLabel* line = makeTextLabel(QString(), 12, QFont::Normal, colour, parent);
+    line->setObjectName(QStringLiteral("editorFailure"));
+    line->setWordWrap(true);
+    return line;
+}
+
+void neverDefault(QPushButton* button)
+{
+    button->setAutoDefault(false);
+    button->setDefault(false);
+}
+
 QWidget* makePlaceholderView(const QString& title, QWidget* parent)
 {
     auto* card = new PanelCard(parent);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QString>
 
 namespace plomvex {
@@ -17,6 +18,12 @@ QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 
 // A one-pixel divider between rows, in the line colour.
 QFrame* makeHairline(QWidget* parent = nullptr);
+
+// An editor sheet's line for the Tracker's failure text, wrapped, in `colour`.
+QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent = nullptr);
+
+// Return is handled by an editor's fields themselves; no button of the sheet may take it too.
+void neverDefault(QPushButton* button);
 
 // A stand-in for a page another part of the program builds.
 QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);

@@ -32,12 +32,6 @@ constexpr int kBodyMinimumHeight = 210;
 constexpr int kBodyPreviewLines = 3;
 constexpr int kEllipsisSize = 22;
 
-void neverDefault(QPushButton* button)
-{
-    button->setAutoDefault(false);
-    button->setDefault(false);
-}
-
 class EllipsisButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
@@ -132,9 +126,7 @@ MeetingEditor::MeetingEditor(Tracker& tracker, const MeetingNote& note, QWidget*
     connect(body_, &QPlainTextEdit::textChanged, this, [this] { note_.body = body_->toPlainText(); });
     layout->addWidget(body_);
 
-    failure_ = makeTextLabel(QString(), 12, QFont::Normal, Palette::ember(), this);
-    failure_->setObjectName(QStringLiteral("editorFailure"));
-    failure_->setWordWrap(true);
+    failure_ = makeEditorFailureLine(Palette::ember(), this);
     layout->addWidget(failure_);
 
     auto* buttons = new QHBoxLayout;

@@ -25,13 +25,6 @@ QColor systemOrange()
     return rgbColor(1.0, 0.584, 0.0);
 }
 
-// Return is handled by the fields themselves; no button of the sheet may take it too.
-void neverDefault(QPushButton* button)
-{
-    button->setAutoDefault(false);
-    button->setDefault(false);
-}
-
 } // namespace
 
 WorkItemEditor::WorkItemEditor(Tracker& tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
@@ -85,9 +78,7 @@ WorkItemEditor::WorkItemEditor(Tracker& tracker, QWidget* parent) : QWidget(pare
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    failure_ = makeTextLabel(QString(), 12, QFont::Normal, systemOrange(), this);
-    failure_->setObjectName(QStringLiteral("editorFailure"));
-    failure_->setWordWrap(true);
+    failure_ = makeEditorFailureLine(systemOrange(), this);
     layout->addWidget(failure_);
 
     auto* buttons = new QHBoxLayout;
