@@ -4,6 +4,8 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
+#include "pages/blocker_settings_view.h"
+#include "platform/linux/freedesktop_file_manager.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
 #include "platform/linux/geoclue_location_provider.h"
@@ -112,9 +114,15 @@ int main(int argc, char** argv)
     platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
 
     const DelegateHooks hooks;
-    const DashboardFactory dashboard = [](Tracker& tracker) -> QMainWindow* {
+    FreedesktopFileManager fileManager;
+    const DashboardFactory dashboard = [&fileManager](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
+        // The browser blocker's controls belong on the activity page; until the rest of
+        // that page exists they are all it shows.
+        window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
+            return new FocusBlockerView(context.tracker, fileManager, defaultNativeHostLocations(), context.parent);
+        });
         return window;
     };
 

@@ -1,5 +1,8 @@
 #include "pages/blocker_settings_view.h"
 
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/style_action_button.h"
+
 #include "engine/tracker.h"
 #include "platform/file_manager.h"
 
@@ -40,7 +43,7 @@ FocusBlockerView::FocusBlockerView(Tracker& tracker, FileManager& fileManager,
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(kSpacing);
-    layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    layout->setAlignment(Qt::AlignTop);
 
     title_ = plainLabel(this);
     QFont titleFont = title_->font();
@@ -75,21 +78,18 @@ FocusBlockerView::FocusBlockerView(Tracker& tracker, FileManager& fileManager,
     connect(domains_, &QLineEdit::textEdited, this, [this](const QString& text) { state_.domains = text; });
     connect(domains_, &QLineEdit::returnPressed, this, &FocusBlockerView::saveDomains);
     detailsLayout->addWidget(domains_);
-    saveDomains_ = new QPushButton(details_);
+    saveDomains_ = new ActionButton(QString(), false, details_);
     connect(saveDomains_, &QPushButton::clicked, this, &FocusBlockerView::saveDomains);
     detailsLayout->addWidget(saveDomains_, 0, Qt::AlignLeft);
     sessionCaption_ = plainLabel(details_, &kMutedText);
     detailsLayout->addWidget(sessionCaption_);
     layout->addWidget(details_);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeHairline(this));
 
     requirement_ = plainLabel(this, &kMutedText);
     layout->addWidget(requirement_);
-    setUp_ = new QPushButton(this);
+    setUp_ = new ActionButton(QString(), false, this);
     connect(setUp_, &QPushButton::clicked, this, &FocusBlockerView::setUpBrowserExtension);
     layout->addWidget(setUp_, 0, Qt::AlignLeft);
     setupStatus_ = plainLabel(this, &kMutedText);

@@ -1,3 +1,4 @@
+#include "engine/focus_timer.h"
 #include "engine/tracker.h"
 
 #include "clocking_fixtures.h"
@@ -210,6 +211,80 @@ TEST_F(EvaluationTest, WithoutDesktopServicesNothingIsSampledAndNoCheckInOpens)
     EXPECT_FALSE(tracker->snapshot());
     EXPECT_FALSE(tracker->data().checkIn);
     ASSERT_TRUE(tracker->data().active);
+}
+
+TEST_F(EvaluationTest, OnlySampleGapsOfZeroToFiveAndAHalfSecondsAccrue)
+{
+    struct Case {
+        const char* name;
+        double uptimeStep;
+        double expectedObserved;
+    };
+    const std::vector<Case> cases = {
+        {"exactly 5.5 s accrues", 5.5, 5.5},
+        {"5.6 s, as after sleep, accrues nothing", 5.6, 0},
+        {"a negative gap accrues nothing", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker->resetObservation();
+        type();
+        tick(); // no previous sample after a reset: nothing accrues
+        ASSERT_EQ(tracker->pendingEngagement().observed, 0);
+        clock.setUptime(clock.uptime() + c.uptimeStep);
+        clock.setNow(clock.now() + 1);
+        tracker->evaluate(clock.now(), false);
+        EXPECT_EQ(tracker->pendingEngagement().observed, c.expectedObserved);
+    }
+}
+
+TEST_F(EvaluationTest, OwnWindowInFrontAccruesNothingButKeepsTheLastExternalSample)
+{
+    runFor(6, true);
+    apps.setFront(ApplicationInfo{"PLOMVEX", 1, "plomvex", true, true});
+    const double observed = tracker->pendingEngagement().observed;
+    type();
+    tick();
+    EXPECT_FALSE(tracker->inputRecent());
+    EXPECT_EQ(tracker->pendingEngagement().observed, observed);
+    ASSERT_TRUE(tracker->recentExternalSnapshot());
+    EXPECT_EQ(tracker->recentExternalSnapshot()->snapshot.pid, kEditorPID);
+    clock.advance(120 - kTick); // 120 s after the editor's sample
+    EXPECT_TRUE(tracker->recentExternalSnapshot());
+    clock.advance(1);
+    EXPECT_FALSE(tracker->recentExternalSnapshot());
+}
+
+TEST_F(EvaluationTest, WithActivityOffCheckInsStillWatchInputButNothingAccrues)
+{
+    tracker->setActivityEnabled(false);
+    runFor(20, true);
+    EXPECT_EQ(tracker->pendingEngagement(), Engagement{});
+    EXPECT_TRUE(tracker->snapshot());
+    EXPECT_FALSE(tracker->data().checkIn); // the typing kept it away
+    runFor(70, false);
+    EXPECT_TRUE(tracker->data().checkIn);
+}
+
+TEST_F(EvaluationTest, AFocusBreakCannotFallDueBehindAFrozenClock)
+{
+    runFor(10, true);
+    const Date cutoff = lastKey + 60;
+    const Date due = cutoff + 10;
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.homeClock = test::ClockingWorld::focusMethod(FocusMethod::pomodoro);
+        d.focusProgress = FocusProgress{world.a.id, 0, std::nullopt};
+        d.timerCarry = 1500 - (due - d.active->start);
+    }));
+    ASSERT_EQ(focusBreakDue(tracker->data(), *tracker->data().active), due);
+    runFor(80, false); // past the due date, the check-in still pending
+    ASSERT_TRUE(tracker->data().checkIn);
+    ASSERT_GT(clock.now(), due);
+    EXPECT_TRUE(tracker->data().active);
+    runFor(60, false);
+    ASSERT_FALSE(tracker->data().active);
+    EXPECT_EQ(lastCompleted().endReason, EndReason::unanswered);
+    EXPECT_EQ(lastCompleted().end, cutoff);
 }
 
 } // namespace

@@ -7,27 +7,33 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <utility>
+
 namespace plomvex {
 
 namespace {
 constexpr const char* kService = "org.freedesktop.FileManager1";
 constexpr const char* kObjectPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
-constexpr const char* kOpener = "xdg-open";
 
-void openFolder(const QString& folder)
+void openFolder(const QString& opener, const QString& folder)
 {
-    // An argument list, never a shell; the path is absolute so it cannot read as an option.
-    QProcess::startDetached(QString::fromLatin1(kOpener), {folder});
+    // An argument list, never a shell; the path is absolute so it cannot read as an
+    // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
+    QProcess::startDetached(opener, {folder});
 }
 } // namespace
+
+FreedesktopFileManager::FreedesktopFileManager(QDBusConnection bus, QString opener)
+    : bus_(std::move(bus)), opener_(std::move(opener))
+{
+}
 
 void FreedesktopFileManager::revealFolder(const QString& path)
 {
     const QString folder = QFileInfo(path).absoluteFilePath();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openFolder(folder);
+    if (!bus_.isConnected()) {
+        openFolder(opener_, folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
@@ -35,11 +41,12 @@ void FreedesktopFileManager::revealFolder(const QString& path)
                                                        QString::fromLatin1(kInterface),
                                                        QStringLiteral("ShowItems"));
     call << QStringList {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
+    // Copies, not this: the answer may come after the file manager object is gone.
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher* finished) {
+                     [opener = opener_, folder](QDBusPendingCallWatcher* finished) {
                          if (finished->isError())
-                             openFolder(folder);
+                             openFolder(opener, folder);
                          finished->deleteLater();
                      });
 }

@@ -1,0 +1,161 @@
+#include "dbus_mock_bus.h"
+#include "platform/linux/freedesktop_file_manager.h"
+#include "support/temp_dir.h"
+
+#include <QDBusArgument>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+using test::waitUntil;
+
+const QString kService = QStringLiteral("org.freedesktop.FileManager1");
+const QString kPath = QStringLiteral("/org/freedesktop/FileManager1");
+const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+
+// Long enough for a wrongly started opener to have left its record.
+constexpr int kQuietMs = 300;
+
+// A stand-in for xdg-open that writes its arguments, NUL-separated, beside itself;
+// written whole and then renamed so the test never reads half a record.
+class RecordingOpener {
+public:
+    RecordingOpener()
+    {
+        QFile script(program());
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.args\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString program() const { return dir_.file(QStringLiteral("opener")); }
+    bool ran() const { return QFile::exists(record()); }
+    QStringList arguments() const
+    {
+        QFile file(record());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList arguments = QString::fromUtf8(file.readAll()).split(QChar(u'\0'));
+        arguments.removeLast(); // after the last terminator
+        return arguments;
+    }
+
+private:
+    QString record() const { return program() + QStringLiteral(".args"); }
+    test::TempDir dir_;
+};
+
+// The arguments of every ShowItems call the mock received, in order.
+QList<QVariantList> showItemsCalls(const test::MockBus& bus)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, kMockInterface,
+                                                      QStringLiteral("GetMethodCalls"));
+    get << QStringLiteral("ShowItems");
+    const QDBusMessage reply = bus.connection().call(get);
+    QList<QVariantList> calls;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return calls;
+    const QDBusArgument log = reply.arguments().first().value<QDBusArgument>();
+    log.beginArray();
+    while (!log.atEnd()) {
+        quint64 timestamp = 0;
+        QVariantList arguments;
+        log.beginStructure();
+        log >> timestamp;
+        log.beginArray();
+        while (!log.atEnd()) {
+            QDBusVariant argument;
+            log >> argument;
+            QVariant value = argument.variant();
+            if (value.canConvert<QDBusArgument>())
+                value = QVariant(qdbus_cast<QStringList>(value.value<QDBusArgument>()));
+            arguments << value;
+        }
+        log.endArray();
+        log.endStructure();
+        calls << arguments;
+    }
+    log.endArray();
+    return calls;
+}
+
+// A mocked file manager whose ShowItems runs `code` (empty: answers without error).
+bool startFileManager(test::MockBus& bus, const QString& code)
+{
+    return bus.startMock(kService, {kService, kPath, kService})
+        && bus.call(kService, kPath, kMockInterface, QStringLiteral("AddMethod"),
+                    {QString(), QStringLiteral("ShowItems"), QStringLiteral("ass"), QString(), code});
+}
+
+TEST(FreedesktopFileManagerTest, AsksTheFileManagerToShowTheFolderOnce)
+{
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    ASSERT_TRUE(startFileManager(bus, QString()));
+    test::TempDir home;
+    const QString folder = home.file(QStringLiteral("Work hours Ü"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The temporary folder's own path needs no escaping, so the URI can be spelled out.
+    ASSERT_EQ(QUrl::toPercentEncoding(home.path(), "/"), home.path().toUtf8());
+    RecordingOpener opener;
+
+    FreedesktopFileManager fileManager(bus.connection(), opener.program());
+    fileManager.revealFolder(folder);
+
+    ASSERT_TRUE(waitUntil([&] { return !showItemsCalls(bus).isEmpty(); }));
+    waitUntil([] { return false; }, kQuietMs);
+    const QList<QVariantList> calls = showItemsCalls(bus);
+    ASSERT_EQ(calls.size(), 1);
+    const QString uri = QStringLiteral("file://") + home.path() + QStringLiteral("/Work%20hours%20%C3%9C");
+    EXPECT_EQ(calls.first(), QVariantList({QStringList {uri}, QString()}));
+    EXPECT_FALSE(opener.ran()); // the file manager answered, so nothing else opens
+}
+
+TEST(FreedesktopFileManagerTest, OpensTheFolderWithTheOpenerWhenNoFileManagerShowsIt)
+{
+    struct Case {
+        const char* name;
+        const char* fileManagerCode; // nullptr: no file manager on the bus
+        bool relative;               // the folder given relative to the working folder
+    };
+    const Case cases[] = {
+        {"no file manager", nullptr, false},
+        {"relative path that starts with a dash", nullptr, true},
+        {"file manager fails",
+         "raise dbus.exceptions.DBusException('no window', name='org.freedesktop.DBus.Error.Failed')", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MockBus bus;
+        ASSERT_TRUE(bus.ok());
+        if (c.fileManagerCode) {
+            ASSERT_TRUE(startFileManager(bus, QString::fromUtf8(c.fileManagerCode)));
+        }
+        test::TempDir home;
+        const QString name = QStringLiteral("-n work hours");
+        const QString folder = home.file(name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        RecordingOpener opener;
+
+        FreedesktopFileManager fileManager(bus.connection(), opener.program());
+        const QString previous = QDir::currentPath();
+        if (c.relative) {
+            ASSERT_TRUE(QDir::setCurrent(home.path()));
+        }
+        fileManager.revealFolder(c.relative ? name : folder);
+        QDir::setCurrent(previous);
+
+        ASSERT_TRUE(waitUntil([&] { return opener.ran(); }));
+        // One argument, absolute, so xdg-open cannot take it for an option.
+        EXPECT_EQ(opener.arguments(), QStringList {folder});
+    }
+}
+
+} // namespace
+} // namespace plomvex
