@@ -167,6 +167,13 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A slim indicator in the card line colour rather than the desktop's full scroll bar.
+    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(Palette::line().name(QColor::HexArgb)));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columnLayout->addWidget(scroll_, 1);
 
