@@ -66,20 +66,6 @@ bool isHidden(Display* display, Window client)
     return states.contains(x11::atom(display, "_NET_WM_STATE_HIDDEN"));
 }
 
-// The client window's rectangle on the root.
-std::optional<ScreenRect> clientFrame(Display* display, Window client)
-{
-    XWindowAttributes attributes{};
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    x11::ErrorTrap trap(display);
-    if (!XGetWindowAttributes(display, client, &attributes)
-        || !XTranslateCoordinates(display, client, DefaultRootWindow(display), 0, 0, &x, &y, &child) || trap.failed())
-        return std::nullopt;
-    return ScreenRect{double(x), double(y), double(attributes.width), double(attributes.height)};
-}
-
 QList<ShareableDisplay> displays(Display* display)
 {
     QList<ShareableDisplay> out;
@@ -199,7 +185,7 @@ Outcome<ShareableContent> X11ScreenCapture::shareableContent()
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (!isViewable(*it) || x11::isDesktopWindow(dpy, it->client) || isHidden(dpy, it->client))
             continue;
-        const std::optional<ScreenRect> frame = clientFrame(dpy, it->client);
+        const std::optional<ScreenRect> frame = x11::clientFrame(dpy, it->client);
         if (!frame || frame->x + frame->width <= rootRect.x || frame->y + frame->height <= rootRect.y
             || frame->x >= rootRect.width || frame->y >= rootRect.height)
             continue;

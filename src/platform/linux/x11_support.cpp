@@ -209,6 +209,19 @@ Window clientWindow(Display* display, Window topLevel)
     return topLevel;
 }
 
+std::optional<ScreenRect> clientFrame(Display* display, Window client)
+{
+    XWindowAttributes attributes{};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    ErrorTrap trap(display);
+    if (!XGetWindowAttributes(display, client, &attributes)
+        || !XTranslateCoordinates(display, client, DefaultRootWindow(display), 0, 0, &x, &y, &child) || trap.failed())
+        return std::nullopt;
+    return ScreenRect{double(x), double(y), double(attributes.width), double(attributes.height)};
+}
+
 Window topLevelAncestor(Display* display, Window window)
 {
     Window current = window;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/linux/x11_display.h"
+#include "platform/screen_content.h"
 
 // Include this header after every Qt header: Xlib defines macros Qt's names collide with.
 #include <X11/Xlib.h>
@@ -39,6 +40,9 @@ std::optional<qint32> windowProcessID(Display* display, Window window);
 // The client window inside a top-level window: the window carrying `WM_STATE`
 // (a window manager frames clients); the top-level itself without one.
 Window clientWindow(Display* display, Window topLevel);
+
+// The window's rectangle in root coordinates; none when the window is gone.
+std::optional<ScreenRect> clientFrame(Display* display, Window client);
 
 // The direct child of the root that contains the window (the window itself when it is one).
 Window topLevelAncestor(Display* display, Window window);

@@ -110,18 +110,13 @@ bool X11WindowPicker::chooseAt(unsigned long topLevel)
     if (pid && *pid == ownProcessID_)
         return false; // our own windows are never read
 
-    XWindowAttributes clientAttributes{};
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    x11::ErrorTrap trap(dpy);
-    if (!XGetWindowAttributes(dpy, client, &clientAttributes)
-        || !XTranslateCoordinates(dpy, client, DefaultRootWindow(dpy), 0, 0, &x, &y, &child) || trap.failed())
+    const std::optional<ScreenRect> frame = x11::clientFrame(dpy, client);
+    if (!frame)
         return false;
 
     ShareableWindow window;
     window.windowID = quint32(client);
-    window.frame = ScreenRect{double(x), double(y), double(clientAttributes.width), double(clientAttributes.height)};
+    window.frame = *frame;
     window.windowLayer = x11::windowLayer(dpy, client, false);
     window.isOnScreen = true;
     window.title = x11::windowTitle(dpy, client);
