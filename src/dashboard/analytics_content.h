@@ -21,12 +21,14 @@ struct ChartBar {
     Date dayStart = 0;
     double minutes = 0;
     QString accessibilityValue; // durationText of the day's seconds
+    bool operator==(const ChartBar&) const = default;
 };
 
 struct AxisMark {
     int index = 0;     // day position (x axis) or multiple of the step (value axis)
     double value = 0;  // minutes on the value axis
     QString label;
+    bool operator==(const AxisMark&) const = default;
 };
 
 struct DailyChart {
@@ -37,6 +39,7 @@ struct DailyChart {
     std::vector<AxisMark> dayMarks;
     std::vector<AxisMark> minuteMarks;
     bool placeholder = false; // "Your tracked time will appear here."
+    bool operator==(const DailyChart&) const = default;
 };
 
 struct ActivityTile {
@@ -49,6 +52,8 @@ DailyChart dailyChart(const Report& report, ReportPeriod period, const Calendar&
 std::vector<AxisMark> dayAxisMarks(const std::vector<Report::Day>& days, ReportPeriod period,
                                    const Calendar& calendar);
 std::vector<AxisMark> minuteAxisMarks(const ChartScale& scale);
+// At most this many tiles: three times, and clicks and scrolls when input was counted.
+inline constexpr int kActivityTileCount = 5;
 std::vector<ActivityTile> activityTiles(const Report& report, const QLocale& locale);
 
 inline constexpr const char* kChartPlaceholderText = "Your tracked time will appear here.";

@@ -32,28 +32,6 @@ QFont axisFont()
     return font;
 }
 
-QWidget* tile(const ActivityTile& content, QWidget* parent)
-{
-    auto* card = new PanelCard(parent);
-    auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->setSpacing(12);
-    auto* icon = new QHBoxLayout();
-    icon->addWidget(new SymbolLabel(content.symbol, 17, Palette::muted(), card));
-    icon->addStretch();
-    layout->addLayout(icon);
-    auto* metric = new QVBoxLayout();
-    metric->setSpacing(4);
-    QLabel* value = makeTextLabel(content.value, 25, QFont::DemiBold, Palette::text(), card);
-    QFont valueFont = value->font();
-    valueFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    value->setFont(valueFont);
-    metric->addWidget(value);
-    metric->addWidget(makeCaption(content.title, card));
-    layout->addLayout(metric);
-    card->setAccessibleName(content.title + QStringLiteral(", ") + content.value);
-    return card;
-}
-
 } // namespace
 
 DailyChartView::DailyChartView(DailyChart chart, QWidget* parent) : QWidget(parent), chart_(std::move(chart))
@@ -135,41 +113,90 @@ void DailyChartView::paintEvent(QPaintEvent*)
     }
 }
 
-QWidget* makeAnalyticsPage(const Report& report, ReportPeriod period, const Calendar& calendar,
-                           const std::function<QWidget*(QWidget* parent)>& workTimes, QWidget* parent)
+void DailyChartView::setChart(DailyChart chart)
 {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
+    chart_ = std::move(chart);
+    update();
+}
+
+AnalyticsPage::AnalyticsPage(const std::function<QWidget*(QWidget* parent)>& workTimes, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(17);
-    layout->addWidget(makePeriodCardsRow(periodCards(report), parent));
+    periodCards_ = new PeriodCardsRow(this);
+    layout->addWidget(periodCards_);
 
-    const DailyChart chart = dailyChart(report, period, calendar);
-    auto* chartCard = new PanelCard(parent);
+    auto* chartCard = new PanelCard(this);
     auto* chartLayout = static_cast<QVBoxLayout*>(chartCard->layout());
     chartLayout->setSpacing(16);
     auto* header = new QHBoxLayout();
-    header->addWidget(makeTextLabel(chart.header, 17, QFont::DemiBold, Palette::text(), chartCard), 0,
-                      Qt::AlignBaseline);
+    chartHeader_ = makeTextLabel(QString(), 17, QFont::DemiBold, Palette::text(), chartCard);
+    header->addWidget(chartHeader_, 0, Qt::AlignBaseline);
     header->addStretch();
-    QLabel* active = makeTextLabel(chart.activeDays, 12, QFont::Normal, Palette::muted(), chartCard);
-    active->setObjectName(QStringLiteral("activeDays"));
-    header->addWidget(active, 0, Qt::AlignBaseline);
+    activeDays_ = makeTextLabel(QString(), 12, QFont::Normal, Palette::muted(), chartCard);
+    activeDays_->setObjectName(QStringLiteral("activeDays"));
+    header->addWidget(activeDays_, 0, Qt::AlignBaseline);
     chartLayout->addLayout(header);
-    chartLayout->addWidget(new DailyChartView(chart, chartCard));
+    chart_ = new DailyChartView(DailyChart{}, chartCard);
+    chartLayout->addWidget(chart_);
     layout->addWidget(chartCard);
 
     if (workTimes) {
-        if (QWidget* times = workTimes(parent))
+        if (QWidget* times = workTimes(this))
             layout->addWidget(times);
     }
 
     auto* tiles = new QHBoxLayout();
     tiles->setSpacing(12);
-    for (const ActivityTile& content : activityTiles(report, calendar.locale()))
-        tiles->addWidget(tile(content, parent), 1);
     layout->addLayout(tiles);
-    return page;
+    tiles_.reserve(kActivityTileCount);
+    for (int i = 0; i < kActivityTileCount; ++i) {
+        auto* card = new PanelCard(this);
+        auto* column = static_cast<QVBoxLayout*>(card->layout());
+        column->setSpacing(12);
+        auto* icon = new QHBoxLayout();
+        auto* symbol = new SymbolLabel(QString(), 17, Palette::muted(), card);
+        icon->addWidget(symbol);
+        icon->addStretch();
+        column->addLayout(icon);
+        auto* metric = new QVBoxLayout();
+        metric->setSpacing(4);
+        QLabel* value = makeTextLabel(QString(), 25, QFont::DemiBold, Palette::text(), card);
+        QFont valueFont = value->font();
+        valueFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        value->setFont(valueFont);
+        metric->addWidget(value);
+        QLabel* title = makeCaption(QString(), card);
+        metric->addWidget(title);
+        column->addLayout(metric);
+        tiles->addWidget(card, 1);
+        tiles_.push_back({card, symbol, value, title});
+    }
+}
+
+void AnalyticsPage::apply(const Report& report, ReportPeriod period, const Calendar& calendar)
+{
+    periodCards_->apply(periodCards(report));
+    DailyChart chart = dailyChart(report, period, calendar);
+    setTextIfChanged(chartHeader_, chart.header);
+    setTextIfChanged(activeDays_, chart.activeDays);
+    if (!(chart == chart_->chart()))
+        chart_->setChart(std::move(chart));
+    const std::vector<ActivityTile> tiles = activityTiles(report, calendar.locale());
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        const bool shown = i < tiles.size();
+        tiles_[i].card->setVisible(shown);
+        if (!shown)
+            continue;
+        tiles_[i].symbol->setSymbol(tiles[i].symbol);
+        setTextIfChanged(tiles_[i].value, tiles[i].value);
+        setTextIfChanged(tiles_[i].title, tiles[i].title);
+        const QString name = tiles[i].title + QStringLiteral(", ") + tiles[i].value;
+        if (tiles_[i].card->accessibleName() != name)
+            tiles_[i].card->setAccessibleName(name);
+    }
 }
 
 } // namespace plomvex

@@ -23,6 +23,12 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
     return label;
 }
 
+void setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
 QLabel* makeCaption(const QString& text, QWidget* parent)
 {
     return makeTextLabel(text, 12, QFont::Normal, Palette::muted(), parent);

@@ -13,6 +13,9 @@ namespace plomvex {
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
                       QWidget* parent = nullptr);
 
+// Sets a label's text only when it differs, so an unchanged text costs no new layout.
+void setTextIfChanged(QLabel* label, const QString& text);
+
 // A caption (12 pt) in the muted colour.
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 

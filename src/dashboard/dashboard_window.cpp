@@ -94,7 +94,7 @@ QWidget* centred(QWidget* content, QWidget* parent)
     return row;
 }
 
-QWidget* periodPicker(ReportPeriod period, const std::function<void(ReportPeriod)>& choose, QWidget* parent)
+QWidget* periodPicker(QButtonGroup* group, const std::function<void(ReportPeriod)>& choose, QWidget* parent)
 {
     auto* picker = new QWidget(parent);
     picker->setAccessibleName(QStringLiteral("Reporting period"));
@@ -103,23 +103,19 @@ QWidget* periodPicker(ReportPeriod period, const std::function<void(ReportPeriod
     auto* layout = new QHBoxLayout(picker);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    const QColor accent = workAccent(parent);
     for (ReportPeriod candidate : allReportPeriods()) {
         auto* segment = new QPushButton(storedText(candidate), picker);
         segment->setCheckable(true);
-        segment->setChecked(candidate == period);
         segment->setCursor(Qt::PointingHandCursor);
         segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
                                               " padding: 4px 0; }"
                                               "QPushButton:checked { background: %4; color: %5; }")
                                    .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
                                         Palette::line().name(), Palette::text().name()));
-        group->addButton(segment);
+        group->addButton(segment, static_cast<int>(candidate));
         QObject::connect(segment, &QPushButton::clicked, picker, [choose, candidate] { choose(candidate); });
         layout->addWidget(segment, 1);
     }
-    (void)accent;
     return picker;
 }
 
@@ -215,11 +211,16 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     connect(&tracker_, &Tracker::dataChanged, this, [this] { scheduleRefresh(false); });
     connect(&tracker_, &Tracker::failureChanged, this, [this] { scheduleRefresh(false); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::screenStatusChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::quietWorkChanged, this, [this] { scheduleRefresh(false); });
+    // The evidence line follows what the Tracker sees.
+    connect(&tracker_, &Tracker::snapshotChanged, this, [this] { scheduleRefresh(false); });
+    connect(&tracker_, &Tracker::screenVerdictChanged, this, [this] { scheduleRefresh(false); });
     connect(&tracker_, &Tracker::createWorkChanged, this, &DashboardWindow::followCreateWork);
     connect(&tracker_, &Tracker::showRemindersChanged, this, &DashboardWindow::followShowReminders);
     connect(&tracker_, &Tracker::showSetupChanged, this, &DashboardWindow::syncSetup);
 
-    rebuild();
+    sync(true);
 }
 
 DashboardWindow::~DashboardWindow()
@@ -248,19 +249,19 @@ void DashboardWindow::followShowReminders()
 void DashboardWindow::setPageView(Page page, PageViewFactory factory)
 {
     pageViews_[page] = std::move(factory);
-    scheduleRefresh(true);
+    dropView(page);
 }
 
 void DashboardWindow::setHomeView(PageViewFactory factory)
 {
     homeView_ = std::move(factory);
-    scheduleRefresh(true);
+    dropView(Page::home);
 }
 
 void DashboardWindow::setWorkTimesView(PageViewFactory factory)
 {
     workTimesView_ = std::move(factory);
-    scheduleRefresh(true);
+    dropView(Page::analytics);
 }
 
 void DashboardWindow::setEditor(EditorFactory factory)
@@ -271,6 +272,8 @@ void DashboardWindow::setEditor(EditorFactory factory)
 void DashboardWindow::setCheckInNotice(PageViewFactory factory)
 {
     checkInNotice_ = std::move(factory);
+    delete notice_;
+    noticeKey_.clear();
     scheduleRefresh(false);
 }
 
@@ -294,12 +297,27 @@ void DashboardWindow::setLiveStatus(std::function<LiveStatus()> status)
 void DashboardWindow::setQuietWorkAction(std::function<void(std::optional<QuietWork>)> action)
 {
     quietWork_ = std::move(action);
-    scheduleRefresh(true);
+    scheduleRefresh(false);
+}
+
+void DashboardWindow::dropView(Page page)
+{
+    QPointer<QWidget>& view = page == Page::home ? home_ : views_[page];
+    if (view) {
+        if (view == pageView_)
+            pageView_ = nullptr;
+        view->hide();
+        view->deleteLater();
+        view = nullptr;
+    }
+    if (state_.page == page)
+        pageChangeQueued_ = true;
+    scheduleRefresh(false);
 }
 
 void DashboardWindow::refresh()
 {
-    rebuild();
+    sync(true);
 }
 
 void DashboardWindow::changeState(const std::function<void(State&)>& change)
@@ -308,175 +326,261 @@ void DashboardWindow::changeState(const std::function<void(State&)>& change)
     change(state_);
     if (state_.page != before)
         pageChangeQueued_ = true;
-    rebuild();
+    sync(true);
 }
 
 void DashboardWindow::scheduleRefresh(bool pageChanged)
 {
     pageChangeQueued_ = pageChangeQueued_ || pageChanged;
-    // A hidden window redraws when it is shown again.
+    // A hidden window catches up when it is shown again.
     if (refreshQueued_ || !isVisible())
         return;
     refreshQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         refreshQueued_ = false;
-        rebuild();
+        sync(false);
     });
 }
 
-void DashboardWindow::rebuild()
+void DashboardWindow::sync(bool viewState)
 {
-    const QColor accent = accentColor(accentChoice(tracker_.data()));
-    setWorkAccent(root_, accent);
-    setPalette(darkPalette(accent));
-    root_->setPalette(darkPalette(accent));
-
-    const bool pageChanged = pageChangeQueued_ || builtPage_ != state_.page;
-    pageChangeQueued_ = false;
-    builtPage_ = state_.page;
-
+    viewState = viewState || viewStateQueued_;
+    viewStateQueued_ = false;
+    syncAccent();
     const bool onHome = state_.page == Page::home;
     homeLayer_->setVisible(onHome);
     column_->setVisible(!onHome);
     if (onHome) {
-        if (pageChanged) {
-            QLayout* layout = homeLayer_->layout();
-            while (QLayoutItem* item = layout->takeAt(0)) {
-                delete item->widget();
-                delete item;
-            }
-            QWidget* home = homeView_ ? homeView_(pageContext(homeLayer_)) : nullptr;
-            if (!home) {
-                home = new QWidget(homeLayer_);
-                auto* centre = new QVBoxLayout(home);
-                centre->addStretch();
-                centre->addWidget(makePlaceholderView(title(Page::home), home), 0, Qt::AlignHCenter);
-                centre->addStretch();
-            }
-            layout->addWidget(home);
-        }
+        syncHome();
+        if (pageView_)
+            pageView_->hide();
+        shownPage_ = Page::home;
+        pageChangeQueued_ = false;
     } else {
-        rebuildHeader();
-        rebuildPageArea(pageChanged);
+        syncHeader();
+        syncAboveTheLine();
+        syncPageView();
     }
-    topBar_->apply(state_, accent);
+    if (viewState)
+        topBar_->apply(state_, *accent_);
     syncEditor();
     syncSetup();
     placeLayers();
+    if (viewState)
+        emit viewStateChanged();
 }
 
-void DashboardWindow::rebuildHeader()
+void DashboardWindow::syncAccent()
 {
-    delete header_->layout();
-    for (QWidget* child : header_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
-    auto* outer = new QHBoxLayout(header_);
-    outer->setContentsMargins(kSidePadding, kHeaderTopPadding, kSidePadding, kHeaderBottomPadding);
-    auto* row = new QWidget(header_);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(15);
-    const HeaderContent content = headerContent(state_.page);
-    QLabel* titleLabel = makeTextLabel(content.title, 34, QFont::Bold, Palette::text(), row);
-    QFont font = titleLabel->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
-    titleLabel->setFont(font);
-    titleLabel->setObjectName(QStringLiteral("pageTitle"));
-    titleLabel->setAccessibleDescription(QStringLiteral("header"));
-    layout->addWidget(titleLabel, 0, Qt::AlignBottom);
-    layout->addStretch(1);
-    if (content.periodPicker) {
-        layout->addWidget(periodPicker(state_.period,
-                                       [this](ReportPeriod period) {
-                                           changeState([period](State& s) { s.period = period; });
-                                       },
-                                       row),
-                          0, Qt::AlignBottom);
+    const QColor accent = accentColor(accentChoice(tracker_.data()));
+    if (accent_ == accent)
+        return;
+    const bool first = !accent_;
+    accent_ = accent;
+    setWorkAccent(root_, accent);
+    setPalette(darkPalette(accent));
+    root_->setPalette(darkPalette(accent));
+    viewStateQueued_ = true;
+    if (first)
+        return;
+    // Pages take the accent when they are made: the others are made again when next
+    // selected; the one on screen keeps its colours until then.
+    for (auto& [page, view] : views_) {
+        if (view && view != pageView_) {
+            view->deleteLater();
+            view = nullptr;
+        }
     }
-    if (content.newWork) {
+    if (home_ && state_.page != Page::home) {
+        home_->deleteLater();
+        home_ = nullptr;
+    }
+}
+
+void DashboardWindow::syncHome()
+{
+    if (home_)
+        return;
+    QWidget* home = homeView_ ? homeView_(pageContext(homeLayer_)) : nullptr;
+    if (!home) {
+        home = new QWidget(homeLayer_);
+        auto* centre = new QVBoxLayout(home);
+        centre->addStretch();
+        centre->addWidget(makePlaceholderView(title(Page::home), home), 0, Qt::AlignHCenter);
+        centre->addStretch();
+    }
+    homeLayer_->layout()->addWidget(home);
+    home_ = home;
+}
+
+void DashboardWindow::syncHeader()
+{
+    if (!headerTitle_) {
+        auto* outer = new QHBoxLayout(header_);
+        outer->setContentsMargins(kSidePadding, kHeaderTopPadding, kSidePadding, kHeaderBottomPadding);
+        auto* row = new QWidget(header_);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(15);
+        headerTitle_ = makeTextLabel(QString(), 34, QFont::Bold, Palette::text(), row);
+        QFont font = headerTitle_->font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, -1.1);
+        headerTitle_->setFont(font);
+        headerTitle_->setObjectName(QStringLiteral("pageTitle"));
+        headerTitle_->setAccessibleDescription(QStringLiteral("header"));
+        layout->addWidget(headerTitle_, 0, Qt::AlignBottom);
+        layout->addStretch(1);
+        periodSegments_ = new QButtonGroup(row);
+        periodPicker_ = periodPicker(periodSegments_,
+                                     [this](ReportPeriod period) {
+                                         changeState([period](State& s) { s.period = period; });
+                                     },
+                                     row);
+        layout->addWidget(periodPicker_, 0, Qt::AlignBottom);
         auto* button = new ActionButton(QStringLiteral("plus"), QStringLiteral("New work"), true, row);
         button->setObjectName(QStringLiteral("newWork"));
         connect(button, &QPushButton::clicked, this, [this] {
             changeState([this](State& s) { openEditor(s, tracker_, std::nullopt, s.workspace); });
         });
         layout->addWidget(button, 0, Qt::AlignBottom);
+        newWork_ = button;
+        outer->addWidget(centred(row, header_));
     }
-    outer->addWidget(centred(row, header_));
+    const HeaderContent content = headerContent(state_.page);
+    setTextIfChanged(headerTitle_, content.title);
+    periodPicker_->setVisible(content.periodPicker);
+    if (QAbstractButton* segment = periodSegments_->button(static_cast<int>(state_.period)); segment && !segment->isChecked())
+        segment->setChecked(true);
+    newWork_->setVisible(content.newWork);
 }
 
-void DashboardWindow::rebuildPageArea(bool pageChanged)
+void DashboardWindow::syncAboveTheLine()
 {
-    const int scrollValue = scroll_->verticalScrollBar()->value();
-
-    delete aboveTheLine_;
-    aboveTheLine_ = new QWidget(pageArea_);
-    auto* above = new QVBoxLayout(aboveTheLine_);
-    above->setContentsMargins(0, 0, 0, 0);
-    above->setSpacing(17);
-    if (showsFailureLine(state_, tracker_.failure())) {
-        QLabel* failure = makeTextLabel(*tracker_.failure(), 13, QFont::Normal, systemOrange(), aboveTheLine_);
-        failure->setObjectName(QStringLiteral("failureLine"));
-        failure->setWordWrap(true);
-        above->addWidget(failure);
+    if (!aboveTheLine_) {
+        aboveTheLine_ = new QWidget(pageArea_);
+        auto* above = new QVBoxLayout(aboveTheLine_);
+        above->setContentsMargins(0, 0, 0, 0);
+        above->setSpacing(17);
+        failureLine_ = makeTextLabel(QString(), 13, QFont::Normal, systemOrange(), aboveTheLine_);
+        failureLine_->setObjectName(QStringLiteral("failureLine"));
+        failureLine_->setWordWrap(true);
+        failureLine_->hide();
+        above->addWidget(failureLine_);
+        pageAreaLayout_->insertWidget(0, aboveTheLine_);
     }
+    const bool failure = showsFailureLine(state_, tracker_.failure());
+    setTextIfChanged(failureLine_, failure ? *tracker_.failure() : QString());
+    failureLine_->setVisible(failure);
+
+    // The notice is made when it appears and again when what it announces changes;
+    // in between it keeps itself up to date.
+    QString key;
     if (showsCheckInNotice(tracker_.data(), tracker_.pausedItem())) {
-        QWidget* notice = checkInNotice_ ? checkInNotice_(pageContext(aboveTheLine_))
-                                         : plainCheckInNotice(tracker_, aboveTheLine_);
-        if (notice) {
-            notice->setObjectName(QStringLiteral("checkInNotice"));
-            above->addWidget(notice);
+        if (tracker_.data().checkIn)
+            key = QStringLiteral("check-in ") + QString::number(tracker_.data().checkIn->cutoff, 'f', 3);
+        else if (const std::optional<WorkItem> paused = tracker_.pausedItem())
+            key = QStringLiteral("paused ") + paused->id.toString() + paused->name;
+    }
+    if (key != noticeKey_) {
+        delete notice_;
+        noticeKey_ = key;
+        if (!key.isEmpty()) {
+            notice_ = checkInNotice_ ? checkInNotice_(pageContext(aboveTheLine_))
+                                     : plainCheckInNotice(tracker_, aboveTheLine_);
+            if (notice_) {
+                notice_->setObjectName(QStringLiteral("checkInNotice"));
+                aboveTheLine_->layout()->addWidget(notice_);
+            }
         }
     }
-    aboveTheLine_->setVisible(above->count() > 0);
-    pageAreaLayout_->insertWidget(0, aboveTheLine_);
-
-    // The record pages keep their own state while selected; the overview and the
-    // analytics are plain pictures of the Tracker and are redrawn on every change.
-    const bool statelessPage = state_.page == Page::dashboard || state_.page == Page::analytics
-        || state_.page == Page::times;
-    if (pageChanged || statelessPage || !pageView_) {
-        delete pageView_;
-        pageView_ = makePageView();
-        pageAreaLayout_->addWidget(pageView_);
-        if (pageChanged && !reduceMotion_)
-            fadeIn(pageView_);
-    }
-    if (!pageChanged)
-        QTimer::singleShot(0, scroll_, [scroll = scroll_, scrollValue] { scroll->verticalScrollBar()->setValue(scrollValue); });
-    else
-        scroll_->verticalScrollBar()->setValue(0);
+    aboveTheLine_->setVisible(failure || notice_);
 }
 
-QWidget* DashboardWindow::makePageView()
+void DashboardWindow::syncPageView()
 {
-    switch (state_.page) {
+    const bool pageChanged = pageChangeQueued_ || shownPage_ != state_.page || !pageView_;
+    pageChangeQueued_ = false;
+    if (pageChanged) {
+        if (pageView_)
+            pageView_->hide();
+        QPointer<QWidget>& view = views_[state_.page];
+        if (!view) {
+            view = makePageView(state_.page);
+            pageAreaLayout_->addWidget(view);
+        }
+        pageView_ = view;
+        shownPage_ = state_.page;
+        // Brought up to date before it shows, so no stale picture flashes.
+        syncOverview();
+        syncAnalytics();
+        pageView_->show();
+        if (!reduceMotion_)
+            fadeIn(pageView_);
+        scroll_->verticalScrollBar()->setValue(0);
+        return;
+    }
+    syncOverview();
+    syncAnalytics();
+}
+
+OverviewPage* DashboardWindow::overviewPage() const
+{
+    return static_cast<OverviewPage*>(overview_.data());
+}
+
+void DashboardWindow::syncOverview()
+{
+    if (!overview_ || pageView_ != overview_)
+        return;
+    const LiveStatus status = liveStatus_ ? liveStatus_() : liveStatusOf(tracker_);
+    overviewPage()->apply(overviewPageContent(overviewInputs(tracker_, state_.period, status), tracker_.calendar()),
+                     status.quietUntil.has_value(), static_cast<bool>(quietWork_));
+}
+
+void DashboardWindow::syncAnalytics()
+{
+    if (!analytics_ || pageView_ != analytics_)
+        return;
+    static_cast<AnalyticsPage*>(analytics_.data())->apply(tracker_.report(state_.period), state_.period, tracker_.calendar());
+}
+
+QWidget* DashboardWindow::makePageView(Page page)
+{
+    switch (page) {
     case Page::dashboard: {
-        const LiveStatus status = liveStatus_ ? liveStatus_() : LiveStatus{};
-        const OverviewPageContent content =
-            overviewPageContent(overviewInputs(tracker_, state_.period, status), tracker_.calendar());
         OverviewActions actions;
         actions.takeBreak = [this] { tracker_.takeBreak(); };
         actions.pause = [this] { tracker_.pauseActive(EndReason::paused, true, tracker_.clock().now(), false); };
         actions.clockOut = [this] { tracker_.clockOut(); };
         actions.startWork = [this](const WorkItem& item) { tracker_.startWorkNow(item.id); };
-        actions.quietWork = quietWork_;
-        return makeOverviewPage(content, tracker_.data().items, status.quietUntil.has_value(), actions, pageArea_);
+        // Read when chosen: the action may be set after the page was made.
+        actions.quietWork = [this](std::optional<QuietWork> kind) {
+            if (quietWork_)
+                quietWork_(kind);
+        };
+        actions.items = [this] { return tracker_.data().items; };
+        auto* overview = new OverviewPage(std::move(actions), pageArea_);
+        overview_ = overview;
+        return overview;
     }
-    case Page::analytics:
-        return makeAnalyticsPage(tracker_.report(state_.period), state_.period, tracker_.calendar(),
-                                 [this](QWidget* parent) -> QWidget* {
-                                     return workTimesView_ ? workTimesView_(pageContext(parent)) : nullptr;
-                                 },
-                                 pageArea_);
+    case Page::analytics: {
+        auto* analytics = new AnalyticsPage(
+            [this](QWidget* parent) -> QWidget* {
+                return workTimesView_ ? workTimesView_(pageContext(parent)) : nullptr;
+            },
+            pageArea_);
+        analytics_ = analytics;
+        return analytics;
+    }
     default:
         break;
     }
-    const auto found = pageViews_.find(state_.page);
+    const auto found = pageViews_.find(page);
     if (found != pageViews_.end() && found->second) {
         if (QWidget* view = found->second(pageContext(pageArea_)))
             return view;
     }
-    return makePlaceholderView(title(state_.page), pageArea_);
+    return makePlaceholderView(title(page), pageArea_);
 }
 
 PageContext DashboardWindow::pageContext(QWidget* parent)
@@ -487,11 +591,16 @@ PageContext DashboardWindow::pageContext(QWidget* parent)
         .report = tracker_.report(state_.period),
         .accent = accentColor(accentChoice(tracker_.data())),
         .parent = parent,
-        .refresh = [this] { scheduleRefresh(false); },
+        .refresh =
+            [this] {
+                viewStateQueued_ = true;
+                scheduleRefresh(false);
+            },
         .openEditor =
             [this](const std::optional<WorkItem>& item, WorkGroup group) {
                 changeState([this, item, group](State& s) { openEditor(s, tracker_, item, group); });
             },
+        .window = this,
     };
 }
 
@@ -583,7 +692,7 @@ void DashboardWindow::placeLayers()
 void DashboardWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    rebuild();
+    sync(true);
     startReveal();
     // Requests made while the window was closed.
     followShowReminders();

@@ -12,11 +12,16 @@
 #include <optional>
 
 #include <QDialog>
+class QButtonGroup;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace plomvex {
 
+class AnalyticsPage;
+class DashboardWindow;
+class OverviewPage;
 class Tracker;
 
 namespace Dashboard {
@@ -24,7 +29,9 @@ namespace Dashboard {
 class TopBar;
 class StartupCover;
 
-// What a page view is made with. The view lives while its page stays selected.
+// What a page view is made with. A page is made once, when first selected, and kept
+// (hidden while another page is shown); it follows the Tracker's signals itself and
+// changes only what changed. `report` and `accent` are as they were when it was made.
 struct PageContext {
     Tracker& tracker;
     State& state;           // the window's view state; call `refresh` after changing it
@@ -33,6 +40,8 @@ struct PageContext {
     QWidget* parent;
     std::function<void()> refresh;
     std::function<void(const std::optional<WorkItem>&, WorkGroup)> openEditor;
+    // The window, for `DashboardWindow::viewStateChanged` (the period, the group, ...).
+    DashboardWindow* window = nullptr;
 };
 using PageViewFactory = std::function<QWidget*(const PageContext&)>;
 
@@ -49,7 +58,8 @@ using EditorFactory = std::function<QWidget*(const EditorContext&)>;
 } // namespace Dashboard
 
 // The one dashboard window: top bar, page header, the fourteen pages. Made once and
-// kept for the life of the program (closing only hides it).
+// kept for the life of the program (closing only hides it). Each page is made when
+// first selected and kept; a Tracker change updates what is shown in place.
 class DashboardWindow : public QMainWindow {
     Q_OBJECT
 
@@ -79,13 +89,18 @@ public:
     void setQuietWorkAction(std::function<void(std::optional<QuietWork>)> action);
     void setReduceMotion(bool reduceMotion) { reduceMotion_ = reduceMotion; }
 
-    // Rebuilds what the window shows from the Tracker and the view state.
+    // Brings what the window shows up to date with the Tracker and the view state.
     void refresh();
 
     Dashboard::TopBar* topBar() const { return topBar_; }
     QWidget* pageView() const { return pageView_; }
+    OverviewPage* overviewPage() const;
     QDialog* editorSheet() const { return editorSheet_; }
     QDialog* setupSheet() const { return setupSheet_; }
+
+signals:
+    // The view state (`state()`: page, period, group, ...) changed.
+    void viewStateChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,10 +110,18 @@ protected:
 private:
     void changeState(const std::function<void(Dashboard::State&)>& change);
     void scheduleRefresh(bool pageChanged);
-    void rebuild();
-    void rebuildHeader();
-    void rebuildPageArea(bool pageChanged);
-    QWidget* makePageView();
+    // Brings everything up to date; `viewState` when the view state may have changed.
+    void sync(bool viewState);
+    void syncAccent();
+    void syncHome();
+    void syncHeader();
+    void syncAboveTheLine();
+    void syncPageView();
+    void syncOverview();
+    void syncAnalytics();
+    // Pages made by a factory that was replaced are made again when next selected.
+    void dropView(Dashboard::Page page);
+    QWidget* makePageView(Dashboard::Page page);
     Dashboard::PageContext pageContext(QWidget* parent);
     void syncEditor();
     void syncSetup();
@@ -114,7 +137,9 @@ private:
     bool reduceMotion_ = false;
     bool refreshQueued_ = false;
     bool pageChangeQueued_ = true;
-    std::optional<Dashboard::Page> builtPage_;
+    bool viewStateQueued_ = true;
+    std::optional<Dashboard::Page> shownPage_;
+    std::optional<QColor> accent_;
 
     std::map<Dashboard::Page, Dashboard::PageViewFactory> pageViews_;
     Dashboard::PageViewFactory homeView_;
@@ -133,8 +158,19 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* pageArea_ = nullptr;
     QVBoxLayout* pageAreaLayout_ = nullptr;
+    QLabel* headerTitle_ = nullptr;
+    QWidget* periodPicker_ = nullptr;
+    QButtonGroup* periodSegments_ = nullptr;
+    QWidget* newWork_ = nullptr;
     QWidget* aboveTheLine_ = nullptr; // failure line and check-in notice
+    QLabel* failureLine_ = nullptr;
+    QPointer<QWidget> notice_;
+    QString noticeKey_; // what the shown notice announces
+    QPointer<QWidget> home_;
+    std::map<Dashboard::Page, QPointer<QWidget>> views_;
     QPointer<QWidget> pageView_;
+    QPointer<QWidget> overview_;  // an OverviewPage once made
+    QPointer<QWidget> analytics_; // an AnalyticsPage once made
     Dashboard::TopBar* topBar_ = nullptr;
     Dashboard::StartupCover* cover_ = nullptr;
     QPointer<QDialog> editorSheet_;

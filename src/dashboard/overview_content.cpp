@@ -118,6 +118,16 @@ OverviewPageContent overviewPageContent(const OverviewInputs& in, const Calendar
     return content;
 }
 
+LiveStatus liveStatusOf(const Tracker& tracker)
+{
+    return LiveStatus{
+        .screenStatus = tracker.screenStatus(),
+        .quietWork = tracker.quietWork(),
+        .quietUntil = tracker.quietUntil(),
+        .evidenceStatusText = tracker.evidenceStatusText(),
+    };
+}
+
 OverviewInputs overviewInputs(Tracker& tracker, ReportPeriod period, const LiveStatus& status)
 {
     OverviewInputs in;

@@ -23,6 +23,9 @@ struct LiveStatus {
     QString evidenceStatusText;
 };
 
+// The Tracker's own live status: its screen status, quiet work and evidence line.
+LiveStatus liveStatusOf(const Tracker& tracker);
+
 // Hours, minutes and seconds as "%02d:%02d:%02d"; negative and NaN show 00:00:00.
 QString timerText(double seconds);
 

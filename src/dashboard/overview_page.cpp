@@ -44,18 +44,6 @@ protected:
     }
 };
 
-QWidget* symbolTitle(const QString& symbol, const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new SymbolLabel(symbol, 15, colour, row));
-    layout->addWidget(makeTextLabel(text, 12, QFont::Medium, colour, row));
-    layout->addStretch();
-    return row;
-}
-
 QToolButton* menuButton(const QString& symbol, const QString& text, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -76,11 +64,161 @@ QToolButton* menuButton(const QString& symbol, const QString& text, QWidget* par
     return button;
 }
 
-QWidget* switchWorkMenu(const CurrentWorkCard& card, const std::vector<WorkItem>& items,
-                        const OverviewActions& actions, QWidget* parent)
+} // namespace
+
+OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))
 {
-    QToolButton* button = menuButton(QStringLiteral("arrow.left.arrow.right"), card.switchMenuTitle, parent);
-    auto* menu = new QMenu(button);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(17);
+
+    // Current work card.
+    auto* frame = new AccentCard(this);
+    const QColor accent = workAccent(parent);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    layout->setSpacing(20);
+
+    auto* left = new QVBoxLayout();
+    left->setSpacing(8);
+    auto* label = new QHBoxLayout();
+    label->setContentsMargins(0, 0, 0, 0);
+    label->setSpacing(6);
+    groupSymbol_ = new SymbolLabel(QStringLiteral("clock"), 15, accent, frame);
+    label->addWidget(groupSymbol_);
+    groupLabel_ = makeTextLabel(QString(), 12, QFont::Medium, accent, frame);
+    label->addWidget(groupLabel_);
+    label->addStretch();
+    left->addLayout(label);
+    title_ = makeTextLabel(QString(), 26, QFont::DemiBold, Palette::text(), frame);
+    QFont titleFont = title_->font();
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+    title_->setFont(titleFont);
+    title_->setWordWrap(true);
+    title_->setObjectName(QStringLiteral("currentWorkTitle"));
+    left->addWidget(title_);
+    status_ = makeCaption(QString(), frame);
+    status_->setWordWrap(true);
+    status_->setObjectName(QStringLiteral("currentWorkStatus"));
+    status_->hide();
+    left->addWidget(status_);
+    auto* menus = new QHBoxLayout();
+    menus->setContentsMargins(0, 2, 0, 0);
+    menus->setSpacing(9);
+    switchWork_ = menuButton(QStringLiteral("arrow.left.arrow.right"), QString(), frame);
+    switchWork_->setObjectName(QStringLiteral("switchWork"));
+    auto* switchMenu = new QMenu(switchWork_);
+    // Filled as it opens, so a change while it is open never takes it away.
+    connect(switchMenu, &QMenu::aboutToShow, this, &OverviewPage::fillSwitchMenu);
+    switchWork_->setMenu(switchMenu);
+    menus->addWidget(switchWork_);
+    quietWork_ = menuButton(QStringLiteral("moon"), QStringLiteral("Quiet work"), frame);
+    quietWork_->setObjectName(QStringLiteral("quietWork"));
+    quietWork_->setToolTip(QString::fromUtf8(kQuietWorkHelp));
+    auto* quietMenu = new QMenu(quietWork_);
+    connect(quietMenu, &QMenu::aboutToShow, this, &OverviewPage::fillQuietMenu);
+    quietWork_->setMenu(quietMenu);
+    menus->addWidget(quietWork_);
+    menus->addStretch();
+    left->addLayout(menus);
+    layout->addLayout(left, 1);
+    layout->addSpacing(8);
+
+    auto* right = new QVBoxLayout();
+    right->setSpacing(10);
+    right->setAlignment(Qt::AlignVCenter);
+    timer_ = makeTextLabel(QString(), 38, QFont::Medium, accent, frame);
+    QFont timerFont = timer_->font();
+    timerFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    timerFont.setStyleHint(QFont::Monospace);
+    timer_->setFont(timerFont);
+    timer_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timer_->setAccessibleName(QStringLiteral("Session time"));
+    timer_->setObjectName(QStringLiteral("sessionTimer"));
+    right->addWidget(timer_, 0, Qt::AlignRight);
+    buttons_ = new QWidget(frame);
+    auto* buttons = new QHBoxLayout(buttons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(7);
+    const auto add = [&](const QString& text, bool prominent, std::function<void()> OverviewActions::*action) {
+        auto* button = new ActionButton(text, prominent, buttons_);
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            if (actions_.*action)
+                (actions_.*action)();
+        });
+        buttons->addWidget(button);
+    };
+    add(QStringLiteral("Break"), false, &OverviewActions::takeBreak);
+    add(QStringLiteral("Pause"), false, &OverviewActions::pause);
+    add(QStringLiteral("Clock out"), true, &OverviewActions::clockOut);
+    buttons_->hide();
+    right->addWidget(buttons_);
+    layout->addLayout(right);
+    page->addWidget(frame);
+
+    // Scheduled row.
+    auto* scheduled = new PanelCard(this);
+    delete scheduled->layout();
+    auto* row = new QHBoxLayout(scheduled);
+    row->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    row->setSpacing(12);
+    row->addWidget(new SymbolLabel(QStringLiteral("calendar"), 20, accent, scheduled));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    scheduledTitle_ = makeTextLabel(QString(), 15, QFont::DemiBold, Palette::text(), scheduled);
+    texts->addWidget(scheduledTitle_);
+    scheduledDetail_ = makeCaption(QString(), scheduled);
+    texts->addWidget(scheduledDetail_);
+    row->addLayout(texts, 1);
+    auto* clockIn = new ActionButton(QStringLiteral("Clock in"), true, scheduled);
+    connect(clockIn, &QPushButton::clicked, this, [this] {
+        if (scheduled_ && actions_.startWork)
+            actions_.startWork(scheduled_->item);
+    });
+    scheduledClockIn_ = clockIn;
+    row->addWidget(clockIn);
+    scheduledRow_ = scheduled;
+    scheduledRow_->hide();
+    page->addWidget(scheduledRow_);
+
+    periodCards_ = new PeriodCardsRow(this);
+    page->addWidget(periodCards_);
+}
+
+void OverviewPage::apply(const OverviewPageContent& content, bool quietWorkOn, bool quietWorkOffered)
+{
+    const CurrentWorkCard& card = content.card;
+    groupSymbol_->setSymbol(card.symbol);
+    setTextIfChanged(groupLabel_, card.label);
+    setTextIfChanged(title_, card.title);
+    const bool hasStatus = card.statusLine && !card.statusLine->isEmpty();
+    setTextIfChanged(status_, hasStatus ? *card.statusLine : QString());
+    status_->setVisible(hasStatus);
+    if (switchWork_->text() != card.switchMenuTitle)
+        switchWork_->setText(card.switchMenuTitle);
+    switchWork_->setEnabled(!actions_.items || !actions_.items().empty());
+    quietWorkOn_ = quietWorkOn;
+    quietWork_->setEnabled(quietWorkOffered);
+    setTextIfChanged(timer_, card.timer);
+    if (timer_->accessibleDescription() != card.timer)
+        timer_->setAccessibleDescription(card.timer);
+    buttons_->setVisible(card.buttons);
+
+    scheduled_ = content.scheduled;
+    scheduledRow_->setVisible(content.scheduled.has_value());
+    if (content.scheduled) {
+        setTextIfChanged(scheduledTitle_, content.scheduled->title);
+        setTextIfChanged(scheduledDetail_, content.scheduled->detail);
+        scheduledClockIn_->setVisible(content.scheduled->clockIn);
+    }
+    periodCards_->apply(content.periodCards);
+}
+
+void OverviewPage::fillSwitchMenu()
+{
+    QMenu* menu = switchWork_->menu();
+    menu->clear();
+    const std::vector<WorkItem> items = actions_.items ? actions_.items() : std::vector<WorkItem>{};
     for (WorkGroup group : allWorkGroups()) {
         bool any = false;
         for (const WorkItem& item : items) {
@@ -92,131 +230,33 @@ QWidget* switchWorkMenu(const CurrentWorkCard& card, const std::vector<WorkItem>
             // Menu texts are plain; escape the mnemonic marker of user names.
             QString name = item.name;
             name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-            menu->addAction(name, button, [actions, item] {
-                if (actions.startWork)
-                    actions.startWork(item);
+            menu->addAction(name, this, [this, item] {
+                if (actions_.startWork)
+                    actions_.startWork(item);
             });
         }
     }
-    button->setMenu(menu);
-    button->setEnabled(!items.empty());
-    return button;
 }
 
-QWidget* quietWorkMenu(bool quietOn, const OverviewActions& actions, QWidget* parent)
+void OverviewPage::fillQuietMenu()
 {
-    QToolButton* button = menuButton(QStringLiteral("moon"), QStringLiteral("Quiet work"), parent);
-    button->setToolTip(QString::fromUtf8(kQuietWorkHelp));
-    auto* menu = new QMenu(button);
+    QMenu* menu = quietWork_->menu();
+    menu->clear();
     for (QuietWork kind : allQuietWork()) {
-        menu->addAction(displayText(kind), button, [actions, kind] {
-            if (actions.quietWork)
-                actions.quietWork(kind);
+        menu->addAction(displayText(kind), this, [this, kind] {
+            if (actions_.quietWork)
+                actions_.quietWork(kind);
         });
     }
-    if (quietOn) {
-        menu->addAction(QStringLiteral("End quiet work"), button, [actions] {
-            if (actions.quietWork)
-                actions.quietWork(std::nullopt);
+    if (quietWorkOn_) {
+        menu->addAction(QStringLiteral("End quiet work"), this, [this] {
+            if (actions_.quietWork)
+                actions_.quietWork(std::nullopt);
         });
     }
-    button->setMenu(menu);
-    button->setEnabled(static_cast<bool>(actions.quietWork));
-    return button;
 }
 
-QWidget* currentWorkCard(const CurrentWorkCard& card, const std::vector<WorkItem>& items, bool quietOn,
-                         const OverviewActions& actions, QWidget* parent)
-{
-    auto* frame = new AccentCard(parent);
-    const QColor accent = workAccent(parent);
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    layout->setSpacing(20);
-
-    auto* left = new QVBoxLayout();
-    left->setSpacing(8);
-    left->addWidget(symbolTitle(card.symbol, card.label, accent, frame));
-    QLabel* title = makeTextLabel(card.title, 26, QFont::DemiBold, Palette::text(), frame);
-    QFont titleFont = title->font();
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
-    title->setFont(titleFont);
-    title->setWordWrap(true);
-    title->setObjectName(QStringLiteral("currentWorkTitle"));
-    left->addWidget(title);
-    if (card.statusLine) {
-        QLabel* status = makeCaption(*card.statusLine, frame);
-        status->setWordWrap(true);
-        status->setObjectName(QStringLiteral("currentWorkStatus"));
-        left->addWidget(status);
-    }
-    auto* menus = new QHBoxLayout();
-    menus->setContentsMargins(0, 2, 0, 0);
-    menus->setSpacing(9);
-    menus->addWidget(switchWorkMenu(card, items, actions, frame));
-    menus->addWidget(quietWorkMenu(quietOn, actions, frame));
-    menus->addStretch();
-    left->addLayout(menus);
-    layout->addLayout(left, 1);
-    layout->addSpacing(8);
-
-    auto* right = new QVBoxLayout();
-    right->setSpacing(10);
-    right->setAlignment(Qt::AlignVCenter);
-    QLabel* timer = makeTextLabel(card.timer, 38, QFont::Medium, accent, frame);
-    QFont timerFont = timer->font();
-    timerFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
-    timerFont.setStyleHint(QFont::Monospace);
-    timer->setFont(timerFont);
-    timer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    timer->setAccessibleName(QStringLiteral("Session time"));
-    timer->setAccessibleDescription(card.timer);
-    timer->setObjectName(QStringLiteral("sessionTimer"));
-    right->addWidget(timer, 0, Qt::AlignRight);
-    if (card.buttons) {
-        auto* buttons = new QHBoxLayout();
-        buttons->setSpacing(7);
-        const auto add = [&](const QString& text, bool prominent, const std::function<void()>& action) {
-            auto* button = new ActionButton(text, prominent, frame);
-            QObject::connect(button, &QPushButton::clicked, button, [action] {
-                if (action)
-                    action();
-            });
-            buttons->addWidget(button);
-        };
-        add(QStringLiteral("Break"), false, actions.takeBreak);
-        add(QStringLiteral("Pause"), false, actions.pause);
-        add(QStringLiteral("Clock out"), true, actions.clockOut);
-        right->addLayout(buttons);
-    }
-    layout->addLayout(right);
-    return frame;
-}
-
-QWidget* scheduledRow(const ScheduledRow& row, const OverviewActions& actions, QWidget* parent)
-{
-    auto* card = new PanelCard(parent);
-    delete card->layout();
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
-    layout->setSpacing(12);
-    layout->addWidget(new SymbolLabel(QStringLiteral("calendar"), 20, workAccent(parent), card));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(4);
-    texts->addWidget(makeTextLabel(row.title, 15, QFont::DemiBold, Palette::text(), card));
-    texts->addWidget(makeCaption(row.detail, card));
-    layout->addLayout(texts, 1);
-    if (row.clockIn) {
-        auto* button = new ActionButton(QStringLiteral("Clock in"), true, card);
-        const WorkItem item = row.item;
-        QObject::connect(button, &QPushButton::clicked, button, [actions, item] {
-            if (actions.startWork)
-                actions.startWork(item);
-        });
-        layout->addWidget(button);
-    }
-    return card;
-}
+namespace {
 
 // A hairline between two period cards.
 class Divider : public QWidget {
@@ -229,47 +269,48 @@ protected:
 
 } // namespace
 
-QWidget* makePeriodCardsRow(const std::array<PeriodCard, 4>& cards, QWidget* parent)
+PeriodCardsRow::PeriodCardsRow(QWidget* parent) : PanelCard(parent)
 {
-    auto* panel = new PanelCard(parent);
-    delete panel->layout();
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
-    layout->setSpacing(17);
-    const QColor accent = workAccent(parent);
-    for (std::size_t i = 0; i < cards.size(); ++i) {
+    delete layout();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    row->setSpacing(17);
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
         if (i > 0)
-            layout->addWidget(new Divider(panel));
-        auto* card = new QWidget(panel);
+            row->addWidget(new Divider(this));
+        auto* card = new QWidget(this);
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        QLabel* value = makeTextLabel(cards[i].value, 23, QFont::DemiBold,
-                                      cards[i].accent ? accent : Palette::text(), card);
-        QFont valueFont = value->font();
+        values_[i] = makeTextLabel(QString(), 23, QFont::DemiBold, Palette::text(), card);
+        QFont valueFont = values_[i]->font();
         valueFont.setFamily(QStringLiteral("DejaVu Sans Mono"));
-        value->setFont(valueFont);
-        column->addWidget(value);
-        column->addWidget(makeCaption(cards[i].title, card));
-        card->setAccessibleName(cards[i].title + QStringLiteral(", ") + cards[i].value);
-        layout->addWidget(card, 1);
+        values_[i]->setFont(valueFont);
+        column->addWidget(values_[i]);
+        titles_[i] = makeCaption(QString(), card);
+        column->addWidget(titles_[i]);
+        cards_[i] = card;
+        row->addWidget(card, 1);
     }
-    panel->setFixedHeight(kPeriodRowHeight + 2 * kPanelPadding);
-    return panel;
+    setFixedHeight(kPeriodRowHeight + 2 * kPanelPadding);
 }
 
-QWidget* makeOverviewPage(const OverviewPageContent& content, const std::vector<WorkItem>& items,
-                          bool quietWorkOn, const OverviewActions& actions, QWidget* parent)
+void PeriodCardsRow::apply(const std::array<PeriodCard, 4>& cards)
 {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(17);
-    layout->addWidget(currentWorkCard(content.card, items, quietWorkOn, actions, parent));
-    if (content.scheduled)
-        layout->addWidget(scheduledRow(*content.scheduled, actions, parent));
-    layout->addWidget(makePeriodCardsRow(content.periodCards, parent));
-    return page;
+    const QColor accent = workAccent(this);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        setTextIfChanged(values_[i], cards[i].value);
+        setTextIfChanged(titles_[i], cards[i].title);
+        QPalette palette = values_[i]->palette();
+        const QColor colour = cards[i].accent ? accent : Palette::text();
+        if (palette.color(QPalette::WindowText) != colour) {
+            palette.setColor(QPalette::WindowText, colour);
+            values_[i]->setPalette(palette);
+        }
+        const QString name = cards[i].title + QStringLiteral(", ") + cards[i].value;
+        if (cards_[i]->accessibleName() != name)
+            cards_[i]->setAccessibleName(name);
+    }
 }
 
 } // namespace plomvex

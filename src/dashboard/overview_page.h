@@ -1,13 +1,19 @@
 #pragma once
 
 #include "dashboard/overview_content.h"
+#include "dashboard/style_panel.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class QLabel;
+class QToolButton;
+
 namespace plomvex {
+
+class SymbolLabel;
 
 struct OverviewActions {
     std::function<void()> takeBreak;
@@ -16,13 +22,59 @@ struct OverviewActions {
     std::function<void(const WorkItem&)> startWork; // scheduled "Clock in" and the work menu
     // Quiet work on (a kind) or off (none); absent while quiet work is not offered.
     std::function<void(std::optional<QuietWork>)> quietWork;
+    // The work items the work menu lists, read each time it opens.
+    std::function<std::vector<WorkItem>()> items;
 };
 
-// The overview page: current-work card, scheduled row, period figures.
-QWidget* makeOverviewPage(const OverviewPageContent& content, const std::vector<WorkItem>& items,
-                          bool quietWorkOn, const OverviewActions& actions, QWidget* parent = nullptr);
+class PeriodCardsRow;
+
+// The overview page: current-work card, scheduled row, period figures. Built once;
+// `apply` sets its texts and states, so an open menu stays open across changes.
+class OverviewPage : public QWidget {
+    Q_OBJECT
+
+public:
+    OverviewPage(OverviewActions actions, QWidget* parent = nullptr);
+
+    // Shows `content`; `quietWorkOn` adds "End quiet work" to the quiet-work menu,
+    // `quietWorkOffered` enables that menu.
+    void apply(const OverviewPageContent& content, bool quietWorkOn, bool quietWorkOffered);
+
+    QToolButton* switchWorkButton() const { return switchWork_; }
+    QToolButton* quietWorkButton() const { return quietWork_; }
+
+private:
+    void fillSwitchMenu();
+    void fillQuietMenu();
+
+    OverviewActions actions_;
+    bool quietWorkOn_ = false;
+    std::optional<ScheduledRow> scheduled_;
+    SymbolLabel* groupSymbol_;
+    QLabel* groupLabel_;
+    QLabel* title_;
+    QLabel* status_;
+    QToolButton* switchWork_;
+    QToolButton* quietWork_;
+    QLabel* timer_;
+    QWidget* buttons_;
+    QWidget* scheduledRow_;
+    QLabel* scheduledTitle_;
+    QLabel* scheduledDetail_;
+    QWidget* scheduledClockIn_;
+    PeriodCardsRow* periodCards_;
+};
 
 // The four figures of a report in one 43 pt card row (also on the analytics page).
-QWidget* makePeriodCardsRow(const std::array<PeriodCard, 4>& cards, QWidget* parent = nullptr);
+class PeriodCardsRow : public PanelCard {
+public:
+    explicit PeriodCardsRow(QWidget* parent = nullptr);
+    void apply(const std::array<PeriodCard, 4>& cards);
+
+private:
+    std::array<QWidget*, 4> cards_{};
+    std::array<QLabel*, 4> values_{};
+    std::array<QLabel*, 4> titles_{};
+};
 
 } // namespace plomvex

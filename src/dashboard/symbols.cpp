@@ -136,6 +136,14 @@ void SymbolLabel::setColour(const QColor& colour)
     update();
 }
 
+void SymbolLabel::setSymbol(const QString& name)
+{
+    if (name == name_)
+        return;
+    name_ = name;
+    update();
+}
+
 void SymbolLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -32,6 +32,7 @@ public:
     SymbolLabel(const QString& name, int size, const QColor& colour, QWidget* parent = nullptr);
     const QString& symbol() const { return name_; }
     void setColour(const QColor& colour);
+    void setSymbol(const QString& name);
     QSize sizeHint() const override { return {size_, size_}; }
 
 protected:

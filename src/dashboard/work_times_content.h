@@ -16,6 +16,7 @@ struct WorkTimesRow {
     double share = 0;       // of the group's time, 0...1: the bar's fill
     QString duration;       // durationText of seconds
     QString accessibleName; // "Share of {group} time"
+    bool operator==(const WorkTimesRow&) const = default;
 };
 
 struct WorkTimesCard {
@@ -24,11 +25,13 @@ struct WorkTimesCard {
     QString symbol;
     QString total; // durationText of the group's time
     std::vector<WorkTimesRow> rows;
+    bool operator==(const WorkTimesCard&) const = default;
 };
 
 struct WorkTimesContent {
     bool showsEmpty = false; // kNoWorkTimesText
     std::vector<WorkTimesCard> cards; // school, work, personal; only groups with time
+    bool operator==(const WorkTimesContent&) const = default;
 };
 
 inline constexpr const char* kNoWorkTimesText = "Start a session to see where your time goes.";

@@ -63,9 +63,10 @@ QWidget* makeGroupCard(const WorkTimesCard& card, const QColor& accent, QWidget*
 
 } // namespace
 
-WorkTimesView::WorkTimesView(const Report& report, QWidget* parent) : QWidget(parent)
+WorkTimesView::WorkTimesView(const Report& report, QWidget* parent) : WorkTimesView(workTimesContent(report), parent) {}
+
+WorkTimesView::WorkTimesView(const WorkTimesContent& content, QWidget* parent) : QWidget(parent)
 {
-    const WorkTimesContent content = workTimesContent(report);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kCardSpacing);
@@ -91,9 +92,13 @@ WorkTimesPage::WorkTimesPage(Tracker& tracker, QWidget* parent, std::function<Re
 
 void WorkTimesPage::render()
 {
+    WorkTimesContent content = workTimesContent(tracker_.report(period_ ? period_() : ReportPeriod::week));
+    if (shown_ == content)
+        return;
     delete view_;
-    view_ = new WorkTimesView(tracker_.report(period_ ? period_() : ReportPeriod::week), this);
+    view_ = new WorkTimesView(content, this);
     layout()->addWidget(view_);
+    shown_ = std::move(content);
 }
 
 ShareBar::ShareBar(double share, QWidget* parent) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0))
@@ -119,15 +124,18 @@ void ShareBar::paintEvent(QPaintEvent*)
     painter.fillPath(filled, workAccent(this));
 }
 
-QWidget* makeWorkTimesView(const Dashboard::PageContext& context)
-{
-    return new WorkTimesView(context.report, context.parent);
-}
-
 QWidget* makeWorkTimesPage(const Dashboard::PageContext& context)
 {
     const Dashboard::State* state = &context.state;
-    return new WorkTimesPage(context.tracker, context.parent, [state] { return state->period; });
+    auto* page = new WorkTimesPage(context.tracker, context.parent, [state] { return state->period; });
+    if (context.window)
+        QObject::connect(context.window, &DashboardWindow::viewStateChanged, page, &WorkTimesPage::scheduleRender);
+    return page;
+}
+
+QWidget* makeWorkTimesView(const Dashboard::PageContext& context)
+{
+    return makeWorkTimesPage(context);
 }
 
 } // namespace plomvex

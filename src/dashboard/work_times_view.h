@@ -1,12 +1,14 @@
 #pragma once
 
 #include "dashboard/render_coalescer.h"
+#include "dashboard/work_times_content.h"
 #include "model/period_report.h"
 
 #include <QColor>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace plomvex {
 
@@ -22,22 +24,27 @@ class WorkTimesView : public QWidget {
 
 public:
     WorkTimesView(const Report& report, QWidget* parent = nullptr);
+    WorkTimesView(const WorkTimesContent& content, QWidget* parent = nullptr);
 };
 
-// The "Work times" page on its own: redraws from the Tracker's report of the period
-// `period` gives (the week when none is given) whenever the Tracker publishes a change.
+// The "Work times" page on its own: follows the Tracker's report of the period `period`
+// gives (the week when none is given). Its cards are made again only when what they
+// show changed, not on every change the Tracker publishes.
 class WorkTimesPage : public QWidget {
     Q_OBJECT
 
 public:
     explicit WorkTimesPage(Tracker& tracker, QWidget* parent = nullptr, std::function<ReportPeriod()> period = {});
 
-private:
+    // Looks again (the period may have changed).
     void scheduleRender() { rendering_.schedule(); }
+
+private:
     void render();
 
     Tracker& tracker_;
     std::function<ReportPeriod()> period_;
+    std::optional<WorkTimesContent> shown_;
     QWidget* view_ = nullptr;
     RenderCoalescer rendering_{this, [this] { render(); }};
 };
@@ -56,7 +63,7 @@ private:
     double share_;
 };
 
-// The block for the analytics page: a picture of the context's report.
+// The block for the analytics page: follows the Tracker for the dashboard's period.
 QWidget* makeWorkTimesView(const Dashboard::PageContext& context);
 // The "Work times" page: follows the Tracker, for the dashboard's reporting period.
 QWidget* makeWorkTimesPage(const Dashboard::PageContext& context);

@@ -1,9 +1,14 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
+#include "dashboard/overview_page.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QSettings>
 #include <QApplication>
 #include <QMouseEvent>
@@ -112,7 +117,7 @@ TEST_F(DashboardWindowTest, FailureLineShowsAboveThePageButNotOnHome)
 
     tracker->clearFailure();
     window->refresh();
-    EXPECT_EQ(label("failureLine"), nullptr);
+    EXPECT_FALSE(failure->isVisible());
 }
 
 TEST_F(DashboardWindowTest, NewWorkRequestOpensTheEditorOnTheWorkPage)
@@ -183,6 +188,121 @@ TEST_F(DashboardWindowTest, UserTextIsPlainOnTheOverview)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), "<b>Essay</b>");
+}
+
+TEST_F(DashboardWindowTest, PagesAreMadeOnceAndUpdatedInPlace)
+{
+    const WorkItem item = test::item("Deck");
+    ASSERT_TRUE(tracker->update([&](TrackingData& data) { data.items.push_back(item); }));
+    int made = 0;
+    window->setPageView(Page::notes, [&made](const Dashboard::PageContext& context) {
+        ++made;
+        return new QLabel("Notes", context.parent);
+    });
+    window->showPage(Page::notes);
+    window->showPage(Page::dashboard);
+    QPointer<QWidget> overview = window->pageView();
+    QLabel* timer = label("sessionTimer");
+    ASSERT_NE(timer, nullptr);
+
+    tracker->startWorkNow(item.id);
+    clock.advance(65);
+    tracker->setNow(clock.now());
+    QApplication::processEvents();
+    EXPECT_EQ(window->pageView(), overview);
+    EXPECT_EQ(label("sessionTimer"), timer);
+    EXPECT_EQ(timer->text(), "00:01:05");
+
+    window->showPage(Page::notes);
+    window->showPage(Page::dashboard);
+    EXPECT_EQ(window->pageView(), overview);
+    EXPECT_EQ(made, 1);
+
+    // A page hidden by the window follows again once shown.
+    window->showPage(Page::analytics);
+    clock.advance(60);
+    tracker->setNow(clock.now());
+    QApplication::processEvents();
+    window->showPage(Page::dashboard);
+    EXPECT_EQ(timer->text(), "00:02:05");
+
+    // A new factory replaces the page.
+    window->setPageView(Page::notes, [](const Dashboard::PageContext& context) { return new QLabel("New", context.parent); });
+    window->showPage(Page::notes);
+    EXPECT_EQ(qobject_cast<QLabel*>(window->pageView())->text(), "New");
+}
+
+TEST_F(DashboardWindowTest, WorkMenuStaysOpenWhileTheSessionRuns)
+{
+    const WorkItem deck = test::item("Deck");
+    const WorkItem essay = test::item("Essay");
+    ASSERT_TRUE(tracker->update([&](TrackingData& data) { data.items = {deck, essay}; }));
+    tracker->startWorkNow(deck.id);
+    window->showPage(Page::dashboard);
+    QToolButton* button = window->overviewPage()->switchWorkButton();
+    ASSERT_TRUE(button->isEnabled());
+    QPointer<QMenu> menu = button->menu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QApplication::processEvents();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions().size(), 3); // the "Work" section and two items
+
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(1);
+        tracker->setNow(clock.now());
+        ASSERT_TRUE(tracker->update([](TrackingData&) {}));
+        QApplication::processEvents();
+    }
+    ASSERT_FALSE(menu.isNull());
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+}
+
+TEST_F(DashboardWindowTest, StatusLineShowsTheTrackersLiveStatusWhileClockedIn)
+{
+    const WorkItem deck = test::item("Deck");
+    ASSERT_TRUE(tracker->update([&](TrackingData& data) { data.items = {deck}; }));
+    window->showPage(Page::dashboard);
+    QLabel* status = label("currentWorkStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isVisible()); // nothing active
+
+    tracker->startWorkNow(deck.id);
+    QApplication::processEvents();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(tracker->evidenceStatusText().isEmpty());
+    EXPECT_EQ(status->text(), tracker->evidenceStatusText());
+
+    // A provider set by the program takes the place of the Tracker's own status.
+    window->setLiveStatus([] { return LiveStatus{.screenStatus = QString("Reading the front window")}; });
+    QApplication::processEvents();
+    EXPECT_EQ(status->text(), "Reading the front window");
+
+    tracker->clockOut();
+    QApplication::processEvents();
+    EXPECT_FALSE(status->isVisible());
+}
+
+TEST_F(DashboardWindowTest, PeriodPickerUpdatesTheShownPageInPlace)
+{
+    window->showPage(Page::analytics);
+    QWidget* analytics = window->pageView();
+    QLabel* active = label("activeDays");
+    ASSERT_NE(active, nullptr);
+    const QString week = active->text();
+    int changes = 0;
+    QObject::connect(window.get(), &DashboardWindow::viewStateChanged, window.get(), [&changes] { ++changes; });
+    window->refresh();
+    changes = 0;
+    for (QPushButton* segment : window->findChildren<QPushButton*>()) {
+        if (segment->text() == "30 days")
+            click(segment);
+    }
+    EXPECT_EQ(window->state().period, ReportPeriod::month);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(window->pageView(), analytics);
+    EXPECT_NE(active->text(), week);
+    EXPECT_TRUE(active->text().endsWith("30 days active")) << active->text().toStdString();
 }
 
 } // namespace
