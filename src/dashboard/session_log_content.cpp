@@ -14,8 +14,27 @@ namespace {
 
 const QString kSeparator = QStringLiteral(" · ");
 
-SessionLogRow sessionRow(const Session& session, const QHash<QUuid, const WorkItem*>& itemTable,
-                         Date effectiveNow, const Calendar& calendar)
+// The stretch a row measures: to its end, or to the effective now while it runs.
+std::optional<WorkEvidence> rowEvidence(const Session& session, Date effectiveNow)
+{
+    const Date endTime = session.end.value_or(effectiveNow);
+    if (endTime <= session.start)
+        return std::nullopt;
+    return evidenceWithin(session, DateInterval{session.start, endTime}, effectiveNow);
+}
+
+} // namespace
+
+int sessionLogLineCount(const Session& session, Date effectiveNow)
+{
+    const std::optional<WorkEvidence> evidence = rowEvidence(session, effectiveNow);
+    if (!evidence)
+        return 0;
+    return int(evidence->confirmed > 0) + int(evidence->inferred > 0) + int(evidence->unverified() > 0);
+}
+
+SessionLogRow sessionLogRow(const Session& session, const SessionItemTable& itemTable, Date effectiveNow,
+                            const Calendar& calendar)
 {
     SessionLogRow row;
     row.sessionID = session.id;
@@ -32,36 +51,51 @@ SessionLogRow sessionRow(const Session& session, const QHash<QUuid, const WorkIt
     row.showsInactivityAdjustment = session.inactivityFailureAt.has_value();
 
     const Date endTime = session.end.value_or(effectiveNow);
-    if (endTime > session.start) {
-        const WorkEvidence evidence = evidenceWithin(session, DateInterval{session.start, endTime}, effectiveNow);
-        if (evidence.confirmed > 0)
-            row.evidenceLines << durationText(evidence.confirmed) + QStringLiteral(" self-confirmed");
-        if (evidence.inferred > 0)
-            row.evidenceLines << durationText(evidence.inferred) + QStringLiteral(" inferred");
-        if (evidence.unverified() > 0)
-            row.evidenceLines << durationText(evidence.unverified()) + QStringLiteral(" unverified");
+    if (const std::optional<WorkEvidence> evidence = rowEvidence(session, effectiveNow)) {
+        if (evidence->confirmed > 0)
+            row.evidenceLines << durationText(evidence->confirmed) + QStringLiteral(" self-confirmed");
+        if (evidence->inferred > 0)
+            row.evidenceLines << durationText(evidence->inferred) + QStringLiteral(" inferred");
+        if (evidence->unverified() > 0)
+            row.evidenceLines << durationText(evidence->unverified()) + QStringLiteral(" unverified");
     }
     row.showsActive = row.running;
     row.duration = timerText(endTime - session.start);
     return row;
 }
 
-} // namespace
+SessionItemTable sessionItemTable(const std::vector<WorkItem>& items)
+{
+    SessionItemTable table;
+    for (const WorkItem& item : items) {
+        if (!table.contains(item.id))
+            table.insert(item.id, &item);
+    }
+    return table;
+}
+
+const Session* sessionAtLogRow(const TrackingData& data, int row)
+{
+    if (row < 0)
+        return nullptr;
+    if (data.active) {
+        if (row == 0)
+            return &*data.active;
+        --row;
+    }
+    const auto count = int(data.completed.size());
+    return row < count ? &data.completed[std::size_t(count - 1 - row)] : nullptr;
+}
 
 SessionLogContent sessionLogContent(const TrackingData& data, Date effectiveNow, const Calendar& calendar)
 {
-    // Where two stored items share an id, the first one names the row.
-    QHash<QUuid, const WorkItem*> itemTable;
-    for (const WorkItem& item : data.items) {
-        if (!itemTable.contains(item.id))
-            itemTable.insert(item.id, &item);
-    }
+    const SessionItemTable itemTable = sessionItemTable(data.items);
 
     const std::vector<const Session*> sessions = allSessions(data);
     SessionLogContent content;
     content.showsEmpty = sessions.empty();
     for (auto it = sessions.rbegin(); it != sessions.rend(); ++it) {
-        SessionLogRow row = sessionRow(**it, itemTable, effectiveNow, calendar);
+        SessionLogRow row = sessionLogRow(**it, itemTable, effectiveNow, calendar);
         row.hasDivider = (*it)->id != sessions.front()->id;
         content.rows.push_back(std::move(row));
     }

@@ -3,14 +3,17 @@
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
-#include "dashboard/session_log_content.h"
+#include "dashboard/session_log_model.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -18,80 +21,176 @@ namespace {
 
 constexpr int kRowPadding = 8;
 constexpr int kRowSpacing = 12;
+constexpr int kStackSpacing = 4;
 constexpr int kSymbolSize = 18;
+constexpr int kNamePixels = 14;
+constexpr int kDetailPixels = 12;
 
-QWidget* makeRow(const SessionLogRow& row, const QColor& accent, QWidget* parent)
+QFont pixelFont(int pixels, QFont::Weight weight)
 {
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QStringLiteral("sessionRow"));
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, kRowPadding, 0, kRowPadding);
-    layout->setSpacing(kRowSpacing);
-
-    layout->addWidget(new SymbolLabel(row.symbol, kSymbolSize, row.running ? accent : Palette::muted(), widget));
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(makeTextLabel(row.name, 14, QFont::DemiBold, Palette::text(), widget));
-    texts->addWidget(makeTextLabel(row.detail, 12, QFont::Normal, Palette::muted(), widget));
-    layout->addLayout(texts);
-    layout->addStretch(1);
-
-    if (row.showsInactivityAdjustment)
-        layout->addWidget(makeTextLabel(QString::fromUtf8(kInactivityAdjustmentText), 12, QFont::Normal, accent, widget));
-    if (!row.evidenceLines.isEmpty()) {
-        auto* evidence = new QVBoxLayout;
-        evidence->setSpacing(4);
-        for (const QString& line : row.evidenceLines) {
-            QLabel* label = makeCaption(line, widget);
-            label->setAlignment(Qt::AlignRight);
-            evidence->addWidget(label, 0, Qt::AlignRight);
-        }
-        layout->addLayout(evidence);
-    }
-    if (row.showsActive)
-        layout->addWidget(makeTextLabel(QString::fromUtf8(kActiveSessionText), 12, QFont::Normal, accent, widget));
-
-    QLabel* duration = makeTextLabel(row.duration, 14, QFont::Medium, Palette::text(), widget);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(14);
-    mono.setWeight(QFont::Medium);
-    duration->setFont(mono);
-    duration->setObjectName(QStringLiteral("sessionDuration"));
-    layout->addWidget(duration);
-    return widget;
+    QFont font;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
 }
 
 } // namespace
 
-SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
+SessionLogDelegate::SessionLogDelegate(const SessionLogModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), name_(pixelFont(kNamePixels, QFont::DemiBold)),
+      detail_(pixelFont(kDetailPixels, QFont::Normal)), duration_(QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&tracker_, &Tracker::dataChanged, this, &SessionLogPage::scheduleRender);
-    connect(&tracker_, &Tracker::nowChanged, this, &SessionLogPage::scheduleRender);
-    render();
+    // The duration in the name's size, in the fixed-width face so the digits line up.
+    duration_.setPixelSize(kNamePixels);
+    duration_.setWeight(QFont::Medium);
 }
 
-void SessionLogPage::render()
+int SessionLogDelegate::rowHeight(int lines) const
 {
-    const SessionLogContent content =
-        sessionLogContent(tracker_.data(), tracker_.effectiveNow(), tracker_.calendar());
-    const QColor accent = accentColor(accentChoice(tracker_.data()));
+    const int names = QFontMetrics(name_).height() + kStackSpacing + QFontMetrics(detail_).height();
+    const int evidence = lines > 0 ? lines * QFontMetrics(detail_).height() + (lines - 1) * kStackSpacing : 0;
+    const int content = std::max({names, evidence, kSymbolSize, QFontMetrics(duration_).height()});
+    return kRowPadding + content + kRowPadding + 1;
+}
 
-    delete card_;
-    auto* card = new PanelCard(this);
-    auto* layout = static_cast<QVBoxLayout*>(card->layout());
-    layout->setSpacing(0);
-    if (content.showsEmpty)
-        layout->addWidget(makeTextLabel(QString::fromUtf8(kNoSessionsText), 17, QFont::DemiBold, Palette::text(), card));
-    for (const SessionLogRow& row : content.rows) {
-        layout->addWidget(makeRow(row, accent, card));
-        if (row.hasDivider)
-            layout->addWidget(makeHairline(card));
+QSize SessionLogDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return {option.rect.width(), rowHeight(model_.lineCount(index.row()))};
+}
+
+void SessionLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const SessionLogRow& row = model_.row(index.row());
+    const QColor accent = workAccent(qobject_cast<const QWidget*>(option.widget));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+
+    QRect area = option.rect;
+    area.setBottom(area.bottom() - 1); // the divider
+    const QRect content = area.adjusted(0, kRowPadding, 0, -kRowPadding);
+    const int middle = content.center().y();
+    const QFontMetrics nameMetrics(name_);
+    const QFontMetrics detailMetrics(detail_);
+    const QFontMetrics durationMetrics(duration_);
+
+    // Right to left: duration, "Active", evidence lines, inactivity note.
+    int right = content.right();
+    const auto placeRight = [&](const QString& text, const QFont& font, const QColor& colour) {
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(text);
+        const QRect box(right - width + 1, middle - metrics.height() / 2, width, metrics.height());
+        painter->setFont(font);
+        painter->setPen(colour);
+        painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        right -= width + kRowSpacing;
+    };
+    placeRight(row.duration, duration_, Palette::text());
+    if (row.showsActive)
+        placeRight(QString::fromUtf8(kActiveSessionText), detail_, accent);
+    if (!row.evidenceLines.isEmpty()) {
+        int width = 0;
+        for (const QString& line : row.evidenceLines)
+            width = std::max(width, detailMetrics.horizontalAdvance(line));
+        const int lines = int(row.evidenceLines.size());
+        const int height = lines * detailMetrics.height() + (lines - 1) * kStackSpacing;
+        int top = middle - height / 2;
+        painter->setFont(detail_);
+        painter->setPen(Palette::muted());
+        for (const QString& line : row.evidenceLines) {
+            painter->drawText(QRect(right - width + 1, top, width, detailMetrics.height()),
+                              Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            top += detailMetrics.height() + kStackSpacing;
+        }
+        right -= width + kRowSpacing;
     }
-    card_ = card;
-    this->layout()->addWidget(card_);
+    if (row.showsInactivityAdjustment)
+        placeRight(QString::fromUtf8(kInactivityAdjustmentText), detail_, accent);
+
+    // Left: symbol, then the name over the detail, the stack centred in the row.
+    const QRectF symbol(content.left(), middle - kSymbolSize / 2.0, kSymbolSize, kSymbolSize);
+    paintSymbol(*painter, symbol, row.symbol, row.running ? accent : Palette::muted());
+    const int left = content.left() + kSymbolSize + kRowSpacing;
+    const int width = std::max(0, right + kRowSpacing - kRowSpacing - left);
+    const int stack = nameMetrics.height() + kStackSpacing + detailMetrics.height();
+    const int top = middle - stack / 2;
+    painter->setFont(name_);
+    painter->setPen(Palette::text());
+    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      nameMetrics.elidedText(row.name, Qt::ElideRight, width));
+    painter->setFont(detail_);
+    painter->setPen(Palette::muted());
+    painter->drawText(QRect(left, top + nameMetrics.height() + kStackSpacing, width, detailMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      detailMetrics.elidedText(row.detail, Qt::ElideRight, width));
+
+    if (row.hasDivider)
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), Palette::line());
+    painter->restore();
+}
+
+SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent)
+    : QWidget(parent), tracker_(tracker), updating_(this, [this] {
+          model_->update();
+          fitHeight();
+      }),
+      ticking_(this, [this] { model_->updateRunning(); })
+{
+    model_ = new SessionLogModel([this]() -> const TrackingData& { return tracker_.data(); },
+                                 [this] { return tracker_.effectiveNow(); }, tracker_.calendar(), this);
+    delegate_ = new SessionLogDelegate(*model_, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new PanelCard(this);
+    auto* cardLayout = static_cast<QVBoxLayout*>(card->layout());
+    cardLayout->setSpacing(0);
+    empty_ = makeTextLabel(QString::fromUtf8(kNoSessionsText), 17, QFont::DemiBold, Palette::text(), card);
+    cardLayout->addWidget(empty_);
+
+    // The page area scrolls as a whole: the list is as tall as its rows and paints only
+    // those in sight.
+    list_ = new QListView(card);
+    list_->setObjectName(QStringLiteral("sessionList"));
+    list_->setAccessibleName(QStringLiteral("Session log"));
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cardLayout->addWidget(list_);
+    layout->addWidget(card);
+
+    // A row whose evidence lines changed in number changes height.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(SessionLogModel::LineCountRole)) {
+                    emit delegate_->sizeHintChanged(from);
+                    fitHeight();
+                }
+            });
+    connect(&tracker_, &Tracker::dataChanged, this, &SessionLogPage::scheduleUpdate);
+    connect(&tracker_, &Tracker::nowChanged, this, &SessionLogPage::scheduleTick);
+    fitHeight();
+}
+
+void SessionLogPage::fitHeight()
+{
+    const int rows = model_->rowCount();
+    empty_->setVisible(rows == 0);
+    list_->setVisible(rows > 0);
+    int height = 0;
+    for (int i = 0; i < rows; ++i)
+        height += delegate_->rowHeight(model_->lineCount(i));
+    if (list_->height() != height)
+        list_->setFixedHeight(height);
 }
 
 QWidget* makeSessionLogPage(const Dashboard::PageContext& context)

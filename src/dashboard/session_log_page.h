@@ -2,30 +2,61 @@
 
 #include "dashboard/render_coalescer.h"
 
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QWidget>
+
+class QLabel;
 
 namespace plomvex {
 
+class SessionLogModel;
 class Tracker;
 namespace Dashboard {
 struct PageContext;
 }
 
+// Paints one row of the session log: symbol, name over detail, the inactivity note,
+// evidence lines, "Active", and the duration; a hairline under every row but the last.
+class SessionLogDelegate : public QStyledItemDelegate {
+public:
+    SessionLogDelegate(const SessionLogModel& model, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The height of a row with `lines` evidence lines, divider included.
+    int rowHeight(int lines) const;
+
+private:
+    const SessionLogModel& model_;
+    QFont name_;
+    QFont detail_;
+    QFont duration_;
+};
+
 // The "Session log" page: every clocked session, the running one first. It changes
-// nothing and redraws whenever the Tracker publishes a change.
+// nothing; its list follows the Tracker's record, and only the running row follows
+// the clock.
 class SessionLogPage : public QWidget {
     Q_OBJECT
 
 public:
     explicit SessionLogPage(Tracker& tracker, QWidget* parent = nullptr);
 
+    QListView* list() const { return list_; }
+    SessionLogModel* model() const { return model_; }
+
 private:
-    void scheduleRender() { rendering_.schedule(); }
-    void render();
+    void scheduleUpdate() { updating_.schedule(); }
+    void scheduleTick() { ticking_.schedule(); }
+    void fitHeight();
 
     Tracker& tracker_;
-    QWidget* card_ = nullptr;
-    RenderCoalescer rendering_{this, [this] { render(); }};
+    SessionLogModel* model_;
+    SessionLogDelegate* delegate_;
+    QLabel* empty_;
+    QListView* list_;
+    RenderCoalescer updating_;
+    RenderCoalescer ticking_;
 };
 
 QWidget* makeSessionLogPage(const Dashboard::PageContext& context);
