@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSize>
@@ -158,6 +159,9 @@ TEST_F(ProgramTest, ASessionPausedTooLongAgoIsNotContinued)
 {
     const QUuid id = writePausedOnQuit(300);
     auto program = start({QStringLiteral("--continue-after-update"), id.toString(QUuid::WithoutBraces)});
+    // Up once it holds its one-copy lock in the runtime folder (its signal handlers follow at
+    // once); a loaded machine can take longer than any fixed wait to get there.
+    ASSERT_TRUE(waitUntil([&] { return !QDir(dir.file("runtime")).isEmpty(); }, kProgramTimeoutMs));
     waitUntil([] { return false; }, 1500);
     EXPECT_FALSE(essayRuns());
     program->terminate();
