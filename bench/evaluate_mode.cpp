@@ -20,7 +20,7 @@ using namespace plomvex;
 
 namespace {
 
-constexpr Date kBenchNow = 787579200; // 2026-12-16 12:00 UTC
+using bench::kBenchNow;
 constexpr int kEvaluations = 600;     // 20 minutes of ticks at one evaluation every 2 s
 constexpr double kEvaluationInterval = 2;
 

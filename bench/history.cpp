@@ -1,5 +1,7 @@
 #include "bench/history.h"
 
+#include "model/calendar.h"
+
 #include <random>
 
 namespace plomvex::bench {
@@ -23,12 +25,15 @@ TrackingData makeHistory(int years, Date now)
         data.items.push_back(item);
     }
 
+    const Calendar utc(QTimeZone::utc());
     const int days = years * 365;
-    const Date first = now - days * kDay;
+    const Date first = utc.startOfDay(now) - days * kDay;
     for (int day = 0; day < days; ++day) {
-        if (day % 7 >= 5)
+        const Date dayStart = first + day * kDay;
+        const int weekday = utc.weekdayNumber(dayStart);
+        if (weekday == 1 || weekday == 7) // Sunday, Saturday
             continue;
-        Date cursor = first + day * kDay + 8 * 3600;
+        Date cursor = dayStart + 8 * 3600;
         for (int s = 0; s < kSessionsPerWorkday; ++s) {
             const double length = 600 + double(random() % 2400);
             Session session;

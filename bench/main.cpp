@@ -29,8 +29,7 @@ namespace {
 constexpr int kRuns = 7;
 constexpr int kReportRuns = 50;
 constexpr int kHistoryYears = 5;
-// A fixed "now" (2026-12-16 12:00 UTC) keeps the generated history the same every run.
-constexpr Date kBenchNow = 787579200;
+using bench::kBenchNow;
 
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
 // history, then the reports computed from it.

@@ -52,8 +52,8 @@ WorkSettingsPage::WorkSettingsPage(Tracker& tracker, QWidget* parent, std::funct
     if (!fullUserName_)
         fullUserName_ = [] { return PasswdAccountInfo().fullUserName(); };
     closeContextQuestion_ = [this] {
-        if (tracker_.contextQuestion())
-            tracker_.dismissContextQuestion();
+        // Turning suggestions off is no answer to the question: it leaves the cool-down alone.
+        tracker_.clearContextQuestion();
     };
 
     layout_ = new QVBoxLayout(this);

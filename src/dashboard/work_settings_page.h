@@ -33,7 +33,7 @@ public:
     void setFloatingSettings(QWidget* section);
     void setHomeSettings(QWidget* section);
     // Closes an open "Is this the right task?" question (turning suggestions off does);
-    // by default the Tracker's dismissContextQuestion.
+    // by default the Tracker's clearContextQuestion.
     void setContextQuestionCloser(std::function<void()> close) { closeContextQuestion_ = std::move(close); }
 
     const QString& nameDraft() const { return nameDraft_; }

@@ -317,7 +317,6 @@ private:
     void accrueAndBookkeep(const std::optional<ActivitySnapshot>& snap, Date now);
     void creditInferredInterval(const ActivitySample& previous, Date now);
     void frontAppObserved(const ActivitySnapshot& snap, Date now, double foregroundAge);
-    void dismissFrontAppQuestion();
     void publishSnapshot(const std::optional<ActivitySnapshot>& snap);
     void publishQuietWork(std::optional<QuietWork> kind, std::optional<Date> until);
     void publishPaperModeActive(bool on);
@@ -417,11 +416,15 @@ public:
     void askAboutFrontApp(const ActivitySnapshot& snapshot, Date now, double secondsInFront);
     bool mayAskAbout(const QString& appID, Date now) const;
     std::optional<WorkItem> itemForOpenQuestion(const ContextQuestion& question) const;
-    // Without a question, answers whatever question is open.
-    bool answerContextQuestion(const QUuid& itemID, const std::optional<ContextQuestion>& question = std::nullopt);
+    // Refused unless `question` is the one still open: a prompt left on screen never
+    // answers a question that replaced it.
+    bool answerContextQuestion(const QUuid& itemID, const ContextQuestion& question);
     void rememberContextAnswer(TrackingData& data, const ContextQuestion& question, const QUuid& itemID,
                                bool switching, Date now) const;
+    // Closes the open question and stamps the cool-down for its application.
     void dismissContextQuestion();
+    // Closes the open question without a new stamp: the cool-down keeps the time it was raised.
+    void clearContextQuestion();
 
 signals:
     void lastScreenCheckChanged();

@@ -45,7 +45,7 @@ void Tracker::setActivityEnabled(bool enabled)
     publishSnapshot(std::nullopt);
     inputRecent_ = false;
     lastExternal_.reset();
-    dismissFrontAppQuestion();
+    clearContextQuestion();
     verification().endWindowWatch();
 }
 

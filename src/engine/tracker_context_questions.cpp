@@ -88,11 +88,11 @@ std::optional<WorkItem> Tracker::itemForOpenQuestion(const ContextQuestion& ques
     return activeItem();
 }
 
-bool Tracker::answerContextQuestion(const QUuid& itemID, const std::optional<ContextQuestion>& question)
+bool Tracker::answerContextQuestion(const QUuid& itemID, const ContextQuestion& question)
 {
     if (!contextQuestion_ || !data_.active || contextQuestion_->sessionID != data_.active->id || data_.checkIn)
         return false;
-    if (question && *question != *contextQuestion_)
+    if (question != *contextQuestion_)
         return false;
     if (std::none_of(data_.items.cbegin(), data_.items.cend(), [&](const WorkItem& i) { return i.id == itemID; }))
         return false;
@@ -141,14 +141,13 @@ void Tracker::dismissContextQuestion()
 void Tracker::frontAppObserved(const ActivitySnapshot& snap, Date now, double foregroundAge)
 {
     if (contextQuestion_ && contextQuestion_->appID != snap.appID)
-        publishContextQuestion(std::nullopt);
+        clearContextQuestion();
     if (!paperModeActive_)
         askAboutFrontApp(snap, now, foregroundAge);
 }
 
-void Tracker::dismissFrontAppQuestion()
+void Tracker::clearContextQuestion()
 {
-    // Cleared, not dismissed: the cool-down keeps the stamp of when it was raised.
     publishContextQuestion(std::nullopt);
 }
 

@@ -106,7 +106,7 @@ void Tracker::resetObservation()
     lastPaperPageAt_.reset();
     paperResumeItemID_.reset();
 
-    dismissFrontAppQuestion();
+    clearContextQuestion();
     screenMatch_.reset();
     publishScreenVerdict(std::nullopt);
     setScreenStatus(std::nullopt);

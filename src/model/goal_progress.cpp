@@ -4,8 +4,23 @@
 #include "model/home_preferences.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace plomvex {
+
+namespace {
+// A weekly target in seconds. A hand-edited file may hold any target: it counts as
+// stored, a product that would not be finite kept to the largest finite one, and a value
+// that is not a number as 0.
+double finiteTargetSeconds(double targetHours)
+{
+    if (std::isnan(targetHours))
+        return 0;
+    constexpr double largestHours = std::numeric_limits<double>::max() / 3600;
+    return keptWithin(targetHours, -largestHours, largestHours) * 3600;
+}
+} // namespace
 
 bool scopeCounts(const GoalScope& scope, const WorkItem& item)
 {
@@ -65,8 +80,7 @@ HomeGoalProgress homeGoalProgress(const WeeklyGoal& goal, const TrackingData& da
     HomeGoalProgress progress;
     progress.title = goal.scope.title(data.items);
     progress.credited = creditedTime(goal.basis, evidence);
-    // A hand-edited file may hold any target; keep the product finite.
-    progress.target = keptWithin(goal.targetHours, 0.0, kLongestWeeklyTargetHours) * 3600;
+    progress.target = finiteTargetSeconds(goal.targetHours);
     return progress;
 }
 

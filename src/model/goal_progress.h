@@ -28,9 +28,6 @@ struct HomeGoalProgress {
     bool operator==(const HomeGoalProgress&) const = default;
 };
 
-// Weekly targets are kept within a week's hours where they are read.
-inline constexpr double kLongestWeeklyTargetHours = 168;
-
 // The goal the home page shows: the one the home clock names, else the first;
 // none when the goal display is off, there are no goals, or its target is not
 // above zero.

@@ -27,6 +27,18 @@ bool codePointLess(const QString& a, const QString& b)
     return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
 }
 
+// The order a file browser lists names in: case-insensitive, "Item 9" before "Item 10".
+// Qt's collator ignores numeric mode for the C and POSIX locales, so those collate as
+// the neutral English order instead.
+QCollator fileBrowserCollator(const QLocale& locale)
+{
+    const bool plain = locale.language() == QLocale::C;
+    QCollator collator(plain ? QLocale(QLocale::English, QLocale::UnitedStates) : locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
 void addEngagement(Engagement& sum, const Engagement& engagement)
 {
     sum.observed += engagement.observed;
@@ -117,9 +129,7 @@ HomeMetrics makeHomeMetrics(const TrackingData& data, Date now, Date clockNow, c
         recent[session->itemID] += secondsWithin(*session, recentWindow, clockNow);
     }
 
-    QCollator collator(calendar.locale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = fileBrowserCollator(calendar.locale());
     std::vector<WorkItem> ordered = data.items;
     std::stable_sort(ordered.begin(), ordered.end(), [&](const WorkItem& a, const WorkItem& b) {
         const double ra = recent.value(a.id);

@@ -54,6 +54,32 @@ TEST_F(WorkSettingsWidget, TheGreetingFieldStartsWithTheAccountsFirstNameAndSave
     EXPECT_FALSE(button(page.get(), QStringLiteral("Save name"))->isEnabled());
 }
 
+TEST_F(WorkSettingsWidget, TurningSuggestionsOffClosesTheQuestionWithoutRestartingItsCoolDown)
+{
+    const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);
+    const WorkItem chemistry = addItem(QStringLiteral("Chemistry"), WorkGroup::school);
+    const Session running = test::makeSession(essay, clock.now(), std::nullopt);
+    seed([&](TrackingData& data) { data.active = running; });
+    const QString app = QStringLiteral("org.kde.kate");
+    tracker().askAboutScreenContent(chemistry.id, running.id, app, QStringLiteral("Editor"));
+    ASSERT_TRUE(tracker().contextQuestion());
+    const Date raised = clock.now();
+
+    auto page = makePage();
+    const QString suggest = QStringLiteral("Suggest another work item when screen context matches");
+    clock.advance(600);
+    toggle(page.get(), suggest)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(tracker().contextQuestion());
+    toggle(page.get(), suggest)->click();
+    QApplication::processEvents();
+    ASSERT_NE(tracker().data().contextPromptsEnabled, false);
+
+    // The application may be asked again 1200 s after the question was raised, not after it was closed.
+    EXPECT_FALSE(tracker().mayAskAbout(app, raised + 1199));
+    EXPECT_TRUE(tracker().mayAskAbout(app, raised + 1200));
+}
+
 TEST_F(WorkSettingsWidget, TogglesWriteThroughTheTrackerAndARefusalShowsTheStoredValue)
 {
     int closed = 0;

@@ -91,13 +91,30 @@ TEST_F(ContextQuestionsTest, AnsweringAnotherItemSwitchesAsAManualSwitch)
     tracker->askAboutScreenContent(chemistry.id, tracker->data().active->id, QStringLiteral("org.kde.kate"),
                                    QStringLiteral("Editor"));
     ASSERT_TRUE(tracker->contextQuestion());
-    EXPECT_EQ(tracker->itemForOpenQuestion(*tracker->contextQuestion())->id, chemistry.id);
-    ASSERT_TRUE(tracker->answerContextQuestion(chemistry.id));
+    const ContextQuestion asked = *tracker->contextQuestion();
+    EXPECT_EQ(tracker->itemForOpenQuestion(asked)->id, chemistry.id);
+    ASSERT_TRUE(tracker->answerContextQuestion(chemistry.id, asked));
     EXPECT_EQ(tracker->data().active->itemID, chemistry.id);
     EXPECT_EQ(tracker->data().completed.back().endReason, EndReason::switched);
     EXPECT_EQ(tracker->lastManualSwitch(), clock.now());
     // A stale answer is refused.
-    EXPECT_FALSE(tracker->answerContextQuestion(essay.id));
+    EXPECT_FALSE(tracker->answerContextQuestion(essay.id, asked));
+}
+
+TEST_F(ContextQuestionsTest, APromptLeftOnScreenDoesNotAnswerTheQuestionThatReplacedIt)
+{
+    clockIn([](AccountabilityPreferences& p) { p.screenChecks = false; });
+    const QUuid session = tracker->data().active->id;
+    tracker->askAboutScreenContent(chemistry.id, session, QStringLiteral("org.kde.kate"), QStringLiteral("Editor"));
+    const ContextQuestion first = *tracker->contextQuestion();
+    tracker->clearContextQuestion();
+    tracker->askAboutScreenContent(chemistry.id, session, QStringLiteral("org.gnome.Evince"),
+                                   QStringLiteral("Document Viewer"));
+    ASSERT_TRUE(tracker->contextQuestion());
+    EXPECT_FALSE(tracker->answerContextQuestion(chemistry.id, first));
+    EXPECT_EQ(tracker->data().active->itemID, essay.id);
+    EXPECT_FALSE(tracker->data().contextAnswers) << "nothing remembered for either application";
+    EXPECT_TRUE(tracker->contextQuestion()) << "the newer question stays open";
 }
 
 TEST_F(ContextQuestionsTest, ScreenContentQuestionGuards)

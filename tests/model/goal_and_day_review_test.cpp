@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace plomvex {
@@ -96,8 +97,21 @@ TEST(GoalProgress, HomeGoalProgressOverTheMondayWeek)
     goal.basis = GoalBasis::counted;
     EXPECT_EQ(homeGoalProgress(goal, data, at(12), at(10), kUtc).credited, 2 * kHour)
         << "Monday 00:00-01:00 and the running session up to the clock's now";
-    goal.targetHours = 1e308;
-    EXPECT_EQ(homeGoalProgress(goal, data, at(12), at(10), kUtc).target, 168 * kHour);
+    // Targets count as stored, beyond a week's hours too; only a product that would not be
+    // finite is kept finite, and a target that is not a number counts as 0.
+    const struct {
+        double hours;
+        double seconds;
+    } targets[] = {{0.5, 1800}, {200, 200 * kHour}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    for (const auto& t : targets) {
+        goal.targetHours = t.hours;
+        EXPECT_EQ(homeGoalProgress(goal, data, at(12), at(10), kUtc).target, t.seconds) << t.hours;
+    }
+    for (const double huge : {1e308, std::numeric_limits<double>::infinity()}) {
+        goal.targetHours = huge;
+        const double target = homeGoalProgress(goal, data, at(12), at(10), kUtc).target;
+        EXPECT_TRUE(std::isfinite(target) && target > 1e307) << huge;
+    }
     goal.scope = {std::nullopt, QUuid::createUuid()};
     EXPECT_EQ(homeGoalProgress(goal, data, at(12), at(10), kUtc).title, "Work item");
 }

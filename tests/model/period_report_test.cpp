@@ -130,5 +130,28 @@ TEST(HomeMetrics, WeeksComparedUpToTheSameMomentAcrossDaylightSaving)
     EXPECT_EQ(none, HomeMetrics{});
 }
 
+TEST(HomeMetrics, ChoicesWithoutRecentTimeListNumbersInFileBrowserOrderInEveryLocale)
+{
+    TrackingData data;
+    const WorkItem ten = addItem(data, "Item 10", WorkGroup::school);
+    const WorkItem nine = addItem(data, "item 9", WorkGroup::school);
+    const WorkItem two = addItem(data, "Item 2", WorkGroup::school);
+    const struct {
+        const char* name;
+        QLocale locale;
+    } locales[] = {
+        {"C", QLocale::c()},
+        {"POSIX", QLocale(QStringLiteral("POSIX"))},
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates)},
+        {"German", QLocale(QLocale::German, QLocale::Germany)},
+    };
+    for (const auto& c : locales) {
+        const Calendar calendar(QTimeZone::utc(), c.locale);
+        const Date now = utcDate(2026, 3, 30, 10);
+        EXPECT_EQ(makeHomeMetrics(data, now, now, calendar).schoolChoices, (std::vector<WorkItem>{two, nine, ten}))
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace plomvex
