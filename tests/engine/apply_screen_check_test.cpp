@@ -12,6 +12,13 @@ protected:
     {
         tracker->applyScreenCheck(verdict, suggested, sessionID(), editorSnapshot(), clock.now());
     }
+    // The same verdict read from another application's window.
+    void applyFrom(qint32 pid, ScreenVerdict verdict, std::optional<QUuid> suggested = std::nullopt)
+    {
+        ActivitySnapshot other = editorSnapshot();
+        other.pid = pid;
+        tracker->applyScreenCheck(verdict, suggested, sessionID(), other, clock.now());
+    }
 };
 
 TEST_F(ApplyScreenCheckTest, StaleOrPaperResultsChangeNothingAndNonMatchesClearTheMatch)
@@ -105,6 +112,73 @@ TEST_F(ApplyScreenCheckTest, ImageMatchWithAndWithoutAProcess)
     EXPECT_EQ(tracker->captureStatus(), "Context matched · inferred when recent input is present");
     tracker->recordContextMatch(false, sessionID(), std::nullopt);
     EXPECT_EQ(tracker->captureStatus(), "Context unverified · work may still be in progress");
+}
+
+TEST_F(ApplyScreenCheckTest, AResultArrivingInPaperModeIsDropped)
+{
+    clockIn();
+    tracker->setPaperWork(true, clock.now());
+    ASSERT_TRUE(tracker->paperModeActive());
+    apply(ScreenVerdict::matches);
+    EXPECT_FALSE(tracker->screenVerdict());
+    EXPECT_FALSE(tracker->screenMatch());
+}
+
+// With the default interval the candidate goes stale 55 s after it was last seen.
+TEST_F(ApplyScreenCheckTest, ACandidateSeenAgainWithinTheStalenessLimitIsKept)
+{
+    clockIn();
+    apply(ScreenVerdict::different, chemistry.id);
+    const Date first = clock.now();
+    clock.advance(55);
+    apply(ScreenVerdict::different, chemistry.id);
+    ASSERT_TRUE(tracker->switchCandidate());
+    EXPECT_EQ(tracker->switchCandidate()->since, first);
+    EXPECT_EQ(tracker->switchCandidate()->last, clock.now());
+    clock.advance(56);
+    apply(ScreenVerdict::different, chemistry.id);
+    ASSERT_TRUE(tracker->switchCandidate());
+    EXPECT_EQ(tracker->switchCandidate()->since, clock.now()) << "a stale candidate starts over";
+}
+
+TEST_F(ApplyScreenCheckTest, NoCandidateForAnUnknownItemOrWhileACheckInIsPending)
+{
+    clockIn();
+    apply(ScreenVerdict::different, chemistry.id);
+    ASSERT_TRUE(tracker->switchCandidate());
+    tracker->clearContextQuestion();
+    apply(ScreenVerdict::different, QUuid::createUuid());
+    EXPECT_FALSE(tracker->switchCandidate()) << "unknown item";
+    EXPECT_FALSE(tracker->contextQuestion());
+
+    apply(ScreenVerdict::different, chemistry.id);
+    ASSERT_TRUE(tracker->switchCandidate());
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now() - 10, clock.now() + 60); }));
+    apply(ScreenVerdict::different, chemistry.id);
+    EXPECT_FALSE(tracker->switchCandidate()) << "check-in pending";
+}
+
+TEST_F(ApplyScreenCheckTest, VisualActivityStaysUntilAVerdictForTheSameProcess)
+{
+    clockIn();
+    apply(ScreenVerdict::meeting);
+    ASSERT_TRUE(tracker->visualActivity());
+    applyFrom(kEditorPID + 1, ScreenVerdict::matches);
+    ASSERT_TRUE(tracker->visualActivity()) << "another process's verdict leaves it";
+    EXPECT_EQ(tracker->visualActivity()->pid, kEditorPID);
+    apply(ScreenVerdict::matches);
+    EXPECT_FALSE(tracker->visualActivity());
+}
+
+TEST_F(ApplyScreenCheckTest, TurningScreenChecksOffDropsTheScreenMatch)
+{
+    clockIn();
+    apply(ScreenVerdict::matches);
+    ASSERT_TRUE(tracker->screenMatch());
+    AccountabilityPreferences prefs = tracker->accountabilityPreferences();
+    prefs.screenChecks = false;
+    tracker->applyPreferences(prefs);
+    EXPECT_FALSE(tracker->screenMatch());
 }
 
 } // namespace

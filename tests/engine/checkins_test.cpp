@@ -1,3 +1,4 @@
+#include "checks/verification.h"
 #include "engine/tracker.h"
 
 #include "tracker_fixture.h"
@@ -67,6 +68,86 @@ TEST_F(CheckInTest, FollowUpIsRequestedOnceFifteenSecondsIn)
     EXPECT_FALSE(tracker->data().checkIn->phoneLikely);
     tracker->markPhoneLikely(true, running.id, kStart + 75);
     EXPECT_EQ(tracker->data().checkIn->phoneLikely, true);
+}
+
+TEST_F(CheckInTest, NoCameraFollowUpWithTheInactivityCameraOffOrInPaperMode)
+{
+    const struct {
+        const char* name;
+        bool camera;
+        bool paper;
+    } cases[] = {{"camera off", false, false}, {"paper mode", true, true}};
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+            d.preferences->inactivityCamera = c.camera;
+            d.checkIn.reset();
+        }));
+        if (c.paper) {
+            tracker->setPaperWork(true, kStart);
+            ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(kStart + 60, kStart + 90); }));
+        } else {
+            raiseCheckIn();
+        }
+        tracker->checkInStep(kStart + 80, 80.0, std::nullopt);
+        ASSERT_TRUE(tracker->data().checkIn) << c.name;
+        EXPECT_FALSE(tracker->data().checkIn->followUpStarted) << c.name;
+    }
+}
+
+// A meeting or voice screen counts as activity only in the process it was seen in, and
+// only within the window that follows from the screen-check interval.
+TEST_F(CheckInTest, VisualActivityCountsForItsProcessWithinItsWindow)
+{
+    const struct {
+        const char* name;
+        std::int32_t frontPID;
+        double secondsLater;
+        bool checkIn;
+    } cases[] = {
+        {"same process, within the window", 77, 60, false},
+        {"another process", 78, 60, true},
+        {"same process, past the window", 77, 61, true},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+            d.preferences->screenSeconds = 30; // a 60 s window
+            d.preferences->idleMinutes = 2;
+            d.checkIn.reset();
+        }));
+        ActivitySnapshot meeting;
+        meeting.pid = 77;
+        const Date seen = kStart + 100;
+        tracker->applyScreenCheck(ScreenVerdict::meeting, std::nullopt, running.id, meeting, seen);
+        ASSERT_TRUE(tracker->visualActivity());
+        const Date now = seen + c.secondsLater;
+        // The last input was at the session's start, beyond the 120 s idle limit.
+        tracker->checkInStep(now, now - kStart, c.frontPID);
+        EXPECT_EQ(tracker->data().checkIn.has_value(), c.checkIn) << c.name;
+    }
+}
+
+TEST_F(CheckInTest, ConfirmingAtTheDeadlineStillAnswers)
+{
+    raiseCheckIn();
+    tracker->confirmPresence(kStart + 90);
+    EXPECT_FALSE(tracker->data().checkIn);
+    ASSERT_TRUE(tracker->data().active);
+    EXPECT_EQ(tracker->confirmedInputAt(), kStart + 90);
+}
+
+TEST_F(CheckInTest, QuietWorkIsRefusedInPaperModeAndWhenConfirmingFails)
+{
+    tracker->setPaperWork(true, kStart);
+    tracker->setQuietWork(QuietWork::meeting, kStart + 10);
+    EXPECT_FALSE(tracker->quietWork()) << "paper mode";
+    tracker->setPaperWork(false, kStart + 20);
+
+    fileSystem.failAt = test::FailingFileSystem::Step::replace;
+    tracker->setQuietWork(QuietWork::meeting, kStart + 30);
+    EXPECT_TRUE(tracker->failure());
+    EXPECT_FALSE(tracker->quietWork()) << "the confirmation was not saved";
 }
 
 TEST_F(CheckInTest, ResolutionIsTestedBeforeTheDeadline)
@@ -143,6 +224,43 @@ TEST_F(CheckInTest, PaperCameraPresenceAnswersAPendingCheckIn)
     tracker->applyPaperActivity(running.id, kStart + 205);
     EXPECT_EQ(tracker->pendingInferred(),
               std::vector{(EvidenceSpan{EvidenceLevel::inferred, kStart + 210 - 1.2, kStart + 211})});
+}
+
+TEST_F(CheckInTest, PaperActivityCountsOnlyWithinItsSessionAndBeforeTheDeadline)
+{
+    tracker->setPaperWork(true, kStart);
+    tracker->applyPaperActivity(QUuid::createUuid(), kStart + 20);
+    EXPECT_TRUE(tracker->pendingInferred().empty()) << "another session";
+    tracker->applyPaperActivity(running.id, kStart);
+    EXPECT_TRUE(tracker->pendingInferred().empty()) << "at the session's start";
+    tracker->applyPaperActivity(running.id, kStart + 0.5);
+    EXPECT_EQ(tracker->pendingInferred(), std::vector{(EvidenceSpan{EvidenceLevel::inferred, kStart, kStart + 0.5})})
+        << "clipped to the session";
+
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(kStart + 180, kStart + 210); }));
+    tracker->applyPaperActivity(running.id, kStart + 211);
+    EXPECT_TRUE(tracker->data().checkIn) << "after the deadline";
+}
+
+TEST_F(CheckInTest, PaperPresenceThatAnswersACheckInCancelsItsCameraCheck)
+{
+    tracker->setPaperWork(true, kStart);
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(kStart + 180, kStart + 210); }));
+    Verification& checks = tracker->verification();
+    checks.cameraToken = QUuid::createUuid();
+    checks.inactivityToken = checks.cameraToken;
+    tracker->applyPaperActivity(running.id, kStart + 200);
+    EXPECT_FALSE(tracker->data().checkIn);
+    EXPECT_FALSE(checks.inactivityToken);
+}
+
+TEST_F(CheckInTest, AFramedPageReadyToReadCountsAsAPageSeen)
+{
+    tracker->setPaperWork(true, kStart + 10);
+    tracker->recordPaperObservation(PaperFraming::ready, running.id, kStart + 180);
+    // A page seen 20 s ago keeps the idle limit at 300 s instead of 180 s.
+    tracker->checkInStep(kStart + 200, 200.0, std::nullopt);
+    EXPECT_FALSE(tracker->data().checkIn);
 }
 
 TEST_F(CheckInTest, FlushWithNothingPendingLeavesTheFileAlone)

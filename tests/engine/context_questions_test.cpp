@@ -1,5 +1,7 @@
 #include "screen_checks_fixture.h"
 
+#include <functional>
+
 namespace plomvex {
 namespace {
 
@@ -24,6 +26,14 @@ protected:
         clock.advance(2);
         tracker->evaluate(clock.now(), false);
         ASSERT_TRUE(tracker->inputRecent());
+    }
+    // A fresh Tracker on an empty data file.
+    void restart()
+    {
+        TearDown();
+        tracker.reset();
+        QFile::remove(dataFile);
+        SetUp();
     }
 };
 
@@ -148,6 +158,140 @@ TEST_F(ContextQuestionsTest, ScreenContentQuestionGuards)
     apps.setFront(ApplicationInfo{QStringLiteral("Firefox"), 900, QStringLiteral("firefox-esr"), true, false});
     tracker->evaluate(clock.now(), false);
     EXPECT_FALSE(tracker->contextQuestion());
+}
+
+// Each guard alone keeps the front-application question back; the base case asks.
+TEST_F(ContextQuestionsTest, FrontAppQuestionGuardsOneByOne)
+{
+    const QString editorApp = QStringLiteral("org.kde.kate");
+    struct Case {
+        const char* name;
+        std::function<void(ActivitySnapshot&)> arrange;
+        bool asks;
+    } cases[] = {
+        {"nothing in the way", [](ActivitySnapshot&) {}, true},
+        {"prompts off", [this](ActivitySnapshot&) { ASSERT_TRUE(tracker->updateContextPromptsEnabled(false)); }, false},
+        {"automatic switching",
+         [this](ActivitySnapshot&) { setPreferences([](auto& p) { p.switchAutomatically = true; }); }, false},
+        {"quiet work", [this](ActivitySnapshot&) { tracker->setQuietWork(QuietWork::meeting, clock.now()); }, false},
+        {"screen checks decide",
+         [this](ActivitySnapshot&) {
+             setPreferences([](auto& p) { p.screenChecks = true; });
+             tracker->setScreenAccessAvailable(true);
+         },
+         false},
+        {"screen checks without screen access",
+         [this](ActivitySnapshot&) { setPreferences([](auto& p) { p.screenChecks = true; }); }, true},
+        {"check-in pending",
+         [this](ActivitySnapshot&) {
+             const Date now = clock.now();
+             ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(now - 10, now + 60); }));
+         },
+         false},
+        {"another question open",
+         [&](ActivitySnapshot&) {
+             tracker->askAboutScreenContent(chemistry.id, tracker->data().active->id, editorApp, QStringLiteral("Editor"));
+         },
+         false},
+        {"foreground not observed", [](ActivitySnapshot& s) { s.observesForeground = false; }, false},
+        {"no recent input",
+         [this](ActivitySnapshot&) {
+             input.setAge(InputEventType::keyDown, 500);
+             clock.advance(2);
+             tracker->evaluate(clock.now(), false);
+         },
+         false},
+        {"no session", [this](ActivitySnapshot&) { ASSERT_TRUE(tracker->update([](TrackingData& d) { d.active.reset(); })); }, false},
+        {"no application id", [](ActivitySnapshot& s) { s.appID.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        restart();
+        clockIn([](AccountabilityPreferences& p) { p.screenChecks = false; });
+        recentInputIn(browser());
+        ActivitySnapshot front = browser();
+        c.arrange(front);
+        tracker->askAboutFrontApp(front, clock.now(), 100);
+        const bool askedAboutFront = tracker->contextQuestion() && !tracker->contextQuestion()->detectedFromContent;
+        EXPECT_EQ(askedAboutFront, c.asks) << c.name;
+    }
+}
+
+TEST_F(ContextQuestionsTest, ScreenContentQuestionWaitsForAnOpenQuestionACheckInAndTheCoolDown)
+{
+    clockIn();
+    const QUuid session = tracker->data().active->id;
+    const QString app = QStringLiteral("org.kde.kate");
+    tracker->askAboutScreenContent(chemistry.id, session, app, std::nullopt);
+    EXPECT_FALSE(tracker->contextQuestion()) << "no application name";
+
+    tracker->askAboutScreenContent(chemistry.id, session, QStringLiteral("org.gnome.Evince"), QStringLiteral("Viewer"));
+    ASSERT_TRUE(tracker->contextQuestion());
+    const ContextQuestion open = *tracker->contextQuestion();
+    tracker->askAboutScreenContent(chemistry.id, session, app, QStringLiteral("Editor"));
+    EXPECT_EQ(tracker->contextQuestion(), open) << "one question at a time";
+    tracker->clearContextQuestion();
+
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now() - 10, clock.now() + 60); }));
+    tracker->askAboutScreenContent(chemistry.id, session, app, QStringLiteral("Editor"));
+    EXPECT_FALSE(tracker->contextQuestion()) << "check-in pending";
+    ASSERT_TRUE(tracker->update([](TrackingData& d) { d.checkIn.reset(); }));
+
+    // The evince question stamped its application: not asked again within 1200 s.
+    clock.advance(1199);
+    tracker->askAboutScreenContent(chemistry.id, session, QStringLiteral("org.gnome.Evince"), QStringLiteral("Viewer"));
+    EXPECT_FALSE(tracker->contextQuestion()) << "cool-down";
+    clock.advance(1);
+    tracker->askAboutScreenContent(chemistry.id, session, QStringLiteral("org.gnome.Evince"), QStringLiteral("Viewer"));
+    EXPECT_TRUE(tracker->contextQuestion());
+}
+
+TEST_F(ContextQuestionsTest, BothKindsOfQuestionShareOneCoolDownPerApplication)
+{
+    clockIn([](AccountabilityPreferences& p) { p.screenChecks = false; });
+    recentInputIn(browser());
+    // A screen check read the browser's window and asked about it.
+    tracker->askAboutScreenContent(chemistry.id, tracker->data().active->id, browser().appID, browser().app);
+    ASSERT_TRUE(tracker->contextQuestion());
+    tracker->clearContextQuestion();
+    clock.advance(600);
+    recentInputIn(browser());
+    tracker->askAboutFrontApp(browser(), clock.now(), 600);
+    EXPECT_FALSE(tracker->contextQuestion());
+    clock.advance(600);
+    recentInputIn(browser());
+    tracker->askAboutFrontApp(browser(), clock.now(), 1200);
+    EXPECT_TRUE(tracker->contextQuestion());
+}
+
+TEST_F(ContextQuestionsTest, AfterSwitchingAwayTheRememberedItemIsAskedAboutAgain)
+{
+    clockIn([](AccountabilityPreferences& p) { p.screenChecks = false; });
+    recentInputIn(browser());
+    tracker->askAboutFrontApp(browser(), clock.now(), 100);
+    ASSERT_TRUE(tracker->answerContextQuestion(essay.id, *tracker->contextQuestion()));
+    tracker->startWork(chemistry.id, clock.now(), false);
+    clock.advance(1200);
+    recentInputIn(browser());
+    tracker->askAboutFrontApp(browser(), clock.now(), 100);
+    ASSERT_TRUE(tracker->contextQuestion());
+    EXPECT_EQ(tracker->contextQuestion()->suggestedID, essay.id);
+}
+
+TEST_F(ContextQuestionsTest, AnAnswerThatCannotBeSavedLeavesTheQuestionOpen)
+{
+    clockIn([](AccountabilityPreferences& p) { p.screenChecks = false; });
+    tracker->askAboutScreenContent(chemistry.id, tracker->data().active->id, QStringLiteral("org.kde.kate"),
+                                   QStringLiteral("Editor"));
+    const ContextQuestion asked = *tracker->contextQuestion();
+    const Date raised = clock.now();
+    clock.advance(300);
+    fileSystem.failAt = test::FailingFileSystem::Step::replace;
+    EXPECT_FALSE(tracker->answerContextQuestion(chemistry.id, asked));
+    EXPECT_EQ(tracker->contextQuestion(), asked);
+    EXPECT_EQ(tracker->data().active->itemID, essay.id);
+    EXPECT_TRUE(tracker->failure());
+    EXPECT_TRUE(tracker->mayAskAbout(asked.appID, raised + 1200)) << "the cool-down keeps the stamp of its raising";
+    EXPECT_LT(tracker->lastManualSwitch(), raised);
 }
 
 } // namespace

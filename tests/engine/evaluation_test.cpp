@@ -287,5 +287,141 @@ TEST_F(EvaluationTest, AFocusBreakCannotFallDueBehindAFrozenClock)
     EXPECT_EQ(lastCompleted().end, cutoff);
 }
 
+TEST_F(EvaluationTest, ABlockEndingAsAFocusBreakFallsDueClocksOut)
+{
+    // Sunday 01:00 to 03:30; the focus block falls due at 03:30 too.
+    const Date blockEnd = world.at(3, 30);
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.blocks = std::vector{test::makeBlock(world.a, {1}, 60, 210)};
+        d.preferences->stopAtBlockEnd = true;
+        d.homeClock = test::ClockingWorld::focusMethod(FocusMethod::pomodoro);
+        d.focusProgress = FocusProgress{world.a.id, blockEnd - d.active->start - 1500, std::nullopt};
+    }));
+    ASSERT_EQ(focusBreakDue(tracker->data(), *tracker->data().active), blockEnd);
+    clock.advance(blockEnd - 4 - clock.now());
+    runFor(6, true);
+    ASSERT_FALSE(tracker->data().active);
+    EXPECT_EQ(lastCompleted().endReason, EndReason::scheduledEnd);
+    EXPECT_EQ(lastCompleted().end, blockEnd);
+}
+
+TEST_F(EvaluationTest, AnotherFrontApplicationClearsTheVerdictAndTheCandidate)
+{
+    runFor(4, true);
+    ActivitySnapshot editor;
+    editor.app = "Kate";
+    editor.pid = kEditorPID;
+    editor.appID = "org.kde.kate";
+    tracker->applyScreenCheck(ScreenVerdict::different, world.b.id, tracker->data().active->id, editor, clock.now());
+    ASSERT_TRUE(tracker->switchCandidate());
+    runFor(2, true);
+    ASSERT_EQ(tracker->screenVerdict(), ScreenVerdict::different) << "the same application stays in front";
+    apps.setFront(ApplicationInfo{"Firefox", 77, "firefox", true, false});
+    runFor(2, true);
+    EXPECT_FALSE(tracker->screenVerdict());
+    EXPECT_FALSE(tracker->switchCandidate());
+}
+
+TEST_F(EvaluationTest, WithoutASessionTheFrontApplicationIsWatchedOnlyForAVisibleDashboard)
+{
+    tracker->clockOut();
+    runFor(4, true);
+    EXPECT_FALSE(tracker->snapshot());
+    clock.advance(kTick);
+    tracker->evaluate(clock.now(), true);
+    EXPECT_TRUE(tracker->snapshot());
+}
+
+TEST_F(EvaluationTest, TheEndOfQuietWorkCountsAsPresence)
+{
+    tracker->setQuietWork(QuietWork::meeting, clock.now());
+    const Date ended = *tracker->quietUntil();
+    clock.advance(ended + 1 - kTick - clock.now());
+    tick();
+    EXPECT_FALSE(tracker->quietWork());
+    EXPECT_EQ(tracker->confirmedInputAt(), ended);
+    EXPECT_FALSE(tracker->data().checkIn) << "idle time runs from the end of quiet work";
+}
+
+TEST_F(EvaluationTest, APendingCheckInStopsSavingAndAccruing)
+{
+    runFor(70, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    const Date observedAt = *tracker->data().active->lastObservedAt;
+    const double observed = tracker->pendingEngagement().observed;
+    runFor(30, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    EXPECT_EQ(tracker->data().active->lastObservedAt, observedAt);
+    EXPECT_EQ(tracker->pendingEngagement().observed, observed);
+}
+
+TEST_F(EvaluationTest, InputCountsAreSavedTwentySecondsAfterTheLastSave)
+{
+    // No save runs while the check-in is pending; the input that answers it is saved at once.
+    runFor(70, false);
+    ASSERT_TRUE(tracker->data().checkIn);
+    runFor(20, false);
+    type(4);
+    tick();
+    ASSERT_FALSE(tracker->data().checkIn);
+    EXPECT_FALSE(tracker->pendingEngagement().input);
+    ASSERT_TRUE(tracker->data().active->engagement && tracker->data().active->engagement->input);
+    EXPECT_GE(tracker->data().active->engagement->input->typing, 4);
+}
+
+TEST_F(EvaluationTest, ABrowserMatchedOnScreenIsInferredOnlyInTheMatchedProcess)
+{
+    const struct {
+        const char* name;
+        std::int32_t matchedPID;
+        bool inferred;
+    } cases[] = {{"the browser's own process", 77, true}, {"another process", 78, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tracker->update([](TrackingData& d) { d.active->evidenceSpans.reset(); }));
+        tracker->resetObservation();
+        apps.setFront(ApplicationInfo{"Firefox", 77, "firefox", true, false});
+        ActivitySnapshot browser;
+        browser.pid = c.matchedPID;
+        tracker->applyScreenCheck(ScreenVerdict::matches, std::nullopt, tracker->data().active->id, browser, clock.now());
+        runFor(24, true);
+        tracker->flushInferredEvidence();
+        EXPECT_EQ(tracker->data().active->evidenceSpans.has_value(), c.inferred) << c.name;
+    }
+}
+
+TEST_F(EvaluationTest, TheLastExternalSamplesInputGrowsOldWhileItIsKept)
+{
+    runFor(6, true); // the editor's last sample saw input 2 s old
+    apps.setFront(ApplicationInfo{"PLOMVEX", 1, "plomvex", true, true});
+    tick();
+    clock.advance(116); // 118 s after that sample: its input is 120 s old
+    ASSERT_TRUE(tracker->recentExternalSnapshot());
+    EXPECT_TRUE(tracker->recentExternalSnapshot()->inputRecent);
+    clock.advance(1);
+    ASSERT_TRUE(tracker->recentExternalSnapshot());
+    EXPECT_FALSE(tracker->recentExternalSnapshot()->inputRecent);
+}
+
+// Away from school, the status flags work only when it comes from the schedule: the user
+// who clocked in chose it.
+TEST_F(EvaluationTest, TheActivityStateTakesTheActiveItemElseTheScheduledOne)
+{
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.locationEnabled = true;
+        d.schoolSite = SchoolSite{52.52, 13.405};
+        d.blocks = std::vector{test::makeBlock(world.a, {1}, 60, 600)};
+    }));
+    tick();
+    location.setAuthorization(LocationAuthorization::authorized);
+    location.deliver({LocationFix{52.6, 13.405, 20, clock.now()}});
+    runFor(4, true);
+    ASSERT_EQ(tracker->presence(), Presence::away);
+    EXPECT_NE(tracker->inferredActivityState(), ActivityState::activeAwayFromSchool);
+
+    ASSERT_TRUE(tracker->update([](TrackingData& d) { d.active.reset(); }));
+    tracker->setNow(clock.now());
+    EXPECT_EQ(tracker->inferredActivityState(), ActivityState::activeAwayFromSchool);
+}
+
 } // namespace
 } // namespace plomvex

@@ -29,6 +29,9 @@ TEST(AppendEvidence, ClipsJoinsAndAppends)
          std::nullopt},
         {"entirely after the end adds nothing", 200.0, {}, EvidenceLevel::inferred, 210, 300,
          std::nullopt},
+        {"a zero-length interval adds nothing", std::nullopt, {}, EvidenceLevel::confirmed, 150, 150, std::nullopt},
+        {"a start well before the last span's end appends", std::nullopt, {confirmedSpan(100, 180)},
+         EvidenceLevel::confirmed, 120, 200, std::vector{confirmedSpan(100, 180), confirmedSpan(120, 200)}},
         {"touching within 0.35 s extends", std::nullopt, {confirmedSpan(100, 150)},
          EvidenceLevel::confirmed, 150.3, 170, std::vector{confirmedSpan(100, 170)}},
         {"a gap of 0.4 s appends", std::nullopt, {confirmedSpan(100, 150)}, EvidenceLevel::confirmed,
@@ -60,6 +63,9 @@ TEST(PendingInferred, ConsecutiveSamplesGrowOneSpan)
     addPendingInferred(pending, 12.2, 14);
     addPendingInferred(pending, 20, 21);
     EXPECT_EQ(pending, (std::vector{inferredSpan(10, 14), inferredSpan(20, 21)}));
+    // The gap is a distance: a span starting well before the last one's end is its own.
+    addPendingInferred(pending, 15, 22);
+    EXPECT_EQ(pending, (std::vector{inferredSpan(10, 14), inferredSpan(20, 21), inferredSpan(15, 22)}));
 }
 
 TEST(FoldPendingEngagement, AddsCountsSecondsAndSpansToTheActiveSession)

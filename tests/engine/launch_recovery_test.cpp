@@ -50,6 +50,7 @@ TEST(LaunchRecoveryTest, ClosesTheOpenSession)
     };
     const WorkCheckIn passed{w.at(10, 5), w.at(10, 6, 30), std::nullopt, std::nullopt};
     const WorkCheckIn waiting{w.at(10, 5), w.at(11, 30), std::nullopt, std::nullopt};
+    const WorkCheckIn dueAtLaunch{w.at(10, 5), w.at(11, 0), std::nullopt, std::nullopt};
     const Case cases[] = {
         {"interrupted at the last observation", w.at(10, 5), std::nullopt, false, std::nullopt, w.at(11, 0),
          w.at(10, 5), EndReason::interrupted, true, false},
@@ -65,6 +66,12 @@ TEST(LaunchRecoveryTest, ClosesTheOpenSession)
          EndReason::scheduledEnd, false, false},
         {"clock moved back", w.at(12, 0), std::nullopt, false, std::nullopt, w.at(11, 0), w.at(11, 0),
          EndReason::interrupted, true, false},
+        {"never observed: stops at its start", std::nullopt, std::nullopt, false, std::nullopt, w.at(11, 0),
+         w.at(10, 0), EndReason::interrupted, true, false},
+        {"check-in deadline at the launch", w.at(10, 4), dueAtLaunch, false, std::nullopt, w.at(11, 0),
+         w.at(10, 5), EndReason::unanswered, true, true},
+        {"focus block due at the last observation", w.at(10, 25), std::nullopt, true, std::nullopt, w.at(11, 0),
+         w.at(10, 25), EndReason::takingBreak, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +150,9 @@ TEST(LaunchRecoveryTest, ContinueAfterUpdateWindow)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mayContinueAfterUpdate(d, c.session, c.date), c.expected);
     }
+    TrackingData otherItem = d;
+    otherItem.pausedItemID = w.b.id;
+    EXPECT_FALSE(mayContinueAfterUpdate(otherItem, quit.id, w.at(10, 0, 30))) << "the last session is another item's";
     d.pausedReason = EndReason::paused;
     EXPECT_FALSE(mayContinueAfterUpdate(d, quit.id, w.at(10, 0, 30)));
 }

@@ -181,5 +181,68 @@ TEST_F(SwitchingTest, ItemToStartForAGroup)
     EXPECT_EQ(itemToStart(d, WorkGroup::quarnel, w.at(10, 10), w.calendar), w.c);
 }
 
+TEST_F(SwitchingTest, SwitchingToTheRunningItemChangesNothing)
+{
+    switchTo(w.a, w.at(9, 0));
+    const TrackingData before = d;
+    switchTo(w.a, w.at(9, 30));
+    EXPECT_EQ(d, before) << "the running session goes on, none is replaced unrecorded";
+}
+
+// The stop date itself counts: a block ending or a focus block falling due exactly when the
+// user switches ends the session there.
+TEST_F(SwitchingTest, ABlockEndOrAFocusBreakAtTheStopDateEndsTheSession)
+{
+    TrackingData blockDay = d;
+    AccountabilityPreferences prefs;
+    prefs.stopAtBlockEnd = true;
+    blockDay.preferences = prefs;
+    blockDay.blocks = std::vector<WorkBlock>{{QUuid::createUuid(), w.a.id, {1}, 540, 570, std::nullopt}};
+    applySwitch(blockDay, w.a.id, w.at(9, 0), EndReason::switched, w.calendar);
+    applySwitch(blockDay, w.b.id, w.at(9, 30), EndReason::switched, w.calendar);
+    EXPECT_EQ(blockDay.completed.back().endReason, EndReason::scheduledEnd);
+    EXPECT_FALSE(blockDay.switchHolds) << "a clocked-out item keeps no hold";
+
+    d.homeClock = ClockingWorld::focusMethod(FocusMethod::pomodoro);
+    switchTo(w.a, w.at(9, 0));
+    switchTo(w.b, w.at(9, 25)); // the 25-minute block is due now
+    ASSERT_TRUE(d.switchHolds);
+    EXPECT_EQ(d.switchHolds->front().elapsed, 1500);
+    EXPECT_FALSE(d.switchHolds->front().focusBaseline) << "the block was done: the next starts afresh";
+}
+
+TEST_F(SwitchingTest, AGroupHoldExpiringAtTheSwitchHasLapsed)
+{
+    switchTo(w.a, w.at(9, 0));
+    switchTo(w.c, w.at(9, 40)); // the school clock (2400 s) is held until 10:40
+    TrackingData justInTime = d;
+    applySwitch(justInTime, w.b.id, w.at(10, 39), EndReason::switched, w.calendar);
+    EXPECT_EQ(justInTime.groupClock, (GroupClock{WorkGroup::school, 2400}));
+    switchTo(w.b, w.at(10, 40));
+    EXPECT_EQ(d.groupClock, (GroupClock{WorkGroup::school, 0}));
+}
+
+TEST_F(SwitchingTest, AtMostOneHoldPerGroupAndPerItemTheNewestKept)
+{
+    switchTo(w.a, w.at(9, 0));
+    // Older holds for the running item and its group, as an earlier visit may leave them.
+    d.switchHolds = std::vector<SwitchHold>{{w.a.id, 50, w.at(10, 0), std::nullopt}};
+    d.groupHolds = std::vector<GroupClockHold>{{{WorkGroup::school, 100}, w.at(10, 0)}};
+    switchTo(w.c, w.at(9, 30));
+    EXPECT_EQ(*d.switchHolds, (std::vector<SwitchHold>{{w.a.id, 1800, w.at(10, 30), std::nullopt}}));
+    EXPECT_EQ(*d.groupHolds, (std::vector<GroupClockHold>{{{WorkGroup::school, 1800}, w.at(10, 30)}}));
+}
+
+TEST_F(SwitchingTest, TheLeftItemsTimeNeverRunsBelowItsCarry)
+{
+    switchTo(w.a, w.at(9, 0));
+    d.timerCarry = 300;
+    // A check-in cutoff before the session's start (the clock was set back).
+    d.checkIn = WorkCheckIn{w.at(8, 50), w.at(9, 40), std::nullopt, std::nullopt};
+    switchTo(w.b, w.at(9, 30));
+    ASSERT_TRUE(d.switchHolds);
+    EXPECT_EQ(d.switchHolds->front().elapsed, 300);
+}
+
 } // namespace
 } // namespace plomvex

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace plomvex {
 namespace {
 
@@ -183,6 +185,71 @@ TEST_F(TrackerClockingTest, ContinueAfterUpdate)
     EXPECT_TRUE(tracker->continueAfterUpdate(sessionID, w.at(10, 30, 30)));
     EXPECT_EQ(data().active->itemID, w.a.id);
     EXPECT_EQ(data().timerCarry, 1800);
+    EXPECT_EQ(tracker->lastManualSwitch(), w.at(10, 30, 30)) << "continuing is the user's own clock-in";
+
+    // A session waiting for a check-in answer is not continued.
+    const QUuid continued = data().active->id;
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.checkIn = WorkCheckIn{w.at(10, 31), w.at(10, 33), std::nullopt, std::nullopt};
+    }));
+    EXPECT_FALSE(tracker->continueAfterUpdate(continued, w.at(10, 32)));
+}
+
+TEST_F(TrackerClockingTest, ClockingOutDuringACheckInEndsTheSessionAtItsCutoff)
+{
+    TrackingData stored = w.data();
+    stored.active = ClockingWorld::running(w.a, w.at(10, 0));
+    stored.checkIn = WorkCheckIn{w.at(10, 20), w.at(10, 40), std::nullopt, std::nullopt};
+    launch(stored, w.at(10, 30));
+    tracker->clockOut();
+    EXPECT_EQ(data().completed.back().end, w.at(10, 20));
+    EXPECT_EQ(data().completed.back().endReason, EndReason::stopped);
+}
+
+// Each step of the launch that changes the record saves it on its own; a launch that
+// changes nothing leaves the file as it was.
+TEST_F(TrackerClockingTest, EachLaunchChangeAloneSavesTheFile)
+{
+    const struct {
+        const char* name;
+        std::function<void(TrackingData&)> change;
+        bool saves;
+    } cases[] = {
+        {"nothing to change", [](TrackingData&) {}, false},
+        {"presets never installed", [](TrackingData& d) { d.presetsInstalled.reset(); }, true},
+        {"an expired hold", [&](TrackingData& d) {
+             d.switchHolds = std::vector<SwitchHold>{{w.b.id, 60, w.at(10, 30), std::nullopt}};
+         }, true},
+        {"group clock history never rebuilt", [](TrackingData& d) { d.restoredGroupClockHistory.reset(); }, true},
+        {"an open session", [&](TrackingData& d) { d.active = ClockingWorld::running(w.a, w.at(10, 0)); }, true},
+    };
+    for (const auto& c : cases) {
+        tracker.reset();
+        TrackingData stored = w.data();
+        c.change(stored);
+        ASSERT_TRUE(saveTrackingData(stored, dataFile).ok());
+        // A key this version does not know survives only a launch that does not save.
+        QByteArray bytes = fileBytes();
+        bytes.insert(1, "\"unknownKey\":1,");
+        QFile file(dataFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        launchOnFile(w.at(11, 0));
+        EXPECT_EQ(fileBytes() != bytes, c.saves) << c.name;
+    }
+}
+
+TEST_F(TrackerClockingTest, PausingStoresTheGroupClockNotTheItemsOwnTimer)
+{
+    TrackingData stored = w.data();
+    stored.active = ClockingWorld::running(w.b, w.at(10, 0));
+    stored.groupClock = GroupClock{WorkGroup::school, 1000};
+    stored.timerCarry = 200;
+    launch(stored, w.at(10, 10));
+    tracker->pauseActive(EndReason::paused, true, w.at(10, 10), false);
+    EXPECT_EQ(data().groupClock, (GroupClock{WorkGroup::school, 1600}));
+    EXPECT_EQ(data().timerCarry, 800);
 }
 
 TEST_F(TrackerClockingTest, LaunchInstallsPresetsAndRecoversTheOpenSession)
@@ -266,6 +333,34 @@ TEST_F(TrackerClockingTest, AddingAWorkItemCanClockIn)
     EXPECT_EQ(data().items.back().name, "Essay");
     EXPECT_EQ(data().active->itemID, data().items.back().id);
     EXPECT_EQ(data().completed.back().endReason, EndReason::switched);
+}
+
+TEST_F(TrackerClockingTest, AddingAWorkItemAndClockingInKeepsTheLeftSessionsInput)
+{
+    launch(w.data(), w.at(9, 0));
+    tracker->startWork(w.a.id, w.at(9, 0), false);
+    input.addToCounter(0, InputEventType::keyDown, 1);
+    tracker->drainInputCounters(); // the monitor starts counting from here
+    input.addToCounter(0, InputEventType::keyDown, 5);
+    tracker->drainInputCounters();
+    ASSERT_TRUE(tracker->pendingEngagement().input);
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        tracker->addWorkItem(d, "Essay", WorkGroup::school, std::nullopt, true, w.at(9, 30));
+    }));
+    const Session& left = data().completed.back();
+    ASSERT_TRUE(left.engagement && left.engagement->input);
+    EXPECT_EQ(left.engagement->input->typing, 5);
+}
+
+TEST_F(TrackerClockingTest, ABlockIsMarkedDoneForTheStartOfItsDay)
+{
+    launch(w.data(), w.at(9, 0));
+    const WorkBlock block{QUuid::createUuid(), w.a.id, {1}, 540, 600, std::nullopt};
+    ASSERT_TRUE(tracker->saveBlock(block));
+    tracker->toggleBlockDone(block.id, w.at(10, 15));
+    ASSERT_TRUE(data().completions);
+    ASSERT_EQ(data().completions->size(), 1u);
+    EXPECT_EQ(data().completions->front().day, w.at(0, 0));
 }
 
 TEST_F(TrackerClockingTest, ApplyingPreferencesDropsThePendingCheckIn)

@@ -204,6 +204,35 @@ TEST_F(TrackerUpdate, FailedSaveKeepsRecordCachesAndFile)
     EXPECT_EQ(tracker->report(ReportPeriod::week).total, cached.total + 5); // caches were cleared
 }
 
+// The home page asks on every tick: its figures are computed once per ten-second bucket
+// of the clock, and again after every committed change.
+TEST_F(TrackerUpdate, HomeFiguresAreCachedPerClockBucketUntilAChange)
+{
+    const WorkItem study = test::makeItem("Study", WorkGroup::school);
+    auto tracker = makeTracker();
+    WeeklyGoal goal;
+    goal.id = QUuid::createUuid();
+    goal.scope.itemID = study.id;
+    goal.targetHours = 10;
+    goal.basis = GoalBasis::counted;
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.items.push_back(study);
+        d.active = session(study, kStart - 600);
+        d.weeklyGoals = std::vector<WeeklyGoal>{goal};
+    }));
+    const auto figures = [&] {
+        return std::pair{tracker->homeMetrics().thisWeek, tracker->homeGoalProgress().value().credited};
+    };
+    tracker->setNow(kStart);
+    EXPECT_EQ(figures(), (std::pair{600.0, 600.0}));
+    tracker->setNow(kStart + 5);
+    EXPECT_EQ(figures(), (std::pair{600.0, 600.0})) << "the same bucket";
+    ASSERT_TRUE(tracker->update([](TrackingData& d) { d.onboarded = true; }));
+    EXPECT_EQ(figures(), (std::pair{605.0, 605.0})) << "a change clears both";
+    tracker->setNow(kStart + 10);
+    EXPECT_EQ(figures(), (std::pair{610.0, 610.0})) << "the next bucket";
+}
+
 TEST_F(TrackerUpdate, CommittedChangeClearsAFailureSetElsewhere)
 {
     auto tracker = makeTracker();

@@ -1,6 +1,7 @@
 #include "engine/focus_timer.h"
 #include "engine/group_clock_history.h"
 #include "engine/schedule_lookups.h"
+#include "engine/session_closing.h"
 #include "engine/work_clocks.h"
 #include "clocking_fixtures.h"
 
@@ -172,6 +173,87 @@ TEST_F(WorkClocksTest, GroupHoldsRebuiltFromTheirCreation)
     EXPECT_EQ((*d.groupHolds)[0].expiresAt, w.at(10, 0));
     // The quarnel item starts a fresh walk: no quarnel history.
     EXPECT_EQ(d.groupClock, (GroupClock{WorkGroup::quarnel, 0}));
+}
+
+TEST_F(WorkClocksTest, ChangingTheFocusMethodWhilePausedOrFrozenStartsTheBlockThere)
+{
+    // A paused item: the block starts from its carried time.
+    d.pausedItemID = w.a.id;
+    d.pausedReason = EndReason::paused;
+    d.timerCarry = 900;
+    setHomeClockPreferences(d, ClockingWorld::focusMethod(FocusMethod::pomodoro), w.at(10, 0));
+    EXPECT_EQ(d.focusProgress, (FocusProgress{w.a.id, 900, std::nullopt}));
+
+    // A session waiting for a check-in: the clock stands at the cutoff.
+    d = w.data();
+    d.active = ClockingWorld::running(w.a, w.at(9, 0));
+    d.checkIn = WorkCheckIn{w.at(9, 10), w.at(9, 20), std::nullopt, std::nullopt};
+    setHomeClockPreferences(d, ClockingWorld::focusMethod(FocusMethod::pomodoro), w.at(9, 15));
+    EXPECT_EQ(d.focusProgress, (FocusProgress{w.a.id, 600, std::nullopt}));
+}
+
+// A date before the session's start (a clock set back) adds nothing, never a negative.
+TEST_F(WorkClocksTest, DatesBeforeTheSessionsStartCountAsZero)
+{
+    d.active = ClockingWorld::running(w.a, w.at(10, 0));
+    d.timerCarry = 300;
+    d.groupClock = GroupClock{WorkGroup::school, 1000};
+    EXPECT_EQ(workTimerSeconds(d, w.at(9, 50)), 300);
+    EXPECT_EQ(clockElapsed(d, w.at(9, 50)), 1000);
+
+    TrackingData paused = d;
+    closeActiveSession(paused, w.at(9, 50), EndReason::paused, true);
+    EXPECT_EQ(paused.timerCarry, 300);
+    EXPECT_EQ(paused.completed.back().end, w.at(10, 0));
+
+    // A hand-edited record whose last session ends before it starts.
+    TrackingData edited = w.data();
+    edited.completed = {ClockingWorld::finished(w.a, w.at(10, 0), w.at(9, 50), EndReason::paused)};
+    edited.pausedItemID = w.a.id;
+    edited.pausedReason = EndReason::paused;
+    EXPECT_EQ(pausedCarry(edited), 0);
+}
+
+// How the walk back through a group's sessions ends, by the reason each one ended.
+TEST_F(WorkClocksTest, GroupClockWalkEndsByReasonGapAndLimit)
+{
+    using S = Session;
+    const auto s = [&](Date start, Date end, EndReason reason, const WorkItem& item) {
+        return ClockingWorld::finished(item, start, end, reason);
+    };
+    const struct {
+        const char* name;
+        std::vector<S> sessions;
+        double known;
+        double expected;
+    } cases[] = {
+        {"app closed 120 s before the same item resumed: joins",
+         {s(w.at(8, 0), w.at(8, 28), EndReason::quit, w.a), s(w.at(8, 30), w.at(9, 0), EndReason::switched, w.a)}, 100,
+         3480},
+        {"app closed 121 s before: stops",
+         {s(w.at(8, 0), w.at(8, 27, 59), EndReason::quit, w.a), s(w.at(8, 30), w.at(9, 0), EndReason::switched, w.a)},
+         100, 1800},
+        {"app closed before another item: stops",
+         {s(w.at(8, 0), w.at(8, 28), EndReason::quit, w.b), s(w.at(8, 30), w.at(9, 0), EndReason::switched, w.a)}, 100,
+         1800},
+        {"a gap of an hour joins",
+         {s(w.at(7, 0), w.at(7, 30), EndReason::switched, w.a), s(w.at(8, 30), w.at(9, 0), EndReason::switched, w.a)},
+         0, 3600},
+        {"a gap of more than an hour stops",
+         {s(w.at(7, 0), w.at(7, 29, 59), EndReason::switched, w.a), s(w.at(8, 30), w.at(9, 0), EndReason::switched, w.a)},
+         0, 1800},
+        {"app interrupted joins while the known value is ahead", {s(w.at(8, 30), w.at(9, 0), EndReason::interrupted, w.a)},
+         1000, 1800},
+        {"app interrupted stops once it is reached", {s(w.at(8, 30), w.at(9, 0), EndReason::interrupted, w.a)}, 0, 0},
+        {"switched from screen context joins", {s(w.at(8, 30), w.at(9, 0), EndReason::automaticSwitch, w.a)}, 0, 1800},
+    };
+    ItemGroups groups;
+    for (const WorkItem& item : d.items)
+        groups.insert(item.id, item.effectiveGroup());
+    for (const auto& c : cases) {
+        d.completed = c.sessions;
+        EXPECT_EQ(groupClockLookBack(d, WorkGroup::school, w.at(9, 0), w.a.id, groups, c.known), c.expected) << c.name;
+    }
 }
 
 } // namespace

@@ -166,6 +166,24 @@ TEST(DayReview, PlannedDueAndPace)
     }
 }
 
+TEST(DayReview, DueRunsToNowInsideABlock)
+{
+    DayFixture f;
+    EXPECT_EQ(f.review(at(10)).due, kHour) << "half of the morning block";
+    EXPECT_EQ(f.review(at(15)).due, 3 * kHour);
+}
+
+TEST(DayReview, OverlappingBlocksOfOneItemEachEarnTheTimeInThem)
+{
+    DayFixture f;
+    WorkBlock late = makeBlock(f.essay, {4}, 10 * 60, 12 * 60); // overlaps the morning block
+    f.data.blocks->push_back(late);
+    addSession(f.data, f.essay, at(9), at(12));
+    const DayReview r = f.review(at(17));
+    EXPECT_EQ(r.onPlan, 2 * kHour + 2 * kHour);
+    EXPECT_EQ(r.planned, 6 * kHour);
+}
+
 TEST(DayReview, StatusWords)
 {
     DayFixture f;

@@ -99,6 +99,18 @@ TEST(PeriodReport, ItemsWithEqualTimeSortByCharacterCodes)
     EXPECT_EQ(names, QStringList({"zzz", "Admin", "Banana", "Planning", "apple"}));
 }
 
+TEST(PeriodReport, TheLongestSessionIsMeasuredInsideThePeriod)
+{
+    TrackingData data;
+    const WorkItem essay = addItem(data, "Essay");
+    // The seven days end with Wednesday 1 April, so they begin on Thursday 26 March.
+    addSession(data, essay, berlin(3, 25, 22), berlin(3, 26, 1));
+    addSession(data, essay, berlin(3, 30, 9), berlin(3, 30, 10.5));
+    const Report week = makeReport(data, ReportPeriod::week, berlin(4, 1, 12), kBerlin);
+    EXPECT_EQ(week.longest, 1.5 * kHour) << "the session begun before the period counts only its hour inside";
+    EXPECT_EQ(week.sessionCount, 2);
+}
+
 TEST(HomeMetrics, WeeksComparedUpToTheSameMomentAcrossDaylightSaving)
 {
     TrackingData data;

@@ -94,6 +94,8 @@ TEST(WorkEvidence, ItemEvidenceDeductsInactivityFailuresPerDay)
         {"one failure costs 600 s", {{9, 10, 10}}, twoDays, {3000, 0, 0}},
         {"failure at the window's end is not counted", {{9, 10, 10}}, {at(0), at(10)}, {kHour, 0, 0}},
         {"failure at the window's start is counted", {{9, 10, 10}}, {at(10), at(11)}, {0, 0, 0}},
+        {"failure at the window's first instant costs time worked after it", {{9, 11, 10}}, {at(10), at(11)},
+         {3000, 0, 0}},
         {"days deducted one by one", {{9, 10, 10}, {24 + 9, 24 + 9 + 300.0 / kHour, 24 + 9.05}}, twoDays,
          {3000, 0, 0}},
         {"the deduction takes confirmed time down with counted",
