@@ -1,0 +1,99 @@
+#include "music/spotify_playback.h"
+
+#include "platform/music_player.h"
+
+#include <QFutureWatcher>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace plomvex {
+namespace {
+
+// Player runs are background work: one pool thread at the lowest priority, so a slow
+// player never competes with the program or with the screen checks' pool.
+QThreadPool& playerRunPool()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setThreadPriority(QThread::LowestPriority);
+        return created;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+SpotifyPlayback::SpotifyPlayback(MusicPlayer& player, QObject* parent)
+    : QObject(parent)
+    , player_(player)
+{
+}
+
+void SpotifyPlayback::perform(const std::optional<SpotifyCommand>& command, bool interactive)
+{
+    if (busy_)
+        return;
+    setBusy(true);
+    if (!player_.isRunning()) {
+        const MusicPlayer::Launch launch =
+            interactive ? player_.launchInBackground() : MusicPlayer::Launch::notInstalled;
+        if (launch == MusicPlayer::Launch::failed) {
+            finish(SpotifyPlayerState::unavailable(), false);
+            return;
+        }
+        if (launch == MusicPlayer::Launch::notInstalled) {
+            finish(SpotifyPlayerState::closed(), false);
+            return;
+        }
+    }
+    MusicPlayer* player = &player_;
+    auto* watcher = new QFutureWatcher<SpotifyPlayerState>(this);
+    connect(watcher, &QFutureWatcher<SpotifyPlayerState>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        finish(watcher->result(), true);
+    });
+    watcher->setFuture(QtConcurrent::run(&playerRunPool(),
+        [player, command, interactive] { return runScript(*player, command, interactive); }));
+}
+
+SpotifyPlayerState SpotifyPlayback::runScript(
+    MusicPlayer& player, const std::optional<SpotifyCommand>& command, bool interactive)
+{
+    if (const std::optional<SpotifyPlayerState> refused = stateForPermission(player.automationPermission(interactive)))
+        return *refused;
+    const std::optional<QString> script = spotifyScript(command);
+    if (!script)
+        return SpotifyPlayerState::unavailable();
+    const MusicPlayer::ScriptRun run = player.runScript(*script);
+    if (!run.started)
+        return SpotifyPlayerState::unavailable();
+    if (run.exitStatus == 0)
+        return parseState(run.output);
+    return stateForFailedRun(run.errorOutput);
+}
+
+void SpotifyPlayback::finish(const SpotifyPlayerState& state, bool onlyWhenChanged)
+{
+    if (!onlyWhenChanged || !(state == state_))
+        assignState(state);
+    setBusy(false);
+    emit finished();
+}
+
+void SpotifyPlayback::assignState(const SpotifyPlayerState& state)
+{
+    state_ = state;
+    emit stateChanged();
+}
+
+void SpotifyPlayback::setBusy(bool busy)
+{
+    if (busy_ == busy)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+} // namespace plomvex
