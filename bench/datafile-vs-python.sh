@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Load and save of a five-year data file against Python's json module on the same file.
-# Goal: each of ours under a third of Python's.
+# Goal: each of ours under a quarter of Python's.
 set -euo pipefail
 build_dir="${PLOMVEX_BUILD_DIR:-$(dirname "$0")/../build}"
 file="$(mktemp -d)/tracking.json"
-"$build_dir/bin/plomvex-bench" datafile --keep "$file"
-/usr/bin/python3 - "$file" <<'PY'
-import json, os, statistics, sys, time
+ours="$("$build_dir/bin/plomvex-bench" datafile --keep "$file")"
+echo "$ours"
+/usr/bin/python3 - "$file" "$ours" <<'PY'
+import json, os, re, statistics, sys, time
 path = sys.argv[1]
+ours = dict(re.findall(r"(\w+)=([0-9.]+)", sys.argv[2]))
 loads, saves = [], []
 for _ in range(5):
     start = time.perf_counter()
@@ -23,6 +25,10 @@ for _ in range(5):
         os.fsync(f.fileno())
     os.replace(path + ".tmp", path + ".py")
     saves.append(time.perf_counter() - start)
-print("python_load_ms=%.1f python_save_ms=%.1f" % (statistics.median(loads) * 1000, statistics.median(saves) * 1000))
+python_load, python_save = statistics.median(loads) * 1000, statistics.median(saves) * 1000
+print("python_load_ms=%.1f python_save_ms=%.1f" % (python_load, python_save))
+load_share, save_share = float(ours["load_ms"]) / python_load, float(ours["save_ms"]) / python_save
+print("load %.2f and save %.2f of Python's" % (load_share, save_share))
+sys.exit(0 if load_share < 0.25 and save_share < 0.25 else 1)
 PY
 rm -rf "$(dirname "$file")"

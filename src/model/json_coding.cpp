@@ -3,6 +3,8 @@
 #include "model/uuid_text.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/internal/dtoa.h>
+#include <rapidjson/internal/itoa.h>
 
 #include <cmath>
 #include <concepts>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 namespace plomvex {
 
@@ -508,6 +511,28 @@ QString textOf(const Value& json)
     return QString::fromUtf8(json.GetString(), qsizetype(json.GetStringLength()));
 }
 
+std::string_view bytesOf(const Value& json)
+{
+    return {json.GetString(), json.GetStringLength()};
+}
+
+// A stored enumeration from its UTF-8 text. Texts already seen are remembered as bytes,
+// so a long history costs no text conversion per value.
+template <typename T>
+std::optional<T> parseStoredBytes(std::string_view bytes)
+{
+    thread_local std::vector<std::pair<std::string, T>> seen;
+    for (const auto& [text, value] : seen) {
+        if (text == bytes)
+            return value;
+    }
+    const std::optional<T> value =
+        parseStored(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), static_cast<T*>(nullptr));
+    if (value)
+        seen.emplace_back(std::string(bytes), *value);
+    return value;
+}
+
 std::optional<std::int64_t> integerOf(Reader& reader, const Value& json, const Path& path)
 {
     if (json.IsInt64())
@@ -558,23 +583,23 @@ void readValue(Reader& reader, const Value& json, const Path& path, T& out)
     } else if constexpr (std::is_same_v<T, QUuid>) {
         if (!json.IsString())
             return reader.fail(path, QStringLiteral("expected a UUID string"));
-        const QString text = textOf(json);
-        const auto id = uuidFromText(text);
+        const auto id = uuidFromText(bytesOf(json));
         if (!id)
-            return reader.fail(path, QStringLiteral("not a UUID: ") + quoted(text));
+            return reader.fail(path, QStringLiteral("not a UUID: ") + quoted(textOf(json)));
         out = *id;
     } else if constexpr (std::is_enum_v<T>) {
         if (!json.IsString())
             return reader.fail(path, QStringLiteral("expected a string"));
-        const QString text = textOf(json);
-        const auto value = parseStored(text, static_cast<T*>(nullptr));
+        const auto value = parseStoredBytes<T>(bytesOf(json));
         if (!value)
-            return reader.fail(path, QStringLiteral("unknown value ") + quoted(text));
+            return reader.fail(path, QStringLiteral("unknown value ") + quoted(textOf(json)));
         out = *value;
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
         if (!json.IsArray())
             return reader.fail(path, QStringLiteral("expected an array"));
         out.clear();
+        if constexpr (IsVector<T>::value)
+            out.reserve(json.Size());
         qsizetype index = 0;
         for (const Value& element : json.GetArray()) {
             typename T::value_type value{};
@@ -620,18 +645,162 @@ Outcome<T> readRecord(const Value& json)
 // ---------------------------------------------------------------------------------------
 // Writing. Stops at the first non-finite number; the half-written text is discarded.
 
-struct Writer : FirstFault {
-    explicit Writer(JsonWriter& out) : out(out) {}
+// Compact JSON written straight into one byte string, the same text rapidjson's writer
+// makes: the data file is encoded without a growing buffer copied at the end, and
+// without a converted copy of every text.
+class TextOut {
+public:
+    explicit TextOut(std::size_t capacity) { text_.resize(std::max<std::size_t>(capacity, 64)); }
 
-    JsonWriter& out;
+    void StartObject() { open('{'); }
+    void EndObject() { close('}'); }
+    void StartArray() { open('['); }
+    void EndArray() { close(']'); }
+    void Key(const char* key) { Key(key, std::strlen(key)); }
+    void Key(const char* key, std::size_t length)
+    {
+        String(key, length);
+        room(1);
+        put(':');
+        first_ = true;
+    }
+    void Bool(bool value)
+    {
+        room(6);
+        separate();
+        const char* text = value ? "true" : "false";
+        const std::size_t length = value ? 4 : 5;
+        std::memcpy(at_(), text, length);
+        used_ += length;
+        first_ = false;
+    }
+    void Int64(std::int64_t value)
+    {
+        room(24);
+        separate();
+        used_ = std::size_t(rapidjson::internal::i64toa(value, at_()) - text_.data());
+        first_ = false;
+    }
+    void Double(double value)
+    {
+        room(28);
+        separate();
+        used_ = std::size_t(rapidjson::internal::dtoa(value, at_()) - text_.data());
+        first_ = false;
+    }
+    void String(const char* bytes, std::size_t length)
+    {
+        room(length * 6 + 3); // every byte escaped at worst
+        separate();
+        put('"');
+        escape(bytes, length);
+        put('"');
+        first_ = false;
+    }
+    void Text(const QString& text)
+    {
+        // Most stored texts are ASCII: copied and escaped without a UTF-8 copy.
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype length = text.size();
+        for (qsizetype i = 0; i < length; ++i) {
+            if (units[i] >= 0x80) {
+                const QByteArray utf8 = text.toUtf8();
+                String(utf8.constData(), std::size_t(utf8.size()));
+                return;
+            }
+        }
+        room(std::size_t(length) * 6 + 3);
+        separate();
+        put('"');
+        for (qsizetype i = 0; i < length; ++i)
+            escapeByte(static_cast<unsigned char>(units[i]));
+        put('"');
+        first_ = false;
+    }
+
+    std::string take()
+    {
+        text_.resize(used_);
+        return std::move(text_);
+    }
+
+private:
+    char* at_() { return text_.data() + used_; }
+    void put(char c) { text_[used_++] = c; }
+    void room(std::size_t bytes)
+    {
+        // One more for the separator before a value.
+        if (used_ + bytes + 1 > text_.size())
+            text_.resize(std::max(text_.size() * 2, used_ + bytes + 1));
+    }
+    void separate()
+    {
+        if (!first_)
+            put(',');
+    }
+    void open(char bracket)
+    {
+        room(1);
+        separate();
+        put(bracket);
+        first_ = true;
+    }
+    void close(char bracket)
+    {
+        room(1);
+        put(bracket);
+        first_ = false;
+    }
+    void escape(const char* bytes, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            escapeByte(static_cast<unsigned char>(bytes[i]));
+    }
+    // As rapidjson escapes: quote, backslash and control characters; other bytes as they are.
+    void escapeByte(unsigned char c)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            put(char(c));
+            return;
+        }
+        put('\\');
+        switch (c) {
+        case '"': put('"'); return;
+        case '\\': put('\\'); return;
+        case '\b': put('b'); return;
+        case '\t': put('t'); return;
+        case '\n': put('n'); return;
+        case '\f': put('f'); return;
+        case '\r': put('r'); return;
+        default:
+            put('u');
+            put('0');
+            put('0');
+            put(kHex[c >> 4]);
+            put(kHex[c & 0xF]);
+        }
+    }
+
+    std::string text_;
+    std::size_t used_ = 0;
+    bool first_ = true;
 };
 
-template <typename T>
-void writeValue(Writer& writer, const T& value, const Path& path);
+template <typename Out>
+struct Writer : FirstFault {
+    explicit Writer(Out& out) : out(out) {}
 
+    Out& out;
+};
+
+template <typename Out, typename T>
+void writeValue(Writer<Out>& writer, const T& value, const Path& path);
+
+template <typename Out>
 class FieldWriter {
 public:
-    FieldWriter(Writer& writer, const Path& path) : writer_(writer), path_(path) {}
+    FieldWriter(Writer<Out>& writer, const Path& path) : writer_(writer), path_(path) {}
 
     template <typename T>
     void operator()(const char* key, const T& field)
@@ -650,7 +819,7 @@ public:
     }
 
 private:
-    Writer& writer_;
+    Writer<Out>& writer_;
     const Path& path_;
 };
 
@@ -660,10 +829,38 @@ void writeText(JsonWriter& out, const QString& text)
     out.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
 }
 
-template <typename T>
-void writeValue(Writer& writer, const T& value, const Path& path)
+void writeText(TextOut& out, const QString& text)
 {
-    JsonWriter& out = writer.out;
+    out.Text(text);
+}
+
+void writeBytes(JsonWriter& out, std::string_view bytes)
+{
+    out.String(bytes.data(), rapidjson::SizeType(bytes.size()));
+}
+
+void writeBytes(TextOut& out, std::string_view bytes)
+{
+    out.String(bytes.data(), bytes.size());
+}
+
+// A stored enumeration's text as UTF-8, made once per value.
+template <typename T>
+std::string_view storedBytes(T value)
+{
+    thread_local std::vector<std::pair<T, std::string>> made;
+    for (const auto& [known, text] : made) {
+        if (known == value)
+            return text;
+    }
+    made.emplace_back(value, storedText(value).toStdString());
+    return made.back().second;
+}
+
+template <typename Out, typename T>
+void writeValue(Writer<Out>& writer, const T& value, const Path& path)
+{
+    Out& out = writer.out;
     if constexpr (std::is_same_v<T, bool>) {
         out.Bool(value);
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -677,9 +874,9 @@ void writeValue(Writer& writer, const T& value, const Path& path)
     } else if constexpr (std::is_same_v<T, QUuid>) {
         char text[kUuidTextLength];
         writeUuidText(value, text);
-        out.String(text, rapidjson::SizeType(kUuidTextLength));
+        writeBytes(out, std::string_view(text, kUuidTextLength));
     } else if constexpr (std::is_enum_v<T>) {
-        writeText(out, storedText(value));
+        writeBytes(out, storedBytes(value));
     } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
         out.StartArray();
         qsizetype index = 0;
@@ -701,7 +898,7 @@ void writeValue(Writer& writer, const T& value, const Path& path)
         out.EndObject();
     } else {
         out.StartObject();
-        FieldWriter visitor(writer, path);
+        FieldWriter<Out> visitor(writer, path);
         fields(visitor, value);
         if (writer.failed())
             return;
@@ -709,10 +906,10 @@ void writeValue(Writer& writer, const T& value, const Path& path)
     }
 }
 
-template <typename T>
-bool writeRecord(JsonWriter& out, const T& value, QString* error)
+template <typename Out, typename T>
+bool writeRecord(Out& out, const T& value, QString* error)
 {
-    Writer writer(out);
+    Writer<Out> writer(out);
     writeValue(writer, value, Path{});
     if (writer.failed() && error)
         *error = writer.error;
@@ -724,7 +921,18 @@ bool writeRecord(JsonWriter& out, const T& value, QString* error)
 Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
 {
     rapidjson::Document document;
-    document.Parse<kJsonParseFlags>(bytes.data(), bytes.size());
+    std::string text; // the document's strings point into it
+    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
+        // Parsed in place in one copy of the text: the texts of the record are not copied
+        // again into the document. A NUL byte would end the text early, so input holding
+        // one takes the counted path below and fails there as any other bad byte does.
+        text.assign(bytes);
+        document.ParseInsitu<kJsonParseFlags>(text.data());
+        if (!document.HasParseError() && document.IsObject())
+            return readRecord<TrackingData>(document);
+    } else {
+        document.Parse<kJsonParseFlags>(bytes.data(), bytes.size());
+    }
     if (document.HasParseError()) {
         return Outcome<TrackingData>::failure(
             QStringLiteral("not valid JSON: %1 (at byte %2)")
@@ -738,12 +946,15 @@ Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
 
 Outcome<std::string> encodeTrackingData(const TrackingData& data)
 {
-    rapidjson::StringBuffer buffer;
-    JsonWriter out(buffer);
+    // Sized after the last file written, so the text is laid down once without growing.
+    thread_local std::size_t lastSize = 0;
+    TextOut out(lastSize + lastSize / 8 + 4096);
     QString error;
     if (!writeRecord(out, data, &error))
         return Outcome<std::string>::failure(error);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text = out.take();
+    lastSize = text.size();
+    return text;
 }
 
 bool writeJson(JsonWriter& writer, const FocusBlockerPreferences& value, QString* error)

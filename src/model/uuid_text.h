@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <string_view>
 
 namespace plomvex {
 
@@ -18,5 +19,8 @@ void writeUuidText(const QUuid& id, char (&out)[kUuidTextLength]);
 // Reads a stored UUID text. Upper or lower case hex is accepted; anything that is not
 // exactly 8-4-4-4-12 hex digits with hyphens (braces, blanks, other lengths) is refused.
 std::optional<QUuid> uuidFromText(const QString& text);
+// The same from UTF-8 bytes, without making a QString (the data file reads tens of
+// thousands of these).
+std::optional<QUuid> uuidFromText(std::string_view text);
 
 } // namespace plomvex

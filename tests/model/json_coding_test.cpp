@@ -1,4 +1,5 @@
 #include "model/json_coding.h"
+#include "model/uuid_text.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,41 @@ TEST(JsonCoding, TextsKeepTheirExactCharacters)
     const TrackingData back = decodeOk(encodeOk(d));
     EXPECT_EQ(back, d);
     EXPECT_EQ(back.items.at(0).name.size(), name.size());
+}
+
+// The data file's writer lays texts down itself; they must read exactly as rapidjson's
+// writer writes them (escapes included), as names and as map keys.
+TEST(JsonCoding, TextsAreWrittenAsRapidjsonWritesThem)
+{
+    const auto rapidjsonText = [](const QString& text) {
+        rapidjson::StringBuffer buffer;
+        JsonWriter writer(buffer);
+        const QByteArray utf8 = text.toUtf8();
+        writer.String(utf8.constData(), rapidjson::SizeType(utf8.size()));
+        return std::string(buffer.GetString(), buffer.GetSize());
+    };
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"plain", QStringLiteral("Essay")},
+        {"empty", QString()},
+        {"quote and backslash", QStringLiteral("a \"b\" \\ c / d")},
+        {"named controls", QStringLiteral("\b\f\n\r\t")},
+        {"other controls and delete", QStringLiteral("\x01\x1f\x7f") + QChar(0) + QStringLiteral("x")},
+        {"non-ASCII", QStringLiteral("Caf\u00e9 \u2019 \u00b7 \U0001F600")},
+        {"non-ASCII with escapes", QStringLiteral("\u00e9\"\n")},
+    };
+    for (const auto& c : cases) {
+        TrackingData d;
+        d.items = {WorkItem{kItemId, c.text, std::nullopt, std::nullopt}};
+        d.contextAnswers = QMap<QString, QUuid>{{c.text, kOtherId}};
+        const std::string expected = R"({"items":[{"id":")" + uuidText(kItemId).toStdString() + R"(","name":)"
+            + rapidjsonText(c.text) + R"(}],"completed":[],"contextAnswers":{)" + rapidjsonText(c.text) + R"(:")"
+            + uuidText(kOtherId).toStdString() + R"("}})";
+        EXPECT_EQ(encodeOk(d), expected) << c.name;
+        EXPECT_EQ(decodeOk(expected), d) << c.name;
+    }
 }
 
 TEST(JsonCoding, NonFiniteNumbersAreNeverWritten)
