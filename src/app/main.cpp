@@ -4,6 +4,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
+#include "pages/planning_pages.h"
 #include "pages/blocker_settings_view.h"
 #include "platform/linux/freedesktop_file_manager.h"
 #include "engine/data_file_location.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
     const DashboardFactory dashboard = [&fileManager](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
+        installPlanningPages(*window);
         // The browser blocker's controls belong on the activity page; until the rest of
         // that page exists they are all it shows.
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {

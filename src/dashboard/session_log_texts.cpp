@@ -6,12 +6,21 @@ namespace plomvex {
 
 QString abbreviatedDateTimeText(Date date, const Calendar& calendar)
 {
-    const QLocale& locale = calendar.locale();
-    // The short time without seconds, which some locales' short format carries.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
-    return locale.toString(calendar.localDate(date), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ")
-        + locale.toString(calendar.localTime(date), timeFormat);
+    return abbreviatedDateText(calendar.localDate(date), calendar.locale()) + QStringLiteral(", ")
+        + shortTimeText(calendar.localTime(date), calendar.locale());
+}
+
+QString abbreviatedDateText(QDate day, const QLocale& locale)
+{
+    return locale.toString(day, QStringLiteral("MMM d, yyyy"));
+}
+
+QString shortTimeText(QTime time, const QLocale& locale)
+{
+    // Some locales' short format carries seconds.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return locale.toString(time, format);
 }
 
 } // namespace plomvex

@@ -11,4 +11,10 @@ namespace plomvex {
 // calendar's zone and locale, without seconds ("Dec 16, 2026, 07:46").
 QString abbreviatedDateTimeText(Date date, const Calendar& calendar);
 
+// The abbreviated date alone ("Dec 16, 2026").
+QString abbreviatedDateText(QDate day, const QLocale& locale);
+
+// The short time without seconds ("07:46", "7:46 AM").
+QString shortTimeText(QTime time, const QLocale& locale);
+
 } // namespace plomvex

@@ -24,6 +24,13 @@ public:
     ActionButton(const QString& symbol, const QString& text, bool prominent, QWidget* parent = nullptr);
 
     bool prominent() const { return prominent_; }
+    void setProminent(bool prominent)
+    {
+        if (prominent == prominent_)
+            return;
+        prominent_ = prominent;
+        update();
+    }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -37,6 +37,7 @@ const QHash<QString, char16_t>& symbolTable()
         {"clock", 0xf017},
         {"gearshape", 0xf013},
         {"checkmark", 0xf00c},
+        {"checkmark.circle.fill", 0xf058},
         {"plus", 0xf067},
         {"ellipsis", 0xf141},
         {"ellipsis.circle", 0xf141},
@@ -134,6 +135,14 @@ SymbolLabel::SymbolLabel(const QString& name, int size, const QColor& colour, QW
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolLabel::setSymbol(const QString& name)
+{
+    if (name == name_)
+        return;
+    name_ = name;
+    update();
 }
 
 void SymbolLabel::setColour(const QColor& colour)

@@ -31,6 +31,7 @@ class SymbolLabel : public QWidget {
 public:
     SymbolLabel(const QString& name, int size, const QColor& colour, QWidget* parent = nullptr);
     const QString& symbol() const { return name_; }
+    void setSymbol(const QString& name);
     void setColour(const QColor& colour);
     void setSymbol(const QString& name);
     QSize sizeHint() const override { return {size_, size_}; }

@@ -54,6 +54,13 @@ void storeWeeklyGoal(TrackingData& data, const WeeklyGoal& goal)
     data.weeklyGoals = std::move(goals);
 }
 
+void deleteWeeklyGoal(TrackingData& data, const QUuid& goalID)
+{
+    if (!data.weeklyGoals)
+        return;
+    std::erase_if(*data.weeklyGoals, [&](const WeeklyGoal& goal) { return goal.id == goalID; });
+}
+
 bool blockDoneOn(const TrackingData& data, const QUuid& blockID, Date day, const Calendar& calendar)
 {
     if (!data.completions)

@@ -28,6 +28,9 @@ std::optional<QString> weeklyGoalRefusal(const TrackingData& data, const WeeklyG
 // Replaces the goal with the same id in place, or appends it.
 void storeWeeklyGoal(TrackingData& data, const WeeklyGoal& goal);
 
+// Removes every goal with the id; a list emptied this way stays an empty list.
+void deleteWeeklyGoal(TrackingData& data, const QUuid& goalID);
+
 // Whether the block is done on the calendar day of the date.
 bool blockDoneOn(const TrackingData& data, const QUuid& blockID, Date day, const Calendar& calendar);
 

@@ -340,5 +340,54 @@ TEST_F(X11ProgramTest, TheDashboardWindowOpensAtItsSizeAndSigtermEndsTheProgram)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
+// The visible X windows named exactly `name`.
+QStringList visibleWindows(const QString& name)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
+    if (!search.waitForFinished(kProgramTimeoutMs))
+        return {};
+    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess run;
+    run.start(QStringLiteral("xdotool"), arguments);
+    return run.waitForFinished(kProgramTimeoutMs) && run.exitCode() == 0;
+}
+
+TEST_F(X11ProgramTest, TheSetUpSheetOfAFreshFileStoresTheFirstGoalAndDoesNotComeBack)
+{
+    const QString setUp = QStringLiteral("Set up PLOMVEX");
+    auto program = start();
+    QStringList sheets;
+    ASSERT_TRUE(waitUntil([&] { return !(sheets = visibleWindows(setUp)).isEmpty(); }, kProgramTimeoutMs));
+
+    // The target field has the focus; Return finishes.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), sheets.first()}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("50")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    std::optional<TrackingData> data;
+    ASSERT_TRUE(waitUntil([&] { return (data = readData()) && data->onboarded == true; }, kProgramTimeoutMs));
+    ASSERT_TRUE(data->weeklyGoals);
+    ASSERT_EQ(data->weeklyGoals->size(), 1u);
+    EXPECT_DOUBLE_EQ(data->weeklyGoals->front().targetHours, 50);
+    EXPECT_EQ(data->weeklyGoals->front().scope.group, WorkGroup::quarnel);
+    ASSERT_TRUE(data->preferences);
+    EXPECT_TRUE(data->preferences->checkIns);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindows(setUp).isEmpty(); }, kProgramTimeoutMs));
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+
+    // The next launch opens the dashboard without the sheet.
+    program = start();
+    ASSERT_TRUE(waitUntil([&] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    EXPECT_FALSE(waitUntil([&] { return !visibleWindows(setUp).isEmpty(); }, 1500));
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+}
+
 } // namespace
 } // namespace plomvex

@@ -1,0 +1,66 @@
+#include "pages/day_results_content.h"
+
+#include "model/day_review.h"
+#include "model/duration_text.h"
+#include "model/work_evidence.h"
+#include "pages/planning_texts.h"
+
+namespace plomvex {
+
+namespace {
+
+constexpr std::size_t kWorkShownInRow = 3;
+
+DayResultRow dayRow(const DayReview& review, Date selectedDay, const Calendar& calendar)
+{
+    DayResultRow row;
+    row.dayStart = review.day.start;
+    row.day = calendar.locale().toString(calendar.localDate(review.day.start), QStringLiteral("ddd d"));
+    row.status = statusText(review);
+    row.statusAccent = row.status.startsWith(QStringLiteral("On "));
+    QStringList work;
+    double logged = 0;
+    for (const DayReview::Work& entry : review.work) {
+        if (std::size_t(work.size()) < kWorkShownInRow)
+            work << entry.item.name + QLatin1Char(' ') + durationText(entry.evidence.counted);
+        logged += entry.evidence.counted;
+    }
+    if (!work.isEmpty())
+        row.work = work.join(QStringLiteral(" · "));
+    row.total = review.planned > 0
+        ? durationText(review.onPlan) + QStringLiteral(" / ") + durationText(review.planned) + QStringLiteral(" planned")
+        : durationText(logged) + QStringLiteral(" logged");
+    row.selected = calendar.isSameDay(review.day.start, selectedDay);
+    return row;
+}
+
+} // namespace
+
+DayResultsContent dayResultsContent(const TrackingData& data, Date selectedDay, Date now, Date clockNow,
+                                    const Calendar& calendar)
+{
+    DayResultsContent content;
+    const DateInterval week = weekInterval(selectedDay, 0, calendar);
+    for (int offset = 0; offset < 7; ++offset) {
+        const std::optional<Date> date = calendar.addingDays(week.start, offset);
+        if (!date)
+            continue;
+        const DayReview review = makeDayReview(calendar.dayInterval(*date), data, now, clockNow, calendar);
+        const DayResultRow row = dayRow(review, selectedDay, calendar);
+        if (row.selected && !review.work.empty()) {
+            const QDate day = calendar.localDate(review.day.start);
+            content.detailTitle = QStringLiteral("Work evidence · ") + calendar.locale().dayName(day.dayOfWeek());
+            for (const DayReview::Work& entry : review.work) {
+                const WorkEvidence& evidence = entry.evidence;
+                content.detail.push_back(
+                    {entry.item.name, durationText(evidence.confirmed) + QStringLiteral(" confirmed · ")
+                                          + durationText(evidence.inferred) + QStringLiteral(" inferred · ")
+                                          + durationText(unverifiedSeconds(evidence)) + QStringLiteral(" unverified")});
+            }
+        }
+        content.rows.push_back(row);
+    }
+    return content;
+}
+
+} // namespace plomvex

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/tracking_data.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace plomvex {
+
+class Tracker;
+
+// A row of mutually exclusive segments; `chosen` runs with the index the user picks.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+
+public:
+    SegmentedControl(const QStringList& labels, int width, QWidget* parent = nullptr);
+    void setCurrent(int index);
+    int current() const;
+    QPushButton* segment(int index) const;
+
+signals:
+    void chosen(int index);
+
+private:
+    QButtonGroup* group_;
+    std::vector<QPushButton*> segments_;
+};
+
+// A widget drawn as a continuous rounded rectangle in one fill (clear when invalid).
+class RoundedFill : public QWidget {
+public:
+    RoundedFill(double radius, const QColor& fill, QWidget* parent = nullptr);
+    void setFill(const QColor& fill);
+    const QColor& fill() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_;
+    QColor fill_;
+};
+
+// A thin bar filled to a share of its width in the work accent.
+class ProgressLine : public QWidget {
+public:
+    explicit ProgressLine(const QString& accessibleName, QWidget* parent = nullptr);
+    void setShare(double share); // clamped to 0...1
+    double share() const { return share_; }
+    QSize sizeHint() const override { return {120, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double share_ = 0;
+};
+
+// A window-modal sheet on the darkest background, a fixed width, padded by `padding`.
+// Return runs the sheet's main action (its buttons never take Return themselves);
+// Escape or closing the window runs the cancel path (`rejected`).
+class PlanningSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    PlanningSheet(QWidget* parent, int width, int padding, int spacing);
+    QVBoxLayout* content() const { return content_; }
+    void setMainAction(std::function<void()> action) { mainAction_ = std::move(action); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // Rows shown or hidden inside (a rule's fields, the failure line) resize the sheet.
+    bool event(QEvent* event) override;
+
+private:
+    QVBoxLayout* content_;
+    std::function<void()> mainAction_;
+};
+
+// The shared confirmation: a title, a message, the platform's cancel and one
+// destructive action, which is never the default. `confirmed` runs on the action.
+QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QString& message,
+                                 const QString& action, std::function<void()> confirmed);
+
+// A label for the failure text of a sheet that follows the Tracker's `failure`.
+QLabel* makeTrackerFailureLine(Tracker& tracker, QWidget* parent);
+
+} // namespace plomvex
+
+namespace plomvex {
+
+// The record as the planning pages count it: the running session's engagement and
+// inferred time not yet saved are added. Copies the record only when something is pending.
+class FoldedRecord {
+public:
+    explicit FoldedRecord(const Tracker& tracker);
+    const TrackingData& data() const { return copy_ ? *copy_ : *data_; }
+
+private:
+    const TrackingData* data_;
+    std::optional<TrackingData> copy_;
+};
+
+} // namespace plomvex

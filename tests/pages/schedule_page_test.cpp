@@ -1,0 +1,150 @@
+#include "pages/schedule_page.h"
+
+#include "dashboard/work_items_tracker_fixture.h"
+#include "engine/tracker.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace plomvex {
+namespace {
+
+class SchedulePageTest : public test::RecordPagesTest {
+protected:
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    // A block around the current moment on every day of the week.
+    WorkBlock storeCurrentBlock(const WorkItem& item)
+    {
+        const Calendar calendar = tracker().calendar();
+        const QTime time = calendar.localTime(clock.now());
+        const std::int64_t minute = time.hour() * 60 + time.minute();
+        WorkBlock block = test::makeBlock(item, {1, 2, 3, 4, 5, 6, 7}, std::max<std::int64_t>(0, minute - 30),
+                                          std::min<std::int64_t>(1440, minute + 30));
+        seed([&](TrackingData& data) { data.blocks = std::vector<WorkBlock> {block}; });
+        return block;
+    }
+};
+
+TEST_F(SchedulePageTest, BlockAddedInTheEditorIsStoredAndGetsACardAndARow)
+{
+    const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);
+    SchedulePage page(tracker());
+    page.show();
+    EXPECT_TRUE(page.noBlocks()->isVisibleTo(&page));
+    EXPECT_FALSE(page.allBlocks()->isVisibleTo(&page));
+
+    tracker().setFailure(QStringLiteral("left over"));
+    page.openEditor(std::nullopt);
+    EXPECT_FALSE(tracker().failure());
+    auto* editor = page.editorSheet()->findChild<BlockEditor*>();
+    ASSERT_NE(editor, nullptr);
+    BlockEditorDraft draft = editor->draft();
+    EXPECT_EQ(draft.itemID, deck.id);
+    draft.startMinute = 600;
+    draft.endMinute = 600;
+    editor->setDraft(draft);
+    EXPECT_FALSE(editor->save());
+    EXPECT_EQ(tracker().failure(), QStringLiteral("Choose work, at least one day, and an end time after the start."));
+    draft.endMinute = 660;
+    editor->setDraft(draft);
+    editor->findChild<QPushButton*>(QStringLiteral("saveBlock"))->click();
+    settle();
+    EXPECT_EQ(page.editorSheet(), nullptr);
+    EXPECT_FALSE(tracker().failure());
+    ASSERT_TRUE(tracker().data().blocks);
+    ASSERT_EQ(tracker().data().blocks->size(), 1u);
+    const WorkBlock stored = tracker().data().blocks->front();
+    EXPECT_EQ(stored.specificDay, tracker().calendar().startOfDay(page.selectedDay()));
+    EXPECT_EQ(page.cards().size(), 1u);
+    EXPECT_EQ(page.rows().size(), 1u);
+    EXPECT_FALSE(page.noBlocks()->isVisibleTo(&page));
+
+    // A colliding block is refused inside the sheet.
+    page.openEditor(std::nullopt);
+    editor = page.editorSheet()->findChild<BlockEditor*>();
+    draft = editor->draft();
+    draft.startMinute = 630;
+    draft.endMinute = 700;
+    editor->setDraft(draft);
+    EXPECT_FALSE(editor->save());
+    EXPECT_EQ(tracker().failure(), QStringLiteral("This overlaps an existing block on at least one selected day."));
+    qobject_cast<QDialog*>(page.editorSheet())->reject();
+    settle();
+    EXPECT_FALSE(tracker().failure());
+    EXPECT_EQ(tracker().data().blocks->size(), 1u);
+}
+
+TEST_F(SchedulePageTest, TheCardUpdatesInPlaceAndMarksDone)
+{
+    const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);
+    const WorkBlock block = storeCurrentBlock(deck);
+    SchedulePage page(tracker());
+    page.show();
+    settle();
+    ASSERT_EQ(page.cards().size(), 1u);
+    BlockCard* card = page.cards().at(block.id);
+    EXPECT_TRUE(card->content().scheduledNow);
+    auto* clockIn = card->findChild<QPushButton*>(QStringLiteral("clockIn"));
+    EXPECT_TRUE(clockIn->isVisibleTo(&page));
+    clockIn->click();
+    settle();
+    EXPECT_EQ(tracker().activeItem()->id, deck.id);
+    EXPECT_FALSE(clockIn->isVisibleTo(&page));
+
+    clock.advance(10 * 60);
+    tracker().setNow(clock.now());
+    settle();
+    EXPECT_EQ(page.cards().at(block.id), card);
+    EXPECT_TRUE(card->content().caption.startsWith(QStringLiteral("10m tracked of ")));
+
+    card->findChild<QPushButton*>(QStringLiteral("markDone"))->click();
+    settle();
+    ASSERT_TRUE(tracker().data().completions);
+    EXPECT_EQ(tracker().data().completions->size(), 1u);
+    EXPECT_EQ(card->content().doneButton, QString::fromUtf8(kUndoDoneLabel));
+    card->findChild<QPushButton*>(QStringLiteral("markDone"))->click();
+    settle();
+    EXPECT_TRUE(tracker().data().completions->empty());
+}
+
+TEST_F(SchedulePageTest, DayRowsSelectTheirDayAndRemovalDropsTheBlockWithItsMarks)
+{
+    const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);
+    const WorkBlock block = storeCurrentBlock(deck);
+    seed([&](TrackingData& data) {
+        data.completions = std::vector<BlockCompletion> {{block.id, tracker().calendar().startOfDay(clock.now())}};
+    });
+    SchedulePage page(tracker());
+    page.show();
+    settle();
+    ASSERT_EQ(page.results()->rows().size(), 7u);
+    DayResultButton* other = nullptr;
+    for (DayResultButton* row : page.results()->rows()) {
+        if (!row->row().selected)
+            other = row;
+    }
+    ASSERT_NE(other, nullptr);
+    other->click();
+    settle();
+    EXPECT_EQ(page.selectedDay(), other->row().dayStart);
+    EXPECT_TRUE(other->row().selected);
+
+    page.askRemoval(block);
+    qobject_cast<QDialog*>(page.removalDialog())->findChild<QPushButton*>(QStringLiteral("destructiveAction"))->click();
+    settle();
+    EXPECT_TRUE(tracker().data().blocks->empty());
+    EXPECT_TRUE(tracker().data().completions->empty());
+    EXPECT_TRUE(page.rows().empty());
+    EXPECT_FALSE(page.allBlocks()->isVisibleTo(&page));
+}
+
+} // namespace
+} // namespace plomvex

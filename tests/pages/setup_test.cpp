@@ -1,0 +1,176 @@
+#include "pages/setup_content.h"
+#include "pages/setup_view.h"
+
+#include "dashboard/work_items_tracker_fixture.h"
+#include "engine/tracker.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace plomvex {
+namespace {
+
+constexpr char kTargetRefusal[] = "Enter a target from 0.25 to 168 hours and at most 800 context characters.";
+
+class SetupTest : public test::RecordPagesTest {
+protected:
+    SetupDraft draft() { return setupDraft(tracker().data(), tracker().calendar().locale()); }
+    std::vector<WeeklyGoal> goals() { return tracker().data().weeklyGoals.value_or(std::vector<WeeklyGoal>{}); }
+    bool onboarded() { return tracker().data().onboarded.value_or(false); }
+};
+
+TEST_F(SetupTest, AFreshFileStartsWithAWorkGoalAndRefusesAnEmptyTarget)
+{
+    SetupDraft fresh = draft();
+    EXPECT_TRUE(fresh.createGoal);
+    EXPECT_TRUE(fresh.checkIns);
+    EXPECT_EQ(fresh.fields.scope, (GoalScope {WorkGroup::quarnel, std::nullopt}));
+    EXPECT_TRUE(fresh.fields.hours.isEmpty());
+
+    EXPECT_FALSE(finishSetup(tracker(), fresh));
+    EXPECT_EQ(tracker().failure(), QString::fromUtf8(kTargetRefusal));
+    EXPECT_TRUE(goals().empty());
+    EXPECT_FALSE(tracker().data().preferences);
+    EXPECT_FALSE(onboarded());
+}
+
+TEST_F(SetupTest, FinishingStoresTheGoalTheCheckInChoiceAndTheMark)
+{
+    SetupDraft typed = draft();
+    typed.fields.hours = QStringLiteral("50");
+    EXPECT_TRUE(finishSetup(tracker(), typed));
+    ASSERT_EQ(goals().size(), 1u);
+    EXPECT_DOUBLE_EQ(goals()[0].targetHours, 50);
+    ASSERT_TRUE(tracker().data().preferences);
+    EXPECT_TRUE(tracker().data().preferences->checkIns);
+    EXPECT_TRUE(onboarded());
+    EXPECT_FALSE(tracker().data().schoolSite);
+    EXPECT_FALSE(tracker().failure());
+}
+
+TEST_F(SetupTest, CoordinatesMustBeBothGivenAndInRange)
+{
+    struct Case {
+        const char* latitude;
+        const char* longitude;
+        bool accepted;
+    } cases[] = {
+        {"48.2", "", false}, {" ", "", false},  {"", "16.4", false}, {"91", "0", false},
+        {"0", "180.5", false}, {"inf", "0", false}, {"nan", "0", false}, {"north", "16", false},
+        {"90", "-180", true}, {" 48.2 ", "16.37", true},
+    };
+    for (const Case& c : cases) {
+        const SchoolCoordinates parsed =
+            schoolCoordinates(QString::fromUtf8(c.latitude), QString::fromUtf8(c.longitude), QLocale::c());
+        EXPECT_TRUE(parsed.entered) << c.latitude << "," << c.longitude;
+        EXPECT_EQ(parsed.valid, c.accepted) << c.latitude << "," << c.longitude;
+    }
+    EXPECT_FALSE(schoolCoordinates(QString(), QString(), QLocale::c()).entered);
+
+    SetupDraft typed = draft();
+    typed.fields.hours = QStringLiteral("50");
+    typed.latitude = QStringLiteral("48.2");
+    EXPECT_FALSE(finishSetup(tracker(), typed));
+    EXPECT_EQ(tracker().failure(), QString::fromUtf8(kSchoolCoordinatesRefusal));
+    EXPECT_TRUE(goals().empty());
+
+    typed.latitude = QStringLiteral("90");
+    typed.longitude = QStringLiteral("-180");
+    EXPECT_TRUE(finishSetup(tracker(), typed));
+    ASSERT_TRUE(tracker().data().schoolSite);
+    EXPECT_EQ(*tracker().data().schoolSite, (SchoolSite {90, -180}));
+}
+
+TEST_F(SetupTest, FinishingReplacesTheGoalOfTheSameScopeKeepingItsIdAndRule)
+{
+    const WeeklyGoal stored {QUuid::createUuid(), {WorkGroup::quarnel, std::nullopt}, 10, GoalBasis::counted,
+                             QStringLiteral("old"), EmailRule {QStringLiteral("coach@example.com"), 40}};
+    const WeeklyGoal school {QUuid::createUuid(), {WorkGroup::school, std::nullopt}, 5, GoalBasis::counted, QString(), {}};
+    seed([&](TrackingData& data) { data.weeklyGoals = std::vector<WeeklyGoal> {school, stored}; });
+
+    SetupDraft typed = draft();
+    EXPECT_EQ(typed.fields.scope, school.scope); // from the first stored goal
+    EXPECT_EQ(typed.fields.hours, QStringLiteral("5"));
+    typed.fields.scope = stored.scope;
+    typed.fields.hours = QStringLiteral("12");
+    typed.fields.basis = GoalBasis::confirmed;
+    typed.fields.context = QStringLiteral("deck");
+    EXPECT_TRUE(finishSetup(tracker(), typed));
+    ASSERT_EQ(goals().size(), 2u);
+    const WeeklyGoal replaced = goals()[1];
+    EXPECT_EQ(replaced.id, stored.id);
+    EXPECT_EQ(replaced.email, stored.email);
+    EXPECT_DOUBLE_EQ(replaced.targetHours, 12);
+    EXPECT_EQ(replaced.basis, GoalBasis::confirmed);
+    EXPECT_EQ(replaced.context, QStringLiteral("deck"));
+}
+
+TEST_F(SetupTest, WithoutAGoalNothingOfTheGoalsIsTouched)
+{
+    seed([](TrackingData& data) {
+        AccountabilityPreferences preferences;
+        preferences.checkIns = false;
+        preferences.idleMinutes = 12;
+        data.preferences = preferences;
+    });
+    SetupDraft typed = draft();
+    EXPECT_FALSE(typed.checkIns); // the stored choice
+    typed.createGoal = false;
+    typed.fields.hours = QStringLiteral("not a number");
+    typed.checkIns = true;
+    EXPECT_TRUE(finishSetup(tracker(), typed));
+    EXPECT_FALSE(tracker().data().weeklyGoals);
+    EXPECT_TRUE(tracker().data().preferences->checkIns);
+    EXPECT_EQ(tracker().data().preferences->idleMinutes, 12); // the rest of the record kept
+    EXPECT_TRUE(onboarded());
+}
+
+TEST_F(SetupTest, AFailureLeftByAnotherPageDoesNotStopFinishing)
+{
+    tracker().setFailure(QStringLiteral("Enter a valid latitude and longitude."));
+    SetupDraft typed = draft();
+    typed.fields.hours = QStringLiteral("50");
+    EXPECT_TRUE(finishSetup(tracker(), typed));
+    EXPECT_TRUE(onboarded());
+    EXPECT_TRUE(tracker().data().preferences);
+}
+
+TEST_F(SetupTest, AFailedSaveStopsBeforeTheLaterSteps)
+{
+    tracker();
+    fileSystem.failAt = test::FailingFileSystem::Step::replace;
+    SetupDraft typed = draft();
+    typed.fields.hours = QStringLiteral("50");
+    typed.latitude = QStringLiteral("48.2");
+    typed.longitude = QStringLiteral("16.4");
+    EXPECT_FALSE(finishSetup(tracker(), typed));
+    EXPECT_TRUE(tracker().failure()->startsWith(QStringLiteral("PLOMVEX couldn’t save your change. ")));
+    EXPECT_FALSE(tracker().data().weeklyGoals);
+    EXPECT_FALSE(tracker().data().schoolSite);
+    EXPECT_FALSE(onboarded());
+
+    // Postponing closes the sheet even then.
+    SetupView view(tracker());
+    bool dismissed = false;
+    QObject::connect(&view, &SetupView::dismissRequested, [&] { dismissed = true; });
+    view.findChild<QPushButton*>(QStringLiteral("postponeSetup"))->click();
+    EXPECT_TRUE(dismissed);
+}
+
+TEST_F(SetupTest, PostponingStoresOnlyTheMark)
+{
+    SetupView view(tracker());
+    bool dismissed = false;
+    QObject::connect(&view, &SetupView::dismissRequested, [&] { dismissed = true; });
+    view.latitude()->setText(QStringLiteral("48.2"));
+    emit view.latitude()->textEdited(QStringLiteral("48.2"));
+    view.findChild<QPushButton*>(QStringLiteral("postponeSetup"))->click();
+    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(onboarded());
+    EXPECT_FALSE(tracker().data().weeklyGoals);
+    EXPECT_FALSE(tracker().data().preferences);
+    EXPECT_FALSE(tracker().data().schoolSite);
+}
+
+} // namespace
+} // namespace plomvex
