@@ -137,14 +137,6 @@ SymbolLabel::SymbolLabel(const QString& name, int size, const QColor& colour, QW
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SymbolLabel::setSymbol(const QString& name)
-{
-    if (name == name_)
-        return;
-    name_ = name;
-    update();
-}
-
 void SymbolLabel::setColour(const QColor& colour)
 {
     colour_ = colour;

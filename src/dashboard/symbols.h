@@ -31,7 +31,6 @@ class SymbolLabel : public QWidget {
 public:
     SymbolLabel(const QString& name, int size, const QColor& colour, QWidget* parent = nullptr);
     const QString& symbol() const { return name_; }
-    void setSymbol(const QString& name);
     void setColour(const QColor& colour);
     void setSymbol(const QString& name);
     QSize sizeHint() const override { return {size_, size_}; }

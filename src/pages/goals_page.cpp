@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -412,7 +413,14 @@ void GoalsPage::setWeekOffset(int offset)
 {
     weekOffset_ = offset == -1 ? -1 : 0;
     week_->setCurrent(weekOffset_ == -1 ? 1 : 0);
-    render();
+    rendering_.schedule();
+}
+
+void GoalsPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && weekOffset_ != 0)
+        setWeekOffset(0);
 }
 
 std::optional<WeeklyGoal> GoalsPage::storedGoal(const QUuid& id) const

@@ -116,6 +116,10 @@ public:
     QLabel* weekRange() const { return range_; }
     QWidget* emptyCard() const { return empty_; }
 
+protected:
+    // Leaving the page forgets its view state: it comes back on this week.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void render();
     std::optional<WeeklyGoal> storedGoal(const QUuid& id) const;

@@ -18,6 +18,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHideEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QStandardItemModel>
@@ -530,6 +531,15 @@ void SchedulePage::setSelectedDay(Date day)
 {
     selectedDay_ = day;
     render();
+}
+
+void SchedulePage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        selectedDay_ = tracker_.now();
+        rendering_.schedule(); // runs when the page is shown again
+    }
 }
 
 std::optional<WorkBlock> SchedulePage::storedBlock(const QUuid& id) const

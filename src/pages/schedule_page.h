@@ -173,6 +173,10 @@ public:
     QLabel* noBlocks() const { return noBlocks_; }
     QWidget* allBlocks() const { return allBlocks_; }
 
+protected:
+    // Leaving the page forgets the chosen day: it comes back on today.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void render();
     std::optional<WorkBlock> storedBlock(const QUuid& id) const;

@@ -15,6 +15,13 @@ using Dashboard::Page;
 
 class PlanningPagesRender : public test::PageRenderTest {};
 
+// Lets queued updates and the layouts they start finish before a picture is taken.
+void settle()
+{
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+}
+
 void addFixture(Tracker& tracker, Date now)
 {
     const Calendar calendar = tracker.calendar();
@@ -65,38 +72,37 @@ TEST_F(PlanningPagesRender, GoalsScheduleAndTheirSheets)
     savePages(window, {Page::goals, Page::schedule}, QStringLiteral("planning-"));
 
     window.showPage(Page::goals);
-    QApplication::processEvents();
+    settle();
     auto* goals = window.findChild<GoalsPage*>();
     ASSERT_NE(goals, nullptr);
     goals->setWeekOffset(-1);
-    QApplication::processEvents();
+    settle();
     save(window, QStringLiteral("planning-goals-last-week"));
     const WeeklyGoal first = tracker->data().weeklyGoals->front();
     goals->openEditor(first);
-    QApplication::processEvents();
+    settle();
     save(*goals->editorSheet(), QStringLiteral("planning-goal-editor"));
     qobject_cast<QDialog*>(goals->editorSheet())->reject();
     goals->openPreview(first);
-    QApplication::processEvents();
+    settle();
     save(*goals->previewSheet(), QStringLiteral("planning-email-preview"));
     qobject_cast<QDialog*>(goals->previewSheet())->reject();
-    QApplication::processEvents();
+    settle();
 
     window.showPage(Page::schedule);
-    QApplication::processEvents();
+    settle();
     auto* schedule = window.findChild<SchedulePage*>();
     ASSERT_NE(schedule, nullptr);
     schedule->openEditor(tracker->data().blocks->front());
-    QApplication::processEvents();
+    settle();
     save(*schedule->editorSheet(), QStringLiteral("planning-block-editor"));
     qobject_cast<QDialog*>(schedule->editorSheet())->reject();
-    for (int turn = 0; turn < 5; ++turn)
-        QApplication::processEvents();
+    settle();
     save(window, QStringLiteral("planning-schedule-settled"));
     save(*schedule, QStringLiteral("planning-schedule-whole"));
 
     tracker->setShowSetup(true);
-    QApplication::processEvents();
+    settle();
     ASSERT_NE(window.setupSheet(), nullptr);
     save(*window.setupSheet(), QStringLiteral("planning-setup"));
 }
