@@ -17,10 +17,15 @@ QString abbreviatedDateText(QDate day, const QLocale& locale)
 
 QString shortTimeText(QTime time, const QLocale& locale)
 {
+    return locale.toString(time, shortTimeFormat(locale));
+}
+
+QString shortTimeFormat(const QLocale& locale)
+{
     // Some locales' short format carries seconds.
     QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
-    return locale.toString(time, format);
+    return format;
 }
 
 } // namespace plomvex

@@ -14,7 +14,8 @@ QString abbreviatedDateTimeText(Date date, const Calendar& calendar);
 // The abbreviated date alone ("Dec 16, 2026").
 QString abbreviatedDateText(QDate day, const QLocale& locale);
 
-// The short time without seconds ("07:46", "7:46 AM").
+// The short time without seconds ("07:46", "7:46 AM"), and its format.
 QString shortTimeText(QTime time, const QLocale& locale);
+QString shortTimeFormat(const QLocale& locale);
 
 } // namespace plomvex

@@ -10,9 +10,6 @@
 
 namespace plomvex {
 
-namespace {
-
-// A section heading inside a picker: shown, never chosen.
 void addPickerHeading(QComboBox* picker, const QString& title)
 {
     picker->addItem(title);
@@ -24,7 +21,15 @@ void addPickerHeading(QComboBox* picker, const QString& title)
     heading->setFont(font);
 }
 
-} // namespace
+QFormLayout* makeSheetForm(QWidget* owner)
+{
+    auto* form = new QFormLayout(owner);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(14);
+    form->setVerticalSpacing(10);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
 
 QWidget* makeFormLabel(const QString& text, QWidget* parent)
 {
@@ -34,11 +39,7 @@ QWidget* makeFormLabel(const QString& text, QWidget* parent)
 GoalFieldsView::GoalFieldsView(const std::vector<WorkItem>& items, const GoalFieldsDraft& draft, QWidget* parent)
     : QWidget(parent), draft_(draft), items_(items)
 {
-    auto* form = new QFormLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(14);
-    form->setVerticalSpacing(10);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* form = makeSheetForm(this);
 
     track_ = new QComboBox(this);
     track_->setObjectName(QStringLiteral("goalTrack"));

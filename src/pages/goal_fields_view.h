@@ -46,4 +46,10 @@ private:
 // A form label in the sheets' text style.
 QWidget* makeFormLabel(const QString& text, QWidget* parent);
 
+// The sheets' form rows: labels beside fields that take the remaining width.
+QFormLayout* makeSheetForm(QWidget* owner = nullptr);
+
+// A section heading inside a picker: shown, never chosen.
+void addPickerHeading(QComboBox* picker, const QString& title);
+
 } // namespace plomvex

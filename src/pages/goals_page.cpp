@@ -95,11 +95,7 @@ GoalEditor::GoalEditor(Tracker& tracker, std::optional<WeeklyGoal> existing, QWi
     layout->addWidget(emailEnabled_);
 
     ruleRows_ = new QWidget(this);
-    auto* rule = new QFormLayout(ruleRows_);
-    rule->setContentsMargins(0, 0, 0, 0);
-    rule->setHorizontalSpacing(14);
-    rule->setVerticalSpacing(10);
-    rule->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* rule = makeSheetForm(ruleRows_);
     recipient_ = new QLineEdit(draft_.recipient, ruleRows_);
     recipient_->setObjectName(QStringLiteral("emailRecipient"));
     recipient_->setPlaceholderText(QStringLiteral("name@example.com"));
@@ -478,20 +474,8 @@ void GoalsPage::render()
 
 void GoalsPage::openEditor(const std::optional<WeeklyGoal>& goal)
 {
-    if (editorSheet_)
-        return;
-    tracker_.clearFailure();
-    auto* sheet = new PlanningSheet(window(), kEditorWidth, kSheetPadding, 16);
-    sheet->setObjectName(QStringLiteral("goalEditorSheet"));
-    auto* editor = new GoalEditor(tracker_, goal, sheet);
-    sheet->content()->addWidget(editor);
-    sheet->setMainAction([editor] { editor->save(); });
-    connect(editor, &GoalEditor::saved, sheet, &QDialog::accept);
-    connect(editor, &GoalEditor::cancelled, sheet, &QDialog::reject);
-    // However the sheet goes away, its failure text goes with it.
-    connect(sheet, &QDialog::finished, this, [this] { tracker_.clearFailure(); });
-    editorSheet_ = sheet;
-    sheet->open();
+    if (!editorSheet_)
+        editorSheet_ = openEditorSheet<GoalEditor>(window(), tracker_, kEditorWidth, QStringLiteral("goalEditorSheet"), goal);
 }
 
 void GoalsPage::openPreview(const WeeklyGoal& goal)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/tracker.h"
 #include "model/tracking_data.h"
 
 #include <QDialog>
@@ -15,8 +16,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace plomvex {
-
-class Tracker;
 
 // A row of mutually exclusive segments; `chosen` runs with the index the user picks.
 class SegmentedControl : public QWidget {
@@ -87,6 +86,13 @@ private:
     std::function<void()> mainAction_;
 };
 
+// Opens an editor sheet that saves through the Tracker. `Editor` is made with the Tracker,
+// `args` and the sheet as parent, and has `save()` and the signals `saved` and `cancelled`.
+// The Tracker's failure text is cleared when the sheet opens and whenever it goes away,
+// so the sheet's failure line shows only what happened while it was open.
+template <typename Editor, typename... Args>
+PlanningSheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args);
+
 // The shared confirmation: a title, a message, the platform's cancel and one
 // destructive action, which is never the default. `confirmed` runs on the action.
 QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QString& message,
@@ -110,5 +116,25 @@ private:
     const TrackingData* data_;
     std::optional<TrackingData> copy_;
 };
+
+} // namespace plomvex
+
+namespace plomvex {
+
+template <typename Editor, typename... Args>
+PlanningSheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args)
+{
+    tracker.clearFailure();
+    auto* sheet = new PlanningSheet(parent, width, 24, 16);
+    sheet->setObjectName(name);
+    auto* editor = new Editor(tracker, std::forward<Args>(args)..., sheet);
+    sheet->content()->addWidget(editor);
+    sheet->setMainAction([editor] { editor->save(); });
+    QObject::connect(editor, &Editor::saved, sheet, &QDialog::accept);
+    QObject::connect(editor, &Editor::cancelled, sheet, &QDialog::reject);
+    QObject::connect(sheet, &QDialog::finished, &tracker, [&tracker] { tracker.clearFailure(); });
+    sheet->open();
+    return sheet;
+}
 
 } // namespace plomvex

@@ -3,6 +3,7 @@
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
+#include "dashboard/session_log_texts.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
@@ -21,7 +22,6 @@
 #include <QHideEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QStandardItemModel>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -32,15 +32,7 @@ namespace {
 constexpr int kPageSpacing = 17;
 constexpr int kSectionSpacing = 15;
 constexpr int kEditorWidth = 450;
-constexpr int kSheetPadding = 24;
 constexpr int kChipMinimumWidth = 28;
-
-QString pickerTimeFormat(const QLocale& locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
-    return format;
-}
 
 // Keeps a list of keyed widgets in the order of `order`: new keys get a widget from
 // `make`, gone keys lose theirs, the rest are reordered in place.
@@ -92,21 +84,12 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
     layout->addWidget(makeTextLabel(block_ ? QStringLiteral("Edit work block") : QStringLiteral("Schedule work"), 22,
                                     QFont::Bold, Palette::text(), this));
 
-    auto* form = new QFormLayout;
-    form->setHorizontalSpacing(14);
-    form->setVerticalSpacing(10);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* form = makeSheetForm();
     item_ = new QComboBox(this);
     item_->setObjectName(QStringLiteral("blockItem"));
     item_->setAccessibleName(QStringLiteral("Work"));
-    auto* model = static_cast<QStandardItemModel*>(item_->model());
     for (const ItemSection& section : blockItemSections(tracker_.data().items)) {
-        item_->addItem(section.title);
-        QStandardItem* heading = model->item(item_->count() - 1);
-        heading->setFlags(Qt::NoItemFlags);
-        QFont font = heading->font();
-        font.setWeight(QFont::DemiBold);
-        heading->setFont(font);
+        addPickerHeading(item_, section.title);
         for (const WorkItem& item : section.items)
             item_->addItem(QStringLiteral("   ") + item.name, item.id);
     }
@@ -161,7 +144,7 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
     // The pickers cover the whole day; the save decides whether the times make a block.
     auto* times = new QHBoxLayout;
     times->setSpacing(22);
-    const QString timeFormat = pickerTimeFormat(calendar.locale());
+    const QString timeFormat = shortTimeFormat(calendar.locale());
     start_ = new QTimeEdit(this);
     start_->setObjectName(QStringLiteral("blockStart"));
     start_->setDisplayFormat(timeFormat);
@@ -602,19 +585,9 @@ void SchedulePage::render()
 
 void SchedulePage::openEditor(const std::optional<WorkBlock>& block)
 {
-    if (editorSheet_)
-        return;
-    tracker_.clearFailure();
-    auto* sheet = new PlanningSheet(window(), kEditorWidth, kSheetPadding, 16);
-    sheet->setObjectName(QStringLiteral("blockEditorSheet"));
-    auto* editor = new BlockEditor(tracker_, block, selectedDay_, sheet);
-    sheet->content()->addWidget(editor);
-    sheet->setMainAction([editor] { editor->save(); });
-    connect(editor, &BlockEditor::saved, sheet, &QDialog::accept);
-    connect(editor, &BlockEditor::cancelled, sheet, &QDialog::reject);
-    connect(sheet, &QDialog::finished, this, [this] { tracker_.clearFailure(); });
-    editorSheet_ = sheet;
-    sheet->open();
+    if (!editorSheet_)
+        editorSheet_ = openEditorSheet<BlockEditor>(window(), tracker_, kEditorWidth, QStringLiteral("blockEditorSheet"),
+                                                    block, selectedDay_);
 }
 
 void SchedulePage::askRemoval(const WorkBlock& block)

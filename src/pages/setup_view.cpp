@@ -66,10 +66,7 @@ SetupView::SetupView(Tracker& tracker, QWidget* parent)
     form->addWidget(checkInCaption);
     form->addWidget(makeHairline(this));
 
-    auto* coordinates = new QFormLayout;
-    coordinates->setHorizontalSpacing(14);
-    coordinates->setVerticalSpacing(10);
-    coordinates->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    QFormLayout* coordinates = makeSheetForm();
     latitude_ = new QLineEdit(this);
     latitude_->setObjectName(QStringLiteral("schoolLatitude"));
     latitude_->setPlaceholderText(QStringLiteral("Optional"));

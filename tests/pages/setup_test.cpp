@@ -127,12 +127,14 @@ TEST_F(SetupTest, WithoutAGoalNothingOfTheGoalsIsTouched)
 
 TEST_F(SetupTest, AFailureLeftByAnotherPageDoesNotStopFinishing)
 {
+    // Without a goal to save, nothing else would clear the old text before the later steps.
     tracker().setFailure(QStringLiteral("Enter a valid latitude and longitude."));
     SetupDraft typed = draft();
-    typed.fields.hours = QStringLiteral("50");
+    typed.createGoal = false;
     EXPECT_TRUE(finishSetup(tracker(), typed));
     EXPECT_TRUE(onboarded());
     EXPECT_TRUE(tracker().data().preferences);
+    EXPECT_FALSE(tracker().failure());
 }
 
 TEST_F(SetupTest, AFailedSaveStopsBeforeTheLaterSteps)
