@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 #include "bench/history.h"
+#include "bench/dashboard_mode.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
 #include "engine/data_file.h"
@@ -11,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -81,13 +82,14 @@ int dataFileMode(const QStringList& args)
 // Measures the goals that unit tests never time: one mode per measured path.
 int main(int argc, char** argv)
 {
-    // The ocr mode renders text, which needs the GUI application; offscreen needs no display.
+    // The ocr mode renders text and the dashboard mode shows the window, which need the
+    // widget application; offscreen needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|ocr [--keep FILE]\n");
+        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|ocr|dashboard [--keep FILE] [--seconds N]\n");
         return 2;
     }
     const QString mode = args.takeFirst();
@@ -97,5 +99,7 @@ int main(int argc, char** argv)
         return evaluateMode(args);
     if (mode == QLatin1String("ocr"))
         return ocrMode(args);
+    if (mode == QLatin1String("dashboard"))
+        return dashboardMode(args);
     return bench::fail(QStringLiteral("unknown mode %1").arg(mode));
 }
