@@ -182,7 +182,7 @@ int dashboardMode(const QStringList& args)
     window.showPage(Dashboard::Page::dashboard);
     QApplication::processEvents();
     QToolButton* switchWork = window.overviewPage()->switchWorkButton();
-    QPointer<QMenu> menu = switchWork->menu();
+    QPointer<QMenu> menu = window.overviewPage()->switchWorkMenu();
     menu->popup(switchWork->mapToGlobal(QPoint(0, switchWork->height())));
     runFor(kMenuSeconds * 1000);
     const bool menuStayed = menu && menu->isVisible();

@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/app_glyph.h"
 #include "dashboard/dashboard_wordmark.h"
+#include "dashboard/control_style.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ControlStyle);
     // Menus and dialogs are windows of their own and follow the application's palette,
     // so they take the dashboard's dark look from here.
     QApplication::setPalette(darkPalette(accentColor(AccentChoice::ember)));

@@ -61,6 +61,25 @@ constexpr int kTopBarMargin = 25;
 constexpr int kPeriodPickerWidth = 140;
 constexpr int kEditorWidth = 430;
 constexpr int kEditorPadding = 22;
+constexpr int kScrollIndicatorWidth = 8;
+constexpr int kScrollIndicatorInset = 4; // from the window's right edge
+
+// Calls back whenever the watched widget moves or changes size.
+class GeometryWatch : public QObject {
+public:
+    GeometryWatch(std::function<void()> changed, QObject* parent) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 // The window's content: keeps its layers placed whenever it changes size.
 class LayerHost : public QWidget {
@@ -162,14 +181,28 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     scroll_ = new QScrollArea(column_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A slim indicator in the card line colour rather than the desktop's full scroll bar.
-    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+    // The page area is as wide as the header; a slim indicator in the card line colour
+    // floats over the side padding, and only while there is something to scroll.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollIndicator_ = new QScrollBar(Qt::Vertical, column_);
+    scrollIndicator_->setObjectName(QStringLiteral("scrollIndicator"));
+    scrollIndicator_->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: %2px; margin: 0; }"
         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(Palette::line().name(QColor::HexArgb)));
+        .arg(Palette::line().name(QColor::HexArgb)).arg(kScrollIndicatorWidth));
+    scrollIndicator_->hide();
+    QScrollBar* inner = scroll_->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, scrollIndicator_, [this, inner](int minimum, int maximum) {
+        scrollIndicator_->setRange(minimum, maximum);
+        scrollIndicator_->setPageStep(inner->pageStep());
+        scrollIndicator_->setVisible(maximum > minimum);
+        placeScrollIndicator();
+    });
+    connect(inner, &QScrollBar::valueChanged, scrollIndicator_, &QScrollBar::setValue);
+    connect(scrollIndicator_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    scroll_->installEventFilter(new GeometryWatch([this] { placeScrollIndicator(); }, scroll_));
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     columnLayout->addWidget(scroll_, 1);
 
@@ -640,6 +673,9 @@ void DashboardWindow::syncEditor()
                 changeState([this](State& s) { cancelEditor(s, tracker_); });
         });
         editorSheet_ = sheet;
+        // Tall enough for the wrapped texts at the sheet's fixed width.
+        layout->activate();
+        sheet->adjustSize();
         sheet->open();
     } else if (!state_.showEditor && editorSheet_) {
         QDialog* sheet = editorSheet_;
@@ -676,6 +712,14 @@ void DashboardWindow::syncSetup()
         sheet->disconnect(this);
         sheet->close();
     }
+}
+
+void DashboardWindow::placeScrollIndicator()
+{
+    const QRect area = scroll_->geometry();
+    scrollIndicator_->setGeometry(column_->width() - kScrollIndicatorWidth - kScrollIndicatorInset, area.top(),
+                                  kScrollIndicatorWidth, area.height());
+    scrollIndicator_->raise();
 }
 
 void DashboardWindow::placeLayers()

@@ -15,6 +15,7 @@
 class QButtonGroup;
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace plomvex {
@@ -93,6 +94,7 @@ public:
     void refresh();
 
     Dashboard::TopBar* topBar() const { return topBar_; }
+    QScrollBar* scrollIndicator() const { return scrollIndicator_; }
     QWidget* pageView() const { return pageView_; }
     OverviewPage* overviewPage() const;
     QDialog* editorSheet() const { return editorSheet_; }
@@ -129,6 +131,7 @@ private:
     void followCreateWork();
     void followShowReminders();
     void placeLayers();
+    void placeScrollIndicator();
     void startReveal();
     void saveGeometryNow();
 
@@ -156,6 +159,7 @@ private:
     QWidget* column_ = nullptr;
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QScrollBar* scrollIndicator_ = nullptr;
     QWidget* pageArea_ = nullptr;
     QVBoxLayout* pageAreaLayout_ = nullptr;
     QLabel* headerTitle_ = nullptr;

@@ -119,7 +119,7 @@ MeetingEditor::MeetingEditor(Tracker& tracker, const MeetingNote& note, QWidget*
     body_->setObjectName(QStringLiteral("noteBody"));
     body_->setAccessibleName(QStringLiteral("Meeting notes"));
     QFont bodyFont = body_->font();
-    bodyFont.setPointSizeF(14);
+    bodyFont.setPixelSize(14); // pixels, as every other text of the dashboard
     body_->setFont(bodyFont);
     body_->document()->setDocumentMargin(7);
     body_->setMinimumHeight(kBodyMinimumHeight);
@@ -193,8 +193,14 @@ void MeetingNotesPage::askToDelete(const MeetingNote& note)
     box->setText(QStringLiteral("Delete this meeting note?"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(note.title);
-    QPushButton* remove = box->addButton(QStringLiteral("Delete note"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
+    // The shared button style; Return and Escape cancel, so a stray key deletes nothing.
+    auto* remove = new ActionButton(QStringLiteral("Delete note"), true, box);
+    neverDefault(remove);
+    box->addButton(remove, QMessageBox::DestructiveRole);
+    auto* cancel = new ActionButton(QStringLiteral("Cancel"), false, box);
+    box->addButton(cancel, QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     const QUuid id = note.id;
     connect(remove, &QPushButton::clicked, this, [this, id] {
         // A refused delete leaves its message for the dashboard's failure line.

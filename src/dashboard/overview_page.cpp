@@ -20,6 +20,7 @@ constexpr double kCardFillOpacity = 0.075;
 constexpr double kCardBorderOpacity = 0.24;
 constexpr int kCardPadding = 21;
 constexpr int kPeriodRowHeight = 43;
+constexpr double kDisabledSymbolOpacity = 0.4;
 constexpr const char* kQuietWorkHelp =
     "Pause inactivity reminders for up to one hour while the session and screen checks continue.";
 
@@ -48,7 +49,6 @@ QToolButton* menuButton(const QString& symbol, const QString& text, QWidget* par
 {
     auto* button = new QToolButton(parent);
     button->setText(text);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCursor(Qt::PointingHandCursor);
     QPixmap icon(32, 32);
@@ -56,12 +56,29 @@ QToolButton* menuButton(const QString& symbol, const QString& text, QWidget* par
     QPainter painter(&icon);
     paintSymbol(painter, QRectF(0, 0, 32, 32), symbol, Palette::text(), 0.8);
     painter.end();
-    button->setIcon(QIcon(icon));
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 7px; padding: 4px 10px; }"
-                                         "QToolButton::menu-indicator { image: none; }")
-                              .arg(Palette::text().name(), Palette::card().name(), Palette::line().name()));
+                                         "QToolButton:disabled { color: %4; background: transparent; }")
+                              .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
+                                   Palette::muted().name()));
+    // The symbol fades with the label when the menu is not offered.
+    QPixmap faded(icon.size());
+    faded.fill(Qt::transparent);
+    QPainter fade(&faded);
+    fade.setOpacity(kDisabledSymbolOpacity);
+    fade.drawPixmap(0, 0, icon);
+    fade.end();
+    QIcon symbolIcon(icon);
+    symbolIcon.addPixmap(faded, QIcon::Disabled);
+    button->setIcon(symbolIcon);
     return button;
+}
+
+// Opens `menu` under `button`. The button carries no menu of its own, so the style
+// keeps no room for an arrow and the label stays centred.
+void openBelow(QToolButton* button, QMenu* menu)
+{
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 } // namespace
@@ -107,17 +124,17 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
     menus->setSpacing(9);
     switchWork_ = menuButton(QStringLiteral("arrow.left.arrow.right"), QString(), frame);
     switchWork_->setObjectName(QStringLiteral("switchWork"));
-    auto* switchMenu = new QMenu(switchWork_);
+    switchMenu_ = new QMenu(switchWork_);
     // Filled as it opens, so a change while it is open never takes it away.
-    connect(switchMenu, &QMenu::aboutToShow, this, &OverviewPage::fillSwitchMenu);
-    switchWork_->setMenu(switchMenu);
+    connect(switchMenu_, &QMenu::aboutToShow, this, &OverviewPage::fillSwitchMenu);
+    connect(switchWork_, &QToolButton::clicked, this, [this] { openBelow(switchWork_, switchMenu_); });
     menus->addWidget(switchWork_);
     quietWork_ = menuButton(QStringLiteral("moon"), QStringLiteral("Quiet work"), frame);
     quietWork_->setObjectName(QStringLiteral("quietWork"));
     quietWork_->setToolTip(QString::fromUtf8(kQuietWorkHelp));
-    auto* quietMenu = new QMenu(quietWork_);
-    connect(quietMenu, &QMenu::aboutToShow, this, &OverviewPage::fillQuietMenu);
-    quietWork_->setMenu(quietMenu);
+    quietMenu_ = new QMenu(quietWork_);
+    connect(quietMenu_, &QMenu::aboutToShow, this, &OverviewPage::fillQuietMenu);
+    connect(quietWork_, &QToolButton::clicked, this, [this] { openBelow(quietWork_, quietMenu_); });
     menus->addWidget(quietWork_);
     menus->addStretch();
     left->addLayout(menus);
@@ -216,7 +233,7 @@ void OverviewPage::apply(const OverviewPageContent& content, bool quietWorkOn, b
 
 void OverviewPage::fillSwitchMenu()
 {
-    QMenu* menu = switchWork_->menu();
+    QMenu* menu = switchMenu_;
     menu->clear();
     const std::vector<WorkItem> items = actions_.items ? actions_.items() : std::vector<WorkItem>{};
     for (WorkGroup group : allWorkGroups()) {
@@ -240,7 +257,7 @@ void OverviewPage::fillSwitchMenu()
 
 void OverviewPage::fillQuietMenu()
 {
-    QMenu* menu = quietWork_->menu();
+    QMenu* menu = quietMenu_;
     menu->clear();
     for (QuietWork kind : allQuietWork()) {
         menu->addAction(displayText(kind), this, [this, kind] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace plomvex {
@@ -42,6 +43,8 @@ public:
 
     QToolButton* switchWorkButton() const { return switchWork_; }
     QToolButton* quietWorkButton() const { return quietWork_; }
+    QMenu* switchWorkMenu() const { return switchMenu_; }
+    QMenu* quietWorkMenu() const { return quietMenu_; }
 
 private:
     void fillSwitchMenu();
@@ -56,6 +59,8 @@ private:
     QLabel* status_;
     QToolButton* switchWork_;
     QToolButton* quietWork_;
+    QMenu* switchMenu_;
+    QMenu* quietMenu_;
     QLabel* timer_;
     QWidget* buttons_;
     QWidget* scheduledRow_;

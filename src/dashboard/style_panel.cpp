@@ -37,6 +37,13 @@ void paintRoundedCard(QPainter& painter, const QRectF& rect, double radius, cons
     painter.restore();
 }
 
+QRegion roundedShape(const QRect& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
 PanelCard::PanelCard(QWidget* parent) : QFrame(parent)
 {
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 
@@ -16,6 +17,9 @@ inline constexpr int kPanelPadding = 20;
 // inward with a 1 pt line.
 void paintRoundedCard(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
                       const QColor& border);
+
+// The region of a rounded rectangle, for giving a window that shape.
+QRegion roundedShape(const QRect& rect, double radius);
 
 // The card behind a block of content: 20 pt padding, card fill, hairline border.
 // Put the content in its layout().

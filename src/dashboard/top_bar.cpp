@@ -150,6 +150,14 @@ void Popover::paintEvent(QPaintEvent*)
     paintRoundedCard(painter, QRectF(rect()), kCardRadius, Palette::canvas(), Palette::line());
 }
 
+void Popover::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // Without a compositor the translucent corners would show black: the window itself
+    // takes the rounded shape, and the card fills it opaquely.
+    setMask(roundedShape(rect(), kCardRadius));
+}
+
 TopBar::TopBar(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))
 {
     navigation_ = new GlassGlyphButton(QStringLiteral("line.3.horizontal"), QStringLiteral("Navigation"), this);

@@ -62,6 +62,7 @@ public:
 protected:
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The bar of glass buttons over the pages: Navigation, the mark, Clock settings

@@ -130,6 +130,7 @@ void WorkItemEditor::render()
     category_->setCurrentIndex(category_->findData(int(draft_.draftGroup)));
     name_->setPlaceholderText(content.namePlaceholder);
     failure_->setText(content.failure.value_or(QString()));
+    const bool failureChanged = failure_->isVisibleTo(this) != content.failure.has_value();
     failure_->setVisible(content.failure.has_value());
     main_->setText(content.mainButton);
     main_->setEnabled(content.buttonsEnabled);
@@ -138,6 +139,11 @@ void WorkItemEditor::render()
     start_->setEnabled(content.buttonsEnabled);
     main_->updateGeometry();
     start_->updateGeometry();
+    // The sheet grows with the failure line instead of squeezing the wrapped hint above it.
+    if (failureChanged && window() != this && layout()) {
+        layout()->activate();
+        window()->adjustSize();
+    }
 }
 
 QWidget* makeWorkItemEditor(const Dashboard::EditorContext& context)

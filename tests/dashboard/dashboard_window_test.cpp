@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QSettings>
 #include <QApplication>
 #include <QMouseEvent>
@@ -241,7 +243,7 @@ TEST_F(DashboardWindowTest, WorkMenuStaysOpenWhileTheSessionRuns)
     window->showPage(Page::dashboard);
     QToolButton* button = window->overviewPage()->switchWorkButton();
     ASSERT_TRUE(button->isEnabled());
-    QPointer<QMenu> menu = button->menu();
+    QPointer<QMenu> menu = window->overviewPage()->switchWorkMenu();
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     QApplication::processEvents();
     ASSERT_TRUE(menu->isVisible());
@@ -303,6 +305,47 @@ TEST_F(DashboardWindowTest, PeriodPickerUpdatesTheShownPageInPlace)
     EXPECT_EQ(window->pageView(), analytics);
     EXPECT_NE(active->text(), week);
     EXPECT_TRUE(active->text().endsWith("30 days active")) << active->text().toStdString();
+}
+
+TEST_F(DashboardWindowTest, ScrollIndicatorShowsOnlyWhileThePageScrolls)
+{
+    window->setPageView(Page::goals, [](const Dashboard::PageContext& context) {
+        auto* tall = new QLabel("Tall", context.parent);
+        tall->setMinimumHeight(3000);
+        return tall;
+    });
+    window->showPage(Page::notes);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->scrollIndicator()->isVisible());
+    window->showPage(Page::goals);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->scrollIndicator()->isVisible());
+    // It floats in the side padding: the page keeps the header's width.
+    EXPECT_GE(window->scrollIndicator()->geometry().left(), window->width() - 29);
+    window->showPage(Page::notes);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->scrollIndicator()->isVisible());
+}
+
+TEST_F(DashboardWindowTest, EditorSheetGrowsWithItsFailureLine)
+{
+    window->setEditor([](const Dashboard::EditorContext& context) -> QWidget* {
+        auto* form = new QWidget(context.parent);
+        auto* layout = new QVBoxLayout(form);
+        auto* hint = new QLabel(QString("A hint long enough to wrap over several lines of the sheet. ").repeated(4), form);
+        hint->setObjectName("hint");
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+        return form;
+    });
+    tracker->setCreateWork(true);
+    QApplication::processEvents();
+    QDialog* sheet = window->editorSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* hint = sheet->findChild<QLabel*>("hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    sheet->reject();
 }
 
 } // namespace

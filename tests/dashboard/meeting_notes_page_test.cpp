@@ -87,7 +87,14 @@ TEST_F(MeetingNotesWidget, CancellingStoresNothingAndDeletingTheOnlyNoteBringsBa
     page.askToDelete(stored);
     ASSERT_NE(page.deleteConfirmation(), nullptr);
     EXPECT_EQ(page.deleteConfirmation()->informativeText(), QStringLiteral("Retro"));
-    button(page.deleteConfirmation(), QStringLiteral("Delete note"))->click();
+    // Return and Escape cancel; deleting takes the click.
+    QPushButton* remove = button(page.deleteConfirmation(), QStringLiteral("Delete note"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isDefault());
+    EXPECT_FALSE(remove->autoDefault());
+    EXPECT_EQ(page.deleteConfirmation()->defaultButton(), button(page.deleteConfirmation(), QStringLiteral("Cancel")));
+    EXPECT_EQ(page.deleteConfirmation()->escapeButton(), button(page.deleteConfirmation(), QStringLiteral("Cancel")));
+    remove->click();
     QApplication::processEvents();
     ASSERT_TRUE(tracker().data().meetingNotes.has_value());
     EXPECT_TRUE(tracker().data().meetingNotes->empty());

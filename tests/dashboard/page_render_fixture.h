@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/control_style.h"
 #include "dashboard/dashboard_window.h"
 #include "engine/tracker_fixture.h"
 
@@ -23,7 +24,7 @@ protected:
         QDir().mkpath(folder_.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.file("settings"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
-        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setStyle(new ControlStyle);
     }
 
     // Writes the widget's picture as `<name>.png`.

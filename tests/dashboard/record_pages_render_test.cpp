@@ -66,6 +66,11 @@ TEST_F(RecordPagesRender, EveryRecordPage)
     QApplication::processEvents();
     ASSERT_NE(window.editorSheet(), nullptr);
     save(*window.editorSheet(), QStringLiteral("record-work-editor"));
+    // With the failure line under the hint.
+    tracker->setFailure(QStringLiteral("PLOMVEX couldn’t save your change. The disk is full."));
+    QApplication::processEvents();
+    save(*window.editorSheet(), QStringLiteral("record-work-editor-failure"));
+    tracker->clearFailure();
     window.editorSheet()->reject();
     QApplication::processEvents();
     window.showPage(Page::notes);
