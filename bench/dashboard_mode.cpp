@@ -106,7 +106,11 @@ int dashboardMode(const QStringList& args)
     DashboardWindow window(tracker);
     installRecordPages(window);
     window.setReduceMotion(true);
-    window.show();
+    // "--closed" measures the same minute with the window closed: what the Tracker's own
+    // ticks and saves cost, for telling the dashboard's share.
+    const bool closed = args.contains(QStringLiteral("--closed"));
+    if (!closed)
+        window.show();
     QApplication::processEvents();
 
     // Opening the session log: made, laid out and painted.
@@ -177,6 +181,10 @@ int dashboardMode(const QStringList& args)
     probe.stop();
     if (window.page() != Dashboard::Page::sessions)
         return bench::fail(QStringLiteral("the session log was left during the run"));
+    if (closed) {
+        std::printf("closed_cpu_percent=%.2f seconds=%d tracker_tick_worst_ms=%.1f\n", cpuPercent, seconds, worstTickMs);
+        return 0;
+    }
 
     // The work menu on the overview, open while the session runs and the record is saved.
     window.showPage(Dashboard::Page::dashboard);
