@@ -1,6 +1,7 @@
 #include "bench/dashboard_mode.h"
 
 #include "bench/bench_support.h"
+#include "bench/bench_tracker.h"
 #include "bench/history.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/overview_page.h"
@@ -76,25 +77,13 @@ int dashboardMode(const QStringList& args)
     if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
         seconds = std::max(1, args.at(at + 1).toInt());
 
-    QTemporaryDir folder;
-    const QString file = QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"));
-    if (Status saved = saveTrackingData(bench::makeHistory(5, bench::kBenchNow - 3600), file); !saved)
-        return bench::fail(saved.error());
-
-    ManualClock clock(bench::kBenchNow, 100000);
-    FakeForegroundApps apps;
-    apps.setFront(ApplicationInfo{QStringLiteral("Code"), 4242, QStringLiteral("code"), true, false});
-    FakeInputEventSource input;
-    FakeLocationProvider location;
-    TrackerEnvironment environment{clock, file};
-    environment.defaultDataFile = QString(); // no lease from a benchmark
-    environment.foregroundApps = &apps;
-    environment.inputEvents = &input;
-    environment.locationProvider = &location;
-    Tracker tracker(std::move(environment));
-    tracker.startWork(tracker.data().items.front().id, clock.now(), false);
-    if (tracker.readFailed() || !tracker.data().active)
-        return bench::fail(QStringLiteral("the history did not load with a running session"));
+    bench::RunningTracker running;
+    if (!running.error.isEmpty())
+        return bench::fail(running.error);
+    ManualClock& clock = running.clock;
+    FakeInputEventSource& input = running.input;
+    Tracker& tracker = *running.tracker;
+    const QString& file = running.file;
 
     if (qEnvironmentVariableIsSet("PLOMVEX_BENCH_TRACE")) {
         const double encodeMs = bench::millisecondsOf([&] { (void)encodeTrackingData(tracker.data()); });

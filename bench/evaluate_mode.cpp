@@ -1,6 +1,7 @@
 #include "bench/evaluate_mode.h"
 
 #include "bench/bench_support.h"
+#include "bench/bench_tracker.h"
 #include "bench/history.h"
 #include "engine/data_file.h"
 #include "engine/tracker.h"
@@ -34,28 +35,12 @@ double percentile(std::vector<double> values, double fraction)
 
 int evaluateMode(const QStringList&)
 {
-    QTemporaryDir folder;
-    const QString file = QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"));
-    TrackingData history = bench::makeHistory(5, kBenchNow - 3600);
-    if (Status saved = saveTrackingData(history, file); !saved) {
-        return bench::fail(saved.error());
-    }
-
-    ManualClock clock(kBenchNow, 100000);
-    FakeForegroundApps apps;
-    apps.setFront(ApplicationInfo {QStringLiteral("Code"), 4242, QStringLiteral("code"), true, false});
-    FakeInputEventSource input;
-    FakeLocationProvider location;
-    TrackerEnvironment environment {clock, file};
-    environment.defaultDataFile = QString(); // no lease from a benchmark
-    environment.foregroundApps = &apps;
-    environment.inputEvents = &input;
-    environment.locationProvider = &location;
-    Tracker tracker(std::move(environment));
-    tracker.startWork(tracker.data().items.front().id, clock.now(), false);
-    if (tracker.readFailed() || !tracker.data().active) {
-        return bench::fail(QStringLiteral("the history did not load with a running session"));
-    }
+    bench::RunningTracker running;
+    if (!running.error.isEmpty())
+        return bench::fail(running.error);
+    ManualClock& clock = running.clock;
+    FakeInputEventSource& input = running.input;
+    Tracker& tracker = *running.tracker;
 
     std::vector<double> times;
     times.reserve(kEvaluations);
