@@ -121,6 +121,8 @@ TEST_F(ScheduleContent_, ClockInAndDoneFollowTheDayTheActiveItemAndTheMarks)
     EXPECT_TRUE(shown.cards.at(1).showsClockIn);
     EXPECT_EQ(shown.cards.at(1).doneButton, QStringLiteral("Mark done"));
     EXPECT_FALSE(shown.cards.at(1).doneProminent); // not current
+    // A check-in pending since before the block does not stop it from being current.
+    EXPECT_TRUE(content(now, deck.id, today + 9 * kHour + 50 * kMinute).cards.at(0).scheduledNow);
 
     // Another day: no clock-in, nothing current, no mark.
     const ScheduleContent tomorrow = content(*calendar.addingDays(now, 1), deck.id);
