@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/app_glyph.h"
+#include "app/panel_factories.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/control_style.h"
 #include "dashboard/dashboard_window.h"
@@ -7,6 +8,8 @@
 #include "dashboard/record_pages.h"
 #include "pages/planning_pages.h"
 #include "pages/blocker_settings_view.h"
+#include "panels/check_in_notice.h"
+#include "panels/work_choices.h"
 #include "platform/linux/freedesktop_file_manager.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -19,6 +22,7 @@
 #include "platform/linux/x11_foreground_apps.h"
 #include "platform/linux/x11_global_hot_key.h"
 #include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/x11_panel_windows.h"
 #include "platform/linux/journal_system_log.h"
 #include "platform/linux/recorded_privacy_settings.h"
 #include "platform/linux/tesseract_text_recognizer.h"
@@ -58,6 +62,10 @@ int main(int argc, char** argv)
 {
     using namespace plomvex;
 
+    // Panels place themselves, which Wayland does not allow: prefer XWayland where it runs.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
     QApplication::setStyle(new ControlStyle);
@@ -121,6 +129,10 @@ int main(int argc, char** argv)
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
         installPlanningPages(*window);
+        window->setCheckInNotice([](const Dashboard::PageContext& context) -> QWidget* {
+            return new CheckInNotice(context.tracker, false, context.parent);
+        });
+        window->setQuietWorkAction([&tracker](std::optional<QuietWork> kind) { chooseQuietWork(tracker, kind); });
         // The browser blocker's controls belong on the activity page; until the rest of
         // that page exists they are all it shows.
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
@@ -129,7 +141,10 @@ int main(int argc, char** argv)
         return window;
     };
 
-    AppDelegate delegate(std::move(environment), platform, FloatingLayerFactories {}, dashboard, hooks);
+    X11PanelWindows panelWindows;
+    X11PointerPressMonitor pointerPresses;
+    AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
+                         dashboard, hooks);
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
     QApplication::exec();
     delegate.applicationWillTerminate();

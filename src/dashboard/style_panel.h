@@ -6,6 +6,7 @@
 #include <QRegion>
 
 class QPainter;
+class QScrollArea;
 
 namespace plomvex {
 
@@ -37,6 +38,10 @@ struct PopupGlassLook {
     QColor fill;      // the backdrop; transparent when it disappears
     QColor border;    // white at 0.18
 };
+
+// A scroll area over a painted backdrop: no frame, no fill of its own, and a slim
+// vertical indicator in the line colour instead of the desktop's scroll bar.
+void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content);
 
 PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency);
 void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,

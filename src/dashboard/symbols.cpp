@@ -64,6 +64,15 @@ const QHash<QString, char16_t>& symbolTable()
         {"pause.fill", 0xf04c},
         {"stop.fill", 0xf04d},
         {"cup.and.saucer", 0xf0f4},
+        // panels
+        {"stop", 0xf04d},
+        {"play", 0xf04b},
+        {"play.circle", 0xf144},
+        {"bell.badge", 0xf0a2},
+        {"waveform", 0xf130},
+        {"person.2", 0xf0c0},
+        {"book", 0xf02d},
+        {"clock.badge.exclamationmark", 0xf017},
         // activity tiles
         {"keyboard", 0xf11c},
         {"safari", 0xf14e},

@@ -1,119 +1,9 @@
-#include "model/json_coding.h"
-#include "platform/clock.h"
+#include "program_fixture.h"
+
 #include "platform/dbus_mock_bus.h"
-#include "support/fixtures.h"
-#include "support/temp_dir.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QSize>
-
-#include <gtest/gtest.h>
 
 namespace plomvex {
 namespace {
-
-using test::waitUntil;
-
-const QString kProgram = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex");
-constexpr int kProgramTimeoutMs = 10000;
-
-Date wallNow()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset;
-}
-
-// The built program run headless on a data file in a temporary folder: no display, no
-// session bus, its settings, runtime files and default data folder in the same folder.
-class ProgramTest : public ::testing::Test {
-protected:
-    void writeData(const TrackingData& data)
-    {
-        QFile file(dataFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
-    }
-
-    std::optional<TrackingData> readData() const
-    {
-        QFile file(dataFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        Outcome<TrackingData> decoded = decodeTrackingData(std::string_view(bytes.constData(), size_t(bytes.size())));
-        if (!decoded)
-            return std::nullopt;
-        return std::move(decoded).value();
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (onDisplay) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        } else {
-            environment.remove(QStringLiteral("DISPLAY"));
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
-        environment.insert(QStringLiteral("PLOMVEX_DATA_FILE"), dataFile);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
-        return environment;
-    }
-
-    std::unique_ptr<QProcess> start(const QStringList& arguments = {})
-    {
-        QDir().mkpath(dir.file("runtime"));
-        QFile::setPermissions(dir.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(kProgram, arguments);
-        EXPECT_TRUE(process->waitForStarted(kProgramTimeoutMs));
-        return process;
-    }
-
-    static bool finishes(QProcess& process)
-    {
-        return process.waitForFinished(kProgramTimeoutMs) && process.exitStatus() == QProcess::NormalExit;
-    }
-
-    // A session of "Essay" the last run paused on quit, `secondsAgo` ago.
-    QUuid writePausedOnQuit(double secondsAgo, std::optional<bool> pauseOnSystemEvents = std::nullopt)
-    {
-        TrackingData data;
-        data.onboarded = true;
-        if (pauseOnSystemEvents) {
-            data.preferences = AccountabilityPreferences {};
-            data.preferences->pauseOnSystemEvents = pauseOnSystemEvents;
-        }
-        essay = test::addItem(data, "Essay");
-        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - secondsAgo);
-        last.endReason = EndReason::quit;
-        data.pausedItemID = essay.id;
-        data.pausedReason = EndReason::quit;
-        writeData(data);
-        return last.id;
-    }
-
-    bool essayRuns() const
-    {
-        const std::optional<TrackingData> data = readData();
-        return data && data->active && data->active->itemID == essay.id;
-    }
-
-    test::TempDir dir;
-    QString dataFile = dir.file("tracking.json");
-    QString systemBus = QStringLiteral("unix:path=/nonexistent");
-    QString sessionBus = QStringLiteral("unix:path=/nonexistent");
-    bool onDisplay = false; // on the test's X display instead of offscreen
-    WorkItem essay;
-};
 
 TEST_F(ProgramTest, RecoversAnOpenSessionAndQuitsOnSigtermWithStatusZero)
 {
@@ -277,47 +167,6 @@ TEST_F(ProgramScreenSaverTest, ActivationPausesWithMacSleptOrLockedOnlyFromTheOw
     }
 }
 
-// Reads one X window's size from xwininfo.
-std::optional<QSize> windowSize(const QString& window)
-{
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
-    if (!info.waitForFinished(kProgramTimeoutMs) || info.exitCode() != 0)
-        return std::nullopt;
-    int width = -1;
-    int height = -1;
-    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QStringLiteral("Width:")))
-            width = trimmed.mid(6).trimmed().toInt();
-        else if (trimmed.startsWith(QStringLiteral("Height:")))
-            height = trimmed.mid(7).trimmed().toInt();
-    }
-    if (width < 0 || height < 0)
-        return std::nullopt;
-    return QSize(width, height);
-}
-
-// The visible X windows named exactly "PLOMVEX".
-QStringList dashboardWindows()
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^PLOMVEX$")});
-    if (!search.waitForFinished(kProgramTimeoutMs))
-        return {};
-    return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-class X11ProgramTest : public ProgramTest {
-protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display";
-        onDisplay = true;
-    }
-};
 
 TEST_F(X11ProgramTest, TheDashboardWindowOpensAtItsSizeAndSigtermEndsTheProgram)
 {

@@ -1,0 +1,71 @@
+#include "app/panel_factories.h"
+
+#include "panels/check_in_panel.h"
+#include "panels/floating_clock.h"
+#include "panels/status_clock.h"
+#include "panels/task_prompt.h"
+
+namespace plomvex {
+
+namespace {
+
+class StatusClockOwner final : public StatusClockPanel {
+public:
+    template <typename... Args>
+    explicit StatusClockOwner(Args&&... args) : clock_(std::forward<Args>(args)...) {}
+    void show(const QRect& anchor) override { clock_.show(anchor); }
+    void hide() override { clock_.hide(); }
+
+private:
+    StatusClock clock_;
+};
+
+class InactivityPanelOwner final : public InactivityCheckPanel {
+public:
+    InactivityPanelOwner(Tracker& tracker, PanelWindows* windows) : panel_(tracker, windows) {}
+    void update() override { panel_.update(); }
+
+private:
+    InactivityPanel panel_;
+};
+
+class TaskPromptOwner final : public TaskPromptPanel {
+public:
+    TaskPromptOwner(Tracker& tracker, PanelWindows* windows) : prompt_(tracker, windows) {}
+    void update(std::optional<bool> inactive) override { prompt_.update(inactive); }
+
+private:
+    TaskPrompt prompt_;
+};
+
+class FloatingClockOwner final : public FloatingClockPanel {
+public:
+    FloatingClockOwner(Tracker& tracker, Action openDashboard, PanelWindows* windows)
+        : clock_(tracker, std::move(openDashboard), windows)
+    {
+    }
+    void refresh() override { clock_.refresh(); }
+
+private:
+    FloatingClock clock_;
+};
+
+} // namespace
+
+FloatingLayerFactories makeFloatingLayerFactories(PanelWindows* windows, PointerPressMonitor* presses)
+{
+    FloatingLayerFactories factories;
+    factories.statusClock = [windows, presses](Tracker& tracker, Action openDashboard, Action newWork) {
+        return std::make_unique<StatusClockOwner>(tracker, std::move(openDashboard), std::move(newWork), windows, presses);
+    };
+    factories.inactivityPanel = [windows](Tracker& tracker) {
+        return std::make_unique<InactivityPanelOwner>(tracker, windows);
+    };
+    factories.taskPrompt = [windows](Tracker& tracker) { return std::make_unique<TaskPromptOwner>(tracker, windows); };
+    factories.floatingClock = [windows](Tracker& tracker, Action openDashboard) {
+        return std::make_unique<FloatingClockOwner>(tracker, std::move(openDashboard), windows);
+    };
+    return factories;
+}
+
+} // namespace plomvex

@@ -1,0 +1,110 @@
+#include "panels/check_in_panel.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/style_panel.h"
+#include "dashboard/symbols.h"
+#include "engine/tracker.h"
+#include "panels/check_in_notice.h"
+#include "panels/panel_window.h"
+#include "panels/work_menus.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace plomvex {
+
+namespace {
+constexpr int kPadding = 18;
+
+// "PLOMVEX check-in" with its symbol, in the accent colour.
+class CheckInTitle : public QWidget {
+public:
+    explicit CheckInTitle(QWidget* parent) : QWidget(parent)
+    {
+        QFont font;
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setAccessibleName(QStringLiteral("PLOMVEX check-in"));
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(accessibleName()) + metrics.height() + 6, metrics.height() + 2};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = workAccent(this);
+        const int side = QFontMetrics(font()).height();
+        paintSymbol(painter, QRectF(0, (height() - side) / 2.0, side, side), QStringLiteral("clock.badge.exclamationmark"),
+                    accent, 0.8);
+        painter.setPen(accent);
+        painter.setFont(font());
+        painter.drawText(QRect(side + 6, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, accessibleName());
+    }
+};
+} // namespace
+
+CenteredCheckIn::CenteredCheckIn(Tracker& tracker, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("centeredCheckIn"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout();
+    header->addWidget(new CheckInTitle(this));
+    header->addStretch(1);
+    header->addWidget(new QuietWorkMenu(tracker, this));
+    column->addLayout(header);
+    notice_ = new CheckInNotice(tracker, false, this);
+    column->addWidget(notice_);
+    column->addStretch(1);
+}
+
+void CenteredCheckIn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintRoundedCard(painter, QRectF(rect()), kCardRadius, Palette::canvas(), Palette::line());
+}
+
+InactivityPanel::InactivityPanel(Tracker& tracker, PanelWindows* windows, QObject* parent)
+    : QObject(parent), tracker_(tracker)
+{
+    panel_ = new PanelWindow({QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true},
+                             windows);
+    setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
+    panel_->setContent(new CenteredCheckIn(tracker_, panel_));
+    connect(&tracker_, &Tracker::dataChanged, this,
+            [this] { setWorkAccent(panel_, accentColor(accentChoice(tracker_.data()))); });
+}
+
+InactivityPanel::~InactivityPanel()
+{
+    delete panel_;
+}
+
+void InactivityPanel::update()
+{
+    if (!checkInPanelWanted(tracker_)) {
+        panel_->orderOut();
+        return;
+    }
+    // Once shown the panel keeps its place; it is centred again only when shown anew.
+    if (panel_->isVisible())
+        return;
+    const DesktopLayout layout = currentDesktopLayout();
+    const std::optional<size_t> screen = centredPanelScreen(layout.screens, std::nullopt, layout.pointer);
+    if (!screen)
+        return;
+    panel_->setDesktopFrame(checkInPanelFrame(layout.screens[*screen].frame), layout.space);
+    panel_->orderFront();
+}
+
+} // namespace plomvex

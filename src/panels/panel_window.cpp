@@ -1,0 +1,115 @@
+#include "panels/panel_window.h"
+
+#include "platform/panel_windows.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace plomvex {
+
+std::optional<size_t> DesktopLayout::indexOf(const QScreen* screen) const
+{
+    for (size_t i = 0; i < qtScreens.size(); ++i) {
+        if (qtScreens[i] == screen)
+            return i;
+    }
+    return std::nullopt;
+}
+
+DesktopLayout currentDesktopLayout()
+{
+    DesktopLayout layout;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return layout;
+    layout.space = DesktopSpace(primary->geometry());
+    layout.qtScreens.push_back(primary);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            layout.qtScreens.push_back(screen);
+    }
+    for (QScreen* screen : layout.qtScreens)
+        layout.screens.push_back({layout.space.fromQt(screen->geometry()), layout.space.fromQt(screen->availableGeometry())});
+    layout.pointer = layout.space.fromQt(QPointF(QCursor::pos()) + QPointF(0.5, 0.5));
+    return layout;
+}
+
+PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      windows_(windows),
+      radius_(look.radius),
+      shadow_(look.shadow),
+      translucent_(windows && windows->compositing())
+{
+    setWindowTitle(look.title);
+    setAccessibleName(look.title);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The content never sizes its panel: only the placement code sets frames.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    resize(look.size.toSize());
+}
+
+void PanelWindow::setContent(QWidget* content)
+{
+    content_ = content;
+    layout()->addWidget(content);
+}
+
+QRectF PanelWindow::desktopFrame(const DesktopSpace& space) const
+{
+    return space.fromQt(QRectF(geometry()));
+}
+
+void PanelWindow::setDesktopFrame(const QRectF& frame, const DesktopSpace& space)
+{
+    setGeometry(space.toWindow(frame));
+}
+
+void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
+{
+    if (frameNeedsApplying(desktopFrame(space), frame))
+        setDesktopFrame(frame, space);
+    if (!isVisible())
+        orderFront();
+}
+
+void PanelWindow::orderFront()
+{
+    if (isVisible())
+        return;
+    // The window manager forgets a withdrawn window's state, so it is marked before every showing.
+    if (windows_)
+        windows_->keepAboveEverywhere(quintptr(winId()));
+    show();
+    raise();
+}
+
+void PanelWindow::makeKey()
+{
+    activateWindow();
+}
+
+void PanelWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void PanelWindow::updateMask()
+{
+    if (translucent_)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius_, radius_);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+} // namespace plomvex

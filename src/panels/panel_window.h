@@ -1,0 +1,74 @@
+#pragma once
+
+#include "panels/panel_geometry.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QScreen;
+
+namespace plomvex {
+
+class PanelWindows;
+
+// The desktop as the placement rules see it: the primary screen first, then the others
+// in Qt's order, in desktop coordinates.
+struct DesktopLayout {
+    DesktopSpace space {QRect()};
+    std::vector<DesktopScreen> screens;
+    std::vector<QScreen*> qtScreens;
+    QPointF pointer;
+
+    std::optional<size_t> indexOf(const QScreen* screen) const;
+};
+DesktopLayout currentDesktopLayout();
+
+// How a floating panel is made.
+struct PanelLook {
+    QString title;      // window title and accessible name
+    QSizeF size;        // starting size in points
+    double radius = 13; // rounded corners (cut with a mask where no compositor runs)
+    bool shadow = true;
+};
+
+// An always-on-top panel: a frameless tool window shown without taking the focus, on
+// every workspace and out of the taskbar and pager; translucent where a compositor
+// runs. Only the placement code sets its frame, in desktop coordinates.
+class PanelWindow : public QWidget {
+public:
+    PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent = nullptr);
+
+    // The content fills the panel.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+
+    QRectF desktopFrame(const DesktopSpace& space) const;
+    void setDesktopFrame(const QRectF& frame, const DesktopSpace& space);
+    // Moves only when the frame changed by more than 0.9 pt; shows a hidden panel.
+    void applyFrame(const QRectF& frame, const DesktopSpace& space);
+
+    // Shows the panel without activating the program.
+    void orderFront();
+    void orderOut() { hide(); }
+    // Gives the panel the keyboard (the user is about to type into it).
+    void makeKey();
+
+    bool hasShadow() const { return shadow_; }
+    void setHasShadow(bool shadow) { shadow_ = shadow; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateMask();
+
+    PanelWindows* windows_;
+    QWidget* content_ = nullptr;
+    double radius_;
+    bool shadow_;
+    bool translucent_;
+};
+
+} // namespace plomvex

@@ -1,0 +1,76 @@
+#include "panels/task_prompt_content.h"
+
+#include "dashboard/overview_content.h"
+
+#include <algorithm>
+
+namespace plomvex {
+
+QSizeF promptStageSize(PromptStage stage)
+{
+    switch (stage) {
+    case PromptStage::confirm:
+        return {356, 143};
+    case PromptStage::circle:
+        return {550, 281};
+    case PromptStage::allWork:
+        break;
+    }
+    return {384, 372};
+}
+
+bool promptStageHasShadow(PromptStage stage)
+{
+    return stage != PromptStage::circle;
+}
+
+QString offeredItemLine(const WorkItem& item)
+{
+    return item.name + QStringLiteral(" · ") + groupLabel(item.effectiveGroup());
+}
+
+std::vector<WorkItem> quickSwitchChoices(WorkGroup group, const std::vector<WorkItem>& sideChoices,
+                                         const std::vector<SwitchHold>& validHolds, const TrackingData& data,
+                                         const std::optional<WorkItem>& active, bool currentAllowed)
+{
+    constexpr size_t kRingChoices = 3;
+    std::vector<WorkItem> choices;
+    const auto listed = [&](const WorkItem& item) {
+        return std::any_of(choices.begin(), choices.end(), [&](const WorkItem& c) { return c == item; });
+    };
+    if (currentAllowed && active && active->group == group)
+        choices.push_back(*active);
+    for (const SwitchHold& hold : validHolds) {
+        const auto found = std::find_if(data.items.begin(), data.items.end(),
+                                        [&](const WorkItem& item) { return item.id == hold.itemID; });
+        // Only an item stored in the group matches: one without a group never does.
+        if (found != data.items.end() && found->group == group && !listed(*found))
+            choices.push_back(*found);
+    }
+    for (const WorkItem& item : sideChoices) {
+        if (!listed(item))
+            choices.push_back(item);
+    }
+    if (choices.size() > kRingChoices)
+        choices.resize(kRingChoices);
+    return choices;
+}
+
+bool updatePromptState(PromptState& state, std::optional<bool> inactive, const std::optional<ContextQuestion>& question,
+                       bool questionHasItem)
+{
+    if (inactive)
+        state.suspended = *inactive;
+    if (state.suspended || !question || !questionHasItem) {
+        // Hiding forgets the question, so it starts again at `confirm` when it returns.
+        state.shown.reset();
+        return false;
+    }
+    if (state.shown != question) {
+        state.stage = PromptStage::confirm;
+        state.shown = question;
+    }
+    return true;
+}
+
+} // namespace plomvex

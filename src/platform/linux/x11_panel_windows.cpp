@@ -1,0 +1,159 @@
+#include "platform/linux/x11_panel_windows.h"
+
+#include <QSocketNotifier>
+
+#include "platform/linux/x11_support.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XInput2.h>
+
+#include <array>
+#include <string>
+
+namespace plomvex {
+
+namespace {
+constexpr long kAllDesktops = 0xFFFFFFFF;
+constexpr long kStateAdd = 1;
+constexpr long kSourceApplication = 1;
+constexpr std::array<const char*, 4> kPanelStates {
+    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+// X buttons 4 to 7 are the scroll wheel.
+constexpr int kFirstScrollButton = 4;
+constexpr int kLastScrollButton = 7;
+
+void sendStateRequest(Display* display, Window window, Atom first, Atom second)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x11::atom(display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = kStateAdd;
+    event.xclient.data.l[1] = long(first);
+    event.xclient.data.l[2] = long(second);
+    event.xclient.data.l[3] = kSourceApplication;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+}
+} // namespace
+
+X11PanelWindows::X11PanelWindows() : display_(x11::openDisplay()) {}
+
+void X11PanelWindows::keepAboveEverywhere(quintptr id)
+{
+    Display* display = display_.get();
+    if (!display || id == 0)
+        return;
+    const Window window = Window(id);
+    x11::ErrorTrap trap(display);
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    std::array<Atom, kPanelStates.size()> states {};
+    for (size_t i = 0; i < kPanelStates.size(); ++i)
+        states[i] = x11::atom(display, kPanelStates[i]);
+    if (attributes.map_state == IsUnmapped) {
+        XChangeProperty(display, window, x11::atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));
+        const long desktop = kAllDesktops;
+        XChangeProperty(display, window, x11::atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+    } else {
+        sendStateRequest(display, window, states[0], states[1]);
+        sendStateRequest(display, window, states[2], states[3]);
+    }
+    // Synced, so Qt's own connection finds the state when it maps the window next.
+    (void)trap.failed();
+}
+
+bool X11PanelWindows::compositing() const
+{
+    Display* display = display_.get();
+    if (!display)
+        return false;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return XGetSelectionOwner(display, x11::atom(display, selection.c_str())) != 0;
+}
+
+X11PointerPressMonitor::X11PointerPressMonitor(QObject* parent)
+    : PointerPressMonitor(parent), display_(x11::openDisplay())
+{
+    Display* display = display_.get();
+    if (!display)
+        return;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &inputOpcode_, &event, &error)
+        || XIQueryVersion(display, &major, &minor) != Success) {
+        display_.reset();
+        return;
+    }
+    notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
+    notifier_->setEnabled(false);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11PointerPressMonitor::readEvents);
+}
+
+X11PointerPressMonitor::~X11PointerPressMonitor() = default;
+
+void X11PointerPressMonitor::select(bool on)
+{
+    Display* display = display_.get();
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on)
+        XISetMask(bits, XI_RawButtonPress);
+    XIEventMask mask;
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    XFlush(display);
+}
+
+bool X11PointerPressMonitor::start()
+{
+    if (!display_)
+        return false;
+    if (running_)
+        return true;
+    select(true);
+    notifier_->setEnabled(true);
+    running_ = true;
+    return true;
+}
+
+void X11PointerPressMonitor::stop()
+{
+    if (!running_)
+        return;
+    select(false);
+    notifier_->setEnabled(false);
+    running_ = false;
+    readEvents(); // drop what is queued; nothing is reported once stopped
+}
+
+void X11PointerPressMonitor::readEvents()
+{
+    Display* display = display_.get();
+    bool press = false;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != inputOpcode_ || !XGetEventData(display, cookie))
+            continue;
+        if (cookie->evtype == XI_RawButtonPress) {
+            const int button = static_cast<const XIRawEvent*>(cookie->data)->detail;
+            if (button < kFirstScrollButton || button > kLastScrollButton)
+                press = true;
+        }
+        XFreeEventData(display, cookie);
+    }
+    // One report per read: the panel's outside test reads the pointer itself.
+    if (press && running_)
+        emit pressed();
+}
+
+} // namespace plomvex

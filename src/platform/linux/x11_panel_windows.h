@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/linux/x11_display.h"
+#include "platform/panel_windows.h"
+
+class QSocketNotifier;
+
+namespace plomvex {
+
+// EWMH state on our own connection: `_NET_WM_STATE` ABOVE, STICKY, SKIP_TASKBAR and
+// SKIP_PAGER written on an unmapped window (Qt merges it when it maps the window) and
+// requested from the window manager for a mapped one; `_NET_WM_DESKTOP` all desktops.
+class X11PanelWindows final : public PanelWindows {
+public:
+    X11PanelWindows();
+    void keepAboveEverywhere(quintptr window) override;
+    bool compositing() const override;
+
+private:
+    x11::DisplayConnection display_;
+};
+
+// XInput2 raw button presses selected on the root window of a connection of its own
+// (no grab: every application keeps its clicks), read on the main thread as they come.
+class X11PointerPressMonitor final : public PointerPressMonitor {
+    Q_OBJECT
+public:
+    explicit X11PointerPressMonitor(QObject* parent = nullptr);
+    ~X11PointerPressMonitor() override;
+
+    bool start() override;
+    void stop() override;
+    bool running() const override { return running_; }
+
+private:
+    void select(bool on);
+    void readEvents();
+
+    x11::DisplayConnection display_;
+    int inputOpcode_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    bool running_ = false;
+};
+
+} // namespace plomvex

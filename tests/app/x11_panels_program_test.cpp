@@ -1,0 +1,300 @@
+#include "program_fixture.h"
+
+#include "engine/tracker.h"
+#include "panels/check_in_panel.h"
+#include "panels/status_clock.h"
+#include "platform/fake/manual_clock.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace plomvex {
+namespace {
+
+// The program's panels on the test display, driven as a user would with xdotool, under
+// a window manager (openbox, started for these tests when none runs) so that the
+// window-manager state of the panels is real.
+class X11PanelsProgramTest : public X11ProgramTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || windowManagerRunning())
+            return;
+        windowManager_ = new QProcess;
+        windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager_->waitForStarted(kProgramTimeoutMs) || !waitUntil(windowManagerRunning, kProgramTimeoutMs)) {
+            delete windowManager_;
+            windowManager_ = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (!windowManager_)
+            return;
+        windowManager_->terminate();
+        windowManager_->waitForFinished(kProgramTimeoutMs);
+        delete windowManager_;
+        windowManager_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        X11ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (!windowManagerRunning())
+            GTEST_SKIP() << "needs a window manager (openbox)";
+    }
+
+    static bool windowManagerRunning()
+    {
+        const QString out = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        return out.contains(QStringLiteral("window id"));
+    }
+
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        return process.waitForFinished(kProgramTimeoutMs) && process.exitCode() == 0;
+    }
+
+    // The visible window with exactly this name, when there is one.
+    static std::optional<QString> window(const QString& name)
+    {
+        const QStringList found = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + name + "$"})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return found.isEmpty() ? std::nullopt : std::optional<QString>(found.first());
+    }
+
+    static QRect geometry(const QString& id)
+    {
+        QRect rect;
+        for (const QString& line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const QStringList pair = line.split(QLatin1Char('='));
+            if (pair.size() != 2)
+                continue;
+            const int value = pair[1].toInt();
+            if (pair[0] == "X")
+                rect.moveLeft(value);
+            else if (pair[0] == "Y")
+                rect.moveTop(value);
+            else if (pair[0] == "WIDTH")
+                rect.setWidth(value);
+            else if (pair[0] == "HEIGHT")
+                rect.setHeight(value);
+        }
+        return rect;
+    }
+
+    static bool clickAt(const QPoint& point)
+    {
+        return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    }
+
+    // Set up, without the preset items (the panels' layout is found on this record), and
+    // without check-ins: the pointer moves of the tests would answer them.
+    static TrackingData quietRecord()
+    {
+        TrackingData data;
+        data.onboarded = true;
+        data.presetsInstalled = true;
+        data.preferences = AccountabilityPreferences {};
+        data.preferences->checkIns = false;
+        return data;
+    }
+
+    // A Tracker in this process on a copy of the record, to find where the program's
+    // panel draws a control: the panels lay out the same in both.
+    std::unique_ptr<Tracker> localTracker(const TrackingData& data)
+    {
+        local.emplace(wallNow(), 1000);
+        const QString file = dir.file("local/tracking.json");
+        QDir().mkpath(dir.file("local"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        out.close();
+        auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
+            .clock = *local,
+            .dataFile = file,
+            .defaultDataFile = file,
+            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
+            .constructionSteps = {},
+        });
+        tracker->setNow(local->now());
+        return tracker;
+    }
+
+    // The control's centre once the layouts have settled.
+    static QPoint centreIn(QWidget& root, const QWidget* control)
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+        return control->mapTo(&root, control->rect().center());
+    }
+
+    template <typename Widget>
+    static Widget* child(QWidget& root, const QString& text)
+    {
+        for (Widget* candidate : root.findChildren<Widget*>()) {
+            if (candidate->text() == text && candidate->isVisibleTo(&root))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    std::optional<ManualClock> local;
+    static inline QProcess* windowManager_ = nullptr;
+};
+
+TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsSchoolWork)
+{
+    TrackingData data = quietRecord();
+    test::addItem(data, "Report", WorkGroup::quarnel);
+    writeData(data);
+
+    // Where the School tab and the new-item button are inside the panel.
+    std::unique_ptr<Tracker> tracker = localTracker(data);
+    StatusClockView view(*tracker, {});
+    view.resize(352, 430);
+    view.show();
+    QApplication::processEvents();
+    QPushButton* schoolTab = child<QPushButton>(view, QStringLiteral("School"));
+    ASSERT_TRUE(schoolTab);
+    const QPoint schoolOffset = centreIn(view, schoolTab);
+    view.chooseGroup(WorkGroup::school);
+    QApplication::processEvents();
+    QPushButton* newItem = child<QPushButton>(view, QStringLiteral("New School item…"));
+    ASSERT_TRUE(newItem);
+    const QPoint newItemOffset = centreIn(view, newItem);
+
+    auto program = start();
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+w"}));
+    std::optional<QString> clock;
+    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); }, kProgramTimeoutMs));
+
+    // Without a tray icon the pointer is the anchor: centred under it, 5 pt below.
+    const QRect frame = geometry(*clock);
+    EXPECT_NEAR(frame.x(), 700 + 0.5 - 176, 1);
+    EXPECT_NEAR(frame.y(), 501 + 5, 1);
+    EXPECT_EQ(frame.size(), QSize(352, 430));
+    const QString state = run(QStringLiteral("xprop"), {"-id", *clock, "_NET_WM_STATE", "_NET_WM_DESKTOP"});
+    for (const char* atom : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(state.contains(QLatin1String(atom))) << atom << " in " << state.toStdString();
+    // On every workspace: some window managers say so with the state, others with the desktop.
+    EXPECT_TRUE(state.contains(QLatin1String("_NET_WM_STATE_STICKY"))
+                || state.contains(QLatin1String("_NET_WM_DESKTOP(CARDINAL) = 4294967295")))
+        << state.toStdString();
+
+    ASSERT_TRUE(clickAt(frame.topLeft() + schoolOffset));
+    ASSERT_TRUE(clickAt(frame.topLeft() + newItemOffset));
+    waitUntil([&] { return run(QStringLiteral("xdotool"), {"getwindowfocus"}).trimmed() == *clock; }, 3000);
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "Lab notes"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    const auto labNotesRuns = [&] {
+        const std::optional<TrackingData> saved = readData();
+        if (!saved || !saved->active)
+            return false;
+        for (const WorkItem& item : saved->items) {
+            if (item.name == "Lab notes")
+                return item.group == WorkGroup::school && saved->active->itemID == item.id;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(labNotesRuns, kProgramTimeoutMs));
+    EXPECT_TRUE(window(QStringLiteral("PLOMVEX Clock"))) << "still open after Return";
+
+    // A click in another program's window closes it.
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {"-geometry", "+40+40", "-title", "otherprogram", "another program"});
+    ASSERT_TRUE(other.waitForStarted(kProgramTimeoutMs));
+    std::optional<QString> otherWindow;
+    ASSERT_TRUE(waitUntil([&] { return (otherWindow = window(QStringLiteral("otherprogram"))).has_value(); },
+                          kProgramTimeoutMs));
+    ASSERT_TRUE(clickAt(geometry(*otherWindow).center()));
+    EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX Clock")); }, kProgramTimeoutMs));
+    other.kill();
+    other.waitForFinished(kProgramTimeoutMs);
+
+    // Opened again and clicked into, Escape closes it.
+    ASSERT_TRUE(xdotool({"mousemove", "700", "500"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+w"}));
+    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); }, kProgramTimeoutMs));
+    ASSERT_TRUE(clickAt(geometry(*clock).topLeft() + QPoint(120, 30)));
+    waitUntil([&] { return run(QStringLiteral("xdotool"), {"getwindowfocus"}).trimmed() == *clock; }, 3000);
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX Clock")); }, kProgramTimeoutMs));
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTrackingAnswersIt)
+{
+    // Essay was paused by an update a moment ago and goes on at launch; nothing touches
+    // the input, so after the shortest idle limit (one minute) a check-in comes.
+    TrackingData data = quietRecord();
+    data.preferences->checkIns = true;
+    data.preferences->idleMinutes = 1;
+    data.preferences->replySeconds = 180;
+    essay = test::addItem(data, "Essay", WorkGroup::school);
+    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
+    last.endReason = EndReason::quit;
+    data.pausedItemID = essay.id;
+    data.pausedReason = EndReason::quit;
+    writeData(data);
+
+    // Where "Keep tracking" is inside the panel, for the check-in of this record.
+    TrackingData pending = data;
+    pending.pausedItemID.reset();
+    pending.pausedReason.reset();
+    test::addSession(pending, essay, wallNow(), std::nullopt);
+    pending.checkIn = WorkCheckIn {wallNow(), wallNow() + 180, std::nullopt, std::nullopt};
+    std::unique_ptr<Tracker> tracker = localTracker(pending);
+    CenteredCheckIn content(*tracker);
+    content.resize(428, 174);
+    content.show();
+    QApplication::processEvents();
+    QPushButton* keep = child<QPushButton>(content, QStringLiteral("Keep tracking"));
+    ASSERT_TRUE(keep);
+    const QPoint keepOffset = centreIn(content, keep);
+
+    auto program = start({QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)});
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    std::optional<QString> panel;
+    constexpr int kIdleLimitAndTicksMs = 90000;
+    ASSERT_TRUE(waitUntil([&] { return (panel = window(QStringLiteral("PLOMVEX inactivity check"))).has_value(); },
+                          kIdleLimitAndTicksMs));
+    EXPECT_TRUE(readData()->checkIn);
+    const QRect frame = geometry(*panel);
+    EXPECT_EQ(frame, QRect(960 - 214, 540 - 87, 428, 174)) << "centred on the 1920 x 1080 screen";
+
+    ASSERT_TRUE(clickAt(frame.topLeft() + keepOffset));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<TrackingData> saved = readData();
+        return saved && !saved->checkIn && saved->active;
+    }, kProgramTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX inactivity check")); }, kProgramTimeoutMs));
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+} // namespace
+} // namespace plomvex

@@ -1,0 +1,169 @@
+#include "panels/status_clock.h"
+
+#include "engine/tracker.h"
+#include "panels/panel_window.h"
+#include "panels_fixture.h"
+#include "platform/fake/fake_panel_windows.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace plomvex {
+namespace {
+
+// Counts the key presses a widget receives.
+class KeyCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+
+class StatusClockTest : public test::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        PanelsTest::SetUp();
+        clock_ = std::make_unique<StatusClock>(*tracker, [this] { ++dashboards; }, [this] { ++newWorks; }, &windows,
+                                               &presses);
+        anchor = QRect(QGuiApplication::primaryScreen()->geometry().center().x() - 12, 0, 24, 24);
+    }
+    void TearDown() override { clock_.reset(); }
+
+    void open() { clock_->show(anchor); }
+    bool visible() const { return clock_->panel()->isVisible(); }
+    void key(QWidget* target, int key, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+    }
+    void pressAt(const QPoint& point)
+    {
+        QCursor::setPos(point);
+        presses.press();
+    }
+
+    FakePanelWindows windows;
+    FakePointerPressMonitor presses;
+    std::unique_ptr<StatusClock> clock_;
+    QRect anchor;
+    int dashboards = 0;
+    int newWorks = 0;
+};
+
+TEST_F(StatusClockTest, OpensUnderTheAnchorAndTogglesClosed)
+{
+    open();
+    ASSERT_TRUE(visible());
+    EXPECT_EQ(clock_->panel()->windowTitle(), "PLOMVEX Clock");
+    EXPECT_EQ(clock_->panel()->width(), 352);
+    EXPECT_EQ(clock_->panel()->geometry().top(), anchor.bottom() + 1 + 5) << "hung 5 under the anchor";
+    EXPECT_EQ(windows.marked.size(), 1) << "kept above on every workspace before it shows";
+    EXPECT_TRUE(presses.running());
+
+    open(); // the same toggle again
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(presses.running()) << "closing removes the monitor";
+    EXPECT_FALSE(clock_->monitoring());
+    open();
+    EXPECT_EQ(presses.starts, 2) << "reopening installs it once more";
+}
+
+TEST_F(StatusClockTest, APressClosesItOnlyOutsideThePanelAndTheAnchor)
+{
+    open();
+    const QRect frame = clock_->panel()->geometry();
+    pressAt(frame.center());
+    EXPECT_TRUE(visible()) << "inside the panel";
+    pressAt(frame.bottomRight() - QPoint(1, 1));
+    EXPECT_TRUE(visible()) << "a corner where nothing is drawn";
+    pressAt(anchor.center());
+    EXPECT_TRUE(visible()) << "the anchor leaves the toggle to the status item";
+    pressAt(frame.bottomLeft() + QPoint(-5, 40));
+    EXPECT_FALSE(visible());
+    presses.press(); // a press after closing reaches nothing
+    EXPECT_FALSE(visible());
+}
+
+TEST_F(StatusClockTest, EscapeClosesWithoutReachingTheFieldAndOtherKeysPass)
+{
+    open();
+    StatusClockView* view = clock_->view();
+    view->beginNaming();
+    QLineEdit* field = view->nameField();
+    KeyCounter counter;
+    field->installEventFilter(&counter);
+    key(field, Qt::Key_A, QStringLiteral("a"));
+    key(field, Qt::Key_Tab);
+    EXPECT_EQ(counter.presses, 2);
+    EXPECT_TRUE(visible());
+    EXPECT_EQ(field->text(), "a");
+
+    key(field, Qt::Key_Escape);
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(counter.presses, 2) << "Escape went no further";
+    key(field, Qt::Key_Escape); // closed: Escape is delivered unchanged
+    EXPECT_EQ(counter.presses, 3);
+
+    open();
+    EXPECT_TRUE(view->namingWork()) << "the typed name survives closing";
+    EXPECT_EQ(field->text(), "a");
+    field->removeEventFilter(&counter);
+}
+
+TEST_F(StatusClockTest, ReturnInTheFieldAddsAndStartsInTheChosenTab)
+{
+    open();
+    StatusClockView* view = clock_->view();
+    view->chooseGroup(WorkGroup::school);
+    view->beginNaming();
+    view->nameField()->setText(QStringLiteral("  Lab report  "));
+    key(view->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(tracker->activeItem());
+    EXPECT_EQ(tracker->activeItem()->name, "Lab report");
+    EXPECT_EQ(tracker->activeItem()->group, WorkGroup::school);
+    EXPECT_FALSE(view->namingWork());
+    EXPECT_TRUE(view->nameField()->text().isEmpty());
+
+    view->beginNaming();
+    view->nameField()->setText(QStringLiteral("essay"));
+    view->addAndStart();
+    EXPECT_TRUE(view->namingWork()) << "a refused name keeps the entry open";
+    EXPECT_EQ(view->nameField()->text(), "essay");
+    EXPECT_EQ(view->content().failure, "A work item already has that name.");
+    view->chooseGroup(WorkGroup::personal);
+    EXPECT_FALSE(view->namingWork()) << "another tab discards the name";
+    EXPECT_TRUE(view->nameField()->text().isEmpty());
+}
+
+TEST_F(StatusClockTest, OpeningTurnsToTheActiveItemsGroupAndTheCloseButtonCloses)
+{
+    clockIn(essay);
+    open();
+    EXPECT_EQ(clock_->view()->group(), WorkGroup::school);
+    clock_->view()->chooseGroup(WorkGroup::quarnel);
+    open();
+    open();
+    EXPECT_EQ(clock_->view()->group(), WorkGroup::school);
+    QPushButton* close = nullptr;
+    for (QPushButton* button : clock_->view()->findChildren<QPushButton*>()) {
+        if (button->accessibleName() == "Close clock")
+            close = button;
+    }
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(visible());
+}
+
+} // namespace
+} // namespace plomvex

@@ -1,0 +1,81 @@
+#include "panels/task_prompt_content.h"
+
+#include "panels_fixture.h"
+
+namespace plomvex {
+namespace {
+
+ContextQuestion question(const char* appID)
+{
+    ContextQuestion asked;
+    asked.source = QString::fromUtf8(appID);
+    asked.appID = QString::fromUtf8(appID);
+    asked.sessionID = QUuid::createUuid();
+    return asked;
+}
+
+TEST(TaskPromptContentTest, StageSizesAndShadows)
+{
+    EXPECT_EQ(promptStageSize(PromptStage::confirm), QSizeF(356, 143));
+    EXPECT_EQ(promptStageSize(PromptStage::circle), QSizeF(550, 281));
+    EXPECT_EQ(promptStageSize(PromptStage::allWork), QSizeF(384, 372));
+    EXPECT_TRUE(promptStageHasShadow(PromptStage::confirm));
+    EXPECT_FALSE(promptStageHasShadow(PromptStage::circle));
+    EXPECT_TRUE(promptStageHasShadow(PromptStage::allWork));
+    EXPECT_EQ(offeredItemLine(test::makeItem(QStringLiteral("Essay"), WorkGroup::school)), "Essay · School");
+    EXPECT_EQ(offeredItemLine(test::makeItem(QStringLiteral("Mail"))), "Mail · Personal");
+}
+
+TEST(TaskPromptContentTest, UpdatesMoveThroughTheStages)
+{
+    PromptState state;
+    const ContextQuestion first = question("org.mozilla.firefox");
+    const ContextQuestion second = question("code");
+
+    EXPECT_TRUE(updatePromptState(state, false, first, true));
+    EXPECT_EQ(state.stage, PromptStage::confirm);
+    state.stage = PromptStage::allWork; // the user went on to the list
+    EXPECT_TRUE(updatePromptState(state, std::nullopt, first, true));
+    EXPECT_EQ(state.stage, PromptStage::allWork) << "the same question keeps its stage";
+    EXPECT_TRUE(updatePromptState(state, std::nullopt, second, true));
+    EXPECT_EQ(state.stage, PromptStage::confirm) << "a new question starts over";
+
+    EXPECT_FALSE(updatePromptState(state, std::nullopt, second, false)) << "no item: hidden";
+    EXPECT_FALSE(updatePromptState(state, std::nullopt, std::nullopt, true));
+}
+
+TEST(TaskPromptContentTest, ASuspendedPromptReturnsAtConfirmForTheSameQuestion)
+{
+    PromptState state;
+    const ContextQuestion asked = question("org.mozilla.firefox");
+    ASSERT_TRUE(updatePromptState(state, false, asked, true));
+    state.stage = PromptStage::circle;
+    EXPECT_FALSE(updatePromptState(state, true, asked, true)) << "asleep or locked";
+    EXPECT_FALSE(updatePromptState(state, std::nullopt, asked, true)) << "an update without a flag stays suspended";
+    EXPECT_FALSE(state.shown);
+    EXPECT_TRUE(updatePromptState(state, false, asked, true));
+    EXPECT_EQ(state.stage, PromptStage::confirm) << "hiding forgot the question";
+}
+
+TEST(TaskPromptContentTest, QuickSwitchChoicesPutCurrentHoldsThenSideChoices)
+{
+    const WorkItem report = test::makeItem(QStringLiteral("Report"), WorkGroup::quarnel);
+    const WorkItem slides = test::makeItem(QStringLiteral("Slides"), WorkGroup::quarnel);
+    const WorkItem mail = test::makeItem(QStringLiteral("Mail"), WorkGroup::quarnel);
+    const WorkItem loose = test::makeItem(QStringLiteral("Loose"));
+    const WorkItem budget = test::makeItem(QStringLiteral("Budget"), WorkGroup::quarnel);
+    TrackingData data;
+    data.items = {report, slides, mail, loose, budget};
+    SwitchHold onSlides {slides.id, 0, 100, std::nullopt};
+    SwitchHold onLoose {loose.id, 0, 100, std::nullopt};
+    SwitchHold onReport {report.id, 0, 100, std::nullopt};
+
+    const std::vector<WorkItem> choices =
+        quickSwitchChoices(WorkGroup::quarnel, {mail, slides, budget}, {onSlides, onLoose, onReport}, data, report, true);
+    EXPECT_EQ(choices, (std::vector<WorkItem> {report, slides, mail})) << "held items once, a groupless one never";
+    EXPECT_EQ(quickSwitchChoices(WorkGroup::quarnel, {budget}, {}, data, report, false), std::vector<WorkItem> {budget});
+    EXPECT_TRUE(quickSwitchChoices(WorkGroup::school, {}, {onSlides}, data, report, true).empty());
+}
+
+} // namespace
+} // namespace plomvex
