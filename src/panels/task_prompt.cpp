@@ -258,7 +258,7 @@ std::optional<WorkItem> TaskPromptView::offered() const
 bool TaskPromptView::answer(const WorkItem& item)
 {
     const std::optional<ContextQuestion> question = tracker_.contextQuestion();
-    if (!question || !tracker_.answerContextQuestion(item.id, question))
+    if (!question || !tracker_.answerContextQuestion(item.id, *question))
         return false; // refused: the prompt stays in its stage
     if (actions_.didFinish)
         actions_.didFinish();

@@ -275,6 +275,13 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     ASSERT_TRUE(keep);
     const QPoint keepOffset = centreIn(content, keep);
 
+    // Inactivity is judged while some application is in front; the window manager puts
+    // this one there without any input.
+    QProcess front;
+    front.start(QStringLiteral("xmessage"), {"-geometry", "+40+40", "-title", "frontprogram", "in front"});
+    ASSERT_TRUE(front.waitForStarted(kProgramTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return window(QStringLiteral("frontprogram")).has_value(); }, kProgramTimeoutMs));
+
     auto program = start({QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)});
     ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
     std::optional<QString> panel;
@@ -292,6 +299,8 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     }, kProgramTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX inactivity check")); }, kProgramTimeoutMs));
 
+    front.kill();
+    front.waitForFinished(kProgramTimeoutMs);
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }

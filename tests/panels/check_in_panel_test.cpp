@@ -17,7 +17,7 @@ class CheckInPanelTest : public test::PanelsTest {
 protected:
     void SetUp() override
     {
-        PanelsTest::SetUp();
+        test::PanelsTest::SetUp();
         panel = std::make_unique<InactivityPanel>(*tracker, &windows);
     }
     void TearDown() override { panel.reset(); }

@@ -5,12 +5,18 @@
 namespace plomvex::test {
 
 // A Tracker on a temporary data file with three items: Essay (school), Report (work)
-// and Journal (no group), seeded through its update path.
-class PanelsTest : public TrackerTest {
+// and Journal (no group), seeded through its update path. `Base` is a TrackerTest.
+template <typename Base>
+class PanelsTestOn : public Base {
 protected:
+    using Base::clock;
+
     void SetUp() override
     {
-        tracker = makeTracker();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
+        tracker = this->makeTracker();
         tracker->setNow(clock.now());
         seed([this](TrackingData& data) { data.items = {essay, report, journal}; });
     }
@@ -24,5 +30,7 @@ protected:
     WorkItem report = makeItem(QStringLiteral("Report"), WorkGroup::quarnel);
     WorkItem journal = makeItem(QStringLiteral("Journal"));
 };
+
+using PanelsTest = PanelsTestOn<TrackerTest>;
 
 } // namespace plomvex::test

@@ -2,48 +2,26 @@
 #include "panels/check_in_panel.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
+#include "dashboard/page_render_fixture.h"
 #include "panels_fixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace plomvex {
 namespace {
 
 // Writes the panels' pictures for looking at them, only when PLOMVEX_RENDER_DIR names a folder.
-class RenderPanelsTest : public test::PanelsTest {
+class RenderPanelsTest : public test::PanelsTestOn<test::PageRenderTest> {
 protected:
-    void SetUp() override
-    {
-        const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
-        folder_ = QDir(QString::fromLocal8Bit(folder));
-        QDir().mkpath(folder_.path());
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        PanelsTest::SetUp();
-    }
-
-    // The widget at `size` over a desktop-like backdrop, as `<name>.png`.
     void save(QWidget& widget, const QSize& size, const QString& name)
     {
         widget.resize(size);
         widget.show();
         QApplication::processEvents();
-        QImage image(size + QSize(40, 40), QImage::Format_ARGB32);
-        image.fill(QColor(70, 90, 110));
-        QPainter painter(&image);
-        widget.render(&painter, QPoint(20, 20), QRegion(), QWidget::DrawChildren);
-        painter.end();
-        EXPECT_TRUE(image.save(folder_.filePath(name + QStringLiteral(".png"))));
+        PageRenderTest::save(widget, name);
         widget.hide();
     }
-
-private:
-    QDir folder_;
 };
 
 TEST_F(RenderPanelsTest, StatusClockStates)

@@ -33,7 +33,7 @@ class StatusClockTest : public test::PanelsTest {
 protected:
     void SetUp() override
     {
-        PanelsTest::SetUp();
+        test::PanelsTest::SetUp();
         clock_ = std::make_unique<StatusClock>(*tracker, [this] { ++dashboards; }, [this] { ++newWorks; }, &windows,
                                                &presses);
         anchor = QRect(QGuiApplication::primaryScreen()->geometry().center().x() - 12, 0, 24, 24);

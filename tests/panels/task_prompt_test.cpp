@@ -18,7 +18,7 @@ class TaskPromptTest : public test::PanelsTest {
 protected:
     void SetUp() override
     {
-        PanelsTest::SetUp();
+        test::PanelsTest::SetUp();
         prompt = std::make_unique<TaskPrompt>(*tracker, &windows);
         clockIn(report);
     }
