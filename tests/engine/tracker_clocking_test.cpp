@@ -42,6 +42,18 @@ protected:
 
     void at(Date date) { clock.setNow(date); }
     const TrackingData& data() const { return tracker->data(); }
+
+    // Adds a key this version does not know to the file: it survives only a launch that
+    // does not save. Gives the file's bytes.
+    QByteArray addUnknownKey()
+    {
+        QByteArray bytes = fileBytes();
+        bytes.insert(1, "\"unknownKey\":1,");
+        QFile file(dataFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return bytes;
+    }
 };
 
 TEST_F(TrackerClockingTest, SwitchingKeepsTheLeftItemAndGroupForAnHour)
@@ -195,6 +207,18 @@ TEST_F(TrackerClockingTest, ContinueAfterUpdate)
     EXPECT_FALSE(tracker->continueAfterUpdate(continued, w.at(10, 32)));
 }
 
+TEST_F(TrackerClockingTest, StartingTheRunningItemChangesNothing)
+{
+    launch(w.data(), w.at(9, 0));
+    tracker->startWork(w.a.id, w.at(9, 0), false);
+    const TrackingData running = data();
+    const QByteArray bytes = fileBytes();
+    tracker->startWork(w.a.id, w.at(9, 30), false);
+    EXPECT_EQ(data(), running);
+    EXPECT_EQ(fileBytes(), bytes);
+    EXPECT_EQ(tracker->lastManualSwitch(), w.at(9, 0)) << "no new manual switch";
+}
+
 TEST_F(TrackerClockingTest, ClockingOutDuringACheckInEndsTheSessionAtItsCutoff)
 {
     TrackingData stored = w.data();
@@ -228,13 +252,7 @@ TEST_F(TrackerClockingTest, EachLaunchChangeAloneSavesTheFile)
         TrackingData stored = w.data();
         c.change(stored);
         ASSERT_TRUE(saveTrackingData(stored, dataFile).ok());
-        // A key this version does not know survives only a launch that does not save.
-        QByteArray bytes = fileBytes();
-        bytes.insert(1, "\"unknownKey\":1,");
-        QFile file(dataFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QByteArray bytes = addUnknownKey();
         launchOnFile(w.at(11, 0));
         EXPECT_EQ(fileBytes() != bytes, c.saves) << c.name;
     }
@@ -277,12 +295,7 @@ TEST_F(TrackerClockingTest, LaunchInstallsPresetsAndRecoversTheOpenSession)
 
     // Nothing left to change: the file is not written (a save would drop the unknown key).
     tracker.reset();
-    QByteArray bytes = fileBytes();
-    bytes.insert(1, "\"unknownKey\":1,");
-    QFile file(dataFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QByteArray bytes = addUnknownKey();
     launchOnFile(w.at(11, 5));
     EXPECT_FALSE(tracker->readFailed());
     EXPECT_EQ(fileBytes(), bytes);
