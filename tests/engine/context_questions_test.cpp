@@ -201,7 +201,14 @@ TEST_F(ContextQuestionsTest, FrontAppQuestionGuardsOneByOne)
              tracker->evaluate(clock.now(), false);
          },
          false},
-        {"no session", [this](ActivitySnapshot&) { ASSERT_TRUE(tracker->update([](TrackingData& d) { d.active.reset(); })); }, false},
+        {"no session, though an answer is remembered",
+         [this](ActivitySnapshot& s) {
+             ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+                 d.active.reset();
+                 d.contextAnswers = QMap<QString, QUuid>{{s.appID, essay.id}};
+             }));
+         },
+         false},
         {"no application id", [](ActivitySnapshot& s) { s.appID.clear(); }, false},
     };
     for (const Case& c : cases) {
