@@ -1,0 +1,119 @@
+#include "link/companion_link.h"
+
+#include "link/link_endpoint.h"
+#include "platform/qt_delayed_calls.h"
+
+#include <QPointer>
+#include <QThread>
+
+namespace plomvex {
+
+// Lives on the link's thread and owns everything that runs there.
+class LinkWorker : public QObject {
+public:
+    explicit LinkWorker(LinkPlatform platform) : platform_(std::move(platform)) {}
+
+    // On the link thread: builds the network side and the endpoint.
+    void build(CompanionLink* owner)
+    {
+        network_ = platform_.makeNetwork();
+        advertiser_ = platform_.makeAdvertiser();
+        endpoint_ = std::make_unique<LinkEndpoint>(
+            LinkEndpoint::Services {*network_, *advertiser_, delayedCalls_, platform_.port});
+        QPointer<CompanionLink> link(owner);
+        endpoint_->publish = [link](const QString& status, bool connected) {
+            QMetaObject::invokeMethod(link, [link, status, connected] {
+                if (link)
+                    link->publishStatus(status, connected);
+            }, Qt::QueuedConnection);
+        };
+        endpoint_->deliver = [link](const CompanionMessage& message) {
+            QMetaObject::invokeMethod(link, [link, message] {
+                if (link)
+                    link->deliverMessage(message);
+            }, Qt::QueuedConnection);
+        };
+    }
+
+    // On the link thread, before it ends: sockets are closed where they live.
+    void tearDown()
+    {
+        endpoint_.reset();
+        advertiser_.reset();
+        network_.reset();
+    }
+
+    LinkEndpoint* endpoint() const { return endpoint_.get(); }
+
+private:
+    LinkPlatform platform_;
+    QtDelayedCalls delayedCalls_;
+    std::unique_ptr<LinkNetwork> network_;
+    std::unique_ptr<ServiceAdvertiser> advertiser_;
+    std::unique_ptr<LinkEndpoint> endpoint_;
+};
+
+CompanionLink::CompanionLink(LinkPlatform platform, QObject* parent)
+    : QObject(parent), status_(QString::fromUtf8(kLinkDisconnected))
+{
+    if (!platform.makeNetwork || !platform.makeAdvertiser)
+        return;
+    thread_ = new QThread(this);
+    thread_->setObjectName(QStringLiteral("com.plomvex.companion.link"));
+    worker_ = new LinkWorker(std::move(platform));
+    worker_->moveToThread(thread_);
+    thread_->start();
+    QMetaObject::invokeMethod(worker_, [worker = worker_, self = this] { worker->build(self); },
+                              Qt::BlockingQueuedConnection);
+}
+
+CompanionLink::~CompanionLink()
+{
+    if (!thread_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->tearDown(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+}
+
+void CompanionLink::start(const QByteArray& secret)
+{
+    if (secret.size() != kLinkKeyBytes || !worker_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_, secret] { worker->endpoint()->begin(secret); },
+                              Qt::QueuedConnection);
+}
+
+void CompanionLink::stop()
+{
+    if (!worker_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->endpoint()->reset(); }, Qt::QueuedConnection);
+}
+
+void CompanionLink::send(const CompanionMessage& message)
+{
+    if (!worker_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_, message] { worker->endpoint()->send(message); },
+                              Qt::QueuedConnection);
+}
+
+void CompanionLink::publishStatus(const QString& status, bool connected)
+{
+    const bool becameConnected = connected && !connected_;
+    status_ = status;
+    connected_ = connected;
+    emit statusChanged();
+    if (becameConnected && onReady)
+        onReady();
+}
+
+void CompanionLink::deliverMessage(const CompanionMessage& message)
+{
+    if (onMessage)
+        onMessage(message);
+}
+
+} // namespace plomvex

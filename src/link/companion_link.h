@@ -1,0 +1,70 @@
+#pragma once
+
+#include "link/companion_message.h"
+#include "platform/link_network.h"
+#include "platform/service_advertiser.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace plomvex {
+
+class LinkWorker;
+
+// What the link's own thread is built with; each factory runs on that thread.
+struct LinkPlatform {
+    std::function<std::unique_ptr<LinkNetwork>()> makeNetwork;
+    std::function<std::unique_ptr<ServiceAdvertiser>()> makeAdvertiser;
+    std::optional<std::uint16_t> port; // a fixed listening port, else any free one
+};
+
+// The phone link as the main thread sees it: start, stop and send only queue work for
+// the link's thread; the status, the connected flag and the received messages come back
+// to the main thread in the order the link produced them.
+class CompanionLink : public QObject {
+    Q_OBJECT
+
+public:
+    // Without a platform the link never connects (start and send do nothing).
+    explicit CompanionLink(LinkPlatform platform = {}, QObject* parent = nullptr);
+    ~CompanionLink() override;
+
+    const QString& status() const { return status_; }
+    bool connected() const { return connected_; }
+
+    // Run on the main thread when `connected` turns true, and for each message received
+    // after the handshake.
+    std::function<void()> onReady;
+    std::function<void(const CompanionMessage&)> onMessage;
+
+    // Listens with the 32-byte pairing secret (after a reset, so a connected phone is
+    // dropped); any other length changes nothing at all.
+    virtual void start(const QByteArray& secret);
+    virtual void stop();
+    // Sent only while a phone is authenticated; never queued for later.
+    virtual void send(const CompanionMessage& message);
+
+signals:
+    void statusChanged();
+
+protected:
+    // Both fields are written every time; `onReady` runs when connected turns true.
+    void publishStatus(const QString& status, bool connected);
+    void deliverMessage(const CompanionMessage& message);
+
+private:
+    friend class LinkWorker;
+    QString status_;
+    bool connected_ = false;
+    QThread* thread_ = nullptr;
+    LinkWorker* worker_ = nullptr;
+};
+
+} // namespace plomvex

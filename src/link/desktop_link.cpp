@@ -1,0 +1,230 @@
+#include "link/desktop_link.h"
+
+#include "engine/tracker.h"
+#include "link/link_crypto.h"
+#include "link/wellness_rules.h"
+#include "model/uuid_text.h"
+
+namespace plomvex {
+
+namespace {
+constexpr const char* kNoSession = "none";
+} // namespace
+
+DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, PairingStore& store,
+                         bool customDataFile, QObject* parent)
+    : QObject(parent), tracker_(&tracker), link_(std::move(link)), store_(store), customDataFile_(customDataFile)
+{
+    QPointer<DesktopLink> self(this);
+    link_->onReady = [self] {
+        if (self)
+            self->sendClock();
+    };
+    link_->onMessage = [self](const CompanionMessage& message) {
+        if (self)
+            self->handle(message);
+    };
+    // Queued, so the sync reads the data after the change is complete.
+    connect(&tracker, &Tracker::dataChanged, this, &DesktopLink::syncClock, Qt::QueuedConnection);
+}
+
+void DesktopLink::startIfPaired()
+{
+    if (customDataFile_)
+        return;
+    const std::optional<QByteArray> code = store_.read();
+    if (!code || code->size() != kLinkKeyBytes)
+        return;
+    setKey(*code);
+}
+
+void DesktopLink::setKey(const QByteArray& code)
+{
+    key_ = code;
+    paired_ = true;
+    emit pairingChanged();
+    link_->start(code);
+}
+
+void DesktopLink::setNote(std::optional<QString> note)
+{
+    note_ = std::move(note);
+    emit pairingChanged();
+}
+
+void DesktopLink::createPairing()
+{
+    const std::optional<QByteArray> code = randomBytes32();
+    if (!code || !store_.save(*code)) {
+        setNote(QString::fromUtf8(kPairingSaveFailed));
+        return;
+    }
+    setKey(*code);
+    setNote(std::nullopt);
+}
+
+void DesktopLink::unpair()
+{
+    if (store_.remove() == PairingStore::RemoveResult::failed) {
+        setNote(QString::fromUtf8(kPairingRemoveFailed));
+        return;
+    }
+    key_.reset();
+    paired_ = false;
+    note_.reset();
+    lastSent_.reset();
+    emit pairingChanged();
+    link_->stop();
+}
+
+PhoneClock DesktopLink::clockSnapshot() const
+{
+    PhoneClock clock;
+    if (!tracker_)
+        return clock;
+    const Tracker& tracker = *tracker_;
+    const TrackingData& data = tracker.data();
+    const std::optional<WorkItem> active = tracker.activeItem();
+    const std::optional<WorkItem> paused = tracker.pausedItem();
+
+    if (data.checkIn)
+        clock.phase = PhoneClock::Phase::hold;
+    else if (data.active)
+        clock.phase = PhoneClock::Phase::running;
+    else if (data.breakStartedAt)
+        clock.phase = PhoneClock::Phase::onBreak;
+    else if (paused)
+        clock.phase = PhoneClock::Phase::paused;
+    else
+        clock.phase = PhoneClock::Phase::idle;
+
+    std::optional<QUuid> session;
+    if (data.active)
+        session = data.active->id;
+    else if (!data.completed.empty())
+        session = data.completed.back().id;
+    clock.revision = (session ? uuidText(*session) : QString::fromLatin1(kNoSession)) + QLatin1Char('/')
+        + phaseWord(clock.phase);
+
+    const std::optional<WorkItem>& onClock = active ? active : paused;
+    if (onClock) {
+        clock.name = onClock->name;
+        clock.currentItemID = onClock->id;
+    }
+    clock.elapsed = tracker.timerSeconds();
+    std::vector<PhoneWorkItem> items;
+    for (const WorkItem& item : data.items)
+        if (item.group == WorkGroup::quarnel)
+            items.push_back({item.id, item.name});
+    clock.quarnelItems = std::move(items);
+    return clock;
+}
+
+void DesktopLink::sendClock()
+{
+    if (!paired_ || !link_->connected() || !tracker_)
+        return;
+    PhoneClock clock = clockSnapshot();
+    link_->send(message::Clock {clock});
+    lastSent_ = std::move(clock);
+}
+
+void DesktopLink::syncClock()
+{
+    const PhoneClock clock = clockSnapshot();
+    if (!lastSent_ || lastSent_->revision != clock.revision || lastSent_->name != clock.name
+        || lastSent_->quarnelItems != clock.quarnelItems)
+        sendClock();
+}
+
+bool DesktopLink::perform(PhoneClockAction action, const QString& revision)
+{
+    if (!tracker_)
+        return false;
+    Tracker& tracker = *tracker_;
+    const PhoneClock before = clockSnapshot();
+    if (revision != before.revision)
+        return false;
+    const Date now = tracker.clock().now();
+    switch (action) {
+    case PhoneClockAction::quarnel:
+    case PhoneClockAction::school:
+        if (const std::optional<WorkItem> item =
+                tracker.itemToStart(action == PhoneClockAction::quarnel ? WorkGroup::quarnel : WorkGroup::school))
+            tracker.startWork(item->id, now, false);
+        break;
+    case PhoneClockAction::stop:
+        tracker.clockOut();
+        break;
+    case PhoneClockAction::startBreak:
+        tracker.takeBreak();
+        break;
+    case PhoneClockAction::resume:
+        if (const std::optional<WorkItem> item = tracker.pausedItem())
+            tracker.startWork(item->id, now, false);
+        break;
+    case PhoneClockAction::confirm:
+        if (before.phase != PhoneClock::Phase::hold)
+            return false;
+        tracker.confirmPresence(now);
+        break;
+    }
+    return clockSnapshot().revision != before.revision;
+}
+
+bool DesktopLink::selectQuarnelItem(const QUuid& itemID, const QString& revision)
+{
+    if (!tracker_)
+        return false;
+    Tracker& tracker = *tracker_;
+    if (revision != clockSnapshot().revision)
+        return false;
+    const std::vector<WorkItem>& items = tracker.data().items;
+    const auto item = std::find_if(items.begin(), items.end(), [&](const WorkItem& candidate) {
+        return candidate.id == itemID && candidate.group == WorkGroup::quarnel;
+    });
+    if (item == items.end())
+        return false;
+    const std::optional<WorkItem> active = tracker.activeItem();
+    if (!active || active->id != itemID)
+        tracker.startWork(itemID, tracker.clock().now(), false);
+    const std::optional<WorkItem> now = tracker.activeItem();
+    return now && now->id == itemID;
+}
+
+void DesktopLink::importWellness(const std::vector<WellnessEntry>& entries)
+{
+    if (!tracker_ || entries.size() > kMaxWellnessEntries)
+        return;
+    if (!std::all_of(entries.begin(), entries.end(), isValidWellnessEntry))
+        return;
+    const std::vector<WellnessEntry> merged = mergeWellnessEntries({}, entries);
+    const std::vector<WellnessEntry> stored = tracker_->data().linkedWellness.value_or(std::vector<WellnessEntry> {});
+    if (merged != stored)
+        tracker_->updateLinkedWellness(merged);
+}
+
+void DesktopLink::handle(const CompanionMessage& message)
+{
+    if (!paired_ || !link_->connected() || !tracker_)
+        return;
+    std::optional<std::pair<QUuid, bool>> answer;
+    if (const auto* action = std::get_if<message::Action>(&message))
+        answer = {action->id, perform(action->action, action->revision)};
+    else if (const auto* select = std::get_if<message::SelectQuarnel>(&message))
+        answer = {select->id, selectQuarnelItem(select->itemID, select->revision)};
+    else if (const auto* wellness = std::get_if<message::Wellness>(&message))
+        importWellness(wellness->entries);
+    if (answer) {
+        // The phone gets the new clock before the answer.
+        sendClock();
+        link_->send(message::Result {answer->first, answer->second});
+    }
+}
+
+QString pairingCodeText(const QByteArray& code)
+{
+    return QString::fromLatin1(code.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace plomvex

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "link/companion_link.h"
+#include "link/companion_message.h"
+#include "platform/pairing_store.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace plomvex {
+
+class Tracker;
+
+// Pairing texts of the link view.
+inline constexpr const char* kPairingSaveFailed = "Couldn’t save the pairing code in Keychain.";
+inline constexpr const char* kPairingRemoveFailed = "Couldn’t remove the saved pairing.";
+
+// Joins the Tracker to the phone link: keeps the pairing code, turns the Tracker's state
+// into the clock the phone shows, sends it when it changes and every fifth tick, carries
+// out the phone's requests (each checked against the revision the phone was looking at)
+// and mirrors the phone's wellness log. Main thread only.
+class DesktopLink : public QObject {
+    Q_OBJECT
+
+public:
+    // `customDataFile`: the program runs on a data file of its own choosing, so the
+    // stored pairing is not used at launch.
+    DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, PairingStore& store, bool customDataFile,
+                QObject* parent = nullptr);
+
+    bool paired() const { return paired_; }
+    const std::optional<QString>& note() const { return note_; }
+    const std::optional<QByteArray>& key() const { return key_; }
+    CompanionLink& link() const { return *link_; }
+    const std::optional<PhoneClock>& lastSent() const { return lastSent_; }
+
+    void startIfPaired();
+    void createPairing();
+    void unpair();
+    void sendClock();
+
+    PhoneClock clockSnapshot() const;
+    // Carried out for the phone; true when the clock moved as asked.
+    bool perform(PhoneClockAction action, const QString& revision);
+    bool selectQuarnelItem(const QUuid& itemID, const QString& revision);
+    void importWellness(const std::vector<WellnessEntry>& entries);
+    void handle(const CompanionMessage& message);
+    void syncClock();
+
+signals:
+    void pairingChanged(); // paired, note or key
+
+private:
+    void setKey(const QByteArray& code);
+    void setNote(std::optional<QString> note);
+
+    QPointer<Tracker> tracker_;
+    std::unique_ptr<CompanionLink> link_;
+    PairingStore& store_;
+    const bool customDataFile_;
+    bool paired_ = false;
+    std::optional<QString> note_;
+    std::optional<QByteArray> key_;
+    std::optional<PhoneClock> lastSent_;
+};
+
+// The pairing code as the user copies it: unpadded base64url, 43 characters.
+QString pairingCodeText(const QByteArray& code);
+
+} // namespace plomvex

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/link_network.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+namespace plomvex {
+
+// A scripted network: the test connects peers, feeds them bytes and reads what was
+// written to them. Bytes are handed out only as asked for, like the real one.
+class FakeLinkNetwork final : public LinkNetwork {
+public:
+    struct Peer {
+        QByteArray incoming;   // sent by the peer, not yet read
+        QByteArray written;    // written to the peer
+        qsizetype wanted = 0;
+        bool open = true;
+    };
+
+    bool failListen = false;
+    std::optional<std::uint16_t> listeningPort;
+    QMap<ConnectionID, Peer> peers;
+
+    void setEvents(Events events) override { events_ = std::move(events); }
+    std::optional<std::uint16_t> listen(std::optional<std::uint16_t> port) override
+    {
+        if (failListen)
+            return std::nullopt;
+        listeningPort = port.value_or(40123);
+        return listeningPort;
+    }
+    void stopListening() override { listeningPort.reset(); }
+    void receive(ConnectionID connection, qsizetype length) override
+    {
+        if (peers.contains(connection))
+            peers[connection].wanted = length;
+    }
+    void write(ConnectionID connection, const QByteArray& bytes) override
+    {
+        if (peers.contains(connection) && peers[connection].open)
+            peers[connection].written += bytes;
+    }
+    void close(ConnectionID connection) override
+    {
+        if (peers.contains(connection))
+            peers[connection].open = false;
+    }
+
+    // A new peer; its id.
+    ConnectionID connect()
+    {
+        const ConnectionID id = next_++;
+        peers.insert(id, Peer {});
+        if (events_.accepted)
+            events_.accepted(id);
+        return id;
+    }
+    // The peer sends bytes; they are handed over as far as reads ask for them.
+    void feed(ConnectionID connection, const QByteArray& bytes)
+    {
+        peers[connection].incoming += bytes;
+        pump(connection);
+    }
+    // The peer ends its stream.
+    void hangUp(ConnectionID connection)
+    {
+        peers[connection].open = false;
+        if (events_.closed)
+            events_.closed(connection);
+    }
+    bool isOpen(ConnectionID connection) const { return peers.value(connection).open; }
+    // Takes what was written to the peer so far.
+    QByteArray takeWritten(ConnectionID connection)
+    {
+        QByteArray out = peers[connection].written;
+        peers[connection].written.clear();
+        return out;
+    }
+
+private:
+    void pump(ConnectionID connection)
+    {
+        for (;;) {
+            Peer& peer = peers[connection];
+            if (!peer.open || peer.wanted == 0 || peer.incoming.size() < peer.wanted)
+                return;
+            const QByteArray bytes = peer.incoming.left(peer.wanted);
+            peer.incoming.remove(0, peer.wanted);
+            peer.wanted = 0;
+            if (events_.received)
+                events_.received(connection, bytes);
+        }
+    }
+
+    Events events_;
+    ConnectionID next_ = 1;
+};
+
+} // namespace plomvex

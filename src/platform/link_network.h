@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace plomvex {
+
+// The phone link's TCP side. Every call and every event happens on the thread that
+// owns the object (the link's own thread); events never arrive from inside a call.
+class LinkNetwork {
+public:
+    using ConnectionID = std::uint64_t;
+
+    struct Events {
+        // A peer connected; it is ready for reading and writing.
+        std::function<void(ConnectionID)> accepted;
+        // Exactly the bytes asked for by the last `receive`.
+        std::function<void(ConnectionID, QByteArray)> received;
+        // The connection ended: end of stream, an error, a send that failed or a peer that
+        // stopped reading. Not reported after `close`.
+        std::function<void(ConnectionID)> closed;
+    };
+
+    virtual ~LinkNetwork() = default;
+    virtual void setEvents(Events events) = 0;
+    // Listens on `port` (any free port when absent) on every local address; the port
+    // listened on, or nothing when the listener cannot be opened.
+    virtual std::optional<std::uint16_t> listen(std::optional<std::uint16_t> port) = 0;
+    virtual void stopListening() = 0;
+    // Asks for exactly `length` bytes; at most one request is open per connection.
+    virtual void receive(ConnectionID connection, qsizetype length) = 0;
+    // Writes one frame as a whole.
+    virtual void write(ConnectionID connection, const QByteArray& bytes) = 0;
+    virtual void close(ConnectionID connection) = 0;
+};
+
+} // namespace plomvex

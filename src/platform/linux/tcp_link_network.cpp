@@ -1,0 +1,166 @@
+#include "platform/linux/tcp_link_network.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace plomvex {
+
+namespace {
+
+// Bytes Qt may hold per socket before it stops reading from the kernel.
+constexpr qint64 kSocketReadChunk = 64 * 1024;
+// Unsent bytes a peer may leave waiting: two of the largest frames.
+constexpr qint64 kMaxUnsentBytes = 2 * (2'000'000 + 4);
+// Liveness of an accepted connection: probes after 5 s of silence, every 5 s, and
+// unacknowledged data for at most 15 s.
+constexpr int kKeepAliveIdleSeconds = 5;
+constexpr int kKeepAliveIntervalSeconds = 5;
+constexpr int kKeepAliveProbes = 2;
+constexpr unsigned kUserTimeoutMs = 15'000;
+
+void setLiveness(QTcpSocket& socket)
+{
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int fd = int(socket.socketDescriptor());
+    if (fd < 0)
+        return;
+    const int idle = kKeepAliveIdleSeconds;
+    const int interval = kKeepAliveIntervalSeconds;
+    const int probes = kKeepAliveProbes;
+    const unsigned timeout = kUserTimeoutMs;
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof timeout);
+}
+
+} // namespace
+
+TcpLinkNetwork::TcpLinkNetwork(QObject* parent) : QObject(parent) {}
+
+TcpLinkNetwork::~TcpLinkNetwork()
+{
+    events_ = {};
+    for (const Peer& peer : std::as_const(peers_))
+        delete peer.socket;
+    peers_.clear();
+}
+
+void TcpLinkNetwork::setEvents(Events events)
+{
+    events_ = std::move(events);
+}
+
+std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t> port)
+{
+    stopListening();
+    server_ = new QTcpServer(this);
+    connect(server_, &QTcpServer::newConnection, this, &TcpLinkNetwork::acceptPending);
+    if (!server_->listen(QHostAddress::Any, port.value_or(0))) {
+        delete server_;
+        server_ = nullptr;
+        return std::nullopt;
+    }
+    return std::uint16_t(server_->serverPort());
+}
+
+void TcpLinkNetwork::stopListening()
+{
+    delete server_;
+    server_ = nullptr;
+}
+
+void TcpLinkNetwork::acceptPending()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QTcpSocket* socket = server_->nextPendingConnection();
+        socket->setParent(this);
+        socket->setReadBufferSize(kSocketReadChunk);
+        setLiveness(*socket);
+        const ConnectionID id = next_++;
+        peers_.insert(id, Peer {socket, 0, {}});
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { pump(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { lost(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { lost(id); });
+        if (events_.accepted)
+            events_.accepted(id);
+    }
+}
+
+void TcpLinkNetwork::receive(ConnectionID connection, qsizetype length)
+{
+    const auto it = peers_.find(connection);
+    if (it == peers_.end() || length <= 0)
+        return;
+    it->wanted = length;
+    it->gathered.clear();
+    // Bytes may already wait in the socket; read them from the event loop, never from
+    // inside this call.
+    schedulePump(connection);
+}
+
+void TcpLinkNetwork::schedulePump(ConnectionID connection)
+{
+    QMetaObject::invokeMethod(this, [this, connection] { pump(connection); }, Qt::QueuedConnection);
+}
+
+void TcpLinkNetwork::pump(ConnectionID connection)
+{
+    const auto it = peers_.find(connection);
+    if (it == peers_.end() || it->wanted == 0)
+        return;
+    Peer& peer = *it;
+    const qint64 missing = peer.wanted - peer.gathered.size();
+    const qint64 available = peer.socket->bytesAvailable();
+    if (available <= 0)
+        return;
+    // Grown as data arrives, never reserved from the announced length.
+    peer.gathered.append(peer.socket->read(qMin(missing, available)));
+    if (peer.gathered.size() < peer.wanted)
+        return;
+    QByteArray bytes = std::move(peer.gathered);
+    peer.gathered = QByteArray();
+    peer.wanted = 0;
+    if (events_.received)
+        events_.received(connection, bytes);
+}
+
+void TcpLinkNetwork::write(ConnectionID connection, const QByteArray& bytes)
+{
+    const auto it = peers_.find(connection);
+    if (it == peers_.end())
+        return;
+    QTcpSocket* socket = it->socket;
+    if (socket->bytesToWrite() + bytes.size() > kMaxUnsentBytes || socket->write(bytes) != bytes.size()) {
+        // Reported from the event loop, like every other loss.
+        QMetaObject::invokeMethod(this, [this, connection] { lost(connection); }, Qt::QueuedConnection);
+    }
+}
+
+void TcpLinkNetwork::close(ConnectionID connection)
+{
+    const auto it = peers_.find(connection);
+    if (it == peers_.end())
+        return;
+    QTcpSocket* socket = it->socket;
+    peers_.erase(it);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void TcpLinkNetwork::lost(ConnectionID connection)
+{
+    if (!peers_.contains(connection))
+        return;
+    close(connection);
+    if (events_.closed)
+        events_.closed(connection);
+}
+
+} // namespace plomvex

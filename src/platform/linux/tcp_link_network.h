@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/link_network.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace plomvex {
+
+// The link's TCP side on Qt sockets, on the thread that creates it. Memory stays bounded
+// whatever a peer sends or refuses to read: each socket buffers at most one read chunk,
+// a frame is gathered only up to the length asked for, and a peer that lets unsent data
+// pile up is closed. Accepted sockets use keepalive and a user timeout, so a phone that
+// vanishes from the network frees the slot within seconds.
+class TcpLinkNetwork final : public QObject, public LinkNetwork {
+public:
+    explicit TcpLinkNetwork(QObject* parent = nullptr);
+    ~TcpLinkNetwork() override;
+
+    void setEvents(Events events) override;
+    std::optional<std::uint16_t> listen(std::optional<std::uint16_t> port) override;
+    void stopListening() override;
+    void receive(ConnectionID connection, qsizetype length) override;
+    void write(ConnectionID connection, const QByteArray& bytes) override;
+    void close(ConnectionID connection) override;
+
+private:
+    struct Peer {
+        QTcpSocket* socket = nullptr;
+        qsizetype wanted = 0; // 0: no read asked for
+        QByteArray gathered;
+    };
+
+    void acceptPending();
+    void pump(ConnectionID connection);
+    void schedulePump(ConnectionID connection);
+    void lost(ConnectionID connection);
+
+    Events events_;
+    QTcpServer* server_ = nullptr;
+    QHash<ConnectionID, Peer> peers_;
+    ConnectionID next_ = 1;
+};
+
+} // namespace plomvex

@@ -1,0 +1,291 @@
+#include "link/link_endpoint.h"
+#include "link/phone_side.h"
+#include "platform/fake/fake_link_network.h"
+#include "platform/fake/fake_service_advertiser.h"
+#include "platform/fake/manual_clock.h"
+#include "platform/fake/manual_delayed_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace plomvex {
+namespace {
+
+using test::PhoneSide;
+using Connection = LinkNetwork::ConnectionID;
+
+const QByteArray kSecret(32, '\x07');
+
+// The desktop side on a scripted network and a manual clock; the statuses it publishes
+// and the messages it delivers are recorded in order.
+class LinkEndpointTest : public ::testing::Test {
+protected:
+    LinkEndpointTest()
+    {
+        endpoint.publish = [this](const QString& status, bool connected) {
+            statuses.push_back(status);
+            connectedFlags.push_back(connected);
+        };
+        endpoint.deliver = [this](const CompanionMessage& message) { delivered.push_back(message); };
+    }
+
+    // A phone with the right secret that has read the salt.
+    Connection connectPhone(PhoneSide& phone)
+    {
+        const Connection id = network.connect();
+        QByteArray stream = network.takeWritten(id);
+        const std::vector<QByteArray> frames = PhoneSide::bodies(stream);
+        EXPECT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames.at(0).size(), 32);
+        phone.takeSalt(frames.at(0));
+        return id;
+    }
+
+    Connection pairedPhone(PhoneSide& phone)
+    {
+        const Connection id = connectPhone(phone);
+        network.feed(id, phone.sealed(message::Handshake {}));
+        return id;
+    }
+
+    std::vector<std::optional<CompanionMessage>> readMessages(Connection id, PhoneSide& phone)
+    {
+        QByteArray stream = network.takeWritten(id);
+        return phone.open(PhoneSide::bodies(stream));
+    }
+
+    ManualClock clock {0, 100};
+    ManualDelayedCalls delayed {clock};
+    FakeLinkNetwork network;
+    FakeServiceAdvertiser advertiser;
+    LinkEndpoint endpoint {{network, advertiser, delayed, std::nullopt}};
+    QStringList statuses;
+    std::vector<bool> connectedFlags;
+    std::vector<CompanionMessage> delivered;
+};
+
+TEST_F(LinkEndpointTest, StatusFollowsListeningAndAdvertising)
+{
+    struct Case {
+        const char* name;
+        bool failListen;
+        ServiceAdvertiser::Result advertised;
+        const char* status;
+        bool listening;
+    };
+    const Case cases[] = {
+        {"advertised", false, ServiceAdvertiser::Result::advertised, kLinkWaiting, true},
+        {"discovery denied", false, ServiceAdvertiser::Result::denied, kLinkAccessDenied, true},
+        {"no discovery service", false, ServiceAdvertiser::Result::unavailable, kLinkUnavailable, true},
+        {"no listener", true, ServiceAdvertiser::Result::advertised, kLinkCouldNotOpen, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        statuses.clear();
+        network.failListen = c.failListen;
+        advertiser.result = c.advertised;
+        endpoint.begin(kSecret);
+        EXPECT_EQ(statuses, (QStringList {kLinkDisconnected, QString::fromUtf8(c.status)}));
+        EXPECT_EQ(network.listeningPort.has_value(), c.listening);
+        // Without discovery a phone given the address can still connect.
+        if (c.listening) {
+            PhoneSide phone {kSecret};
+            pairedPhone(phone);
+            EXPECT_TRUE(endpoint.authenticated());
+        }
+        endpoint.reset();
+        EXPECT_EQ(statuses.back(), kLinkDisconnected);
+        EXPECT_FALSE(network.listeningPort);
+    }
+    EXPECT_EQ(advertiser.advertisedType, kLinkServiceType);
+}
+
+TEST_F(LinkEndpointTest, HandshakeAuthenticatesAndSealsEachDirectionWithItsOwnCounter)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone);
+    EXPECT_FALSE(endpoint.authenticated());
+    endpoint.send(message::Result {QUuid::createUuid(), true}); // before the handshake: discarded
+    EXPECT_EQ(endpoint.sentCount(), 0u);
+
+    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+    EXPECT_EQ(statuses.back(), kLinkConnected);
+    EXPECT_TRUE(connectedFlags.back());
+    const auto answer = readMessages(id, phone);
+    ASSERT_EQ(answer.size(), 1u);
+    ASSERT_TRUE(answer[0]);
+    EXPECT_TRUE(std::holds_alternative<message::Handshake>(*answer[0]));
+
+    const QUuid request = QUuid::createUuid();
+    network.feed(id, phone.sealed(message::Action {request, PhoneClockAction::stop, QStringLiteral("r")}));
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(std::get<message::Action>(delivered[0]).id, request);
+
+    endpoint.send(message::Result {request, true});
+    endpoint.send(message::Result {request, false});
+    const auto replies = readMessages(id, phone);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(replies[0] && replies[1]);
+    EXPECT_EQ(endpoint.sentCount(), 3u);
+    EXPECT_EQ(endpoint.receivedCount(), 2u);
+}
+
+// Every protocol fault drops the whole connection; the desktop waits for the next phone.
+TEST_F(LinkEndpointTest, FaultsDropTheConnection)
+{
+    struct Case {
+        const char* name;
+        std::function<QByteArray(PhoneSide&)> bytes; // sent after the salt was read
+        bool authenticateFirst;
+    };
+    const Case cases[] = {
+        {"zero length", [](PhoneSide&) { return PhoneSide::header(0); }, false},
+        {"over 2,000,000 bytes", [](PhoneSide&) { return PhoneSide::header(2'000'001); }, false},
+        {"27-byte body", [](PhoneSide&) { return PhoneSide::frame(QByteArray(27, 'x')); }, false},
+        {"28-byte box of nothing",
+         [](PhoneSide& p) { return PhoneSide::frame(*sealBox(p.sealKey, {}, counterData(1))); }, false},
+        {"a clock before the handshake",
+         [](PhoneSide& p) { return p.sealed(message::Clock {PhoneClock {}}); }, false},
+        {"handshake with counter 2",
+         [](PhoneSide& p) {
+             return PhoneSide::frame(*sealBox(p.sealKey, encodeCompanionMessage(message::Handshake {}).value(),
+                                              counterData(2)));
+         },
+         false},
+        {"not JSON",
+         [](PhoneSide& p) { return PhoneSide::frame(*sealBox(p.sealKey, "{{", counterData(1))); }, false},
+        {"sealed with the other direction's key",
+         [](PhoneSide& p) {
+             return PhoneSide::frame(*sealBox(p.openKey, encodeCompanionMessage(message::Handshake {}).value(),
+                                              counterData(1)));
+         },
+         false},
+        {"a second handshake", [](PhoneSide& p) { return p.sealed(message::Handshake {}); }, true},
+        {"a replayed frame",
+         [](PhoneSide& p) {
+             const QByteArray body = p.sealedBody(message::Result {QUuid::createUuid(), true});
+             return PhoneSide::frame(body) + PhoneSide::frame(body);
+         },
+         true},
+    };
+    endpoint.begin(kSecret);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneSide phone {kSecret};
+        const Connection id = c.authenticateFirst ? pairedPhone(phone) : connectPhone(phone);
+        EXPECT_EQ(endpoint.authenticated(), c.authenticateFirst);
+        network.feed(id, c.bytes(phone));
+        EXPECT_FALSE(network.isOpen(id));
+        EXPECT_FALSE(endpoint.connection());
+        EXPECT_EQ(statuses.back(), kLinkWaiting);
+        EXPECT_FALSE(connectedFlags.back());
+    }
+    // The replayed frame's first copy was delivered, the copy was not.
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(LinkEndpointTest, AWrongSecretNeverAuthenticates)
+{
+    endpoint.begin(kSecret);
+    PhoneSide stranger {QByteArray(32, '\x08')};
+    const Connection id = connectPhone(stranger);
+    network.feed(id, stranger.sealed(message::Handshake {}));
+    EXPECT_FALSE(network.isOpen(id));
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), QString::fromUtf8(kLinkConnected)), 0);
+}
+
+TEST_F(LinkEndpointTest, AFrameArrivingInPiecesIsReadWhole)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone);
+    const QByteArray frame = phone.sealed(message::Handshake {});
+    for (qsizetype i = 0; i < frame.size(); ++i)
+        network.feed(id, frame.mid(i, 1));
+    EXPECT_TRUE(endpoint.authenticated());
+}
+
+TEST_F(LinkEndpointTest, HandshakeDeadlineDropsASilentPhoneButNotAnAuthenticatedOne)
+{
+    endpoint.begin(kSecret);
+    PhoneSide silent {kSecret};
+    const Connection first = connectPhone(silent);
+    clock.advance(kHandshakeDeadlineSeconds - 0.1);
+    delayed.runDue();
+    EXPECT_TRUE(network.isOpen(first));
+    clock.advance(0.1);
+    delayed.runDue();
+    EXPECT_FALSE(network.isOpen(first));
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+
+    PhoneSide phone {kSecret};
+    const Connection second = pairedPhone(phone);
+    clock.advance(60);
+    delayed.runDue();
+    EXPECT_TRUE(network.isOpen(second));
+    EXPECT_TRUE(endpoint.authenticated());
+}
+
+TEST_F(LinkEndpointTest, OnePhoneAtATime)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection first = connectPhone(phone); // still handshaking
+    const Connection intruder = network.connect();
+    EXPECT_FALSE(network.isOpen(intruder));
+    EXPECT_TRUE(network.takeWritten(intruder).isEmpty()); // not even a salt
+    network.feed(first, phone.sealed(message::Handshake {}));
+    const Connection late = network.connect();
+    EXPECT_FALSE(network.isOpen(late));
+    EXPECT_TRUE(network.isOpen(first));
+    EXPECT_TRUE(endpoint.authenticated());
+
+    // Once the phone leaves, the next one is taken at once.
+    network.hangUp(first);
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+    PhoneSide next {kSecret};
+    pairedPhone(next);
+    EXPECT_TRUE(endpoint.authenticated());
+}
+
+TEST_F(LinkEndpointTest, RestartDropsThePhoneAndAnOldDeadlineDoesNothing)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection first = connectPhone(phone); // its deadline is still pending
+    endpoint.begin(QByteArray(32, '\x09'));
+    EXPECT_FALSE(network.isOpen(first));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList {kLinkDisconnected, kLinkWaiting}));
+
+    clock.advance(3);
+    PhoneSide newPhone {QByteArray(32, '\x09')};
+    const Connection second = connectPhone(newPhone);
+    clock.advance(kHandshakeDeadlineSeconds - 3);
+    delayed.runDue(); // the first connection's deadline falls due: it must not touch the second
+    EXPECT_TRUE(network.isOpen(second));
+    network.feed(second, newPhone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+}
+
+TEST_F(LinkEndpointTest, AMessageTooLargeToSealIsLostAndTheCounterStaysInSequence)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection id = pairedPhone(phone);
+    readMessages(id, phone);
+    PhoneClock huge;
+    huge.revision = QString(2'000'000, QLatin1Char('x'));
+    endpoint.send(message::Clock {huge});
+    EXPECT_EQ(endpoint.sentCount(), 1u);
+    endpoint.send(message::Result {QUuid::createUuid(), true});
+    const auto messages = readMessages(id, phone);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0]); // opened with counter 2
+}
+
+} // namespace
+} // namespace plomvex
