@@ -1,0 +1,283 @@
+#include "engine/tracker_fixture.h"
+#include "link/desktop_link.h"
+#include "link/wellness_rules.h"
+#include "platform/fake/fake_pairing_store.h"
+#include "support/wait_until.h"
+
+#include <QCoreApplication>
+
+namespace plomvex {
+namespace {
+
+// A link that records what the bridge asks of it; the test sets the connected state.
+class RecordingLink final : public CompanionLink {
+public:
+    std::vector<QByteArray> starts;
+    int stops = 0;
+    std::vector<CompanionMessage> sent;
+
+    void start(const QByteArray& secret) override { starts.push_back(secret); }
+    void stop() override { ++stops; }
+    void send(const CompanionMessage& message) override { sent.push_back(message); }
+    void setConnected(bool connected)
+    {
+        publishStatus(QString::fromUtf8(connected ? "Connected" : "Waiting for iPhone"), connected);
+    }
+};
+
+class DesktopLinkTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+        auto owned = std::make_unique<RecordingLink>();
+        link = owned.get();
+        bridge = std::make_unique<DesktopLink>(*tracker, std::move(owned), store, false);
+    }
+
+    void connectPhone()
+    {
+        store.stored = QByteArray(32, 'k');
+        bridge->startIfPaired();
+        link->setConnected(true);
+        link->sent.clear();
+    }
+
+    void change(const Tracker::Change& edit)
+    {
+        ASSERT_TRUE(tracker->update(edit));
+        QCoreApplication::processEvents(); // the bridge follows the data on the next turn
+    }
+
+    std::vector<PhoneClock> sentClocks() const
+    {
+        std::vector<PhoneClock> out;
+        for (const CompanionMessage& m : link->sent)
+            if (const auto* clock = std::get_if<message::Clock>(&m))
+                out.push_back(clock->clock);
+        return out;
+    }
+
+    FakePairingStore store;
+    std::unique_ptr<Tracker> tracker;
+    RecordingLink* link = nullptr;
+    std::unique_ptr<DesktopLink> bridge;
+};
+
+TEST_F(DesktopLinkTest, StartsOnlyWithAStoredCodeOfThirtyTwoBytes)
+{
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> stored;
+        bool customDataFile;
+        bool paired;
+    };
+    const Case cases[] = {
+        {"32 bytes", QByteArray(32, 'a'), false, true},
+        {"31 bytes", QByteArray(31, 'a'), false, false},
+        {"33 bytes", QByteArray(33, 'a'), false, false},
+        {"nothing stored", std::nullopt, false, false},
+        {"a data file of the user's choosing", QByteArray(32, 'a'), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePairingStore caseStore;
+        caseStore.stored = c.stored;
+        auto owned = std::make_unique<RecordingLink>();
+        RecordingLink* caseLink = owned.get();
+        DesktopLink caseBridge(*tracker, std::move(owned), caseStore, c.customDataFile);
+        caseBridge.startIfPaired();
+        EXPECT_EQ(caseBridge.paired(), c.paired);
+        EXPECT_EQ(caseLink->starts.size(), c.paired ? 1u : 0u);
+        EXPECT_FALSE(caseBridge.note());
+    }
+}
+
+TEST_F(DesktopLinkTest, CreatingAndRemovingThePairing)
+{
+    store.failSave = true;
+    bridge->createPairing();
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_EQ(bridge->note(), QString::fromUtf8(kPairingSaveFailed));
+    EXPECT_TRUE(link->starts.empty());
+
+    store.failSave = false;
+    bridge->createPairing();
+    ASSERT_TRUE(bridge->paired());
+    EXPECT_FALSE(bridge->note());
+    EXPECT_EQ(bridge->key(), store.stored);
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {*store.stored});
+    EXPECT_EQ(pairingCodeText(*bridge->key()).size(), 43);
+
+    store.failRemove = true;
+    bridge->unpair();
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_EQ(bridge->note(), QString::fromUtf8(kPairingRemoveFailed));
+    EXPECT_EQ(link->stops, 0);
+
+    // With nothing stored any more, unpairing still clears the pairing.
+    store.failRemove = false;
+    store.stored.reset();
+    bridge->unpair();
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_FALSE(bridge->key());
+    EXPECT_FALSE(bridge->note());
+    EXPECT_EQ(link->stops, 1);
+}
+
+TEST_F(DesktopLinkTest, SnapshotPhases)
+{
+    const PhoneClock idle = bridge->clockSnapshot();
+    EXPECT_EQ(idle.revision, QStringLiteral("none/idle"));
+    EXPECT_FALSE(idle.name);
+    EXPECT_FALSE(idle.currentItemID);
+    EXPECT_EQ(idle.quarnelItems, std::vector<PhoneWorkItem> {});
+
+    WorkItem deck;
+    WorkItem essay;
+    change([&](TrackingData& d) {
+        deck = test::addItem(d, "Deck", WorkGroup::quarnel);
+        essay = test::addItem(d, "Essay", WorkGroup::school);
+        test::addItem(d, "Loose", std::nullopt);
+    });
+    tracker->startWork(essay.id, clock.now(), false);
+    const QUuid session = tracker->data().active->id;
+    const PhoneClock running = bridge->clockSnapshot();
+    EXPECT_EQ(running.revision, session.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("/running"));
+    EXPECT_EQ(running.name, QStringLiteral("Essay"));
+    EXPECT_EQ(running.currentItemID, essay.id);
+    EXPECT_EQ(running.quarnelItems, (std::vector<PhoneWorkItem> {{deck.id, QStringLiteral("Deck")}}));
+
+    change([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 60); });
+    EXPECT_EQ(bridge->clockSnapshot().phase, PhoneClock::Phase::hold);
+    change([&](TrackingData& d) { d.checkIn.reset(); });
+
+    clock.advance(60);
+    tracker->takeBreak();
+    const PhoneClock onBreak = bridge->clockSnapshot();
+    EXPECT_EQ(onBreak.phase, PhoneClock::Phase::onBreak);
+    EXPECT_TRUE(onBreak.revision.startsWith(session.toString(QUuid::WithoutBraces).toUpper()));
+    EXPECT_EQ(onBreak.name, QStringLiteral("Essay"));
+}
+
+TEST_F(DesktopLinkTest, RequestsAreCheckedAgainstTheRevisionThePhoneSaw)
+{
+    WorkItem deck;
+    WorkItem essay;
+    change([&](TrackingData& d) {
+        deck = test::addItem(d, "Deck", WorkGroup::quarnel);
+        essay = test::addItem(d, "Essay", WorkGroup::school);
+    });
+    const QString idle = bridge->clockSnapshot().revision;
+    EXPECT_FALSE(bridge->perform(PhoneClockAction::startBreak, idle)); // nothing to break
+    EXPECT_FALSE(bridge->perform(PhoneClockAction::confirm, idle));     // no check-in pending
+    EXPECT_FALSE(bridge->perform(PhoneClockAction::resume, idle));      // nothing paused
+    EXPECT_FALSE(bridge->perform(PhoneClockAction::quarnel, QStringLiteral("stale/idle")));
+    EXPECT_FALSE(tracker->data().active);
+
+    EXPECT_TRUE(bridge->perform(PhoneClockAction::quarnel, idle));
+    EXPECT_EQ(tracker->activeItem()->id, deck.id);
+    // A second request made against the same clock is refused without effect.
+    EXPECT_FALSE(bridge->perform(PhoneClockAction::stop, idle));
+    EXPECT_TRUE(tracker->data().active);
+
+    const QString running = bridge->clockSnapshot().revision;
+    const size_t sessions = tracker->data().completed.size();
+    EXPECT_TRUE(bridge->selectQuarnelItem(deck.id, running)); // already running: nothing started
+    EXPECT_EQ(tracker->data().completed.size(), sessions);
+    EXPECT_FALSE(bridge->selectQuarnelItem(essay.id, running)); // a school item
+    EXPECT_FALSE(bridge->selectQuarnelItem(QUuid::createUuid(), running));
+
+    clock.advance(60);
+    EXPECT_TRUE(bridge->perform(PhoneClockAction::startBreak, running));
+    EXPECT_EQ(bridge->clockSnapshot().phase, PhoneClock::Phase::onBreak);
+
+    change([&](TrackingData& d) { d.checkIn.reset(); });
+    tracker->startWork(deck.id, clock.now(), false);
+    change([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 60); });
+    EXPECT_TRUE(bridge->perform(PhoneClockAction::confirm, bridge->clockSnapshot().revision));
+    EXPECT_FALSE(tracker->data().checkIn);
+}
+
+TEST_F(DesktopLinkTest, AnswersCarryTheNewClockFirst)
+{
+    WorkItem deck;
+    change([&](TrackingData& d) { deck = test::addItem(d, "Deck", WorkGroup::quarnel); });
+    connectPhone();
+    const QUuid request = QUuid::createUuid();
+    link->onMessage(message::Action {request, PhoneClockAction::quarnel, bridge->clockSnapshot().revision});
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(std::get<message::Clock>(link->sent[0]).clock.phase, PhoneClock::Phase::running);
+    EXPECT_EQ(std::get<message::Result>(link->sent[1]), (message::Result {request, true}));
+
+    link->sent.clear();
+    link->onMessage(message::SelectQuarnel {request, deck.id, QStringLiteral("stale")});
+    ASSERT_EQ(link->sent.size(), 2u);
+    EXPECT_EQ(std::get<message::Result>(link->sent[1]), (message::Result {request, false}));
+
+    // Nothing is carried out for a phone that is no longer connected.
+    link->setConnected(false);
+    link->sent.clear();
+    link->onMessage(message::Action {request, PhoneClockAction::stop, bridge->clockSnapshot().revision});
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_TRUE(tracker->data().active);
+}
+
+TEST_F(DesktopLinkTest, ClockGoesOutOnConnectOnChangesThatMatterAndNotWhileDisconnected)
+{
+    WorkItem deck;
+    change([&](TrackingData& d) { deck = test::addItem(d, "Deck", WorkGroup::quarnel); });
+    store.stored = QByteArray(32, 'k');
+    bridge->startIfPaired();
+    tracker->startWork(deck.id, clock.now(), false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(link->sent.empty());
+    EXPECT_FALSE(bridge->lastSent());
+
+    link->setConnected(true); // onReady
+    ASSERT_EQ(sentClocks().size(), 1u);
+    change([&](TrackingData& d) { d.onboarded = true; }); // nothing the phone shows
+    EXPECT_EQ(sentClocks().size(), 1u);
+    change([&](TrackingData& d) { d.items.back().name = QStringLiteral("Slides"); });
+    ASSERT_EQ(sentClocks().size(), 2u);
+    EXPECT_EQ(sentClocks().back().name, QStringLiteral("Slides"));
+    tracker->clockOut();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sentClocks().size(), 3u);
+}
+
+TEST_F(DesktopLinkTest, WellnessMirrorIsReplacedWholeOrNotAtAll)
+{
+    connectPhone();
+    const auto entry = [](Date at, const char* title) {
+        WellnessEntry e;
+        e.id = QUuid::createUuid();
+        e.at = at;
+        e.kind = WellnessEntry::Kind::meal;
+        e.title = QString::fromUtf8(title);
+        return e;
+    };
+    const WellnessEntry lunch = entry(100, "Lunch");
+    const WellnessEntry dinner = entry(200, "Dinner");
+    link->onMessage(message::Wellness {{lunch, dinner, lunch}});
+    EXPECT_EQ(tracker->data().linkedWellness, (std::vector<WellnessEntry> {dinner, lunch}));
+    EXPECT_TRUE(link->sent.empty()); // no answer
+
+    const QByteArray saved = fileBytes();
+    clock.advance(5);
+    link->onMessage(message::Wellness {{dinner, lunch}}); // the same list: nothing saved
+    EXPECT_EQ(fileBytes(), saved);
+
+    WellnessEntry invalid = entry(300, "   ");
+    link->onMessage(message::Wellness {{lunch, invalid}});
+    EXPECT_EQ(tracker->data().linkedWellness->size(), 2u);
+    link->onMessage(message::Wellness {std::vector<WellnessEntry>(kMaxWellnessEntries + 1, lunch)});
+    EXPECT_EQ(tracker->data().linkedWellness->size(), 2u);
+
+    link->onMessage(message::Wellness {{}});
+    EXPECT_EQ(tracker->data().linkedWellness, std::vector<WellnessEntry> {});
+}
+
+} // namespace
+} // namespace plomvex
