@@ -6,11 +6,17 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
+#include "link/desktop_link.h"
 #include "pages/planning_pages.h"
 #include "pages/blocker_settings_view.h"
 #include "panels/check_in_notice.h"
 #include "panels/work_choices.h"
+#include "pages/desktop_link_view.h"
+#include "platform/linux/avahi_service_advertiser.h"
 #include "platform/linux/freedesktop_file_manager.h"
+#include "platform/linux/qt_secret_clipboard.h"
+#include "platform/linux/secret_service_pairing_store.h"
+#include "platform/linux/tcp_link_network.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
 #include "platform/linux/geoclue_location_provider.h"
@@ -54,6 +60,17 @@ QIcon applicationIcon()
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+// PLOMVEX_LINK_PORT fixes the phone link's TCP port (for a phone given the address by
+// hand, or a firewall rule); otherwise the system picks a free one.
+std::optional<std::uint16_t> linkPort(const QProcessEnvironment& environment)
+{
+    bool ok = false;
+    const uint port = environment.value(QStringLiteral("PLOMVEX_LINK_PORT")).toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        return std::nullopt;
+    return std::uint16_t(port);
 }
 
 } // namespace
@@ -114,6 +131,18 @@ int main(int argc, char** argv)
     environment.taskTitleModel = &taskTitleModel;
     environment.screenLog = &screenLog;
     environment.privacySettings = &privacySettings;
+    SecretServicePairingStore pairingStore;
+    const QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
+    const bool customDataFile = processEnvironment.contains(QStringLiteral("PLOMVEX_DATA_FILE"));
+    const LinkPlatform linkPlatform {
+        [] { return std::make_unique<TcpLinkNetwork>(); },
+        [] { return std::make_unique<AvahiServiceAdvertiser>(QDBusConnection::systemBus()); },
+        linkPort(processEnvironment),
+    };
+    environment.makePhoneBridge = [&pairingStore, linkPlatform, customDataFile](Tracker& tracker) {
+        return new DesktopLink(tracker, std::make_unique<CompanionLink>(linkPlatform), pairingStore, customDataFile,
+                               &tracker);
+    };
 
     AppPlatform platform;
     platform.hotKey = &hotKey;
@@ -123,9 +152,20 @@ int main(int argc, char** argv)
     platform.singleInstance = &instance;
     platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
 
-    const DelegateHooks hooks;
+    // The delegate owns the Tracker; the hooks reach it once the delegate exists.
+    Tracker* trackerOfDelegate = nullptr;
+    DelegateHooks hooks;
+    hooks.startPhoneLinkIfPaired = [&trackerOfDelegate] {
+        if (DesktopLink* bridge = trackerOfDelegate->phoneBridge())
+            bridge->startIfPaired();
+    };
+    hooks.sendPhoneClock = [&trackerOfDelegate] {
+        if (DesktopLink* bridge = trackerOfDelegate->phoneBridge())
+            bridge->sendClock();
+    };
     FreedesktopFileManager fileManager;
-    const DashboardFactory dashboard = [&fileManager](Tracker& tracker) -> QMainWindow* {
+    QtSecretClipboard clipboard;
+    const DashboardFactory dashboard = [&fileManager, &clipboard](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
         installPlanningPages(*window);
@@ -138,6 +178,11 @@ int main(int argc, char** argv)
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             return new FocusBlockerView(context.tracker, fileManager, defaultNativeHostLocations(), context.parent);
         });
+        // The phone page starts with the pairing panel; the file exchange joins it there.
+        window->setPageView(Dashboard::Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {
+            DesktopLink* bridge = context.tracker.phoneBridge();
+            return bridge ? new DesktopLinkView(*bridge, clipboard, context.parent) : nullptr;
+        });
         return window;
     };
 
@@ -145,6 +190,7 @@ int main(int argc, char** argv)
     X11PointerPressMonitor pointerPresses;
     AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
                          dashboard, hooks);
+    trackerOfDelegate = &delegate.tracker();
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
     QApplication::exec();
     delegate.applicationWillTerminate();

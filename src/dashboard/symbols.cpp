@@ -32,6 +32,9 @@ const QHash<QString, char16_t>& symbolTable()
         {"slider.horizontal.3", 0xf1de},
         {"clock.arrow.circlepath", 0xf1da},
         {"iphone", 0xf10b},
+        // phone link state: the font has one link glyph, the colour tells the two apart
+        {"link.circle", 0xf0c1},
+        {"link.circle.fill", 0xf0c1},
         // top bar and lists
         {"line.3.horizontal", 0xf0c9},
         {"clock", 0xf017},

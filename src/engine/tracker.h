@@ -44,6 +44,7 @@
 
 namespace plomvex {
 
+class DesktopLink;
 class ScreenCapture;
 class TextRecognizer;
 
@@ -74,6 +75,8 @@ struct TrackerEnvironment {
     SystemLog* screenLog = nullptr;
     PrivacySettings* privacySettings = nullptr;
     DelayedCalls* delayedCalls = nullptr;
+    // Makes the phone link's bridge, a child of the Tracker; without it there is none.
+    std::function<DesktopLink*(Tracker&)> makePhoneBridge;
 };
 
 // User-visible failure texts of the data file.
@@ -262,6 +265,8 @@ public:
 
     // The screen and camera checker, created on first use.
     Verification& verification();
+    // The phone link's bridge, created on first use (null without a maker).
+    DesktopLink* phoneBridge();
     void applyCaptureRetention(bool force);
     Date currentDate() const { return clock().now(); }
 
@@ -359,6 +364,7 @@ private:
     std::optional<ScreenMatch> screenMatch_;
     std::optional<Date> lastSampleDate_;
     std::unique_ptr<Verification> verification_;
+    DesktopLink* phoneBridge_ = nullptr; // a child QObject
     mutable std::unique_ptr<InputMonitor> inputMonitor_;
     QStringList cachedApps_;
     Date appListCheckedAt_ = -std::numeric_limits<double>::infinity();

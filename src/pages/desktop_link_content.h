@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace plomvex {
+
+class DesktopLink;
+
+// What the link view shows for the bridge's state.
+struct DesktopLinkContent {
+    QString status;
+    bool connected = false;
+    QString symbol;                  // "link.circle.fill" while connected, else "link.circle"
+    bool offersCreate = false;       // unpaired: the one prominent "Create pairing code"
+    QString toggleTitle;             // paired: "Show pairing code" or "Hide pairing code"
+    std::optional<QString> codeText; // shown only when asked for and a code is held
+    std::optional<QString> note;
+
+    bool operator==(const DesktopLinkContent&) const = default;
+};
+
+DesktopLinkContent desktopLinkContent(const QString& status, bool connected, bool paired,
+                                      const std::optional<QByteArray>& key, const std::optional<QString>& note,
+                                      bool showCode);
+DesktopLinkContent desktopLinkContent(const DesktopLink& bridge, bool showCode);
+
+} // namespace plomvex
