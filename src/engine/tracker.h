@@ -76,7 +76,7 @@ struct TrackerEnvironment {
     PrivacySettings* privacySettings = nullptr;
     DelayedCalls* delayedCalls = nullptr;
     // Makes the phone link's bridge, a child of the Tracker; without it there is none.
-    std::function<DesktopLink*(Tracker&)> makePhoneBridge;
+    std::function<DesktopLink*(Tracker&)> makePhoneBridge = nullptr;
 };
 
 // User-visible failure texts of the data file.

@@ -1,0 +1,91 @@
+#include "engine/tracker_fixture.h"
+#include "link/desktop_link.h"
+#include "link/link_endpoint.h"
+#include "link/phone_peer_runner.h"
+#include "platform/fake/fake_pairing_store.h"
+#include "platform/fake/fake_service_advertiser.h"
+#include "platform/linux/tcp_link_network.h"
+
+#include <QTcpSocket>
+
+namespace plomvex {
+namespace {
+
+// The bridge with the real link on its own thread and real sockets, on loopback, with no
+// discovery service: the phone is given the address.
+class LinkLoopbackTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+        ASSERT_TRUE(tracker->update([](TrackingData& d) { test::addItem(d, "Deck", WorkGroup::quarnel); }));
+        store.stored = QByteArray(32, '\x5a');
+        LinkPlatform platform {
+            [] { return std::make_unique<TcpLinkNetwork>(); },
+            [] {
+                auto advertiser = std::make_unique<FakeServiceAdvertiser>();
+                advertiser->result = ServiceAdvertiser::Result::unavailable;
+                return advertiser;
+            },
+            port,
+        };
+        bridge = std::make_unique<DesktopLink>(*tracker, std::make_unique<CompanionLink>(platform), store, false);
+        QObject::connect(&bridge->link(), &CompanionLink::statusChanged, [this] {
+            statuses.push_back(bridge->link().status());
+        });
+        bridge->startIfPaired();
+        ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkUnavailable); }));
+    }
+
+    QString run(const char* scenario) { return test::runPhonePeer(port, *store.stored, QString::fromLatin1(scenario)); }
+
+    std::uint16_t port = test::freePort();
+    FakePairingStore store;
+    std::unique_ptr<Tracker> tracker;
+    std::unique_ptr<DesktopLink> bridge;
+    QStringList statuses;
+};
+
+TEST_F(LinkLoopbackTest, APhoneClocksInAndAStaleRequestIsRefused)
+{
+    EXPECT_EQ(run("clock-in"), QStringLiteral("ok"));
+    ASSERT_TRUE(tracker->data().active);
+    EXPECT_EQ(tracker->activeItem()->name, QStringLiteral("Deck"));
+}
+
+TEST_F(LinkLoopbackTest, MalformedPeersAreDroppedAndTheNextPhoneStillPairs)
+{
+    EXPECT_EQ(run("malformed"), QStringLiteral("ok"));
+    EXPECT_FALSE(tracker->data().active);
+}
+
+TEST_F(LinkLoopbackTest, ASecondConnectionIsClosedAtOnceAndTheFirstStays)
+{
+    EXPECT_EQ(run("second-connection"), QStringLiteral("ok"));
+}
+
+TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
+{
+    EXPECT_EQ(run("silence"), QStringLiteral("ok"));
+    EXPECT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkWaiting); }));
+}
+
+TEST_F(LinkLoopbackTest, RestartingWithANewCodeDropsThePhoneAndStopListensNoMore)
+{
+    const QByteArray oldCode = *store.stored;
+    statuses.clear();
+    bridge->createPairing();
+    ASSERT_TRUE(test::waitUntil([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses, (QStringList {kLinkDisconnected, kLinkUnavailable}));
+    EXPECT_NE(test::runPhonePeer(port, oldCode, QStringLiteral("clock-in")), QStringLiteral("ok"));
+    EXPECT_EQ(run("clock-in"), QStringLiteral("ok"));
+    bridge->unpair();
+    ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkDisconnected); }));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(probe.waitForConnected(2000));
+}
+
+} // namespace
+} // namespace plomvex

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""An independent phone for the desktop's link, written from the wire format alone.
+
+Usage: phone_peer.py HOST PORT CODE_HEX SCENARIO
+Prints "ok" and exits 0 when the scenario went as expected, else prints why and exits 1.
+Only loopback addresses are accepted as HOST. Every wait is bounded.
+"""
+import json
+import os
+import socket
+import struct
+import sys
+import time
+import uuid
+
+from cryptography.hazmat.primitives import hashes
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+from cryptography.hazmat.primitives.kdf.hkdf import HKDF
+
+TO_PHONE = b"plomvex-link v1 mac->phone"
+TO_DESKTOP = b"plomvex-link v1 phone->mac"
+WAIT = 10.0  # seconds for any one answer
+
+
+class Dropped(Exception):
+    pass
+
+
+def derive(secret, salt, label):
+    return HKDF(algorithm=hashes.SHA256(), length=32, salt=salt, info=label).derive(secret)
+
+
+class Phone:
+    def __init__(self, host, port, secret):
+        self.sock = socket.create_connection((host, port), timeout=WAIT)
+        self.secret = secret
+        self.sent = 0
+        self.received = 0
+
+    def read_exactly(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise Dropped("connection closed")
+            data += chunk
+        return data
+
+    def read_frame(self):
+        (n,) = struct.unpack(">I", self.read_exactly(4))
+        return self.read_exactly(n)
+
+    def write_frame(self, body):
+        self.sock.sendall(struct.pack(">I", len(body)) + body)
+
+    def take_salt(self):
+        salt = self.read_frame()
+        if len(salt) != 32:
+            raise Dropped("salt of %d bytes" % len(salt))
+        self.seal_key = derive(self.secret, salt, TO_DESKTOP)
+        self.open_key = derive(self.secret, salt, TO_PHONE)
+
+    def sealed(self, message, counter=None):
+        if counter is None:
+            self.sent += 1
+            counter = self.sent
+        nonce = os.urandom(12)
+        plain = json.dumps(message, separators=(",", ":")).encode()
+        return nonce + AESGCM(self.seal_key).encrypt(nonce, plain, counter.to_bytes(8, "big"))
+
+    def send(self, message):
+        self.write_frame(self.sealed(message))
+
+    def receive(self):
+        body = self.read_frame()
+        self.received += 1
+        plain = AESGCM(self.open_key).decrypt(body[:12], body[12:], self.received.to_bytes(8, "big"))
+        return json.loads(plain)
+
+    def handshake(self):
+        self.take_salt()
+        self.send({"handshake": {}})
+        answer = self.receive()
+        if answer != {"handshake": {}}:
+            raise Dropped("answer %r" % answer)
+
+    def receive_until(self, key):
+        """Messages up to the first with the case key; the clock is sent every 5 s too."""
+        seen = []
+        while True:
+            message = self.receive()
+            seen.append(message)
+            if key in message:
+                return seen
+
+    def dropped(self):
+        """True when the desktop closes the connection within the wait."""
+        try:
+            while self.sock.recv(65536):
+                pass
+            return True
+        except (ConnectionResetError, BrokenPipeError):
+            return True
+        except socket.timeout:
+            return False
+
+    def close(self):
+        self.sock.close()
+
+
+def check(condition, why):
+    if not condition:
+        raise AssertionError(why)
+
+
+def upper_uuid(text):
+    return text == str(uuid.UUID(text)).upper()
+
+
+def clock_in(host, port, secret):
+    phone = Phone(host, port, secret)
+    phone.handshake()
+    first = phone.receive_until("clock")[-1]["clock"]["_0"]
+    check(first["phase"] == "idle", "first clock %r" % first)
+    check(isinstance(first["quarnelItems"], list) and first["quarnelItems"], "no Quarnel items in %r" % first)
+    check(all(upper_uuid(i["id"]) for i in first["quarnelItems"]), "ids not upper case: %r" % first)
+    revision = first["revision"]
+
+    request = str(uuid.uuid4()).upper()
+    phone.send({"action": {"id": request, "action": "quarnel", "revision": revision}})
+    answer = phone.receive_until("result")
+    check(answer[-1] == {"result": {"id": request, "accepted": True}}, "answer %r" % answer[-1])
+    clock = [m for m in answer if "clock" in m][-1]["clock"]["_0"]
+    check(clock["phase"] == "running" and clock["revision"] != revision, "clock after clocking in %r" % clock)
+    check(clock["currentItemID"] == first["quarnelItems"][0]["id"], "current item %r" % clock)
+
+    stale = str(uuid.uuid4()).upper()
+    phone.send({"action": {"id": stale, "action": "stop", "revision": revision}})
+    answer = phone.receive_until("result")
+    check(answer[-1] == {"result": {"id": stale, "accepted": False}}, "stale answer %r" % answer[-1])
+    check([m for m in answer if "clock" in m][-1]["clock"]["_0"]["phase"] == "running", "stale request acted")
+    phone.close()
+
+
+def expect_dropped(host, port, secret, what, after_salt, authenticate=False):
+    phone = Phone(host, port, secret)
+    if authenticate:
+        phone.handshake()
+    else:
+        phone.take_salt()
+    after_salt(phone)
+    check(phone.dropped(), what + ": not dropped")
+    phone.close()
+
+
+def malformed(host, port, secret):
+    def replay(p):
+        body = p.sealed({"result": {"id": str(uuid.uuid4()).upper(), "accepted": True}})
+        p.write_frame(body)
+        p.write_frame(body)
+
+    cases = [
+        ("zero length", lambda p: p.sock.sendall(struct.pack(">I", 0)), False),
+        ("oversized length", lambda p: p.sock.sendall(struct.pack(">I", 2000001)), False),
+        ("short body", lambda p: p.write_frame(b"x" * 27), False),
+        ("message before the handshake", lambda p: p.send({"clock": {"_0": {"revision": "r", "phase": "idle", "elapsed": 0}}}), False),
+        ("handshake with the wrong counter", lambda p: p.write_frame(p.sealed({"handshake": {}}, counter=2)), False),
+        ("a second handshake", lambda p: p.send({"handshake": {}}), True),
+        ("a replayed frame", replay, True),
+        ("end of stream mid-frame", lambda p: (p.sock.sendall(struct.pack(">I", 100) + b"x"), p.sock.shutdown(socket.SHUT_WR)), True),
+    ]
+    for what, after_salt, authenticate in cases:
+        expect_dropped(host, port, secret, what, after_salt, authenticate)
+    expect_dropped(host, port, bytes(32), "wrong secret", lambda p: p.send({"handshake": {}}))
+    # After all of it a real phone still pairs.
+    phone = Phone(host, port, secret)
+    phone.handshake()
+    phone.close()
+
+
+def silence(host, port, secret):
+    phone = Phone(host, port, secret)
+    phone.take_salt()
+    started = time.monotonic()
+    check(phone.dropped(), "silent phone kept")
+    elapsed = time.monotonic() - started
+    check(4.0 <= elapsed <= 9.0, "dropped after %.1f s" % elapsed)
+
+
+def second_connection(host, port, secret):
+    first = Phone(host, port, secret)
+    first.handshake()
+    first.receive_until("clock")
+    second = Phone(host, port, secret)
+    started = time.monotonic()
+    check(second.dropped() and time.monotonic() - started < 2.0, "second connection not closed at once")
+    request = str(uuid.uuid4()).upper()
+    first.send({"action": {"id": request, "action": "stop", "revision": "stale"}})
+    check(first.receive_until("result")[-1]["result"]["id"] == request, "first connection lost")
+    first.close()
+
+
+def flood(host, port, secret):
+    silent = [socket.create_connection((host, port), timeout=WAIT) for _ in range(50)]
+    # Big unfinished frames on whatever got the slot; the rest are shed at once.
+    for s in silent:
+        try:
+            s.sendall(struct.pack(">I", 2000000) + b"\0" * 65536)
+        except OSError:
+            pass
+    deadline = time.monotonic() + 20.0
+    while True:
+        try:
+            phone = Phone(host, port, secret)
+            phone.handshake()
+            phone.close()
+            break
+        except (Dropped, OSError):
+            check(time.monotonic() < deadline, "no phone got through the flood")
+            time.sleep(0.5)
+    for s in silent:
+        s.close()
+
+
+SCENARIOS = {
+    "clock-in": clock_in,
+    "malformed": malformed,
+    "silence": silence,
+    "second-connection": second_connection,
+    "flood": flood,
+}
+
+
+def main():
+    host, port, code, scenario = sys.argv[1:5]
+    if host not in ("127.0.0.1", "::1", "localhost"):
+        print("only loopback addresses")
+        return 2
+    try:
+        SCENARIOS[scenario](host, int(port), bytes.fromhex(code))
+    except Exception as error:  # the reason is the test's failure message
+        print("%s: %s: %s" % (scenario, type(error).__name__, error))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
