@@ -6,6 +6,7 @@
 #include "platform/fake/fake_service_advertiser.h"
 #include "platform/linux/tcp_link_network.h"
 
+#include <QFile>
 #include <QTcpSocket>
 
 namespace plomvex {
@@ -69,6 +70,28 @@ TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
 {
     EXPECT_EQ(run("silence"), QStringLiteral("ok"));
     EXPECT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkWaiting); }));
+}
+
+// Resident memory of this process, in kB.
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+TEST_F(LinkLoopbackTest, FiftySilentConnectionsAreShedAndMemoryStaysFlat)
+{
+    EXPECT_EQ(run("clock-in"), QStringLiteral("ok")); // warm up: first allocations of the link
+    const long before = residentKilobytes();
+    EXPECT_EQ(run("flood"), QStringLiteral("ok"));
+    EXPECT_EQ(run("flood"), QStringLiteral("ok"));
+    // At most one unfinished frame (2 MB) and a socket buffer per connection are ever held.
+    EXPECT_LT(residentKilobytes() - before, 16 * 1024);
 }
 
 TEST_F(LinkLoopbackTest, RestartingWithANewCodeDropsThePhoneAndStopListensNoMore)
