@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|ocr|dashboard [--keep FILE] [--seconds N]\n");
+        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
+                             "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n");
         return 2;
     }
     const QString mode = args.takeFirst();

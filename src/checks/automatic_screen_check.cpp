@@ -79,7 +79,7 @@ private:
     void tryWindow(int index);
     void tryAppDisplays(int index);
     void classify();
-    void applyClassification(const Outcome<QStringList>& lines, const QString& title);
+    void applyClassification(const ScreenClassification& result);
     void displayPass();
     void captureDisplay(int index);
     void finish();
@@ -252,20 +252,24 @@ void AutomaticScreenRun::classify()
         title = windows_.first().title;
     awaitingRecognition_ = true;
     auto self = shared_from_this();
-    tracker()->screenFrames().recognize(RecognitionKind::automatic, token, image_,
-                                        [self, title](QUuid, Outcome<QStringList> lines) {
-                                            if (!self->awaitingRecognition_ || !self->tracker())
-                                                return;
-                                            self->awaitingRecognition_ = false;
-                                            self->applyClassification(lines, title);
-                                        });
+    // Recognition and classification run off the main thread on copies; the result is
+    // applied here, on the main thread, only while the run still counts.
+    tracker()->screenFrames().recognizeThen<ScreenClassification>(
+        RecognitionKind::automatic, token, image_,
+        [title, phrases = phrases, candidates = candidates](const Outcome<QStringList>& lines) {
+            // A recognition failure counts as no lines; the title may still decide.
+            return classifyScreenText(lines ? lines.value() : QStringList(), title, phrases, candidates);
+        },
+        [self](QUuid, ScreenClassification result) {
+            if (!self->awaitingRecognition_ || !self->tracker())
+                return;
+            self->awaitingRecognition_ = false;
+            self->applyClassification(result);
+        });
 }
 
-void AutomaticScreenRun::applyClassification(const Outcome<QStringList>& lines, const QString& title)
+void AutomaticScreenRun::applyClassification(const ScreenClassification& result)
 {
-    // A recognition failure counts as no lines; the title may still decide.
-    const ScreenClassification result =
-        classifyScreenText(lines ? lines.value() : QStringList(), title, phrases, candidates);
     Tracker* owner = tracker();
     if (current(scope) && frontIs(frontPID_)) {
         const Date now = owner->currentDate();

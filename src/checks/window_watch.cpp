@@ -159,15 +159,16 @@ void Verification::checkSelectedWindow(const SelectedWindow& selected, const QUu
                 meter.lastFrame = now;
             });
             const FrameHandle image = frame.value();
-            tracker->screenFrames().recognize(
+            // Recognition and classification run off the main thread on copies.
+            const QString title = selected.window.title;
+            tracker->screenFrames().recognizeThen<ScreenClassification>(
                 RecognitionKind::manual, token, image,
-                [this, alive = lifetime(), token, sessionID, selected, image, phrases,
-                 candidates](QUuid, Outcome<QStringList> lines) {
-                    if (!alive.lock())
-                        return;
-                    const ScreenClassification result = classifyScreenText(
-                        lines ? lines.value() : QStringList(), selected.window.title, phrases, candidates);
-                    completeWatchCheck(token, sessionID, selected, image, result);
+                [title, phrases, candidates](const Outcome<QStringList>& lines) {
+                    return classifyScreenText(lines ? lines.value() : QStringList(), title, phrases, candidates);
+                },
+                [this, alive = lifetime(), token, sessionID, selected, image](QUuid, ScreenClassification result) {
+                    if (alive.lock())
+                        completeWatchCheck(token, sessionID, selected, image, result);
                 });
         });
 }

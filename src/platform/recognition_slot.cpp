@@ -1,15 +1,24 @@
 #include "platform/recognition_slot.h"
 
+#include "platform/banded_recognition.h"
+
 #include <QMetaObject>
 
 namespace plomvex {
 
-RecognitionSlot::RecognitionSlot(TextRecognizer& recognizer, QObject* parent)
+namespace {
+// Windows whose last frame is remembered; the automatic check mostly reads the front
+// window of one or two applications.
+constexpr std::size_t kRememberedWindows = 4;
+} // namespace
+
+RecognitionSlot::RecognitionSlot(TextRecognizer& recognizer, QThread::Priority priority, QObject* parent)
     : QObject(parent), recognizer_(recognizer)
 {
     // One thread, kept for the life of the slot so its engine is loaded once.
     worker_.setMaxThreadCount(1);
     worker_.setExpiryTimeout(-1);
+    worker_.setThreadPriority(priority);
 }
 
 RecognitionSlot::~RecognitionSlot()
@@ -18,31 +27,55 @@ RecognitionSlot::~RecognitionSlot()
     worker_.waitForDone();
 }
 
-void RecognitionSlot::start(QUuid token, QImage image, Done done)
+void RecognitionSlot::start(QUuid token, QImage image, std::optional<quint64> source, Finish finish)
 {
     currentCancel_.cancel();
     currentToken_ = token;
     currentCancel_ = RecognitionCancel();
 
     const RecognitionCancel cancel = currentCancel_;
-    TextRecognizer* recognizer = &recognizer_;
     // The destructor waits for the worker, so `this` outlives every job; a result
     // posted to a slot deleted meanwhile is discarded by Qt with the slot.
-    worker_.start([this, cancel, token, recognizer, image = std::move(image), done = std::move(done)]() mutable {
+    worker_.start([this, cancel, source, image = std::move(image), finish = std::move(finish)]() mutable {
         // A recognition replaced before it began is not run at all.
-        Outcome<QStringList> lines = cancel.isCancelled()
-            ? Outcome<QStringList>::failure(QStringLiteral("Text recognition was cancelled."))
-            : recognizer->recognizeText(image, cancel);
+        if (cancel.isCancelled())
+            return;
+        RecognitionMemory* memory = source ? memoryFor(*source) : nullptr;
+        Outcome<QStringList> lines = recognizer_.recognizeText(image, cancel, memory);
+        if (cancel.isCancelled())
+            return;
+        std::function<void()> then = finish(std::move(lines));
         if (cancel.isCancelled())
             return;
         QMetaObject::invokeMethod(
             this,
-            [cancel, token, done = std::move(done), lines = std::move(lines)]() mutable {
+            [cancel, then = std::move(then)] {
                 if (!cancel.isCancelled())
-                    done(token, std::move(lines));
+                    then();
             },
             Qt::QueuedConnection);
     });
+}
+
+void RecognitionSlot::start(QUuid token, QImage image, Done done)
+{
+    start(token, std::move(image), std::nullopt, [token, done = std::move(done)](Outcome<QStringList> lines) {
+        return std::function<void()>([token, done, lines = std::move(lines)] { done(token, lines); });
+    });
+}
+
+RecognitionMemory* RecognitionSlot::memoryFor(quint64 source)
+{
+    for (auto it = memories_.begin(); it != memories_.end(); ++it) {
+        if (it->first == source) {
+            memories_.splice(memories_.begin(), memories_, it);
+            return memories_.front().second.get();
+        }
+    }
+    memories_.emplace_front(source, std::make_unique<RecognitionMemory>());
+    if (memories_.size() > kRememberedWindows)
+        memories_.pop_back();
+    return memories_.front().second.get();
 }
 
 void RecognitionSlot::cancel(QUuid token)

@@ -23,11 +23,27 @@ namespace plomvex {
 
 struct CapturedFrame {
     QImage image;
+    std::optional<quint64> source; // the captured window or display, for recognition memory
 };
 
 namespace {
 const QString kNoCaptureError = QStringLiteral("Screen capture is not available on this desktop.");
 const QString kNoRecognizerError = QStringLiteral("Text recognition is not available.");
+
+// Which window or display a capture shows: frames of the same source are compared
+// with each other to skip recognising what did not change.
+quint64 captureSource(const CaptureFilter& filter)
+{
+    switch (filter.kind) {
+    case CaptureFilter::Kind::window:
+        return quint64(filter.windowID);
+    case CaptureFilter::Kind::displayIncludingApplication:
+        return quint64(1) << 62 | quint64(filter.displayID) << 32 | quint32(filter.applicationProcessID);
+    case CaptureFilter::Kind::displayExcludingWindows:
+        return quint64(2) << 62 | quint64(filter.displayID) << 32;
+    }
+    return 0;
+}
 
 QSize reducedSize(QSize size, int longestSide)
 {
@@ -80,13 +96,15 @@ void ScreenFrames::capture(const CaptureFilter& filter, const StreamConfiguratio
         return;
     }
     capture_->captureImage(filter, configuration, token,
-                           [done = std::move(done)](QUuid answered, Outcome<QImage> image) {
+                           [done = std::move(done), source = captureSource(filter)](QUuid answered,
+                                                                                     Outcome<QImage> image) {
                                if (!image) {
                                    done(answered, Outcome<FrameHandle>::failure(image.error()));
                                    return;
                                }
                                auto frame = std::make_shared<CapturedFrame>();
                                frame->image = std::move(image).value();
+                               frame->source = source;
                                done(answered, FrameHandle(std::move(frame)));
                            });
 }
@@ -99,22 +117,34 @@ QByteArray ScreenFrames::blankProbe(const FrameHandle& frame)
 RecognitionSlot* ScreenFrames::slot(RecognitionKind kind)
 {
     auto& slot = slots_[int(kind)];
-    if (!slot && recognizer_)
-        slot = std::make_unique<RecognitionSlot>(*recognizer_);
+    if (!slot && recognizer_) {
+        // The automatic check runs unasked, so it yields to everything else on the machine;
+        // a check the user started runs as ordinary work.
+        const QThread::Priority priority =
+            kind == RecognitionKind::automatic ? QThread::IdlePriority : QThread::NormalPriority;
+        slot = std::make_unique<RecognitionSlot>(*recognizer_, priority);
+    }
     return slot.get();
 }
 
 void ScreenFrames::recognize(RecognitionKind kind, QUuid token, FrameHandle frame, LinesDone done)
 {
+    startRecognition(kind, token, std::move(frame), [token, done = std::move(done)](Outcome<QStringList> lines) {
+        return std::function<void()>([token, done, lines = std::move(lines)] { done(token, lines); });
+    });
+}
+
+void ScreenFrames::startRecognition(RecognitionKind kind, QUuid token, FrameHandle frame, Finish finish)
+{
     RecognitionSlot* running = slot(kind);
     if (!running || !frame) {
         QMetaObject::invokeMethod(
             context_.get(),
-            [token, done = std::move(done)] { done(token, Outcome<QStringList>::failure(kNoRecognizerError)); },
+            [finish = std::move(finish)] { finish(Outcome<QStringList>::failure(kNoRecognizerError))(); },
             Qt::QueuedConnection);
         return;
     }
-    running->start(token, frame->image, std::move(done));
+    running->start(token, frame->image, frame->source, std::move(finish));
 }
 
 void ScreenFrames::cancelRecognition(QUuid token)

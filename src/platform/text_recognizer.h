@@ -22,14 +22,22 @@ private:
     std::shared_ptr<std::atomic_bool> flag_;
 };
 
+class RecognitionMemory; // what was read from the last frame of one window (banded_recognition.h)
+
 // On-device text recognition. Blocking and slow: call it off the main thread.
 // Thread-safe: each worker thread uses an engine of its own.
 class TextRecognizer {
 public:
     virtual ~TextRecognizer() = default;
     // The text lines in reading order (an image without text gives none), or the
-    // engine's error; a cancelled recognition fails too.
-    virtual Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel) = 0;
+    // engine's error; a cancelled recognition fails too. A memory of the same window's
+    // last frame, used by one thread only, lets the engine skip what did not change.
+    virtual Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel,
+                                               RecognitionMemory* memory) = 0;
+    Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel)
+    {
+        return recognizeText(image, cancel, nullptr);
+    }
 };
 
 } // namespace plomvex

@@ -45,7 +45,8 @@ public:
         return maximumRunning_;
     }
 
-    Outcome<QStringList> recognizeText(const QImage&, const RecognitionCancel& cancel) override
+    using TextRecognizer::recognizeText;
+    Outcome<QStringList> recognizeText(const QImage&, const RecognitionCancel& cancel, RecognitionMemory*) override
     {
         QMutexLocker lock(&mutex_);
         ++started_;

@@ -1,5 +1,7 @@
 #include "platform/linux/tesseract_text_recognizer.h"
 
+#include "platform/banded_recognition.h"
+
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
@@ -55,6 +57,10 @@ tesseract::TessBaseAPI* threadEngine(const QByteArray& dataPath, const QByteArra
             // Screen captures carry no resolution; the engine's note that it estimated
             // one would otherwise reach the program's error output on every check.
             engine->SetVariable("debug_file", "/dev/null");
+            // Screen text is read band by band (banded_recognition.h), and the aligned
+            // columns of code, terminals and grids sent the table finder into seconds of
+            // work per frame for no words.
+            engine->SetVariable("textord_tabfind_find_tables", "0");
         }
         found = engines.emplace(key, std::move(engine)).first;
     }
@@ -66,6 +72,43 @@ bool recognitionCancelled(void* cancel, int /*words*/)
     return static_cast<const RecognitionCancel*>(cancel)->isCancelled();
 }
 
+// The lines of one greyscale band, each the engine's best reading.
+Outcome<QStringList> readBand(tesseract::TessBaseAPI& engine, const QImage& band, const RecognitionCancel& cancel)
+{
+    // A band is a few lines of one panel: read as one block, it needs no page layout
+    // (automatic layout found no block at all in many one-line bands).
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+    engine.SetImage(band.constBits(), band.width(), band.height(), 1, int(band.bytesPerLine()));
+
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &recognitionCancelled;
+    monitor.cancel_this = const_cast<RecognitionCancel*>(&cancel);
+    const int failed = engine.Recognize(&monitor);
+    if (cancel.isCancelled()) {
+        engine.Clear();
+        return Outcome<QStringList>::failure(QStringLiteral("Text recognition was cancelled."));
+    }
+    if (failed != 0) {
+        engine.Clear();
+        return Outcome<QStringList>::failure(QStringLiteral("Text recognition failed."));
+    }
+
+    QStringList lines;
+    std::unique_ptr<tesseract::ResultIterator> line(engine.GetIterator());
+    if (line) {
+        do {
+            std::unique_ptr<char[]> text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            if (!text)
+                continue;
+            const QString read = QString::fromUtf8(text.get()).trimmed();
+            if (!read.isEmpty())
+                lines.append(read);
+        } while (line->Next(tesseract::RIL_TEXTLINE));
+    }
+    engine.Clear();
+    return lines;
+}
+
 } // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(QByteArray dataPath, QByteArray language)
@@ -73,7 +116,8 @@ TesseractTextRecognizer::TesseractTextRecognizer(QByteArray dataPath, QByteArray
 {
 }
 
-Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image, const RecognitionCancel& cancel)
+Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image, const RecognitionCancel& cancel,
+                                                            RecognitionMemory* memory)
 {
     if (cancel.isCancelled())
         return Outcome<QStringList>::failure(QStringLiteral("Text recognition was cancelled."));
@@ -85,38 +129,8 @@ Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image,
         return Outcome<QStringList>::failure(
             QStringLiteral("Text recognition is unavailable: the English recognition data could not be loaded."));
     }
-
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
-    engine->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = &recognitionCancelled;
-    monitor.cancel_this = const_cast<RecognitionCancel*>(&cancel);
-    const int failed = engine->Recognize(&monitor);
-    if (cancel.isCancelled()) {
-        engine->Clear();
-        return Outcome<QStringList>::failure(QStringLiteral("Text recognition was cancelled."));
-    }
-    if (failed != 0) {
-        engine->Clear();
-        return Outcome<QStringList>::failure(QStringLiteral("Text recognition failed."));
-    }
-
-    QStringList lines;
-    std::unique_ptr<tesseract::ResultIterator> line(engine->GetIterator());
-    if (line) {
-        do {
-            std::unique_ptr<char[]> text(line->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text)
-                continue;
-            const QString read = QString::fromUtf8(text.get()).trimmed();
-            if (!read.isEmpty())
-                lines.append(read);
-        } while (line->Next(tesseract::RIL_TEXTLINE));
-    }
-    engine->Clear();
-    return lines;
+    return recognizeInBands([engine, &cancel](const QImage& band) { return readBand(*engine, band, cancel); }, image,
+                            cancel, memory);
 }
 
 } // namespace plomvex

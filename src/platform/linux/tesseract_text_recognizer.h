@@ -11,12 +11,15 @@ inline constexpr char kTessdataPath[] = "/usr/share/tesseract-ocr/5/tessdata";
 inline constexpr char kRecognitionLanguage[] = "eng";
 
 // Text recognition with Tesseract: one engine per worker thread, loaded on that
-// thread's first use and kept; automatic page layout; each text line read as
-// the engine's best reading.
+// thread's first use and kept. The image is read in line bands and panels
+// (banded_recognition.h), each as one block without table finding, so a cancelled
+// recognition stops within one band; each text line is the engine's best reading.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(QByteArray dataPath = kTessdataPath, QByteArray language = kRecognitionLanguage);
-    Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel) override;
+    using TextRecognizer::recognizeText;
+    Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel,
+                                       RecognitionMemory* memory) override;
 
 private:
     QByteArray dataPath_;

@@ -20,7 +20,7 @@ TEST(RecognitionSlotTest, ANewCheckCancelsTheReplacedRecognitionSoOnlyOneRuns)
     FakeTextRecognizer recognizer;
     recognizer.setResult(QStringList{QStringLiteral("Budget")});
     recognizer.hold();
-    RecognitionSlot slot(recognizer);
+    RecognitionSlot slot(recognizer, QThread::NormalPriority);
     QList<QUuid> delivered;
     const auto record = [&](QUuid token, Outcome<QStringList> lines) {
         EXPECT_TRUE(lines.ok());
@@ -48,7 +48,7 @@ TEST(RecognitionSlotTest, CancellingTheCurrentTokenStopsTheEngineAndDeliversNoth
 {
     FakeTextRecognizer recognizer;
     recognizer.hold();
-    RecognitionSlot slot(recognizer);
+    RecognitionSlot slot(recognizer, QThread::NormalPriority);
     bool delivered = false;
     const QUuid token = QUuid::createUuid();
     slot.start(token, someImage(), [&](QUuid, Outcome<QStringList>) { delivered = true; });

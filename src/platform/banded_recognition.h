@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/line_bands.h"
+#include "platform/text_recognizer.h"
+
+#include <QHash>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace plomvex {
+
+// Reads the text lines of one band, a Format_Grayscale8 strip of the frame.
+using BandReader = std::function<Outcome<QStringList>(const QImage& band)>;
+
+// What was read from the last frame of one window, so that an unchanged frame, or
+// the unchanged line bands of a changed one, are not read again. Used by one thread.
+class RecognitionMemory {
+public:
+    // What the latest recognition through this memory did.
+    struct Work {
+        bool frameReused = false; // the whole frame equalled the last one
+        int bands = 0;
+        int bandsRead = 0; // bands the engine read; the others reused earlier lines
+    };
+    Work lastWork() const { return lastWork_; }
+
+private:
+    friend Outcome<QStringList> recognizeInBands(const BandReader&, const QImage&, const RecognitionCancel&,
+                                                 RecognitionMemory*);
+    std::optional<std::size_t> frameFingerprint_;
+    QStringList frameLines_;
+    QHash<std::size_t, QStringList> bandLines_; // the last frame's bands, by their pixels
+    Work lastWork_;
+};
+
+// Reads an image band by band (lineBands), the lines of each band in the reader's
+// order, bands top to bottom. Between bands the recognition stops once cancelled, so
+// no single reading keeps a cancelled recognition running for long. With a memory,
+// a frame whose reduced copy equals the last recognised frame's gives the last lines
+// at once, and a band whose pixels equal a band of the last frame reuses its lines;
+// the memory changes only when the whole recognition succeeds.
+Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& image, const RecognitionCancel& cancel,
+                                      RecognitionMemory* memory = nullptr);
+
+} // namespace plomvex
