@@ -311,6 +311,7 @@ signals:
     void screenVerdictChanged();
     void quietWorkChanged();
     void captureLibraryErrorChanged();
+    void captureLibraryRevisionChanged();
     void captureBusyChanged();
     void paperModeActiveChanged();
     void watchingWindowChanged();

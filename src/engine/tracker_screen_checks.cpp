@@ -1,5 +1,7 @@
 #include "engine/tracker.h"
 
+#include "checks/camera/capture_library.h"
+
 #include "checks/screen/context_phrases.h"
 #include "checks/screen/screen_match_timing.h"
 #include "checks/verification.h"
@@ -25,9 +27,6 @@ constexpr double kManualSwitchQuietSeconds = 30;
 constexpr double kCandidateConfirmSeconds = 8;
 // An image check's match lets inferred time be credited this long.
 constexpr double kImageMatchWindowSeconds = 90;
-// Check thumbnails: longest side and JPEG quality.
-constexpr int kThumbnailLongestSide = 960;
-constexpr int kThumbnailQuality = 76;
 // Forced retention after a save runs at most this often.
 constexpr double kRetentionAfterSaveInterval = 60;
 
@@ -48,16 +47,6 @@ public:
     void info(const QString&) override {}
 };
 
-// Seconds since 1970 as the shortest text that reads back the same, always with a fraction.
-QString captureSecondsText(double seconds)
-{
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, seconds, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, int(written.ptr - buffer));
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
-}
 } // namespace
 
 ScreenFrames& Tracker::screenFrames()
@@ -189,20 +178,19 @@ void Tracker::saveCapture(const FrameHandle& frame, CaptureKind kind, std::optio
     if (!(kind == CaptureKind::screen ? savesScreenSamples(prefs) : savesCameraSamples(prefs)))
         return;
     const Date now = clock().now();
-    QString name = fileNamePrefix(kind) + QLatin1Char('_') + captureSecondsText(now + kReferenceDateOffset)
-        + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (kind == CaptureKind::screen && role)
-        name += fileNameSuffix(*role);
-    name += QStringLiteral(".jpg");
-    const QString path = QFileInfo(file_).dir().filePath(QStringLiteral("Captures/") + name);
-    const Status written = ScreenFrames::writeJpegThumbnail(frame, path, kThumbnailLongestSide, kThumbnailQuality);
-    if (!written) {
-        setCaptureLibraryError(QStringLiteral("Couldn’t save the capture. ") + written.error());
+    const Outcome<QByteArray> jpeg = ScreenFrames::encodeJpegThumbnail(
+        frame, CaptureLibrary::kThumbnailLongestSide, CaptureLibrary::kThumbnailQuality);
+    const Status saved = jpeg ? CaptureLibrary::besideDataFile(file_).save(jpeg.value(), kind, now, role,
+                                    *environment_.fileSystem)
+                              : Status::failure(jpeg.error());
+    if (!saved) {
+        setCaptureLibraryError(QStringLiteral("Couldn’t save the capture. ") + saved.error());
         return;
     }
     if (now - lastCaptureCleanup_ >= kRetentionAfterSaveInterval)
         applyCaptureRetention(true);
     ++captureLibraryRevision_;
+    emit captureLibraryRevisionChanged();
 }
 
 void Tracker::setLastScreenCheck(const ScreenCheckSummary& summary)

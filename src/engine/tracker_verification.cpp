@@ -1,5 +1,7 @@
 #include "engine/tracker.h"
 
+#include "checks/camera/capture_library.h"
+
 #include "checks/verification.h"
 
 #include <QDateTime>
@@ -14,8 +16,6 @@ namespace {
 // Capture retention runs at most this often unless forced.
 constexpr double kCaptureCleanupInterval = 3600;
 // At most this many capture files are kept.
-constexpr qsizetype kMaxCaptureFiles = 500;
-constexpr double kDaySeconds = 86400;
 } // namespace
 
 Verification& Tracker::verification()
@@ -76,27 +76,12 @@ void Tracker::applyCaptureRetention(bool force)
     if (!force && now - lastCaptureCleanup_ < kCaptureCleanupInterval)
         return;
     lastCaptureCleanup_ = now;
-
-    const QDir folder(QFileInfo(file_).dir().filePath(QStringLiteral("Captures")));
-    if (!folder.exists()) {
-        setCaptureLibraryError(std::nullopt);
-        return;
-    }
-    const double keepSeconds = double(captureRetentionDays(accountabilityPreferences())) * kDaySeconds;
-    QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Time);
-    QStringList failed;
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const Date modified = files[i].lastModified().toSecsSinceEpoch() - kReferenceDateOffset;
-        if (i < kMaxCaptureFiles && now - modified <= keepSeconds)
-            continue;
-        if (!QFile::remove(files[i].filePath()))
-            failed << files[i].fileName();
-    }
-    if (failed.isEmpty())
+    const Status pruned = CaptureLibrary::besideDataFile(file_).applyRetention(
+        captureRetentionDays(accountabilityPreferences()), now);
+    if (pruned)
         setCaptureLibraryError(std::nullopt);
     else
-        setCaptureLibraryError(QStringLiteral("Couldn’t apply capture retention. ")
-                               + QStringLiteral("Could not delete %1.").arg(failed.join(QStringLiteral(", "))));
+        setCaptureLibraryError(QStringLiteral("Couldn’t apply capture retention. ") + pruned.error());
 }
 
 void Tracker::setCaptureLibraryError(const std::optional<QString>& error)

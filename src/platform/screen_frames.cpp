@@ -1,5 +1,7 @@
 #include "platform/screen_frames.h"
 
+#include "platform/jpeg_thumbnail.h"
+
 #include "platform/recognition_slot.h"
 #include "platform/screen_capture.h"
 #include "platform/text_recognizer.h"
@@ -183,35 +185,9 @@ void ScreenFrames::loadImageFile(QUuid token, const QString& path, int longestSi
     });
 }
 
-Status ScreenFrames::writeJpegThumbnail(const FrameHandle& frame, const QString& path, int longestSide, int quality)
+Outcome<QByteArray> ScreenFrames::encodeJpegThumbnail(const FrameHandle& frame, int longestSide, int quality)
 {
-    if (!frame || frame->image.isNull())
-        return Status::failure(QStringLiteral("The frame holds no image."));
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder))
-            return Status::failure(QStringLiteral("Could not create the folder %1.").arg(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QImage image = frame->image
-                             .scaled(reducedSize(frame->image.size(), longestSide), Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(file.errorString());
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return Status::failure(writer.errorString());
-    }
-    if (!file.commit())
-        return Status::failure(file.errorString());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return Status::success();
+    return plomvex::encodeJpegThumbnail(frame ? frame->image : QImage(), longestSide, quality);
 }
 
 void ScreenFrames::waitForIdle()
