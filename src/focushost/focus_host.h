@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kPollInterval {750};
 // Seconds on CLOCK_MONOTONIC, the clock the application writes the expiry on.
 double monotonicUptime();
 
-// The whole file, or nothing when it cannot be read.
+// The whole file, or nothing when it cannot be read or is not a regular file.
 std::optional<std::string> readLeaseFile(const std::string& path);
 
 // Streams the preferences in force to the browser: one frame at start, then one

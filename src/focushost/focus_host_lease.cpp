@@ -12,9 +12,11 @@ namespace {
 // process group or init.
 constexpr std::int32_t kLowestWriterPid = 2;
 
-// Invalid UTF-8 in the file makes the lease malformed instead of reaching the browser.
+// Invalid UTF-8 in the file makes the lease malformed instead of reaching the browser;
+// the iterative parser keeps deeply nested input from exhausting the stack.
 constexpr unsigned kLeaseParseFlags = rapidjson::kParseDefaultFlags
-    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag
+    | rapidjson::kParseIterativeFlag;
 
 std::optional<Value> decodeValue(const rapidjson::Value& json)
 {
@@ -50,6 +52,10 @@ std::optional<Preferences> decodePreferences(const rapidjson::Value& json)
 
 std::optional<Lease> decodeLease(std::string_view text)
 {
+    // The parser takes a NUL byte for the end of the input; JSON has no place for one
+    // outside an escape, so the text is malformed rather than ending there.
+    if (text.find('\0') != std::string_view::npos)
+        return std::nullopt;
     rapidjson::Document document;
     document.Parse<kLeaseParseFlags>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject())

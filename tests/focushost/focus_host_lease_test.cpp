@@ -59,6 +59,10 @@ TEST(FocusHostLease, JudgesLeases)
         {"missing preferences", R"({"pid":4242,"expiresAt":600})", "{}"},
         {"malformed JSON", R"({"pid":4242,"expiresAt":600,"preferences":{)", "{}"},
         {"trailing garbage", lease(living, "600", kPreferences) + "x", "{}"},
+        {"text after a NUL byte", lease(living, "600", kPreferences) + std::string(1, '\0') + "junk", "{}"},
+        {"a NUL byte inside a text", lease(living, "600", std::string(R"({"customDomains":["a)") + '\0' + R"("]})"), "{}"},
+        // Far deeper than any stack holds frames for, yet well under the size cap.
+        {"150,000 nested arrays", std::string(150000, '['), "{}"},
         {"invalid UTF-8", lease(living, "600", "{\"customDomains\":[\"\xff\"]}"), "{}"},
         {"empty file", std::string(), "{}"},
         {"empty preferences", lease(living, "600", "{}"), "{}"},

@@ -8,9 +8,12 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
+#include <future>
 
 namespace plomvex::focushost {
 namespace {
@@ -93,6 +96,35 @@ TEST_F(FocusHostPasses, SendsOnlyWhenTheBodyChanges)
     QFile::remove(leasePath_);
     ASSERT_FALSE(host_->pass());
     EXPECT_EQ(sent(), "");
+}
+
+TEST_F(FocusHostPasses, AnythingButARegularFileAtTheLeasePathIsNoLease)
+{
+    const QByteArray path = QFile::encodeName(leasePath_);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return mkfifo(path.constData(), 0600) == 0; }},
+        {"a folder", [&] { return mkdir(path.constData(), 0700) == 0; }},
+        {"a link to an endless device", [&] { return symlink("/dev/zero", path.constData()) == 0; }},
+    };
+    for (const Case& c : cases) {
+        ::unlink(path.constData());
+        ::rmdir(path.constData());
+        ASSERT_TRUE(c.make()) << c.name;
+        host_.emplace(leasePath_.toStdString(), fds_[1], [this] { return uptime_; },
+                      [](std::int32_t pid) { return pid == kWriterPid; });
+        auto pass = std::async(std::launch::async, [this] { return host_->pass(); });
+        if (pass.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Hand the stuck open a writer so the test can end.
+            const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << c.name << ": the pass waited on the lease path";
+            ::close(writer);
+        }
+        EXPECT_FALSE(pass.get()) << c.name;
+        EXPECT_EQ(sent(), frame("{}")) << c.name;
+    }
 }
 
 TEST_F(FocusHostPasses, AGoneBrowserEndsTheHost)
