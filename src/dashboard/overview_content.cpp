@@ -7,16 +7,6 @@
 
 namespace plomvex {
 
-QString timerText(double seconds)
-{
-    const double clamped = (std::isnan(seconds) || seconds < 0) ? 0 : seconds;
-    const auto whole = static_cast<long long>(clamped);
-    const long long hours = whole / 3600;
-    const long long minutes = whole / 60 - hours * 60;
-    const long long secs = whole % 60;
-    return QString::asprintf("%02lld:%02lld:%02lld", hours, minutes, secs);
-}
-
 QString groupLabel(WorkGroup group)
 {
     switch (group) {

@@ -26,9 +26,6 @@ struct LiveStatus {
 // The Tracker's own live status: its screen status, quiet work and evidence line.
 LiveStatus liveStatusOf(const Tracker& tracker);
 
-// Hours, minutes and seconds as "%02d:%02d:%02d"; negative and NaN show 00:00:00.
-QString timerText(double seconds);
-
 // Group labels and symbols of the dashboard ("Work" for Quarnel items).
 QString groupLabel(WorkGroup group);
 QString groupSymbol(WorkGroup group);

@@ -25,4 +25,15 @@ QString durationText(double seconds)
     return QStringLiteral("%1m").arg(minutes);
 }
 
+QString timerText(double seconds)
+{
+    const double clamped = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, kLongestShownSeconds);
+    const auto whole = static_cast<std::int64_t>(clamped);
+    const std::int64_t hours = whole / 3600;
+    const std::int64_t minutes = whole / 60 - hours * 60;
+    const std::int64_t secs = whole % 60;
+    return QString::asprintf("%02lld:%02lld:%02lld", static_cast<long long>(hours),
+                             static_cast<long long>(minutes), static_cast<long long>(secs));
+}
+
 } // namespace plomvex

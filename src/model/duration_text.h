@@ -8,4 +8,8 @@ namespace plomvex {
 // "<1m" under a minute, "59m", "1h 0m". Whole seconds decide (fraction dropped).
 QString durationText(double seconds);
 
+// Hours, minutes and seconds as "%02d:%02d:%02d" (hours grow past two digits);
+// negative and NaN show 00:00:00. Both forms stop at the same far bound.
+QString timerText(double seconds);
+
 } // namespace plomvex

@@ -6,6 +6,7 @@
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "dashboard/top_bar.h"
+#include "model/duration_text.h"
 
 #include <gtest/gtest.h>
 
