@@ -2,9 +2,20 @@
 #include "support/temp_dir.h"
 #include "x11_test_support.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace plomvex {
 namespace {
@@ -59,6 +70,80 @@ TEST(LocalSocketSingleInstanceTest, AClaimLeftByAnEndedCopyIsTakenOver)
     }
     LocalSocketSingleInstance next(QStringLiteral("k"), runtime.path());
     EXPECT_TRUE(next.claim());
+}
+
+// A connected client socket that sends nothing unless told.
+int connectTo(const QString& socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool closedByPeer(int fd)
+{
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+TEST(LocalSocketSingleInstanceTest, StuckClientsNeverHoldUpTheEventLoop)
+{
+    test::TempDir runtime;
+    LocalSocketSingleInstance first(QStringLiteral("k"), runtime.path());
+    int shown = 0;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shown; });
+    ASSERT_TRUE(first.claim());
+
+    // More clients than are heard at once, each sending the start of a request and
+    // then nothing.
+    std::vector<int> stuck;
+    for (int i = 0; i < LocalSocketSingleInstance::kMaxClients + 4; ++i) {
+        stuck.push_back(connectTo(runtime.file(QStringLiteral("plomvex-k.socket"))));
+        ASSERT_GE(stuck.back(), 0);
+        ASSERT_EQ(::write(stuck.back(), "s", 1), 1);
+    }
+    // The event loop goes on turning at its pace meanwhile.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    ASSERT_TRUE(test::waitUntil([&] { return ticks >= 10; }));
+    // Ten ticks take 200 ms; one client waited on would take seconds.
+    EXPECT_LT(elapsed.elapsed(), 1500) << "a client held up the event loop";
+
+    // Every stuck client is let go by its deadline; a real request is heard after them.
+    EXPECT_TRUE(test::waitUntil([&] { return std::all_of(stuck.begin(), stuck.end(), closedByPeer); }));
+    LocalSocketSingleInstance second(QStringLiteral("k"), runtime.path());
+    EXPECT_TRUE(second.askRunningCopyToShow());
+    EXPECT_TRUE(test::waitUntil([&] { return shown == 1; }));
+    for (int fd : stuck)
+        ::close(fd);
+}
+
+TEST(LocalSocketSingleInstanceTest, ALockPathThatIsNoFileIsAFailureNamingIt)
+{
+    test::TempDir runtime;
+    const QString lockPath = runtime.file(QStringLiteral("plomvex-k.lock"));
+    ASSERT_TRUE(QDir().mkdir(lockPath));
+    LocalSocketSingleInstance instance(QStringLiteral("k"), runtime.path());
+    EXPECT_FALSE(instance.claim());
+    EXPECT_FALSE(instance.holdsLock());
+    EXPECT_TRUE(instance.claimFailure().contains(lockPath)) << qPrintable(instance.claimFailure());
+
+    // Once it is gone the claim goes through.
+    ASSERT_TRUE(QDir().rmdir(lockPath));
+    EXPECT_TRUE(instance.claim());
+    EXPECT_TRUE(instance.holdsLock());
+    EXPECT_TRUE(instance.claimFailure().isEmpty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,7 @@ namespace plomvex {
 namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show-dashboard\n");
-// How long either side waits for the other; the first copy answers from its event loop.
+// How long a later launch waits to hand over its request (the running copy never waits).
 constexpr int kSocketTimeoutMs = 2000;
 
 bool socketAddress(const QString& path, sockaddr_un& address)
@@ -72,6 +73,15 @@ bool LocalSocketSingleInstance::claim()
 {
     if (lock_)
         return true;
+    claimFailure_.clear();
+    // Anything but a regular file there would fail every launch's lock the same way,
+    // as if another copy held it and never answered.
+    struct stat info {};
+    if (::lstat(QFile::encodeName(lockPath_).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        claimFailure_ = QStringLiteral("PLOMVEX can’t check for another running copy: “%1” is not a "
+                                       "regular file. Remove it and start PLOMVEX again.").arg(lockPath_);
+        return false;
+    }
     auto lock = std::make_unique<QLockFile>(lockPath_);
     if (!lock->tryLock(0)) {
         if (lock->error() == QLockFile::LockFailedError)
@@ -110,10 +120,51 @@ void LocalSocketSingleInstance::listen()
     connect(notifier_, &QSocketNotifier::activated, this, &LocalSocketSingleInstance::acceptRequest);
 }
 
+// One connected client: read as its bytes arrive, never waited for.
+class LocalSocketSingleInstance::Client : public QObject {
+public:
+    Client(int fd, LocalSocketSingleInstance* owner)
+        : QObject(owner), fd(fd), notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+    {
+        connect(notifier, &QSocketNotifier::activated, this, [this, owner] {
+            if (readAvailable())
+                owner->finish(this);
+        });
+        QTimer::singleShot(kClientDeadlineMs, this, [this, owner] { owner->finish(this); });
+    }
+    ~Client() override { ::close(fd); }
+
+    // Takes what has arrived; true once the request is whole, too long or the client
+    // has closed or failed.
+    bool readAvailable()
+    {
+        char buffer[kMaxRequestBytes];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, size_t(kMaxRequestBytes - request.size()));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            if (got <= 0)
+                return true;
+            request.append(buffer, got);
+            if (request.size() >= kMaxRequestBytes || request.endsWith('\n'))
+                return true;
+        }
+    }
+
+    const int fd;
+    QSocketNotifier* const notifier;
+    QByteArray request;
+    bool finished = false;
+};
+
 void LocalSocketSingleInstance::acceptRequest()
 {
-    for (;;) {
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    // A bounded batch: the notifier fires again while more wait, so a flood of
+    // connections shares the event loop instead of holding it.
+    for (int accepted = 0; accepted < 2 * kMaxClients; ++accepted) {
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0)
             return;
         // Another process of this user: it was allowed through the socket's permissions.
@@ -121,18 +172,26 @@ void LocalSocketSingleInstance::acceptRequest()
         socklen_t length = sizeof peer;
         const bool sameUser = ::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
             && peer.uid == ::geteuid();
-        QByteArray request;
-        char buffer[kMaxRequestBytes];
-        while (sameUser && request.size() < kMaxRequestBytes && !request.endsWith('\n') && waitFor(client, POLLIN)) {
-            const ssize_t got = ::read(client, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            request.append(buffer, got);
+        if (!sameUser || clients_ >= kMaxClients) {
+            ::close(client);
+            continue;
         }
-        ::close(client);
-        if (request == kShowRequest)
-            emit showRequested();
+        ++clients_;
+        new Client(client, this);
     }
+}
+
+void LocalSocketSingleInstance::finish(Client* client)
+{
+    if (client->finished)
+        return;
+    client->finished = true;
+    client->notifier->setEnabled(false);
+    --clients_;
+    const bool show = client->request == kShowRequest;
+    client->deleteLater();
+    if (show)
+        emit showRequested();
 }
 
 bool LocalSocketSingleInstance::askRunningCopyToShow()
