@@ -17,6 +17,7 @@
 #include "platform/linux/qt_secret_clipboard.h"
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/linux/tcp_link_network.h"
+#include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
 #include "platform/linux/geoclue_location_provider.h"
@@ -38,6 +39,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
@@ -97,13 +99,23 @@ int main(int argc, char** argv)
 
     const QString dataFile = chooseDataFile(QProcessEnvironment::systemEnvironment(), defaultDataFileURL());
 
-    // Two copies on one data file would overwrite each other's sessions.
-    LocalSocketSingleInstance instance(LocalSocketSingleInstance::keyForDataFile(standardisedFilePath(dataFile)));
+    // Two copies on one data file would overwrite each other's sessions, also when they
+    // reach it by different paths (a linked folder), so the key is the file reached.
+    LocalSocketSingleInstance instance(LocalSocketSingleInstance::keyForDataFile(resolvedFilePath(dataFile)));
     if (!instance.claim()) {
+        if (!instance.claimFailure().isEmpty()) {
+            qCritical("%s", qPrintable(instance.claimFailure()));
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) // a screen to show it on
+                QMessageBox::critical(nullptr, QStringLiteral("PLOMVEX"), instance.claimFailure());
+            return 1;
+        }
         if (!instance.askRunningCopyToShow())
             qWarning("PLOMVEX is already running on %s but did not answer.", qPrintable(dataFile));
         return 0;
     }
+    // With the lock held no other copy is writing: what a killed save left is litter.
+    if (instance.holdsLock())
+        removeStaleTemporaryFiles(dataFile);
 
     PosixTerminationRequests terminationRequests;
     SystemClock clock;

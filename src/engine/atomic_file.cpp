@@ -1,10 +1,13 @@
 #include "engine/atomic_file.h"
 
+#include "engine/data_file_location.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +31,14 @@ Status failure(const QString& what, const QString& path, int error)
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// mkostemp fills the six X with letters and digits.
+constexpr int kTemporarySuffixLength = 6;
+
+QString temporaryName(const QString& baseName, const QString& suffix)
+{
+    return QStringLiteral(".%1.%2").arg(baseName, suffix);
 }
 
 } // namespace
@@ -56,7 +67,7 @@ Outcome<FileSystemSteps::TemporaryFile> FileSystemSteps::createTemporaryFile(con
                                                                               const QString& baseName)
 {
     // mkostemp creates the file with mode 0600 and never reuses an existing name.
-    QByteArray pattern = encoded(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(baseName)));
+    QByteArray pattern = encoded(QDir(folder).filePath(temporaryName(baseName, QString(kTemporarySuffixLength, QLatin1Char('X')))));
     const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor < 0) {
         const int error = errno;
@@ -128,7 +139,9 @@ FileSystemSteps& realFileSystem()
 
 Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps)
 {
-    const QFileInfo target(path);
+    // Through a symbolic link the file it points at is replaced, in its own folder, so
+    // the link goes on leading to the current data instead of being replaced by a copy.
+    const QFileInfo target(resolvedFilePath(path));
     const QString folder = target.absolutePath();
     if (Status made = steps.createFolders(folder); !made)
         return made;
@@ -155,6 +168,35 @@ Status writeFileAtomically(const QString& path, std::string_view bytes, FileSyst
     // failure here would make the caller discard a change that is already on disk.
     steps.syncFolder(folder);
     return Status::success();
+}
+
+int removeStaleTemporaryFiles(const QString& path)
+{
+    const QFileInfo target(resolvedFilePath(path));
+    const QString prefix = temporaryName(target.fileName(), QString());
+    const QDir folder(target.absolutePath());
+    const uid_t user = ::geteuid();
+    int removed = 0;
+    // No name filter: the file's own name may hold wildcard characters.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QStringView suffix = QStringView(name).mid(prefix.size());
+        const bool ours = suffix.size() == kTemporarySuffixLength
+            && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                   return c.isDigit() || (c.unicode() < 128 && c.isLetter());
+               });
+        if (!ours)
+            continue;
+        const QByteArray file = encoded(folder.filePath(name));
+        struct stat info {};
+        if (::lstat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != user)
+            continue;
+        if (::unlink(file.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace plomvex

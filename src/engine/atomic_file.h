@@ -43,6 +43,13 @@ FileSystemSteps& realFileSystem();
 // Writes `bytes` to `path` so that a reader sees either the old file or the whole
 // new one: folder, temporary file beside the target, write, flush to disk, rename,
 // flush the folder. The file ends up with kPrivateFileMode whatever it had before.
+// A symbolic link at `path` stays: the file it leads to is the one replaced.
 Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps);
+
+// Removes the temporary files a write to `path` left behind when the process died in
+// the middle: only names of the temporary pattern, only regular files of this user.
+// Only safe while nothing else writes to `path` (the caller holds the one-copy lock).
+// Returns how many it removed.
+int removeStaleTemporaryFiles(const QString& path);
 
 } // namespace plomvex

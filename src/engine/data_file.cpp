@@ -32,7 +32,8 @@ QString systemReason(int error)
 Outcome<std::optional<std::string>> readWholeFile(const QString& path)
 {
     using Result = Outcome<std::optional<std::string>>;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         const int error = errno;
         if (error == ENOENT)
@@ -40,11 +41,20 @@ Outcome<std::optional<std::string>> readWholeFile(const QString& path)
         return Result::failure(readFailure(path, systemReason(error)));
     }
     struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
         ::close(descriptor);
-        return Result::failure(readFailure(path, QStringLiteral("it is a folder, not a file.")));
+        return Result::failure(readFailure(path, folder ? QStringLiteral("it is a folder, not a file.")
+                                                        : QStringLiteral("it is not a regular file.")));
+    }
+    const QString tooLarge = readFailure(path, QStringLiteral("it is larger than %1 MiB, too large to be a data file.")
+                                                   .arg(kMaxDataFileBytes >> 20));
+    if (info.st_size > off_t(kMaxDataFileBytes)) {
+        ::close(descriptor);
+        return Result::failure(tooLarge);
     }
     std::string bytes;
+    bytes.reserve(size_t(info.st_size));
     char chunk[kReadChunkBytes];
     for (;;) {
         const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
@@ -58,6 +68,10 @@ Outcome<std::optional<std::string>> readWholeFile(const QString& path)
             return Result::failure(readFailure(path, systemReason(error)));
         }
         bytes.append(chunk, static_cast<size_t>(count));
+        if (bytes.size() > kMaxDataFileBytes) { // grew while being read
+            ::close(descriptor);
+            return Result::failure(tooLarge);
+        }
     }
     ::close(descriptor);
     return Result(std::optional<std::string>(std::move(bytes)));

@@ -6,11 +6,18 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace plomvex {
+
+// Far beyond any real history (five busy years are a few tens of MiB), yet small
+// enough to read into memory.
+inline constexpr size_t kMaxDataFileBytes = size_t(512) << 20;
 
 // Reads the data file. A file that does not exist (nor its folder) gives the empty
 // record; anything else that stops a whole, valid record from being read (no access,
-// a folder, an empty or broken file) is a failure with a description.
+// a folder, a FIFO or device, a file over kMaxDataFileBytes, an empty or broken file)
+// is a failure with a description.
 Outcome<TrackingData> loadTrackingData(const QString& path);
 
 // Encodes the whole record and replaces the file atomically, creating its folder

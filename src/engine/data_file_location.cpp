@@ -1,6 +1,14 @@
 #include "engine/data_file_location.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <optional>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plomvex {
 
@@ -36,6 +44,66 @@ QString standardisedFilePath(const QString& path)
 bool sameFilePath(const QString& a, const QString& b)
 {
     return standardisedFilePath(a) == standardisedFilePath(b);
+}
+
+namespace {
+
+// As the kernel does: a longer chain of links is a loop.
+constexpr int kMaxLinkHops = 40;
+
+std::optional<QString> realPath(const QString& path)
+{
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// The deepest folder of `path` that exists, resolved, with the rest appended as written.
+QString resolvedThroughExistingFolders(const QString& path)
+{
+    QString rest;
+    QString head = path;
+    for (;;) {
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return path;
+        rest.prepend(head.mid(slash));
+        head.truncate(slash);
+        if (const std::optional<QString> folder = realPath(head))
+            return (*folder == QLatin1String("/") ? QString() : *folder) + rest;
+    }
+}
+
+} // namespace
+
+QString resolvedFilePath(const QString& path)
+{
+    QString current = standardisedFilePath(path);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        if (const std::optional<QString> real = realPath(current))
+            return *real;
+        // Missing, or a link to something missing: follow such a link by hand to where
+        // the file will be created.
+        const QByteArray name = QFile::encodeName(current);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+        if (length <= 0 || size_t(length) >= sizeof target)
+            break;
+        const QString link = QFile::decodeName(QByteArray(target, length));
+        if (link.startsWith(QLatin1Char('/'))) {
+            current = link;
+        } else {
+            const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+            current = current.left(slash + 1) + link;
+        }
+    }
+    return resolvedThroughExistingFolders(current);
 }
 
 } // namespace plomvex

@@ -27,4 +27,10 @@ QString standardisedFilePath(const QString& path);
 
 bool sameFilePath(const QString& a, const QString& b);
 
+// The file a path ends at once every symbolic link is followed, in its folders and at
+// the file itself, including a link whose target does not exist yet. Two paths that
+// reach one file through links resolve to the same text. A path nothing of which
+// exists comes back standardised.
+QString resolvedFilePath(const QString& path);
+
 } // namespace plomvex

@@ -920,6 +920,10 @@ bool writeRecord(Out& out, const T& value, QString* error)
 
 Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
 {
+    // The parser takes a NUL byte for the end of the input and would drop what follows;
+    // JSON has no place for one outside an escape, so the text is not one JSON value.
+    if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: a NUL byte (at byte %1)").arg(nul));
     rapidjson::Document document;
     std::string text; // the document's strings point into it
     if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {

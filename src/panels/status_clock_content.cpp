@@ -2,6 +2,7 @@
 
 #include "dashboard/overview_content.h"
 #include "engine/tracker.h"
+#include "model/duration_text.h"
 
 namespace plomvex {
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <memory>
 #include <optional>
 
@@ -70,16 +72,36 @@ protected:
         return environment;
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& arguments = {})
+    std::unique_ptr<QProcess> start(const QStringList& arguments = {},
+                                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels)
     {
         QDir().mkpath(dir.file("runtime"));
         QFile::setPermissions(dir.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setProcessChannelMode(channels);
         process->start(kProgram, arguments);
         EXPECT_TRUE(process->waitForStarted(kProgramTimeoutMs));
         return process;
+    }
+
+    // True once the program has claimed its data file and listens for later launches.
+    bool listening() const
+    {
+        return !QDir(dir.file("runtime")).entryList({QStringLiteral("plomvex-*.socket")}, QDir::System).isEmpty();
+    }
+
+    // True once the process catches SIGTERM, that is, its termination handler is set.
+    static bool catchesSigterm(const QProcess& process)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+        }
+        return false;
     }
 
     static bool finishes(QProcess& process)

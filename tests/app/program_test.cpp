@@ -1,6 +1,15 @@
 #include "program_fixture.h"
 
+#include "engine/data_file_location.h"
 #include "platform/dbus_mock_bus.h"
+#include "platform/linux/local_socket_single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -60,6 +69,65 @@ TEST_F(ProgramTest, ASessionPausedTooLongAgoIsNotContinued)
 }
 
 // logind on a private bus standing in for the system bus.
+TEST_F(ProgramTest, AFifoAtTheDataFileIsAReadFailureNotAHang)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dataFile).constData(), 0600), 0);
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program); }, kProgramTimeoutMs));
+    // A program stuck opening the FIFO would never get to act on the request.
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+    struct stat info {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(dataFile).constData(), &info) == 0 && S_ISFIFO(info.st_mode))
+        << "the FIFO is left as it was";
+}
+
+TEST_F(ProgramTest, OneCopyPerFileWhicheverPathLeadsToIt)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.file("real")));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file("real")).constData(), QFile::encodeName(dir.file("linked")).constData()), 0);
+    dataFile = dir.file("real/tracking.json");
+    writePausedOnQuit(300);
+    auto first = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+
+    dataFile = dir.file("linked/tracking.json");
+    auto second = start();
+    ASSERT_TRUE(finishes(*second)) << "a second copy ran on the same file";
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->terminate();
+    ASSERT_TRUE(finishes(*first));
+}
+
+TEST_F(ProgramTest, ALockPathThatIsNoFileEndsTheLaunchWithAMessageNamingIt)
+{
+    const QString key = LocalSocketSingleInstance::keyForDataFile(resolvedFilePath(dataFile));
+    const QString lockPath = dir.file(QStringLiteral("runtime/plomvex-%1.lock").arg(key));
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    auto program = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+    EXPECT_TRUE(said.contains(lockPath)) << qPrintable(said);
+}
+
+TEST_F(ProgramTest, TemporaryFilesLeftByAKilledSaveAreRemovedAtLaunch)
+{
+    writePausedOnQuit(300);
+    const QString litter = dir.file(".tracking.json.Ab12Cd");
+    QFile file(litter);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"items\":[");
+    file.close();
+    auto program = start();
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(litter); }, kProgramTimeoutMs));
+    EXPECT_TRUE(readData()) << "the data file itself is kept";
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+}
+
 class ProgramLogindTest : public ProgramTest {
 protected:
     void SetUp() override

@@ -1,7 +1,13 @@
 #include "engine/data_file_location.h"
 
+#include "support/temp_dir.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -61,6 +67,40 @@ TEST(DataFileLocation, PathsCompareInStandardForm)
     EXPECT_TRUE(sameFilePath(QStringLiteral("/a/b/../c//tracking.json"), QStringLiteral("/a/c/tracking.json")));
     EXPECT_TRUE(sameFilePath(QStringLiteral("./t.json"), QDir::current().absoluteFilePath("t.json")));
     EXPECT_FALSE(sameFilePath(QStringLiteral("/a/c/tracking.json"), QStringLiteral("/a/c/Tracking.json")));
+}
+
+TEST(DataFileLocation, ResolvedPathsFollowEveryLink)
+{
+    test::TempDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const auto at = [&](const char* name) { return base + QLatin1Char('/') + QLatin1String(name); };
+    const auto link = [&](const QString& target, const char* name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at(name)).constData()), 0) << name;
+    };
+    ASSERT_TRUE(QDir().mkpath(at("real")));
+    ASSERT_TRUE(QDir().mkpath(at("elsewhere")));
+    QFile(at("real/tracking.json")).open(QIODevice::WriteOnly);
+    link(at("real"), "linked");
+    link(QStringLiteral("tracking.json"), "real/link.json");
+    link(QStringLiteral("../elsewhere/new.json"), "real/dangling.json");
+    link(at("missing/deeper/x.json"), "real/far.json");
+    link(QStringLiteral("loop.json"), "loop.json");
+
+    struct Case {
+        const char* path;
+        QString expected;
+    } cases[] = {
+        {"real/tracking.json", at("real/tracking.json")},
+        {"linked/tracking.json", at("real/tracking.json")},
+        {"linked/link.json", at("real/tracking.json")},
+        {"linked/dangling.json", at("elsewhere/new.json")},
+        {"linked/far.json", at("missing/deeper/x.json")},
+        {"linked/none.json", at("real/none.json")},
+        {"linked/no/such/none.json", at("real/no/such/none.json")},
+        {"loop.json", at("loop.json")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolvedFilePath(dir.file(QString::fromUtf8(c.path))), c.expected) << c.path;
 }
 
 } // namespace

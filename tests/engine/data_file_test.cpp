@@ -6,10 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -68,6 +73,8 @@ TEST(DataFileLoad, AnythingButAWholeValidRecordFails)
         {"top level not an object", "[]"},
         {"missing completed", R"({"items":[]})"},
         {"unknown end reason", badSession},
+        {"text after a NUL byte", QByteArray(R"({"items":[],"completed":[]})" "\0junk", 32)},
+        {"a NUL byte alone", QByteArray("\0", 1)},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -85,6 +92,45 @@ TEST(DataFileLoad, AFolderAtThePathFails)
     Outcome<TrackingData> loaded = loadTrackingData(dir.file("tracking.json"));
     ASSERT_FALSE(loaded.ok());
     EXPECT_TRUE(loaded.error().contains(QStringLiteral("folder"))) << qPrintable(loaded.error());
+}
+
+TEST(DataFileLoad, OnlyARegularFileOfSaneSizeIsRead)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const QByteArray& path)> make;
+        QString reason;
+    } cases[] = {
+        // Opening a FIFO for reading would wait for a writer forever.
+        {"a FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; },
+         QStringLiteral("it is not a regular file.")},
+        {"a link to an endless device",
+         [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
+         QStringLiteral("it is not a regular file.")},
+        // Sparse, so it costs no disk.
+        {"a file past the size bound",
+         [](const QByteArray& path) {
+             const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+             const bool made = fd >= 0 && ::ftruncate(fd, off_t(kMaxDataFileBytes) + 1) == 0;
+             ::close(fd);
+             return made;
+         },
+         QStringLiteral("it is larger than 512 MiB, too large to be a data file.")},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const QString path = dir.file("tracking.json");
+        ASSERT_TRUE(c.make(QFile::encodeName(path))) << c.name;
+        auto loading = std::async(std::launch::async, [&] { return loadTrackingData(path); });
+        if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << ": the load waited on the path";
+            ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK)); // set it free
+        }
+        const Outcome<TrackingData> loaded = loading.get();
+        ASSERT_FALSE(loaded.ok()) << c.name;
+        EXPECT_TRUE(loaded.error().endsWith(c.reason)) << c.name << ": " << qPrintable(loaded.error());
+        EXPECT_TRUE(loaded.error().contains(path)) << c.name;
+    }
 }
 
 TEST(DataFileLoad, ValidFileGivesItsRecordAndDropsUnknownKeys)
@@ -162,6 +208,74 @@ TEST(DataFileSave, APathNamingAFolderFails)
     TempDir dir;
     QDir(dir.path()).mkdir("tracking.json");
     EXPECT_FALSE(saveTrackingData(TrackingData{}, dir.file("tracking.json")).ok());
+}
+
+TEST(DataFileSave, ALinkAtThePathIsSavedThrough)
+{
+    // A data file kept elsewhere (a synced folder) and linked into place stays linked:
+    // the file it leads to gets every save, in its own folder.
+    struct Case {
+        const char* name;
+        const char* target; // as written in the link, relative to the data folder
+        const char* reached;
+    } cases[] = {
+        {"to an existing file", "../synced/tracking.json", "synced/tracking.json"},
+        {"to a file still to be made", "../synced/new.json", "synced/new.json"},
+        {"through a second link", "second.json", "synced/tracking.json"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.file("data")));
+        ASSERT_TRUE(QDir().mkpath(dir.file("synced")));
+        ASSERT_TRUE(saveTrackingData(recordNamed("Study"), dir.file("synced/tracking.json")).ok());
+        ASSERT_EQ(::symlink("../synced/tracking.json", QFile::encodeName(dir.file("data/second.json")).constData()), 0);
+        const QString path = dir.file("data/tracking.json");
+        ASSERT_EQ(::symlink(c.target, QFile::encodeName(path).constData()), 0);
+
+        ASSERT_TRUE(saveTrackingData(recordNamed("Admin"), path).ok()) << c.name;
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << c.name;
+        EXPECT_EQ(loadTrackingData(dir.file(c.reached)).value().items.at(0).name, QStringLiteral("Admin")) << c.name;
+        EXPECT_EQ(loadTrackingData(path).value().items.at(0).name, QStringLiteral("Admin")) << c.name;
+        EXPECT_EQ(modeOf(dir.file(c.reached)), 0600u) << c.name;
+        // The temporary file lived beside the target, so the rename stayed in one folder.
+        EXPECT_EQ(QDir(dir.file("data")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2) << c.name;
+    }
+}
+
+TEST(DataFileSave, OnlyOurOwnStaleTemporaryFilesAreRemoved)
+{
+    TempDir dir;
+    const QString path = dir.file("tracking.json");
+    ASSERT_TRUE(saveTrackingData(recordNamed("Study"), path).ok());
+    QStringList stale = {".tracking.json.a1B2c3", ".tracking.json.ZZZZZZ"};
+    QStringList kept = {
+        ".tracking.json.a1B2c",    // not our pattern: five characters
+        ".tracking.json.a1B2c34",  // seven
+        ".tracking.json.a1-2c3",   // not a letter or digit
+        ".other.json.a1B2c3",      // another file's
+        "tracking.json.a1B2c3",    // not hidden
+        ".tracking.json.0wnedX",   // another user's
+        ".tracking.json.folder",   // not a regular file
+        ".tracking.json.linked",   // a link, even to a file of ours
+    };
+    for (const QString& name : stale + kept)
+        writeBytes(dir.file(name), "{");
+    // Only root can hand a file to another user; elsewhere the file stays ours.
+    if (::chown(QFile::encodeName(dir.file(".tracking.json.0wnedX")).constData(), ::geteuid() + 1, ::getegid()) != 0) {
+        kept.removeOne(".tracking.json.0wnedX");
+        stale.append(".tracking.json.0wnedX");
+    }
+    QFile::remove(dir.file(".tracking.json.folder"));
+    ASSERT_TRUE(QDir().mkdir(dir.file(".tracking.json.folder")));
+    QFile::remove(dir.file(".tracking.json.linked"));
+    ASSERT_EQ(::symlink("tracking.json", QFile::encodeName(dir.file(".tracking.json.linked")).constData()), 0);
+
+    EXPECT_EQ(removeStaleTemporaryFiles(path), stale.size());
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name))) << qPrintable(name);
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink() || QFileInfo::exists(dir.file(name))) << qPrintable(name);
+    EXPECT_EQ(loadTrackingData(path).value().items.at(0).name, QStringLiteral("Study"));
 }
 
 } // namespace
