@@ -32,6 +32,23 @@ constexpr int kReportRuns = 50;
 constexpr int kHistoryYears = 5;
 using bench::kBenchNow;
 
+constexpr const char* kUsage =
+    "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
+    "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
+    "Times what unit tests never time, on a generated five-year history.\n"
+    "\n"
+    "modes:\n"
+    "  datafile     load and save of the data file, then the reports\n"
+    "  evaluate     one evaluation of the tracker with a running session\n"
+    "  ocr          text recognition of a rendered window, against the tesseract command\n"
+    "  dashboard    the session log shown with a session running, clicked now and then\n"
+    "\n"
+    "options:\n"
+    "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
+    "  --fixture NAME, --runs N  the ocr mode's window and how often it is read\n"
+    "  --seconds N  how long the dashboard mode runs\n"
+    "  -h, --help   show this help\n";
+
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
 // history, then the reports computed from it.
 int dataFileMode(const QStringList& args)
@@ -89,11 +106,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
-                             "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString mode = args.takeFirst();
+    if (mode == QLatin1String("--help") || mode == QLatin1String("-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (mode == QLatin1String("datafile"))
         return dataFileMode(args);
     if (mode == QLatin1String("evaluate"))
