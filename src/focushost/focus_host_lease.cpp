@@ -1,5 +1,7 @@
 #include "focushost/focus_host_lease.h"
 
+#include "focushost/native_messaging.h"
+
 #include <rapidjson/document.h>
 
 #include <signal.h>
@@ -71,7 +73,10 @@ std::optional<Lease> decodeLease(std::string_view text)
         return std::nullopt;
 
     auto decoded = decodePreferences(preferences->value);
-    if (!decoded)
+    // The parser lets an escaped lone low surrogate ("\uDC00") through as bytes that are
+    // not UTF-8, which no message to the browser may hold: such a lease is malformed too,
+    // instead of a body that fails to encode and ends the host.
+    if (!decoded || !encodeBody(*decoded))
         return std::nullopt;
     return Lease {pid->value.GetInt(), expiresAt->value.GetDouble(), std::move(*decoded)};
 }

@@ -64,6 +64,8 @@ TEST(FocusHostLease, JudgesLeases)
         // Far deeper than any stack holds frames for, yet well under the size cap.
         {"150,000 nested arrays", std::string(150000, '['), "{}"},
         {"invalid UTF-8", lease(living, "600", "{\"customDomains\":[\"\xff\"]}"), "{}"},
+        {"an escaped lone surrogate in a name", lease(living, "600", R"({"en\uDC00abled":true})"), "{}"},
+        {"an escaped lone surrogate in a domain", lease(living, "600", R"({"customDomains":["a\udc00.example"]})"), "{}"},
         {"empty file", std::string(), "{}"},
         {"empty preferences", lease(living, "600", "{}"), "{}"},
     };

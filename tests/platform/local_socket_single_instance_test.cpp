@@ -2,6 +2,7 @@
 #include "support/temp_dir.h"
 #include "x11_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -72,19 +74,24 @@ TEST(LocalSocketSingleInstanceTest, AClaimLeftByAnEndedCopyIsTakenOver)
     EXPECT_TRUE(next.claim());
 }
 
-// A connected client socket that sends nothing unless told.
+// A client socket connected without blocking (the event loop runs while the listener's
+// queue is full), or -1.
 int connectTo(const QString& socketPath)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socketPath);
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return fd;
         ::close(fd);
-        return -1;
+        if (errno != EAGAIN)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    return fd;
+    return -1;
 }
 
 bool closedByPeer(int fd)
@@ -101,23 +108,23 @@ TEST(LocalSocketSingleInstanceTest, StuckClientsNeverHoldUpTheEventLoop)
     QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shown; });
     ASSERT_TRUE(first.claim());
 
-    // More clients than are heard at once, each sending the start of a request and
-    // then nothing.
-    std::vector<int> stuck;
-    for (int i = 0; i < LocalSocketSingleInstance::kMaxClients + 4; ++i) {
-        stuck.push_back(connectTo(runtime.file(QStringLiteral("plomvex-k.socket"))));
-        ASSERT_GE(stuck.back(), 0);
-        ASSERT_EQ(::write(stuck.back(), "s", 1), 1);
-    }
-    // The event loop goes on turning at its pace meanwhile.
     QElapsedTimer elapsed;
     elapsed.start();
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(20);
+    // More clients than are heard at once, each sending the start of a request and then
+    // nothing, while the event loop goes on turning at its pace.
+    std::vector<int> stuck;
+    for (int i = 0; i < LocalSocketSingleInstance::kMaxClients + 4; ++i) {
+        stuck.push_back(connectTo(runtime.file(QStringLiteral("plomvex-k.socket"))));
+        ASSERT_GE(stuck.back(), 0);
+        ASSERT_EQ(::write(stuck.back(), "s", 1), 1);
+        QCoreApplication::processEvents();
+    }
     ASSERT_TRUE(test::waitUntil([&] { return ticks >= 10; }));
-    // Ten ticks take 200 ms; one client waited on would take seconds.
+    // Ten ticks take 200 ms; a client waited on would take seconds.
     EXPECT_LT(elapsed.elapsed(), 1500) << "a client held up the event loop";
 
     // Every stuck client is let go by its deadline; a real request is heard after them.
