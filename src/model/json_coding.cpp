@@ -931,6 +931,10 @@ Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
         // again into the document. A NUL byte would end the text early, so input holding
         // one takes the counted path below and fails there as any other bad byte does.
         text.assign(bytes);
+        // The encoding check takes a whole multi-byte sequence before it judges its bytes,
+        // so a sequence cut off by the end of the text would be read past the copy's end:
+        // three more NUL bytes keep those reads inside it.
+        text.append(3, '\0');
         document.ParseInsitu<kJsonParseFlags>(text.data());
         if (!document.HasParseError() && document.IsObject())
             return readRecord<TrackingData>(document);
