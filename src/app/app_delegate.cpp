@@ -247,7 +247,7 @@ void AppDelegate::onTick()
     if (clock_)
         clock_->refresh();
     const double uptime = tracker_->clock().uptime();
-    if (tracker_->homeClockPreferences().enabled || (hooks_.homeQuoteShown && hooks_.homeQuoteShown()))
+    if (tracker_->homeClockPreferences().enabled || tracker_->homeQuote())
         tracker_->refreshHomeQuote(uptime);
     if (desktopClock_)
         desktopClock_->update(inactive(), uptime);

@@ -9,8 +9,6 @@ namespace plomvex {
 struct DelegateHooks {
     // "Remind Me": prepares a reminder draft, titled from the front window when true.
     std::function<void(bool fromScreen)> prepareReminder;
-    // Whether the home page still shows a quote (the tick keeps refreshing it then).
-    std::function<bool()> homeQuoteShown;
     // Phone link: the clock message every fifth tick, and the start at launch.
     std::function<void()> sendPhoneClock;
     std::function<void()> startPhoneLinkIfPaired;

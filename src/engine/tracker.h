@@ -16,6 +16,7 @@
 #include "engine/quiet_work.h"
 #include "engine/school_location.h"
 #include "model/goal_progress.h"
+#include "model/home_quotes.h"
 #include "model/outcome.h"
 #include "model/period_report.h"
 #include "model/tracking_data.h"
@@ -215,10 +216,19 @@ public:
     void resetObservation();
     void setPaperWork(bool on, Date date);
     bool paperModeActive() const;
-    // The home quote cycle; a minimal body in tracker_stubs_clocking.cpp until the home page lands.
+    // Moves the home quote cycle on to `uptime` (system-uptime seconds) with the mood of the
+    // effective home clock and publishes its quote; `homeQuoteChanged` only when it changed.
     void refreshHomeQuote(double uptime);
+    // The quote the home clock shows, if any.
+    const std::optional<DesktopQuote>& homeQuote() const { return homeQuote_; }
+    const HomeQuoteCycle& homeQuotes() const { return homeQuotes_; }
+
+signals:
+    void homeQuoteChanged();
 
 private:
+    HomeQuoteCycle homeQuotes_;
+    std::optional<DesktopQuote> homeQuote_;
     Date lastManualSwitch_ = -std::numeric_limits<double>::infinity();
     std::optional<QUuid> paperResumeItemID_;
     // --- end of clocking, switching, pauses, clocks and planning ---
