@@ -121,6 +121,16 @@ TEST(HomeQuotes, TheDefaultQuoteOpensOnlyWhenNothingShowsUnderAllMoods)
     }
     EXPECT_GT(openedWithDefault, 0);
     EXPECT_LT(openedWithDefault, 30);
+
+    // Even a pool of two is shuffled: either quote may open.
+    QSet<QString> openers;
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        HomeQuoteCycle cycle;
+        cycle.advance(QuoteMood::innovation, 0, random);
+        openers.insert(cycle.current->text);
+    }
+    EXPECT_EQ(openers.size(), 2);
 }
 
 TEST(HomeQuotes, TimingMoodChangesAndOff)
