@@ -2,9 +2,11 @@
 
 #include "platform/x11_test_support.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QUuid>
 
@@ -68,6 +70,42 @@ public:
         QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
         message.setArguments(arguments);
         return connection().call(message).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // The arguments of every call of `method` the mock object at `path` received, in order.
+    // String arrays come back as QStringList; other containers stay QDBusArgument.
+    QList<QVariantList> methodCalls(const QString& service, const QString& path, const QString& method) const
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
+                                                          QStringLiteral("GetMethodCalls"));
+        get << method;
+        const QDBusMessage reply = connection().call(get);
+        QList<QVariantList> calls;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return calls;
+        const QDBusArgument log = reply.arguments().first().value<QDBusArgument>();
+        log.beginArray();
+        while (!log.atEnd()) {
+            quint64 timestamp = 0;
+            QVariantList arguments;
+            log.beginStructure();
+            log >> timestamp;
+            log.beginArray();
+            while (!log.atEnd()) {
+                QDBusVariant argument;
+                log >> argument;
+                QVariant value = argument.variant();
+                if (value.canConvert<QDBusArgument>()
+                    && value.value<QDBusArgument>().currentSignature() == QStringLiteral("as"))
+                    value = QVariant(qdbus_cast<QStringList>(value.value<QDBusArgument>()));
+                arguments << value;
+            }
+            log.endArray();
+            log.endStructure();
+            calls << arguments;
+        }
+        log.endArray();
+        return calls;
     }
 
     // Has the mock that owns `service` emit a signal from `path`.

@@ -54,35 +54,7 @@ private:
 // The arguments of every ShowItems call the mock received, in order.
 QList<QVariantList> showItemsCalls(const test::MockBus& bus)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, kMockInterface,
-                                                      QStringLiteral("GetMethodCalls"));
-    get << QStringLiteral("ShowItems");
-    const QDBusMessage reply = bus.connection().call(get);
-    QList<QVariantList> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return calls;
-    const QDBusArgument log = reply.arguments().first().value<QDBusArgument>();
-    log.beginArray();
-    while (!log.atEnd()) {
-        quint64 timestamp = 0;
-        QVariantList arguments;
-        log.beginStructure();
-        log >> timestamp;
-        log.beginArray();
-        while (!log.atEnd()) {
-            QDBusVariant argument;
-            log >> argument;
-            QVariant value = argument.variant();
-            if (value.canConvert<QDBusArgument>())
-                value = QVariant(qdbus_cast<QStringList>(value.value<QDBusArgument>()));
-            arguments << value;
-        }
-        log.endArray();
-        log.endStructure();
-        calls << arguments;
-    }
-    log.endArray();
-    return calls;
+    return bus.methodCalls(kService, kPath, QStringLiteral("ShowItems"));
 }
 
 // A mocked file manager whose ShowItems runs `code` (empty: answers without error).

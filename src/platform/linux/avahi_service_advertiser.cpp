@@ -1,6 +1,7 @@
 #include "platform/linux/avahi_service_advertiser.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
@@ -22,7 +23,12 @@ bool denied(const QDBusMessage& reply)
 
 } // namespace
 
-AvahiServiceAdvertiser::AvahiServiceAdvertiser(QDBusConnection bus) : bus_(std::move(bus)) {}
+AvahiServiceAdvertiser::AvahiServiceAdvertiser(QDBusConnection bus) : bus_(std::move(bus))
+{
+    // The service's TXT records travel as "aay"; Qt can only send a list of byte
+    // arrays once the type is known to its D-Bus marshaller.
+    qDBusRegisterMetaType<QList<QByteArray>>();
+}
 
 AvahiServiceAdvertiser::~AvahiServiceAdvertiser()
 {
