@@ -35,6 +35,7 @@ using bench::kBenchNow;
 constexpr const char* kUsage =
     "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
+    "       plomvex-bench window --fixture NAME [--type-every N]\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
@@ -42,10 +43,12 @@ constexpr const char* kUsage =
     "  evaluate     one evaluation of the tracker with a running session\n"
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
+    "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "\n"
     "options:\n"
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
     "  --fixture NAME, --runs N  the ocr mode's window and how often it is read\n"
+    "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
     "  --seconds N  how long the dashboard mode runs\n"
     "  -h, --help   show this help\n";
 
@@ -122,5 +125,7 @@ int main(int argc, char** argv)
         return ocrMode(args);
     if (mode == QLatin1String("dashboard"))
         return dashboardMode(args);
+    if (mode == QLatin1String("window"))
+        return windowMode(args);
     return bench::fail(QStringLiteral("unknown mode %1").arg(mode));
 }

@@ -6,12 +6,16 @@
 #include "platform/banded_recognition.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -176,4 +180,32 @@ int ocrMode(const QStringList& args)
         std::fflush(stdout);
     }
     return allWithinGoal ? 0 : 1;
+}
+
+int windowMode(const QStringList& args)
+{
+    const QList<WindowKind> kinds = fixturesOption(args);
+    if (kinds.size() != 1)
+        return plomvex::bench::fail(QStringLiteral("window needs one --fixture"));
+    const WindowKind kind = kinds.first();
+    const qsizetype typeAt = args.indexOf(QStringLiteral("--type-every"));
+    const int typeEverySeconds = typeAt >= 0 && typeAt + 1 < args.size() ? args.at(typeAt + 1).toInt() : 0;
+
+    QLabel window;
+    window.setWindowTitle(QStringLiteral("Bench window: %1").arg(plomvex::fixtures::windowKindName(kind)));
+    window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(kind).image));
+    window.setFixedSize(plomvex::fixtures::kFixtureWidth, plomvex::fixtures::kFixtureHeight);
+    window.move(0, 0);
+    window.show();
+
+    // A user writing: one more line at the end of the editor now and then.
+    QTimer typing;
+    int typed = 0;
+    QObject::connect(&typing, &QTimer::timeout, &window, [&] {
+        ++typed;
+        window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(kind, typed).image));
+    });
+    if (typeEverySeconds > 0)
+        typing.start(typeEverySeconds * 1000);
+    return QApplication::exec();
 }
