@@ -28,6 +28,13 @@ struct CapturedFrame {
     std::optional<quint64> source; // the captured window or display, for recognition memory
 };
 
+FrameHandle frameFromImage(QImage image)
+{
+    auto frame = std::make_shared<CapturedFrame>();
+    frame->image = std::move(image);
+    return frame;
+}
+
 namespace {
 const QString kNoCaptureError = QStringLiteral("Screen capture is not available on this desktop.");
 const QString kNoRecognizerError = QStringLiteral("Text recognition is not available.");

@@ -1,0 +1,126 @@
+#include "checks/camera/camera_probe.h"
+
+#include "platform/clock.h"
+#include "platform/delayed_calls.h"
+
+#include <limits>
+
+namespace plomvex {
+namespace {
+constexpr double kNever = std::numeric_limits<double>::infinity();
+}
+
+CameraProbe::CameraProbe(Services services, Settings settings, Completion completion)
+    : services_(services), settings_(std::move(settings)), completion_(std::move(completion)), readyAt_(kNever)
+{
+}
+
+CameraProbe::~CameraProbe() = default;
+
+void CameraProbe::start()
+{
+    if (finished_ || stream_)
+        return;
+    std::weak_ptr<CameraProbe> weak = weak_from_this();
+    // Bounds the whole capture, opening included: a device that hangs in open or sends
+    // nothing ends the check here, and dropping the stream lets its thread release it.
+    services_.delayedCalls.after(noFrameTimeout, [weak] {
+        auto probe = weak.lock();
+        if (probe && !probe->gotFramingFrame_)
+            probe->finish(Outcome<CameraObservation>::failure(errorDescription(VerificationError::camera)));
+    });
+    Camera::Callbacks callbacks;
+    callbacks.started = [weak] {
+        if (auto probe = weak.lock())
+            probe->started();
+    };
+    callbacks.frame = [weak](std::shared_ptr<const CameraFrame> frame) {
+        if (auto probe = weak.lock())
+            probe->analyze(frame);
+    };
+    callbacks.failed = [weak] {
+        if (auto probe = weak.lock(); probe && !probe->gotFramingFrame_)
+            probe->finish(Outcome<CameraObservation>::failure(errorDescription(VerificationError::camera)));
+    };
+    stream_ = services_.camera.open(settings_.checkPaper, std::move(callbacks));
+}
+
+void CameraProbe::stop()
+{
+    finish(Outcome<CameraObservation>::failure(errorDescription(VerificationError::cancelled)));
+}
+
+void CameraProbe::started()
+{
+    if (!finished_)
+        readyAt_ = services_.clock.uptime() + warmUp;
+}
+
+FrameHandle CameraProbe::keptFrame(const CameraFrame& frame) const
+{
+    return settings_.saveFrame ? frameFromImage(frame.image) : nullptr;
+}
+
+void CameraProbe::analyze(const std::shared_ptr<const CameraFrame>& frame)
+{
+    const double start = services_.clock.uptime();
+    if (finished_ || start < readyAt_ || !frame || frame->image.isNull())
+        return;
+    readyAt_ = kNever;
+    if (!settings_.checkPaper) {
+        Outcome<PresenceFindings> found = services_.analyzer.presence(*frame, settings_.checkPhone);
+        if (!found) {
+            finish(Outcome<CameraObservation>::failure(found.error()));
+            return;
+        }
+        CameraObservation observation;
+        observation.face = found.value().face;
+        observation.phone = settings_.checkPhone && found.value().phone;
+        observation.frame = keptFrame(*frame);
+        finish(observation);
+        return;
+    }
+    const Date startDate = services_.clock.now();
+    Outcome<PaperWorkFrame> read = services_.analyzer.readPaperFrame(*frame);
+    if (!read) {
+        finish(Outcome<CameraObservation>::failure(read.error()));
+        return;
+    }
+    if (settings_.onPaperFraming) {
+        gotFramingFrame_ = true;
+        readyAt_ = start + framingGap;
+        const PaperFraming advice = framingAdvice(read.value().pages, read.value().hands);
+        services_.delayedCalls.after(0, [weak = weak_from_this(), advice] {
+            auto probe = weak.lock();
+            if (probe && !probe->finished_)
+                probe->settings_.onPaperFraming(advice);
+        });
+        return;
+    }
+    paperFrames_.push_back(std::move(read).value());
+    if (int(paperFrames_.size()) != sampleFrames) {
+        readyAt_ = start + sampleGap;
+        return;
+    }
+    CameraObservation observation;
+    if (paperWorkSeen(paperFrames_))
+        observation.paperWorkAt = startDate;
+    observation.paperFraming = combinedFraming(paperFrames_);
+    observation.frame = keptFrame(*frame);
+    finish(observation);
+}
+
+void CameraProbe::finish(Outcome<CameraObservation> result)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    readyAt_ = kNever;
+    stream_.reset();
+    services_.delayedCalls.after(0, [completion = completion_, result = std::move(result)] {
+        if (completion)
+            completion(result);
+    });
+}
+
+} // namespace plomvex

@@ -1,0 +1,194 @@
+#include "platform/linux/opencv_camera.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plomvex {
+namespace {
+
+constexpr int kPaperWidth = 640;
+constexpr int kPaperHeight = 480;
+constexpr auto kSequenceFrameGap = std::chrono::milliseconds(33);
+
+// What the capture thread and the main thread share. The thread posts only while
+// `receiver` is set; the stream clears it under the lock before it goes away.
+struct StreamState {
+    std::mutex lock;
+    QObject* receiver = nullptr;
+    std::atomic<bool> stop = false;
+    std::atomic<bool> frameOutstanding = false;
+    Camera::Callbacks callbacks;
+
+    void post(std::function<void()> call)
+    {
+        std::lock_guard guard(lock);
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, std::move(call), Qt::QueuedConnection);
+    }
+};
+
+class OpenCvStream final : public CameraStream {
+public:
+    explicit OpenCvStream(std::shared_ptr<StreamState> state) : state_(std::move(state))
+    {
+        std::lock_guard guard(state_->lock);
+        state_->receiver = &receiver_;
+    }
+    ~OpenCvStream() override
+    {
+        state_->stop = true;
+        std::lock_guard guard(state_->lock);
+        state_->receiver = nullptr;
+    }
+
+private:
+    std::shared_ptr<StreamState> state_;
+    QObject receiver_;
+};
+
+// The frame as the analysis wants it: RGB, and the luma plane straight from YUYV data.
+std::shared_ptr<CameraFrame> convertFrame(const cv::Mat& raw)
+{
+    auto frame = std::make_shared<CameraFrame>();
+    cv::Mat rgb;
+    if (raw.type() == CV_8UC2) {
+        cv::Mat luma;
+        cv::extractChannel(raw, luma, 0);
+        frame->luma = QByteArray(reinterpret_cast<const char*>(luma.data), qsizetype(luma.total()));
+        frame->lumaWidth = luma.cols;
+        frame->lumaHeight = luma.rows;
+        cv::cvtColor(raw, rgb, cv::COLOR_YUV2RGB_YUYV);
+    } else if (raw.type() == CV_8UC3) {
+        cv::cvtColor(raw, rgb, cv::COLOR_BGR2RGB);
+        // Decoded pictures carry no luma plane; a grey copy stands in for it.
+        cv::Mat grey;
+        cv::cvtColor(raw, grey, cv::COLOR_BGR2GRAY);
+        frame->luma = QByteArray(reinterpret_cast<const char*>(grey.data), qsizetype(grey.total()));
+        frame->lumaWidth = grey.cols;
+        frame->lumaHeight = grey.rows;
+    } else {
+        return nullptr;
+    }
+    frame->image = QImage(rgb.data, rgb.cols, rgb.rows, int(rgb.step), QImage::Format_RGB888).copy();
+    return frame;
+}
+
+void captureLoop(std::shared_ptr<StreamState> state, QString device, QString sequence, bool paperFormat)
+{
+    cv::VideoCapture capture;
+    const bool fromFiles = !sequence.isEmpty();
+    auto openCapture = [&] {
+        if (fromFiles)
+            return capture.open(sequence.toStdString(), cv::CAP_IMAGES);
+        if (device.isEmpty())
+            return false;
+        return capture.open(device.toStdString(), cv::CAP_V4L2);
+    };
+    if (!openCapture() || state->stop) {
+        capture.release();
+        state->post([state] { state->callbacks.failed(); });
+        return;
+    }
+    if (!fromFiles) {
+        capture.set(cv::CAP_PROP_READ_TIMEOUT_MSEC, 2000);
+        if (paperFormat) {
+            capture.set(cv::CAP_PROP_FRAME_WIDTH, kPaperWidth);
+            capture.set(cv::CAP_PROP_FRAME_HEIGHT, kPaperHeight);
+            capture.set(cv::CAP_PROP_FOURCC, cv::VideoWriter::fourcc('Y', 'U', 'Y', 'V'));
+            // Raw YUYV keeps the luma plane readable without a conversion.
+            capture.set(cv::CAP_PROP_CONVERT_RGB, 0);
+        }
+    }
+    state->post([state] { state->callbacks.started(); });
+    cv::Mat raw;
+    while (!state->stop) {
+        if (!capture.grab()) {
+            if (fromFiles && openCapture())
+                continue;
+            state->post([state] { state->callbacks.failed(); });
+            break;
+        }
+        if (fromFiles)
+            std::this_thread::sleep_for(kSequenceFrameGap);
+        if (state->frameOutstanding || !capture.retrieve(raw))
+            continue;
+        std::shared_ptr<const CameraFrame> frame = convertFrame(raw);
+        if (!frame)
+            continue;
+        state->frameOutstanding = true;
+        state->post([state, frame] {
+            state->frameOutstanding = false;
+            state->callbacks.frame(frame);
+        });
+    }
+    capture.release();
+}
+
+} // namespace
+
+OpenCvCamera::OpenCvCamera(QString imageSequence) : imageSequence_(std::move(imageSequence)) {}
+
+QString OpenCvCamera::firstDevice()
+{
+    QDir dev(QStringLiteral("/dev"));
+    QStringList names = dev.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+    int best = -1;
+    for (const QString& name : names) {
+        bool ok = false;
+        const int number = name.mid(5).toInt(&ok);
+        if (ok && (best < 0 || number < best))
+            best = number;
+    }
+    return best < 0 ? QString() : QStringLiteral("/dev/video%1").arg(best);
+}
+
+Camera::Authorization OpenCvCamera::authorization()
+{
+    if (!imageSequence_.isEmpty())
+        return Authorization::authorized;
+    const QString device = firstDevice();
+    if (device.isEmpty())
+        return Authorization::authorized;
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return Authorization::authorized;
+    }
+    return errno == EACCES || errno == EPERM ? Authorization::denied : Authorization::authorized;
+}
+
+void OpenCvCamera::requestAccess(std::function<void(bool granted)> done)
+{
+    // Device access is the user's group membership; nothing can be asked for here.
+    const bool granted = authorization() == Authorization::authorized;
+    QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), granted] { done(granted); });
+}
+
+std::unique_ptr<CameraStream> OpenCvCamera::open(bool paperFormat, Callbacks callbacks)
+{
+    auto state = std::make_shared<StreamState>();
+    state->callbacks = std::move(callbacks);
+    auto stream = std::make_unique<OpenCvStream>(state);
+    std::thread(captureLoop, state, imageSequence_.isEmpty() ? firstDevice() : QString(), imageSequence_,
+                paperFormat)
+        .detach();
+    return stream;
+}
+
+} // namespace plomvex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/camera.h"
+
+namespace plomvex {
+
+// The first V4L2 capture device through OpenCV's VideoCapture. Each stream opens and
+// reads on its own thread, so a device that hangs in open or never delivers holds no
+// one but that thread, which releases the device as soon as the stream is dropped.
+// Access is whether the device node opens for the user (EACCES is denied); no device
+// at all is left to the stream, which then fails like a camera that sends nothing.
+class OpenCvCamera final : public Camera {
+public:
+    // `imageSequence` (a printf-style file pattern) reads pictures instead of the device,
+    // paced like a camera and looped; tests and the bench use it.
+    explicit OpenCvCamera(QString imageSequence = {});
+
+    Authorization authorization() override;
+    void requestAccess(std::function<void(bool granted)> done) override;
+    std::unique_ptr<CameraStream> open(bool paperFormat, Callbacks callbacks) override;
+
+    // The first /dev/videoN in number order, empty when there is none.
+    static QString firstDevice();
+
+private:
+    QString imageSequence_;
+};
+
+} // namespace plomvex

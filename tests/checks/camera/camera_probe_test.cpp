@@ -1,0 +1,210 @@
+#include "checks/camera/camera_probe.h"
+
+#include "platform/fake/fake_camera.h"
+#include "platform/fake/manual_clock.h"
+#include "platform/fake/manual_delayed_calls.h"
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+// Scripted analysis: every frame reads as the next scripted paper frame (or the last).
+class ScriptedAnalyzer final : public FrameAnalyzer {
+public:
+    PresenceFindings findings;
+    std::optional<QString> failure;
+    std::vector<PaperWorkFrame> paper;
+    int analysed = 0;
+
+    Outcome<PresenceFindings> presence(const CameraFrame&, bool) override
+    {
+        ++analysed;
+        if (failure)
+            return Outcome<PresenceFindings>::failure(*failure);
+        return findings;
+    }
+    Outcome<PaperWorkFrame> readPaperFrame(const CameraFrame&) override
+    {
+        const size_t at = std::min<size_t>(analysed, paper.empty() ? 0 : paper.size() - 1);
+        ++analysed;
+        if (failure)
+            return Outcome<PaperWorkFrame>::failure(*failure);
+        return paper.empty() ? PaperWorkFrame{} : paper[at];
+    }
+};
+
+QImage someFrame()
+{
+    QImage image(8, 6, QImage::Format_RGB888);
+    image.fill(Qt::gray);
+    return image;
+}
+
+class CameraProbeTest : public ::testing::Test {
+protected:
+    ManualClock clock{800000000, 1000};
+    ManualDelayedCalls calls{clock};
+    FakeCamera camera;
+    ScriptedAnalyzer analyzer;
+    std::vector<Outcome<CameraObservation>> results;
+    std::vector<PaperFraming> advice;
+
+    std::shared_ptr<CameraProbe> probe(CameraProbe::Settings settings)
+    {
+        auto made = std::make_shared<CameraProbe>(CameraProbe::Services{camera, analyzer, clock, calls},
+                                                  std::move(settings),
+                                                  [this](Outcome<CameraObservation> r) { results.push_back(r); });
+        made->start();
+        return made;
+    }
+    void pass(double seconds)
+    {
+        clock.advance(seconds);
+        calls.runDue();
+    }
+    void frame()
+    {
+        camera.deliver(someFrame());
+        calls.runDue();
+    }
+};
+
+TEST_F(CameraProbeTest, FramesWithinTheWarmUpAreNotAnalysedAndTheFirstLaterOneFinishes)
+{
+    analyzer.findings = {true, true};
+    auto running = probe({.checkPhone = false, .saveFrame = true});
+    EXPECT_FALSE(camera.last()->paperFormat);
+    frame(); // before the device started
+    camera.start();
+    pass(0.59);
+    frame();
+    EXPECT_EQ(analyzer.analysed, 0);
+    pass(0.01);
+    frame();
+    frame();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].ok());
+    EXPECT_TRUE(results[0].value().face);
+    EXPECT_FALSE(results[0].value().phone); // not asked for
+    EXPECT_TRUE(results[0].value().frame);
+    EXPECT_EQ(analyzer.analysed, 1);
+    EXPECT_EQ(camera.held(), 0);
+}
+
+TEST_F(CameraProbeTest, StopDeliversCancelledOnceAndReleasesTheDevice)
+{
+    auto running = probe({});
+    camera.start();
+    running->stop();
+    running->stop();
+    pass(CameraProbe::noFrameTimeout + 1);
+    frame();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error(), errorDescription(VerificationError::cancelled));
+    EXPECT_EQ(camera.held(), 0);
+}
+
+TEST_F(CameraProbeTest, NoFrameOrAHungOpenEndsAfterSixSeconds)
+{
+    for (bool deviceStarts : {false, true}) {
+        results.clear();
+        auto running = probe({});
+        if (deviceStarts)
+            camera.start();
+        pass(5.99);
+        EXPECT_TRUE(results.empty());
+        pass(0.01);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].error(), QStringLiteral("Camera unavailable or no frame received"));
+        EXPECT_EQ(camera.held(), 0);
+    }
+}
+
+TEST_F(CameraProbeTest, ADeviceFailureFinishesWithTheCameraError)
+{
+    auto running = probe({});
+    camera.fail();
+    calls.runDue();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error(), errorDescription(VerificationError::camera));
+}
+
+TEST_F(CameraProbeTest, AnAnalysisFailurePassesThrough)
+{
+    analyzer.failure = QStringLiteral("cascade missing");
+    auto running = probe({});
+    camera.start();
+    pass(1);
+    frame();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error(), QStringLiteral("cascade missing"));
+}
+
+TEST_F(CameraProbeTest, APaperSampleTakesThreeFramesSpacedAndFinishesOnce)
+{
+    PaperWorkFrame page;
+    page.pages = {QRectF(0.2, 0.2, 0.5, 0.5)};
+    analyzer.paper = {page};
+    auto running = probe({.checkPaper = true});
+    EXPECT_TRUE(camera.last()->paperFormat);
+    camera.start();
+    pass(0.6);
+    frame();
+    pass(0.54);
+    frame(); // within the gap
+    EXPECT_EQ(analyzer.analysed, 1);
+    pass(0.01);
+    frame();
+    pass(0.55);
+    frame();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_TRUE(results[0].ok());
+    EXPECT_EQ(results[0].value().paperFraming, PaperFraming::showHand);
+    EXPECT_FALSE(results[0].value().paperWorkAt);
+    EXPECT_FALSE(results[0].value().face);
+    EXPECT_FALSE(results[0].value().frame);
+    pass(10);
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(CameraProbeTest, FramingModeReportsEveryFrameAndOutlivesTheTimeOutOnceAFrameArrived)
+{
+    auto running = probe({.checkPaper = true,
+                          .onPaperFraming = [this](PaperFraming f) { advice.push_back(f); }});
+    camera.start();
+    pass(0.6);
+    frame();
+    pass(0.64);
+    frame();
+    pass(0.01);
+    frame();
+    EXPECT_EQ(advice, (std::vector<PaperFraming>{PaperFraming::findPage, PaperFraming::findPage}));
+    pass(10);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(camera.held(), 1);
+    running->stop();
+    calls.runDue();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error(), errorDescription(VerificationError::cancelled));
+
+    // Without a framing frame in time the guide's probe ends like any other.
+    results.clear();
+    auto silent = probe({.checkPaper = true, .onPaperFraming = [](PaperFraming) {}});
+    pass(6);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error(), errorDescription(VerificationError::camera));
+}
+
+TEST_F(CameraProbeTest, ADroppedProbeReleasesTheDeviceAndReportsNothing)
+{
+    auto running = probe({});
+    camera.start();
+    running.reset();
+    EXPECT_EQ(camera.held(), 0);
+    pass(7);
+    EXPECT_TRUE(results.empty());
+}
+
+} // namespace
+} // namespace plomvex
