@@ -72,7 +72,9 @@ PY
   pids+=("$pid")
   sleep 3
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  sleep 5 # start-up and the first check are not the steady cost
+  # Start-up and the first check, which reads the whole window once, are not the steady
+  # cost: the first check comes within one period (15 s) of the session continuing.
+  sleep 20
   /usr/bin/python3 -c 'import json,sys; sys.exit(0 if json.load(open(sys.argv[1])).get("active") else 1)' \
     "$run/tracking.json" || { echo "$name: the session did not continue; nothing to measure" >&2; exit 2; }
 
