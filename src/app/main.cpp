@@ -6,6 +6,9 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
+#include "home/home_wallpapers.h"
+#include "home/wallpaper_images.h"
+#include "home/work_home.h"
 #include "link/desktop_link.h"
 #include "pages/planning_pages.h"
 #include "pages/blocker_settings_view.h"
@@ -22,6 +25,8 @@
 #include "platform/linux/freedesktop_notification_responses.h"
 #include "platform/linux/geoclue_location_provider.h"
 #include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/mpris_music_player.h"
+#include "platform/linux/desktop_entries.h"
 #include "platform/linux/logind_system_events.h"
 #include "platform/linux/posix_termination_requests.h"
 #include "platform/linux/screensaver_system_events.h"
@@ -177,8 +182,14 @@ int main(int argc, char** argv)
     };
     FreedesktopFileManager fileManager;
     QtSecretClipboard clipboard;
-    const DashboardFactory dashboard = [&fileManager, &clipboard](Tracker& tracker) -> QMainWindow* {
+    MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
+    const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
+        // The wallpapers live as long as the Tracker: the rotation's image survives the page.
+        auto* wallpapers = new HomeWallpapers(tracker, builtInWallpapers(), &tracker);
+        window->setHomeView([wallpapers, &musicPlayer](const Dashboard::PageContext& context) -> QWidget* {
+            return WorkHome::make(context, *wallpapers, &musicPlayer);
+        });
         installRecordPages(*window);
         installPlanningPages(*window);
         window->setCheckInNotice([](const Dashboard::PageContext& context) -> QWidget* {

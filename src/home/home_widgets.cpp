@@ -1,0 +1,707 @@
+#include "home/home_widgets.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
+#include "dashboard/symbols.h"
+#include "dashboard/top_bar.h"
+#include "engine/tracker.h"
+#include "model/duration_text.h"
+
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace plomvex {
+
+namespace {
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+// Sizes are design points, drawn one pixel each, as on every page.
+QFont systemFont(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
+void scaleFont(QFont& font, double factor)
+{
+    font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * factor))));
+}
+
+// A text drawn with a soft dark shadow under it.
+void shadowText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& colour)
+{
+    p.setPen(QColor(0, 0, 0, 150));
+    p.drawText(rect.translated(0, 1), flags, text);
+    p.setPen(colour);
+    p.drawText(rect, flags, text);
+}
+
+} // namespace
+
+const QColor& HomePalette::paper()
+{
+    static const QColor c = rgbColor(0.99, 0.97, 0.93);
+    return c;
+}
+const QColor& HomePalette::mist()
+{
+    static const QColor c = rgbColor(0.86, 0.88, 0.88);
+    return c;
+}
+const QColor& HomePalette::amber()
+{
+    static const QColor c = rgbColor(0.98, 0.89, 0.73);
+    return c;
+}
+const QColor& HomePalette::ink()
+{
+    static const QColor c = rgbColor(0.055, 0.085, 0.105);
+    return c;
+}
+
+// --- glass glyph ---
+
+double homeGlassSymbolSize(double size)
+{
+    return std::max(0.36 * size, 11.0);
+}
+
+double homeGlassHitSide(double size)
+{
+    return std::max(size, 37.0);
+}
+
+void paintHomeGlassGlyph(QPainter& p, const QRectF& area, const QString& symbol, double size, double opacity,
+                         bool reduceTransparency)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(reduceTransparency ? 1.0 : opacity);
+    const QRectF circle(area.center() - QPointF(size / 2, size / 2), QSizeF(size, size));
+    p.setPen(Qt::NoPen);
+    // The faint white wash, then the frosted face (solid when transparency is reduced).
+    p.setBrush(QColor(255, 255, 255, 20));
+    p.drawEllipse(circle);
+    p.setBrush(reduceTransparency ? QColor(58, 62, 66) : QColor(30, 34, 38, 110));
+    p.drawEllipse(circle);
+    QLinearGradient rim(circle.topLeft(), circle.bottomRight());
+    rim.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.41f));
+    rim.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.05f));
+    rim.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.22f));
+    p.setPen(QPen(QBrush(rim), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+    const double glyph = homeGlassSymbolSize(size);
+    const QRectF glyphRect(area.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
+    paintSymbol(p, glyphRect.translated(0, 1), symbol, QColor(0, 0, 0, 163), 0.8);
+    paintSymbol(p, glyphRect, symbol, Qt::white, 0.8);
+    p.restore();
+}
+
+HomeGlassButton::HomeGlassButton(const QString& symbol, double size, double opacity, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol), size_(size), opacity_(opacity)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    const int side = int(std::ceil(homeGlassHitSide(size)));
+    setFixedSize(side, side);
+}
+
+void HomeGlassButton::setFace(double size, double opacity)
+{
+    if (size == size_ && opacity == opacity_)
+        return;
+    size_ = size;
+    opacity_ = opacity;
+    const int side = int(std::ceil(homeGlassHitSide(size)));
+    setFixedSize(side, side);
+    update();
+}
+
+void HomeGlassButton::setReduceTransparency(bool reduce)
+{
+    reduceTransparency_ = reduce;
+    update();
+}
+
+QSize HomeGlassButton::sizeHint() const
+{
+    const int side = int(std::ceil(homeGlassHitSide(size_)));
+    return {side, side};
+}
+
+void HomeGlassButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintHomeGlassGlyph(p, QRectF(rect()), symbol_, size_, isDown() ? opacity_ * 0.8 : opacity_, reduceTransparency_);
+}
+
+// --- goal display ---
+
+HomeGoalDisplay::HomeGoalDisplay(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void HomeGoalDisplay::setProgress(const HomeGoalProgress& progress, HomeGoalStyle style, bool compact)
+{
+    if (progress == progress_ && style == style_ && compact == compact_)
+        return;
+    const bool reshaped = style != style_ || compact != compact_;
+    progress_ = progress;
+    style_ = style;
+    compact_ = compact;
+    const HomeLocale locale;
+    setAccessibleName(goalAccessibleText(progress_, locale));
+    setToolTip(goalHelpText(progress_));
+    if (reshaped)
+        updateGeometry();
+    adjustSize();
+    update();
+}
+
+QSize HomeGoalDisplay::sizeHint() const
+{
+    switch (style_) {
+    case HomeGoalStyle::bar: return {295, 40};
+    case HomeGoalStyle::ring: return compact_ ? QSize(220, 46 + 2 * 4 + 34) : QSize(260, 78 + 2 * 7 + 44);
+    case HomeGoalStyle::numbers: {
+        const QFontMetricsF big(systemFont(21, QFont::Medium));
+        const QFontMetricsF small(systemFont(11, QFont::DemiBold));
+        const HomeLocale locale;
+        const double left = big.horizontalAdvance(goalPercentText(progress_.credited, progress_.target, locale));
+        const double right = std::max(QFontMetricsF(systemFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title),
+            small.horizontalAdvance(durationText(progress_.credited) + QStringLiteral(" / ") + goalHoursText(progress_.target)));
+        return {int(std::ceil(left + 10 + right)) + 2, 40};
+    }
+    }
+    return {295, 40};
+}
+
+void HomeGoalDisplay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const HomeLocale locale;
+    const QString percent = goalPercentText(progress_.credited, progress_.target, locale);
+    const QString credited = durationText(progress_.credited);
+    const QString target = goalHoursText(progress_.target);
+    const double fraction = goalFraction(progress_.credited, progress_.target);
+    const QColor paper = HomePalette::paper();
+    const double w = width();
+
+    switch (style_) {
+    case HomeGoalStyle::bar: {
+        p.setFont(systemFont(10, QFont::DemiBold));
+        shadowText(p, QRectF(0, 0, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
+        const QFont figures = systemFont(11, QFont::DemiBold);
+        p.setFont(figures);
+        const QFontMetricsF fm(figures);
+        const QString right = credited + QStringLiteral(" / ") + target;
+        const double leftWidth = fm.horizontalAdvance(percent);
+        const double rightWidth = fm.horizontalAdvance(right);
+        const double rowY = 22;
+        shadowText(p, QRectF(0, rowY, leftWidth + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, percent, paper);
+        shadowText(p, QRectF(w - rightWidth - 1, rowY, rightWidth + 1, 16), Qt::AlignRight | Qt::AlignVCenter, right, paper);
+        const double barX = leftWidth + 9;
+        const double barWidth = std::max(0.0, w - rightWidth - 9 - barX);
+        const QRectF bar(barX, rowY + 6, barWidth, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(1, 1, 1, 0.19f));
+        p.drawRoundedRect(bar, 2, 2);
+        const double fill = barWidth * std::clamp(fraction, 0.0, 1.0);
+        if (fill > 0) {
+            p.setBrush(QColor::fromRgbF(1, 1, 1, 0.88f));
+            p.drawRoundedRect(QRectF(barX, bar.y(), fill, 4), 2, 2);
+        }
+        break;
+    }
+    case HomeGoalStyle::ring: {
+        const double line = compact_ ? 4 : 6;
+        const double diameter = compact_ ? 46 : 78;
+        const double spacing = compact_ ? 4 : 7;
+        const QFont titleFont = systemFont(compact_ ? 11 : 13, QFont::DemiBold);
+        const double titleHeight = QFontMetricsF(titleFont).height();
+        p.setFont(titleFont);
+        const QString title = QFontMetricsF(titleFont).elidedText(progress_.title, Qt::ElideRight, w);
+        shadowText(p, QRectF(0, 0, w, titleHeight), Qt::AlignHCenter | Qt::AlignVCenter, title, paper);
+        const QRectF square((w - diameter) / 2, titleHeight + spacing, diameter, diameter);
+        const QRectF circle = square.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.24f), line, Qt::SolidLine, Qt::FlatCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle);
+        if (progress_.target > 0 && fraction > 0) {
+            p.setPen(QPen(Qt::white, line, Qt::SolidLine, Qt::RoundCap));
+            // From the top, clockwise.
+            p.drawArc(circle, 90 * 16, -int(std::round(std::min(fraction, 1.0) * 360 * 16)));
+        }
+        QFont percentFont = systemFont(compact_ ? 13 : 22, QFont::Bold);
+        const double room = diameter - 2 * (line + 4);
+        const double natural = QFontMetricsF(percentFont).horizontalAdvance(percent);
+        if (natural > room)
+            scaleFont(percentFont, std::max(0.67, room / natural));
+        p.setFont(percentFont);
+        shadowText(p, square, Qt::AlignCenter, percent, paper);
+        const QFont under = systemFont(compact_ ? 10 : 12, QFont::DemiBold);
+        p.setFont(under);
+        shadowText(p, QRectF(0, square.bottom() + spacing, w, QFontMetricsF(under).height()), Qt::AlignHCenter,
+                   credited + QStringLiteral(" of ") + target, paper);
+        break;
+    }
+    case HomeGoalStyle::numbers: {
+        const QFont big = systemFont(21, QFont::Medium);
+        p.setFont(big);
+        const double left = QFontMetricsF(big).horizontalAdvance(percent);
+        shadowText(p, QRectF(0, 0, left + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, percent, paper);
+        p.setFont(systemFont(10, QFont::DemiBold));
+        shadowText(p, QRectF(left + 10, 3, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
+        p.setFont(systemFont(11, QFont::DemiBold));
+        shadowText(p, QRectF(left + 10, 21, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   credited + QStringLiteral(" / ") + target, paper);
+        break;
+    }
+    }
+}
+
+// --- quick clock ring ---
+
+QPointF quickRingSlot(int index, int count, int side)
+{
+    const double y = (index - (count - 1) / 2.0) * 56;
+    const double x = side * (std::sqrt(std::max(0.0, 102.0 * 102.0 - y * y)) + 87);
+    return {x, y};
+}
+
+QString quickRingAccessibleText(const WorkItem& item, bool workSide, const std::optional<QUuid>& activeID,
+                                const std::set<QUuid>& heldIDs, bool allowsCurrent)
+{
+    const QString group = workSide ? QStringLiteral("Work") : QStringLiteral("School");
+    const QString tail = QStringLiteral(", ") + group;
+    if (activeID == item.id)
+        return allowsCurrent ? QStringLiteral("Keep ") + item.name + tail : item.name + tail + QStringLiteral(", in progress");
+    if (heldIDs.count(item.id))
+        return QStringLiteral("Resume ") + item.name + tail;
+    if (!activeID)
+        return QStringLiteral("Clock in for ") + item.name + tail;
+    return QStringLiteral("Switch to ") + item.name + tail;
+}
+
+namespace {
+
+// One choice of the ring: a capsule that turns amber under the pointer.
+class ClockChoiceButton : public QAbstractButton {
+public:
+    ClockChoiceButton(const WorkItem& item, bool workSide, QString mark, double typeScale, QWidget* parent)
+        : QAbstractButton(parent), workSide_(workSide), mark_(std::move(mark)), typeScale_(typeScale)
+    {
+        setText(item.name);
+        setToolTip(item.name);
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(158, 29);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool lit = isEnabled() && (underMouse() || isDown());
+        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(withAlpha(HomePalette::amber(), 0.46), 1));
+        p.setBrush(lit ? HomePalette::amber() : withAlpha(HomePalette::ink(), 0.94));
+        p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        const QColor fg = lit ? HomePalette::ink() : HomePalette::paper();
+        QFont font = systemFont(12 * typeScale_, QFont::Medium);
+        const QRectF inner = QRectF(rect()).adjusted(10, 0, -10, 0);
+        double markWidth = mark_.isEmpty() ? 0 : 14;
+        const double room = inner.width() - markWidth;
+        const double natural = QFontMetricsF(font).horizontalAdvance(text());
+        if (natural > room)
+            scaleFont(font, std::max(0.86, room / natural));
+        p.setFont(font);
+        const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(shown) + 1;
+        const double total = textWidth + markWidth;
+        const double x = workSide_ ? inner.right() - total : inner.left();
+        if (!mark_.isEmpty())
+            paintSymbol(p, QRectF(x, inner.center().y() - 5, 10, 10), mark_, fg, 0.9);
+        p.setPen(fg);
+        p.drawText(QRectF(x + markWidth, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (!isEnabled())
+            p.fillRect(rect(), Qt::transparent);
+    }
+
+private:
+    bool workSide_;
+    QString mark_;
+    double typeScale_;
+};
+
+} // namespace
+
+QuickClockRing::QuickClockRing(std::function<void(const WorkItem&)> onSelect, QWidget* parent)
+    : QWidget(parent), onSelect_(std::move(onSelect))
+{
+    setFixedSize(kDialWidth + 2 * kDialMargin, kDialHeight + 2 * kDialMargin);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void QuickClockRing::setChoices(const std::vector<WorkItem>& work, const std::vector<WorkItem>& school,
+                                double typeScale, const std::optional<QUuid>& activeID,
+                                const std::set<QUuid>& heldIDs, bool allowsCurrent)
+{
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    work_ = work;
+    school_ = school;
+    typeScale_ = typeScale;
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    const auto side = [&](const std::vector<WorkItem>& items, int s) {
+        const int n = int(std::min<size_t>(items.size(), 4));
+        for (int i = 0; i < n; ++i) {
+            const WorkItem& item = items[size_t(i)];
+            QString mark;
+            if (activeID == item.id)
+                mark = QStringLiteral("checkmark");
+            else if (heldIDs.count(item.id))
+                mark = QStringLiteral("pause.fill");
+            auto* button = new ClockChoiceButton(item, s < 0, mark, typeScale, this);
+            button->setAccessibleName(quickRingAccessibleText(item, s < 0, activeID, heldIDs, allowsCurrent));
+            button->setEnabled(!(activeID == item.id && !allowsCurrent));
+            // The slot is 174 wide: the connector's 16 on the inner side, then the capsule.
+            const QPointF slot = centre + quickRingSlot(i, n, s);
+            const double left = s > 0 ? slot.x() - 87 + 16 : slot.x() - 87;
+            button->move(int(std::round(left)), int(std::round(slot.y() - 14.5)));
+            connect(button, &QAbstractButton::clicked, this, [this, item] {
+                if (onSelect_)
+                    onSelect_(item);
+            });
+            button->show();
+            buttons_.push_back(button);
+        }
+    };
+    side(work_, -1);
+    side(school_, +1);
+    update();
+}
+
+QList<QAbstractButton*> QuickClockRing::choices() const
+{
+    return QList<QAbstractButton*>(buttons_.begin(), buttons_.end());
+}
+
+void QuickClockRing::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    p.setPen(QPen(withAlpha(HomePalette::amber(), 0.62), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, 102, 102);
+    const auto side = [&](const std::vector<WorkItem>& items, int s, const QString& header, const QString& symbol) {
+        if (items.empty())
+            return;
+        QFont font = systemFont(10 * typeScale_, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        p.setFont(font);
+        const QPointF headerCentre = centre + QPointF(188 * s, -107);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(header);
+        const double total = 14 + textWidth;
+        const QRectF box(headerCentre.x() - total / 2, headerCentre.y() - 8, total, 16);
+        paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, HomePalette::amber(), 0.9);
+        shadowText(p, QRectF(box.left() + 14, box.top(), textWidth + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, header,
+                   HomePalette::amber());
+        const int n = int(std::min<size_t>(items.size(), 4));
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < n; ++i) {
+            const QPointF slot = centre + quickRingSlot(i, n, s);
+            // The dot sits on the guide circle, the line runs out to the capsule.
+            const double dotX = slot.x() - 87 * s;
+            p.setBrush(HomePalette::amber());
+            p.drawEllipse(QPointF(dotX + 2 * s, slot.y()), 2, 2);
+            p.setBrush(withAlpha(HomePalette::amber(), 0.65));
+            p.drawRect(QRectF(s > 0 ? dotX + 4 : dotX - 16, slot.y() - 0.5, 12, 1));
+        }
+    };
+    side(work_, -1, QStringLiteral("Work"), QStringLiteral("briefcase"));
+    side(school_, +1, QStringLiteral("School"), QStringLiteral("graduationcap"));
+}
+
+// --- clock-in dial ---
+
+namespace {
+
+class DialDisc : public QAbstractButton {
+public:
+    DialDisc(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(int(kDiscSize) + 14, int(kDiscSize) + 14);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleDescription(QStringLiteral("Opens the full work list"));
+    }
+    std::function<void()> entered;
+    double typeScale = 1;
+    QString symbol = QStringLiteral("arrow.right");
+
+    bool hitButton(const QPoint& pos) const override
+    {
+        const QPointF d = QPointF(pos) - QRectF(rect()).center();
+        return std::hypot(d.x(), d.y()) <= kDiscSize / 2;
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override
+    {
+        QAbstractButton::enterEvent(event);
+        if (entered)
+            entered();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c = QRectF(rect()).center();
+        p.setPen(QPen(withAlpha(HomePalette::amber(), 0.62), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(c, kDiscSize / 2 + 5.5, kDiscSize / 2 + 5.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? HomePalette::amber().darker(108) : HomePalette::amber());
+        p.drawEllipse(c, kDiscSize / 2, kDiscSize / 2);
+        const double symbolSide = 17;
+        QFont font = systemFont(13 * typeScale, QFont::DemiBold);
+        const QFontMetricsF fm(font);
+        const double room = kDiscSize - 10;
+        if (fm.horizontalAdvance(text()) > room)
+            scaleFont(font, std::max(0.76, room / fm.horizontalAdvance(text())));
+        const double textHeight = QFontMetricsF(font).height();
+        const double top = c.y() - (symbolSide + 8 + textHeight) / 2;
+        paintSymbol(p, QRectF(c.x() - symbolSide / 2, top, symbolSide, symbolSide), symbol, HomePalette::ink(), 0.8);
+        p.setFont(font);
+        p.setPen(HomePalette::ink());
+        p.drawText(QRectF(c.x() - room / 2, top + symbolSide + 8, room, textHeight), Qt::AlignCenter,
+                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+    }
+};
+
+} // namespace
+
+ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidget* parent)
+    : QWidget(parent), tracker_(tracker), addWork_(std::move(addWork))
+{
+    setFixedSize(kDialWidth + 2 * kDialMargin, kDialHeight + 2 * kDialMargin);
+    setAttribute(Qt::WA_TranslucentBackground);
+    ring_ = new QuickClockRing([this](const WorkItem& item) { clockIn(item); }, this);
+    ring_->hide();
+    auto* disc = new DialDisc(this);
+    disc->move((width() - disc->width()) / 2, (height() - disc->height()) / 2);
+    disc->entered = [this] {
+        if (!pickerOpen())
+            setExpanded(true);
+    };
+    disc_ = disc;
+    connect(disc_, &QAbstractButton::clicked, this, &ClockInDial::openPicker);
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (isVisible())
+            openPicker();
+    });
+
+    popover_ = new Dashboard::Popover(this);
+    popover_->setFixedWidth(318);
+    auto* column = new QVBoxLayout(popover_);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(15);
+    auto* heading = new QLabel(QStringLiteral("What are you working on?"), popover_);
+    heading->setFont(systemFont(20, QFont::DemiBold));
+    heading->setAccessibleName(heading->text());
+    column->addWidget(heading);
+    picker_ = new QComboBox(popover_);
+    picker_->setAccessibleName(QStringLiteral("Work item"));
+    column->addWidget(picker_);
+    auto* row = new QHBoxLayout();
+    auto* newWork = new QPushButton(QStringLiteral("New work\u2026"), popover_);
+    newWork->setFlat(true);
+    newWork->setAutoDefault(false);
+    newWork_ = newWork;
+    row->addWidget(newWork);
+    row->addStretch(1);
+    confirm_ = new ActionButton(title(false), true, popover_);
+    confirm_->setDefault(true);
+    row->addWidget(confirm_);
+    column->addLayout(row);
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this] { syncConfirm(); });
+    connect(newWork, &QPushButton::clicked, this, [this] {
+        popover_->hide();
+        if (addWork_)
+            addWork_();
+    });
+    connect(confirm_, &QPushButton::clicked, this, &ClockInDial::confirmSelection);
+    refresh();
+}
+
+QString ClockInDial::title(bool hasActiveItem)
+{
+    return hasActiveItem ? QStringLiteral("Switch work") : QStringLiteral("Clock in");
+}
+
+bool ClockInDial::pickerOpen() const
+{
+    return popover_->isVisible();
+}
+
+void ClockInDial::setChoices(std::vector<WorkItem> work, std::vector<WorkItem> school, double typeScale)
+{
+    if (work == work_ && school == school_ && typeScale == typeScale_)
+        return;
+    work_ = std::move(work);
+    school_ = std::move(school);
+    typeScale_ = typeScale;
+    static_cast<DialDisc*>(disc_)->typeScale = typeScale;
+    disc_->update();
+    syncRing();
+}
+
+void ClockInDial::refresh()
+{
+    const bool active = tracker_.activeItem().has_value();
+    auto* disc = static_cast<DialDisc*>(disc_);
+    if (disc->text() != title(active)) {
+        disc->setText(title(active));
+        disc->setAccessibleName(title(active));
+        disc->symbol = active ? QStringLiteral("arrow.left.arrow.right") : QStringLiteral("arrow.right");
+        disc->update();
+        confirm_->setText(title(active));
+        confirm_->updateGeometry();
+    }
+    if (pickerOpen())
+        fillPicker();
+}
+
+void ClockInDial::setExpanded(bool expanded)
+{
+    if (expanded == expanded_)
+        return;
+    expanded_ = expanded;
+    syncRing();
+}
+
+void ClockInDial::syncRing()
+{
+    const bool shows = expanded_ && !pickerOpen() && (!work_.empty() || !school_.empty());
+    if (shows)
+        ring_->setChoices(work_, school_, typeScale_, std::nullopt, {}, false);
+    ring_->setVisible(shows);
+    disc_->raise();
+}
+
+void ClockInDial::fillPicker()
+{
+    // Keeps the selection by id while the list is filled again.
+    const QVariant selected = picker_->currentData();
+    const QSignalBlocker block(picker_);
+    picker_->clear();
+    picker_->addItem(QStringLiteral("Choose a work item"));
+    auto* model = qobject_cast<QStandardItemModel*>(picker_->model());
+    const std::optional<WorkItem> active = tracker_.activeItem();
+    const std::pair<WorkGroup, QString> groups[] = {
+        {WorkGroup::quarnel, QStringLiteral("Work")},
+        {WorkGroup::school, QStringLiteral("School")},
+        {WorkGroup::personal, QStringLiteral("Personal")},
+    };
+    for (const auto& [group, name] : groups) {
+        bool headed = false;
+        for (const WorkItem& item : tracker_.data().items) {
+            if (item.effectiveGroup() != group)
+                continue;
+            if (!headed) {
+                picker_->insertSeparator(picker_->count());
+                picker_->addItem(name);
+                if (model) {
+                    QStandardItem* header = model->item(picker_->count() - 1);
+                    header->setFlags(Qt::NoItemFlags);
+                    QFont bold = header->font();
+                    bold.setBold(true);
+                    header->setFont(bold);
+                }
+                headed = true;
+            }
+            picker_->addItem(item.name, item.id);
+            if (model && active && active->id == item.id)
+                model->item(picker_->count() - 1)->setEnabled(false);
+        }
+    }
+    const int index = selected.isValid() ? picker_->findData(selected) : 0;
+    picker_->setCurrentIndex(std::max(0, index));
+    syncConfirm();
+}
+
+void ClockInDial::syncConfirm()
+{
+    const QVariant selected = picker_->currentData();
+    const std::optional<WorkItem> active = tracker_.activeItem();
+    confirm_->setEnabled(selected.isValid() && !(active && active->id == selected.toUuid()));
+}
+
+void ClockInDial::openPicker()
+{
+    picker_->setCurrentIndex(0);
+    setExpanded(false);
+    fillPicker();
+    picker_->setCurrentIndex(0);
+    syncConfirm();
+    popover_->showBelow(disc_);
+    syncRing();
+}
+
+void ClockInDial::clockIn(const WorkItem& item)
+{
+    // The item may live in the record the start replaces: keep its id first.
+    const QUuid id = item.id;
+    tracker_.startWork(id, tracker_.currentDate(), false);
+    const std::optional<WorkItem> active = tracker_.activeItem();
+    if (active && active->id == id) {
+        popover_->hide();
+        setExpanded(false);
+    }
+}
+
+void ClockInDial::confirmSelection()
+{
+    const QVariant selected = picker_->currentData();
+    if (!selected.isValid())
+        return;
+    for (const WorkItem& item : tracker_.data().items) {
+        if (item.id == selected.toUuid()) {
+            clockIn(item);
+            return;
+        }
+    }
+}
+
+void ClockInDial::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setExpanded(false);
+}
+
+} // namespace plomvex

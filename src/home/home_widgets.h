@@ -1,0 +1,163 @@
+#pragma once
+
+#include "home/home_content.h"
+#include "model/work_records.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QComboBox;
+
+namespace plomvex {
+
+class ActionButton;
+class Tracker;
+
+namespace Dashboard {
+class Popover;
+}
+
+// The home palette.
+struct HomePalette {
+    static const QColor& paper();
+    static const QColor& mist();
+    static const QColor& amber();
+    static const QColor& ink();
+};
+
+// --- the glass glyph ---
+
+// The symbol's point size on a glass face of `size`: 36 % of it, at least 11.
+double homeGlassSymbolSize(double size);
+// The square that takes clicks: at least 37 points.
+double homeGlassHitSide(double size);
+// Draws the round glass face centred in `area`.
+void paintHomeGlassGlyph(QPainter& painter, const QRectF& area, const QString& symbol, double size, double opacity,
+                         bool reduceTransparency);
+
+// An icon button on the home wallpaper with a glass face.
+class HomeGlassButton : public QAbstractButton {
+public:
+    HomeGlassButton(const QString& symbol, double size, double opacity, QWidget* parent = nullptr);
+    void setFace(double size, double opacity);
+    void setReduceTransparency(bool reduce);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbol_;
+    double size_;
+    double opacity_;
+    bool reduceTransparency_ = false;
+};
+
+// --- the goal display ---
+
+// Weekly-goal progress as a bar, a ring or numbers. `compact` only changes the ring.
+class HomeGoalDisplay : public QWidget {
+public:
+    explicit HomeGoalDisplay(QWidget* parent = nullptr);
+    void setProgress(const HomeGoalProgress& progress, HomeGoalStyle style, bool compact);
+    const HomeGoalProgress& progress() const { return progress_; }
+    HomeGoalStyle style() const { return style_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HomeGoalProgress progress_;
+    HomeGoalStyle style_ = HomeGoalStyle::bar;
+    bool compact_ = false;
+};
+
+// --- the quick clock ring and the clock-in dial ---
+
+inline constexpr int kDialWidth = 542;
+inline constexpr int kDialHeight = 230;
+inline constexpr double kDiscSize = 103;
+// The outer choices reach a little past the 542-point frame: the widgets keep a margin
+// around it so nothing is cut.
+inline constexpr int kDialMargin = 12;
+
+// A choice's place on the ring: index i of n on side -1 (work, left) or +1 (school).
+QPointF quickRingSlot(int index, int count, int side);
+// The spoken text of a ring choice.
+QString quickRingAccessibleText(const WorkItem& item, bool workSide, const std::optional<QUuid>& activeID,
+                                const std::set<QUuid>& heldIDs, bool allowsCurrent);
+
+class QuickClockRing : public QWidget {
+public:
+    QuickClockRing(std::function<void(const WorkItem&)> onSelect, QWidget* parent = nullptr);
+    void setChoices(const std::vector<WorkItem>& work, const std::vector<WorkItem>& school, double typeScale,
+                    const std::optional<QUuid>& activeID, const std::set<QUuid>& heldIDs, bool allowsCurrent);
+    QList<QAbstractButton*> choices() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(const WorkItem&)> onSelect_;
+    std::vector<WorkItem> work_;
+    std::vector<WorkItem> school_;
+    double typeScale_ = 1;
+    std::vector<QAbstractButton*> buttons_;
+};
+
+// The home page's clock-in control: a disc that fans out the quick ring on hover and
+// opens the full work picker on click or Ctrl+K.
+class ClockInDial : public QWidget {
+public:
+    ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidget* parent = nullptr);
+    void setChoices(std::vector<WorkItem> work, std::vector<WorkItem> school, double typeScale);
+    // Brings the title, the ring and an open picker up to date with the Tracker.
+    void refresh();
+    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+
+    bool expanded() const { return expanded_; }
+    bool pickerOpen() const;
+    void setExpanded(bool expanded);
+    void openPicker();
+    void clockIn(const WorkItem& item);
+    void confirmSelection();
+
+    QAbstractButton* disc() const { return disc_; }
+    QuickClockRing* ring() const { return ring_; }
+    QComboBox* picker() const { return picker_; }
+    ActionButton* confirmButton() const { return confirm_; }
+    QAbstractButton* newWorkButton() const { return newWork_; }
+    static QString title(bool hasActiveItem); // "Clock in" or "Switch work"
+
+protected:
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void fillPicker();
+    void syncConfirm();
+    void syncRing();
+
+    Tracker& tracker_;
+    std::function<void()> addWork_;
+    std::vector<WorkItem> work_;
+    std::vector<WorkItem> school_;
+    double typeScale_ = 1;
+    bool expanded_ = false;
+    bool reduceMotion_ = false;
+    QuickClockRing* ring_;
+    QAbstractButton* disc_;
+    Dashboard::Popover* popover_;
+    QComboBox* picker_;
+    QAbstractButton* newWork_;
+    ActionButton* confirm_;
+};
+
+} // namespace plomvex

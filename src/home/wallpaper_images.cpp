@@ -1,0 +1,267 @@
+#include "home/wallpaper_images.h"
+
+#include "engine/atomic_file.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <cmath>
+#include <mutex>
+
+namespace plomvex {
+
+namespace {
+
+const QString kLeadName = QStringLiteral("AlpineStudy.jpg");
+// The files of the built-in folder; the title is the part after the first hyphen.
+const QStringList kFolderNames = {
+    QStringLiteral("01-Dawn Haze.jpg"),
+    QStringLiteral("02-Still Lake.jpg"),
+    QStringLiteral("03-Evening Dunes.jpg"),
+    QStringLiteral("04-Night Tide.jpg"),
+};
+
+void applyAllocationLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(kImageAllocationLimitMB); });
+}
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+void fillSky(QPainter& p, QSize size, const QColor& top, const QColor& middle, const QColor& bottom)
+{
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, top);
+    sky.setColorAt(0.55, middle);
+    sky.setColorAt(1, bottom);
+    p.fillRect(QRect(QPoint(0, 0), size), sky);
+}
+
+void glow(QPainter& p, QPointF centre, double radius, QColor colour)
+{
+    QRadialGradient g(centre, radius);
+    g.setColorAt(0, colour);
+    colour.setAlphaF(0);
+    g.setColorAt(1, colour);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(centre, radius, radius);
+}
+
+// A ridge line of soft sine waves across the width, filled down to the bottom.
+void ridge(QPainter& p, QSize size, double baseline, double height, double seed, const QColor& colour)
+{
+    const double w = size.width();
+    QPainterPath path(QPointF(0, size.height()));
+    for (int x = 0; x <= int(w); x += 8) {
+        const double t = x / w;
+        const double y = baseline - height * (0.55 * std::sin(t * 5.1 + seed) + 0.3 * std::sin(t * 11.3 + seed * 2.1)
+                                              + 0.15 * std::sin(t * 23.7 + seed * 0.7));
+        path.lineTo(x, y);
+    }
+    path.lineTo(w, size.height());
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+// Sharp peaks for the alpine picture.
+void peaks(QPainter& p, QSize size, double baseline, double height, int count, double seed, const QColor& colour)
+{
+    const double w = size.width();
+    QPainterPath path(QPointF(0, size.height()));
+    path.lineTo(0, baseline);
+    for (int i = 0; i <= count * 2; ++i) {
+        const double x = w * i / (count * 2.0);
+        const double jitter = 0.6 + 0.4 * std::abs(std::sin(i * 1.7 + seed));
+        const double y = i % 2 ? baseline - height * jitter : baseline - height * 0.25 * jitter;
+        path.lineTo(x, y);
+    }
+    path.lineTo(w, size.height());
+    path.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPath(path);
+}
+
+void drawScene(QPainter& p, QSize size, int scene)
+{
+    const double w = size.width();
+    const double h = size.height();
+    switch (scene) {
+    case 0: { // Alpine Study: cool peaks under a pale morning sky
+        fillSky(p, size, QColor(58, 86, 120), QColor(150, 172, 190), QColor(226, 214, 196));
+        glow(p, QPointF(0.72 * w, 0.3 * h), 0.35 * w, QColor(255, 236, 200, 150));
+        peaks(p, size, 0.62 * h, 0.3 * h, 5, 0.4, QColor(96, 116, 140));
+        peaks(p, size, 0.74 * h, 0.22 * h, 7, 1.9, QColor(62, 80, 102));
+        ridge(p, size, 0.86 * h, 0.05 * h, 3.1, QColor(34, 48, 60));
+        break;
+    }
+    case 1: { // Dawn Haze: warm layered hills
+        fillSky(p, size, QColor(70, 72, 112), QColor(214, 150, 140), QColor(246, 206, 160));
+        glow(p, QPointF(0.3 * w, 0.55 * h), 0.3 * w, QColor(255, 220, 170, 190));
+        const QColor far(170, 120, 130);
+        const QColor near(60, 44, 62);
+        for (int i = 0; i < 4; ++i)
+            ridge(p, size, (0.6 + i * 0.1) * h, 0.06 * h, i * 1.3, mix(far, near, i / 3.0));
+        break;
+    }
+    case 2: { // Still Lake: a calm horizon with its reflection
+        fillSky(p, size, QColor(38, 70, 98), QColor(120, 164, 182), QColor(196, 214, 210));
+        glow(p, QPointF(0.5 * w, 0.5 * h), 0.25 * w, QColor(255, 246, 220, 140));
+        ridge(p, size, 0.52 * h, 0.04 * h, 0.9, QColor(52, 84, 96));
+        QLinearGradient water(0, 0.52 * h, 0, h);
+        water.setColorAt(0, QColor(86, 124, 140));
+        water.setColorAt(1, QColor(22, 40, 52));
+        p.fillRect(QRectF(0, 0.52 * h + 0.02 * h, w, h), water);
+        p.setPen(QPen(QColor(255, 255, 255, 36), 3));
+        for (int i = 0; i < 12; ++i) {
+            const double y = 0.58 * h + i * 0.03 * h;
+            p.drawLine(QPointF(0.5 * w - (40 + i * 18), y), QPointF(0.5 * w + (40 + i * 18), y));
+        }
+        break;
+    }
+    case 3: { // Evening Dunes: soft amber curves
+        fillSky(p, size, QColor(44, 38, 70), QColor(170, 104, 92), QColor(232, 168, 112));
+        glow(p, QPointF(0.64 * w, 0.48 * h), 0.22 * w, QColor(255, 210, 150, 200));
+        ridge(p, size, 0.64 * h, 0.05 * h, 0.3, QColor(170, 102, 70));
+        ridge(p, size, 0.74 * h, 0.07 * h, 2.2, QColor(128, 72, 54));
+        ridge(p, size, 0.86 * h, 0.05 * h, 4.4, QColor(74, 42, 40));
+        break;
+    }
+    default: { // Night Tide: deep blues with a moon and scattered stars
+        fillSky(p, size, QColor(8, 14, 30), QColor(20, 40, 70), QColor(36, 64, 92));
+        QRandomGenerator stars(7);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 260; ++i) {
+            p.setBrush(QColor(255, 255, 255, 40 + int(stars.bounded(140))));
+            const double r = 0.8 + stars.bounded(1.6);
+            p.drawEllipse(QPointF(stars.bounded(w), stars.bounded(0.55 * h)), r, r);
+        }
+        glow(p, QPointF(0.78 * w, 0.22 * h), 0.12 * w, QColor(220, 230, 255, 120));
+        p.setBrush(QColor(236, 238, 246));
+        p.drawEllipse(QPointF(0.78 * w, 0.22 * h), 0.03 * w, 0.03 * w);
+        ridge(p, size, 0.72 * h, 0.03 * h, 1.2, QColor(18, 34, 54));
+        ridge(p, size, 0.84 * h, 0.04 * h, 3.7, QColor(10, 20, 34));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+QString builtInWallpaperFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+        + QStringLiteral("/plomvex/builtin-wallpapers-1");
+}
+
+std::vector<Wallpaper> builtInWallpapersIn(const QString& folder)
+{
+    std::vector<QString> files;
+    for (const QString& name : kFolderNames)
+        files.push_back(folder + QStringLiteral("/Wallpapers/") + name);
+    return builtInWallpaperList(folder + QLatin1Char('/') + kLeadName, files);
+}
+
+const std::vector<Wallpaper>& builtInWallpapers()
+{
+    static const std::vector<Wallpaper> list = builtInWallpapersIn(builtInWallpaperFolder());
+    return list;
+}
+
+QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qsizetype index = kFolderNames.indexOf(fileName);
+    drawScene(painter, size, index < 0 ? 0 : int(index) + 1);
+    return image;
+}
+
+bool ensureBuiltInWallpaper(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    const QImage image = drawBuiltInWallpaper(QFileInfo(path).fileName(), QSize(kBuiltInWidth, kBuiltInHeight));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(90);
+    if (!writer.write(image))
+        return false;
+    return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), realFileSystem()).ok();
+}
+
+QImage downsampledImage(const QString& path, int maxPixels)
+{
+    applyAllocationLimit();
+    if (path.startsWith(builtInWallpaperFolder() + QLatin1Char('/')))
+        ensureBuiltInWallpaper(path);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        // The reader reports the stored size; a quarter turn swaps the sides.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            size.transpose();
+        if (std::max(size.width(), size.height()) > maxPixels) {
+            size.scale(maxPixels, maxPixels, Qt::KeepAspectRatio);
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                size.transpose();
+            reader.setScaledSize(size);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    if (std::max(image.width(), image.height()) > maxPixels)
+        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder)
+{
+    const QImage image = downsampledImage(picked, kImportPixels);
+    if (image.isNull())
+        return Outcome<Wallpaper>::failure(QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(kImportQuality);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        return Outcome<Wallpaper>::failure(QStringLiteral("The file couldn’t be saved."));
+    if (QFileInfo(folder).isSymLink())
+        return Outcome<Wallpaper>::failure(QStringLiteral("The wallpaper folder is a symbolic link."));
+    if (const Status made = realFileSystem().createFolders(folder); !made)
+        return Outcome<Wallpaper>::failure(made.error());
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString title = importedWallpaperTitle(QFileInfo(picked).fileName());
+    const QString path = QDir(folder).filePath(uuid + QLatin1Char('_') + title + QStringLiteral(".jpg"));
+    if (const Status written = writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())),
+                                                   realFileSystem());
+        !written)
+        return Outcome<Wallpaper>::failure(written.error());
+    return Wallpaper {QStringLiteral("user:") + uuid, title, path, true};
+}
+
+} // namespace plomvex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/outcome.h"
+#include "model/wallpaper_library.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <vector>
+
+namespace plomvex {
+
+inline constexpr int kHomeImagePixels = 2200;
+inline constexpr int kTilePixels = 315;
+inline constexpr int kImportPixels = 2560;
+inline constexpr int kImportQuality = 88;
+// The most a single image decode may allocate: a hostile file cannot exhaust memory.
+inline constexpr int kImageAllocationLimitMB = 256;
+inline constexpr int kBuiltInWidth = 2400;
+inline constexpr int kBuiltInHeight = 1500;
+
+// The built-in wallpapers are drawn by the program itself the first time one is
+// needed and kept in the user's cache folder: "AlpineStudy.jpg" and the "Wallpapers"
+// folder beside it. `folder` is where they are kept.
+QString builtInWallpaperFolder();
+// The built-in list (built once, in a fixed order); the files may not exist yet:
+// `downsampledImage` draws a missing one.
+const std::vector<Wallpaper>& builtInWallpapers();
+std::vector<Wallpaper> builtInWallpapersIn(const QString& folder);
+
+// Draws the built-in picture of a file name ("AlpineStudy.jpg", "01-Dawn Haze.jpg", ...).
+QImage drawBuiltInWallpaper(const QString& fileName, QSize size);
+// Draws and writes a built-in file when it is missing; false when that failed.
+bool ensureBuiltInWallpaper(const QString& path);
+
+// Decodes an image with its orientation applied, its longest side at most
+// `maxPixels`, within the allocation limit; a null image when that fails. Any thread.
+QImage downsampledImage(const QString& path, int maxPixels);
+
+// Imports one picked file into the wallpaper folder (created owner-only when missing):
+// decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
+// A folder that is a symbolic link is refused. Any thread.
+Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder);
+
+} // namespace plomvex

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "dashboard/dashboard_window.h"
+#include "dashboard/render_coalescer.h"
+#include "home/home_content.h"
+#include "home/home_spotify_widget.h"
+#include "model/wallpaper_library.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace plomvex {
+
+class ActionButton;
+class ClockInDial;
+class HomeGlassButton;
+class HomeGoalDisplay;
+class HomeSpotifyWidget;
+class HomeWallpapers;
+class MusicPlayer;
+class Tracker;
+
+// The dashboard's Home page: a wallpaper backdrop with the large clock or the clock-in
+// dial, the greeting and week summary, the status row and the wallpaper arrows. Built
+// once; the Tracker's and the window's changes update it in place. While on screen it
+// keeps the quote fresh, decodes the wallpaper off the main thread and rotates it.
+class WorkHome : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> switchView;    // turns the dashboard's work selection over
+        std::function<void()> openAnalytics;
+        std::function<void()> addWork;
+    };
+    // The flags come from the dashboard each time it changes its view state.
+    using Flags = std::function<Dashboard::HomeFlags()>;
+
+    WorkHome(Tracker& tracker, HomeWallpapers& wallpapers, MusicPlayer* musicPlayer, Flags flags, Actions actions,
+             std::function<QString()> fullUserName, QWidget* parent = nullptr);
+    ~WorkHome() override;
+
+    // Made by the dashboard's home slot.
+    static QWidget* make(const Dashboard::PageContext& context, HomeWallpapers& wallpapers, MusicPlayer* musicPlayer,
+                         std::function<QString()> fullUserName = {});
+
+    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+    // Brings the page up to date now (tests; the page otherwise follows its signals).
+    void render();
+
+    bool showingClock() const { return showingClock_; }
+    const std::optional<QString>& displayedWallpaper() const { return displayedID_; }
+    HomeGlassButton* previousArrow() const { return previous_; }
+    HomeGlassButton* nextArrow() const { return next_; }
+    HomeGlassButton* switchButton() const { return switch_; }
+    ClockInDial* dial() const { return dial_; }
+    HomeSpotifyWidget* musicCard() const { return music_; }
+    QLabel* timeLabel() const { return time_; }
+    QLabel* weekSummaryLabel() const { return weekSummary_; }
+    QLabel* cardLabel() const { return cardLabel_; }
+    QLabel* noticeLabel() const { return notice_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void build();
+    void tick();
+    void place();
+    void syncQuoteTask();
+    void syncWallpaperTask();
+    void syncRotation();
+    void applyDecoded(const QString& id, const QImage& image);
+
+    Tracker& tracker_;
+    HomeWallpapers& wallpapers_;
+    MusicPlayer* musicPlayer_;
+    Flags flags_;
+    Actions actions_;
+    std::function<QString()> fullUserName_;
+    RenderCoalescer rendering_;
+    bool reduceMotion_ = false;
+    bool showingClock_ = false;
+    bool canSwitch_ = false;
+
+    // The quote task's key, and the rotation's.
+    std::optional<std::pair<bool, QuoteMood>> quoteKey_;
+    std::optional<std::tuple<bool, std::int64_t, std::optional<QString>>> rotationKey_;
+    QTimer rotation_;
+    QTimer clockTick_;
+
+    // The wallpaper on screen, and the one fading out.
+    std::optional<QString> displayedID_;
+    QImage displayed_;
+    QImage previous_image_;
+    QVariantAnimation fade_;
+    std::optional<QString> decodingID_;
+    QFutureWatcher<QImage>* decoding_ = nullptr;
+    int decodeGeneration_ = 0;
+
+    // The clock layout.
+    QWidget* clock_ = nullptr;
+    HomeGoalDisplay* clockGoal_ = nullptr;
+    QLabel* time_ = nullptr;
+    QLabel* mark_ = nullptr;
+    QLabel* clockDate_ = nullptr;
+    QWidget* capsule_ = nullptr;
+    QLabel* capsuleText_ = nullptr;
+    ActionButton* resumeWork_ = nullptr;
+    QWidget* quote_ = nullptr;
+    QLabel* quoteLine_ = nullptr;
+    QLabel* quoteAuthor_ = nullptr;
+
+    // The dial layout.
+    HomeGoalDisplay* dialGoal_ = nullptr;
+    QWidget* greeting_ = nullptr;
+    QLabel* welcome_ = nullptr;
+    QLabel* anotherDay_ = nullptr;
+    QLabel* question_ = nullptr;
+    QWidget* summaryButton_ = nullptr;
+    QLabel* weekSummary_ = nullptr;
+    ClockInDial* dial_ = nullptr;
+
+    // The bottom row and the floating buttons.
+    QWidget* bottom_ = nullptr;
+    QWidget* card_ = nullptr;
+    QLabel* cardSymbol_ = nullptr;
+    QLabel* cardLabel_ = nullptr;
+    QLabel* cardTime_ = nullptr;
+    ActionButton* cardPrimary_ = nullptr;
+    ActionButton* cardSecondary_ = nullptr;
+    HomeWorkCard shownCard_;
+    QLabel* bottomDate_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QWidget* scheduled_ = nullptr;
+    QLabel* scheduledText_ = nullptr;
+    std::optional<WorkItem> scheduledItem_;
+    QWidget* arrows_ = nullptr;
+    HomeGlassButton* previous_ = nullptr;
+    HomeGlassButton* next_ = nullptr;
+    HomeGlassButton* switch_ = nullptr;
+    QPointer<HomeSpotifyWidget> music_;
+};
+
+} // namespace plomvex

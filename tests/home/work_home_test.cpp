@@ -1,0 +1,279 @@
+#include "dashboard/page_render_fixture.h"
+#include "dashboard/style_action_button.h"
+#include "home/home_wallpapers.h"
+#include "home/home_widgets.h"
+#include "home/wallpaper_images.h"
+#include "home/work_home.h"
+#include "model/json_coding.h"
+#include "support/wait_until.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace plomvex {
+namespace {
+
+// A Home page on a Tracker in a temporary folder, with built-in wallpapers drawn there.
+class WorkHomeTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        const QString folder = dir.file(QStringLiteral("builtin"));
+        builtIn = builtInWallpapersIn(folder);
+        builtIn.resize(3);
+        for (const Wallpaper& w : builtIn)
+            ASSERT_TRUE(ensureBuiltInWallpaper(w.path));
+    }
+
+    Tracker& tracker()
+    {
+        if (!tracker_)
+            tracker_ = makeTracker();
+        return *tracker_;
+    }
+    HomeWallpapers& wallpapers()
+    {
+        if (!wallpapers_)
+            wallpapers_ = std::make_unique<HomeWallpapers>(tracker(), builtIn);
+        return *wallpapers_;
+    }
+    std::unique_ptr<WorkHome> makeHome()
+    {
+        auto home = std::make_unique<WorkHome>(tracker(), wallpapers(), nullptr,
+            [this] { return Dashboard::homeFlags(state, tracker().homeClockPreferences().enabled); },
+            WorkHome::Actions {}, [] { return QStringLiteral("Ada Lovelace"); });
+        home->setReduceMotion(true);
+        home->resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+        return home;
+    }
+    // The data file as saved.
+    TrackingData saved() const
+    {
+        const QByteArray bytes = fileBytes();
+        return decodeTrackingData(std::string_view(bytes.constData(), size_t(bytes.size()))).value();
+    }
+    void writeData(const TrackingData& data)
+    {
+        QDir().mkpath(QFileInfo(dataFile).path());
+        QFile file(dataFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+    }
+    // A PNG file to import.
+    QString picture(const QString& name, QSize size = {320, 200})
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 140));
+        const QString path = dir.file(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    Dashboard::State state;
+    std::vector<Wallpaper> builtIn;
+    std::unique_ptr<Tracker> tracker_;
+    std::unique_ptr<HomeWallpapers> wallpapers_;
+};
+
+TEST_F(WorkHomeTest, ArrowsStepAndStoreTheWallpaperWhileRotationOnlyRemembersIt)
+{
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    ASSERT_TRUE(home->nextArrow()->isVisibleTo(home.get()));
+
+    // A rotation step changes what is shown without writing the file.
+    wallpapers().step(1, false);
+    EXPECT_EQ(wallpapers().current()->id, builtIn[1].id);
+    EXPECT_TRUE(fileBytes().isEmpty());
+
+    home->nextArrow()->click();
+    EXPECT_EQ(saved().homeWallpaperID, builtIn[2].id);
+    EXPECT_FALSE(wallpapers().rotatingID());
+    home->previousArrow()->click();
+    home->previousArrow()->click();
+    EXPECT_EQ(saved().homeWallpaperID, builtIn[0].id);
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[0].id; }));
+
+    // One available image: no arrows, and stepping changes nothing.
+    HomeAppearance appearance;
+    appearance.showArrows = false;
+    ASSERT_TRUE(tracker().updateHomeAppearance(appearance));
+    home->render();
+    EXPECT_FALSE(home->nextArrow()->isVisibleTo(home.get()));
+}
+
+TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
+{
+    const QString folder = wallpapers().folder();
+    const Outcome<Wallpaper> imported = importWallpaperImage(picture(QStringLiteral("  Holiday  .png"), {3000, 1000}), folder);
+    ASSERT_TRUE(imported) << imported.error().toStdString();
+    EXPECT_EQ(imported.value().title, QStringLiteral("Holiday"));
+    EXPECT_TRUE(imported.value().path.endsWith(QStringLiteral("_Holiday.jpg")));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    // Stored reduced to 2560 pixels on the longest side, as JPEG.
+    const QImage stored(imported.value().path, "JPG");
+    EXPECT_EQ(stored.width(), kImportPixels);
+
+    // Not an image: fails and writes nothing.
+    const QString text = dir.file(QStringLiteral("notes.png"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image");
+    file.close();
+    EXPECT_FALSE(importWallpaperImage(text, folder));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    wallpapers().relist();
+    ASSERT_EQ(wallpapers().imported().size(), 1u);
+    wallpapers().choose(wallpapers().imported().front());
+    EXPECT_EQ(saved().homeWallpaperID, imported.value().id);
+
+    // Removing the chosen image deletes it and clears the choice.
+    wallpapers().remove(imported.value().id);
+    EXPECT_FALSE(QFileInfo::exists(imported.value().path));
+    EXPECT_FALSE(saved().homeWallpaperID);
+    EXPECT_TRUE(wallpapers().imported().empty());
+    EXPECT_EQ(wallpapers().current()->id, builtIn[0].id);
+}
+
+TEST_F(WorkHomeTest, ARemovalThatFailsChangesNothing)
+{
+    const Outcome<Wallpaper> imported = importWallpaperImage(picture(QStringLiteral("Lake.png")), wallpapers().folder());
+    ASSERT_TRUE(imported);
+    wallpapers().relist();
+    wallpapers().choose(imported.value());
+    ASSERT_TRUE(QFile::remove(imported.value().path)); // gone behind our back: deleting it fails
+    wallpapers().remove(imported.value().id);
+    ASSERT_TRUE(tracker().failure());
+    EXPECT_TRUE(tracker().failure()->startsWith(QStringLiteral("Couldn’t remove the wallpaper. ")));
+    EXPECT_EQ(saved().homeWallpaperID, imported.value().id);
+    EXPECT_EQ(wallpapers().imported().size(), 1u);
+}
+
+TEST_F(WorkHomeTest, DialClocksInFromTheRingAndThePickerAndStaysOpenWhenRefused)
+{
+    TrackingData data;
+    const WorkItem report = test::addItem(data, QStringLiteral("Report"), WorkGroup::quarnel);
+    const WorkItem essay = test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
+    test::addItem(data, QStringLiteral("Gym"));
+    test::addSession(data, report, kStart - 4000, kStart - 3000);
+    test::addSession(data, essay, kStart - 2000, kStart - 1000);
+    writeData(data);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    ClockInDial* dial = home->dial();
+    ASSERT_TRUE(dial->isVisibleTo(home.get()));
+    EXPECT_EQ(dial->disc()->text(), QStringLiteral("Clock in"));
+
+    dial->setExpanded(true);
+    ASSERT_TRUE(dial->ring()->isVisibleTo(dial));
+    const QList<QAbstractButton*> choices = dial->ring()->choices();
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices[1]->accessibleName(), QStringLiteral("Clock in for Essay, School"));
+    choices[1]->click();
+    ASSERT_TRUE(tracker().activeItem());
+    EXPECT_EQ(tracker().activeItem()->id, essay.id);
+    EXPECT_FALSE(dial->expanded());
+    home->render();
+    EXPECT_EQ(dial->disc()->text(), QStringLiteral("Switch work"));
+
+    // The picker: the active item is disabled; a refused start leaves it open.
+    dial->openPicker();
+    ASSERT_TRUE(dial->pickerOpen());
+    const int reportIndex = dial->picker()->findData(report.id);
+    ASSERT_GE(reportIndex, 0);
+    dial->picker()->setCurrentIndex(dial->picker()->findData(essay.id));
+    EXPECT_FALSE(dial->confirmButton()->isEnabled());
+    dial->picker()->setCurrentIndex(reportIndex);
+    EXPECT_TRUE(dial->confirmButton()->isEnabled());
+    fileSystem.failAt = test::FailingFileSystem::Step::replace;
+    dial->confirmButton()->click();
+    EXPECT_TRUE(dial->pickerOpen());
+    EXPECT_EQ(tracker().activeItem()->id, essay.id);
+    fileSystem.failAt = test::FailingFileSystem::Step::none;
+    dial->confirmButton()->click();
+    EXPECT_FALSE(dial->pickerOpen());
+    EXPECT_EQ(saved().active->itemID, report.id);
+}
+
+TEST_F(WorkHomeTest, ClockLayoutShowsTimeQuoteAndTheSwitchButton)
+{
+    HomeClockPreferences clock;
+    clock.enabled = true;
+    tracker().changeHomeClock(clock, kStart);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    EXPECT_TRUE(home->showingClock());
+    EXPECT_EQ(home->timeLabel()->text().size(), 8);
+    EXPECT_TRUE(home->switchButton()->isVisibleTo(home.get()));
+    EXPECT_EQ(home->switchButton()->accessibleName(), QStringLiteral("Switch to work selection"));
+    EXPECT_TRUE(tracker().homeQuote());
+    state.showingWork = true;
+    home->render();
+    EXPECT_FALSE(home->showingClock());
+    EXPECT_EQ(home->switchButton()->accessibleName(), QStringLiteral("Switch to clock"));
+}
+
+// Pictures of the page in both layouts, for looking at.
+class WorkHomeRender : public WorkHomeTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("PLOMVEX_RENDER_DIR"))
+            GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
+        WorkHomeTest::SetUp();
+    }
+    void save(QWidget& widget, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    }
+};
+
+TEST_F(WorkHomeRender, BothLayouts)
+{
+    TrackingData data;
+    const WorkItem report = test::addItem(data, QStringLiteral("Quarterly report"), WorkGroup::quarnel);
+    const WorkItem essay = test::addItem(data, QStringLiteral("History essay"), WorkGroup::school);
+    test::addItem(data, QStringLiteral("Slides"), WorkGroup::quarnel);
+    test::addSession(data, report, kStart - 9000, kStart - 3000);
+    test::addSession(data, essay, kStart - 2500, kStart - 1000);
+    test::addSession(data, essay, kStart - 600, std::nullopt);
+    WeeklyGoal goal;
+    goal.id = QUuid::createUuid();
+    goal.scope.group = WorkGroup::school;
+    goal.targetHours = 10;
+    data.weeklyGoals = std::vector<WeeklyGoal> {goal};
+    writeData(data);
+
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper().has_value(); }));
+    save(*home, QStringLiteral("home-dial"));
+    home->dial()->setExpanded(true);
+    save(*home, QStringLiteral("home-dial-ring"));
+
+    HomeClockPreferences clock;
+    clock.enabled = true;
+    clock.method = FocusMethod::pomodoro;
+    clock.goalStyle = HomeGoalStyle::ring;
+    tracker().changeHomeClock(clock, kStart);
+    home->nextArrow()->click();
+    home->render();
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[1].id; }));
+    save(*home, QStringLiteral("home-clock"));
+}
+
+} // namespace
+} // namespace plomvex
