@@ -6,6 +6,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
+#include "home/home_clock_controls.h"
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv)
         window->setHomeView([wallpapers, &musicPlayer](const Dashboard::PageContext& context) -> QWidget* {
             return WorkHome::make(context, *wallpapers, &musicPlayer);
         });
+        window->setClockControls(&HomeClockControls::make);
         installRecordPages(*window);
         installPlanningPages(*window);
         window->setCheckInNotice([](const Dashboard::PageContext& context) -> QWidget* {

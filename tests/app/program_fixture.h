@@ -69,6 +69,7 @@ protected:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file("config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.file("cache"));
         return environment;
     }
 

@@ -1,0 +1,109 @@
+#include "app/program_fixture.h"
+
+#include <QProcess>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+// The Home page of the real program on the test display, driven with xdotool.
+class X11HomeProgramTest : public X11ProgramTest {
+protected:
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        return !run(QStringLiteral("xdotool"), arguments).isNull();
+    }
+
+    static QRect geometry(const QString& id)
+    {
+        QRect rect;
+        for (const QString& line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
+            const QStringList pair = line.split(QLatin1Char('='));
+            if (pair.size() != 2)
+                continue;
+            const int value = pair[1].toInt();
+            if (pair[0] == "X")
+                rect.moveLeft(value);
+            else if (pair[0] == "Y")
+                rect.moveTop(value);
+            else if (pair[0] == "WIDTH")
+                rect.setWidth(value);
+            else if (pair[0] == "HEIGHT")
+                rect.setHeight(value);
+        }
+        return rect;
+    }
+
+    static void moveTo(const QPoint& point)
+    {
+        xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
+    }
+
+    static void clickAt(const QPoint& point)
+    {
+        xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+    }
+};
+
+TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    // One school item with some time: the dial's ring offers it on its right side.
+    const WorkItem essay = test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
+    test::addSession(data, essay, wallNow() - 7200, wallNow() - 3600);
+    writeData(data);
+
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    const QRect frame = geometry(dashboardWindows().first());
+    ASSERT_TRUE(frame.isValid());
+
+    // The next-wallpaper arrow sits in the bottom right corner, 31 and 20 points in.
+    const QPoint next = frame.topLeft() + QPoint(frame.width() - 31 - 19, frame.height() - 20 - 19);
+    ASSERT_TRUE(waitUntil([&] {
+        clickAt(next);
+        return waitUntil([&] {
+            const std::optional<TrackingData> saved = readData();
+            return saved && saved->homeWallpaperID.has_value();
+        }, 700);
+    }, kProgramTimeoutMs));
+    // A step forward from the first built-in image (a click made while the window was
+    // still coming up may land as well).
+    EXPECT_TRUE(readData()->homeWallpaperID->startsWith(QStringLiteral("built:0")));
+
+    // Resting on the disc fans the ring out; its one school choice lies 189 points right
+    // of the centre (the capsule starts 118 points out).
+    const QPoint disc = frame.topLeft() + QPoint(frame.width() / 2, qRound(0.635 * frame.height()));
+    const QPoint choice = disc + QPoint(197, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        moveTo(disc + QPoint(0, 10));
+        moveTo(disc);
+        waitUntil([] { return false; }, 200);
+        clickAt(choice);
+        return waitUntil([&] {
+            const std::optional<TrackingData> saved = readData();
+            return saved && saved->active && saved->active->itemID == essay.id;
+        }, 700);
+    }, kProgramTimeoutMs));
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+} // namespace
+} // namespace plomvex
