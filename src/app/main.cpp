@@ -7,6 +7,8 @@
 #include "dashboard/palette.h"
 #include "dashboard/record_pages.h"
 #include "home/home_clock_controls.h"
+#include "home/home_settings_view.h"
+#include "dashboard/work_settings_page.h"
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
@@ -186,14 +188,19 @@ int main(int argc, char** argv)
     MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
     const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
+        installRecordPages(*window);
+        installPlanningPages(*window);
         // The wallpapers live as long as the Tracker: the rotation's image survives the page.
         auto* wallpapers = new HomeWallpapers(tracker, builtInWallpapers(), &tracker);
         window->setHomeView([wallpapers, &musicPlayer](const Dashboard::PageContext& context) -> QWidget* {
             return WorkHome::make(context, *wallpapers, &musicPlayer);
         });
         window->setClockControls(&HomeClockControls::make);
-        installRecordPages(*window);
-        installPlanningPages(*window);
+        window->setPageView(Dashboard::Page::settings, [wallpapers](const Dashboard::PageContext& context) -> QWidget* {
+            auto* page = new WorkSettingsPage(context.tracker, context.parent);
+            page->setHomeSettings(new HomeSettingsView(context.tracker, *wallpapers, page));
+            return page;
+        });
         window->setCheckInNotice([](const Dashboard::PageContext& context) -> QWidget* {
             return new CheckInNotice(context.tracker, false, context.parent);
         });

@@ -1,0 +1,150 @@
+#include "engine/tracker_fixture.h"
+#include "home/home_settings_view.h"
+#include "home/home_wallpapers.h"
+#include "model/json_coding.h"
+#include "support/wait_until.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QStandardItemModel>
+
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+TEST(HomeSettingsContent, IntervalsValuesAndMessages)
+{
+    QStringList labels;
+    for (std::int64_t s : rotationIntervals())
+        labels.append(rotationIntervalLabel(s));
+    EXPECT_EQ(labels, QStringList({"15 seconds", "30 seconds", "1 minute", "5 minutes", "15 minutes", "30 minutes", "1 hour"}));
+    EXPECT_EQ(homeSettingValueText(99.5, QStringLiteral("%")), QStringLiteral("100%"));
+    EXPECT_EQ(homeSettingValueText(12.4, QStringLiteral(" pt")), QStringLiteral("12 pt"));
+    EXPECT_FALSE(importFailureMessage(2, 2));
+    EXPECT_EQ(importFailureMessage(3, 2), QStringLiteral("1 image couldn\u2019t be imported."));
+    EXPECT_EQ(importFailureMessage(2, 0), QStringLiteral("2 images couldn\u2019t be imported."));
+    EXPECT_FALSE(myImagesSelectable(true, WallpaperSource::all));
+    EXPECT_TRUE(myImagesSelectable(true, WallpaperSource::imported));
+    EXPECT_TRUE(myImagesSelectable(false, WallpaperSource::bundled));
+}
+
+class HomeSettingsViewTest : public test::TrackerTest {
+protected:
+    int saves() const
+    {
+        return savesSeen;
+    }
+    QString picture(const QString& name)
+    {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = dir.file(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    HomeWallpapers wallpapers {*tracker, {{QStringLiteral("built:a"), QStringLiteral("A"), dir.file("a.jpg"), false}}};
+    int savesSeen = 0;
+    QMetaObject::Connection counting =
+        QObject::connect(tracker.get(), &Tracker::dataChanged, [this] { ++savesSeen; });
+};
+
+TEST_F(HomeSettingsViewTest, ABurstOfChangesIsSavedOnceAndLeavingSavesAtOnce)
+{
+    HomeSettingsView view(*tracker, wallpapers);
+    view.show();
+    for (int size = 39; size <= 60; ++size)
+        view.arrowSize().slider->setValue(size);
+    EXPECT_EQ(saves(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return saves() > 0; }));
+    EXPECT_EQ(saves(), 1);
+    EXPECT_EQ(tracker->data().homeAppearance->arrowSize, 60);
+
+    // Turning the date off disables its size but keeps the value.
+    view.showDate()->setChecked(false);
+    EXPECT_FALSE(view.dateSize().slider->isEnabled());
+    view.hide();
+    EXPECT_EQ(saves(), 2);
+    EXPECT_FALSE(tracker->data().homeAppearance->showDate);
+    EXPECT_EQ(tracker->data().homeAppearance->dateSize, 12);
+}
+
+TEST_F(HomeSettingsViewTest, OpeningOnAnOddStoredRecordWritesNothing)
+{
+    HomeAppearance stored;
+    stored.rotationSeconds = 45;
+    stored.dateSize = 30;
+    stored.source = WallpaperSource::imported;
+    ASSERT_TRUE(tracker->updateHomeAppearance(stored));
+    savesSeen = 0;
+    HomeSettingsView view(*tracker, wallpapers);
+    view.show();
+    EXPECT_EQ(view.interval()->currentText(), QStringLiteral("5 minutes"));
+    EXPECT_EQ(view.dateSize().value->text(), QStringLiteral("26 pt"));
+    // "My images" stays selectable while it is the choice, with the hint under the grid.
+    auto* model = qobject_cast<QStandardItemModel*>(view.source()->model());
+    EXPECT_TRUE(model->item(2)->isEnabled());
+    EXPECT_TRUE(view.hint()->isVisibleTo(&view));
+    test::waitUntil([] { return false; }, 300);
+    view.hide();
+    EXPECT_EQ(saves(), 0);
+}
+
+TEST_F(HomeSettingsViewTest, AnUploadCountsFailuresAndAFinishAfterTheViewLeftKeepsNewerSettings)
+{
+    auto view = std::make_unique<HomeSettingsView>(*tracker, wallpapers);
+    view->show();
+    const QString bad = dir.file("notes.png");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    view->importFiles({picture("one.png"), bad, picture("two.png")});
+    ASSERT_TRUE(test::waitUntil([&] { return !view->importing(); }));
+    EXPECT_EQ(view->importMessage(), QStringLiteral("1 image couldn\u2019t be imported."));
+    ASSERT_EQ(wallpapers.imported().size(), 2u);
+    EXPECT_EQ(tracker->data().homeWallpaperID, wallpapers.imported()[0].id);
+
+    // A change in the draft, then the view goes off screen while an upload runs; newer
+    // settings are stored elsewhere meanwhile. The late upload still chooses its image
+    // but must not write the hidden view's stale draft over them.
+    view->arrowSize().slider->setValue(50);
+    view->importFiles({picture("three.png")});
+    view->hide(); // saves the draft at once: arrow size 50
+    HomeAppearance newer = *tracker->data().homeAppearance;
+    newer.arrowSize = 33;
+    ASSERT_TRUE(tracker->updateHomeAppearance(newer));
+    ASSERT_TRUE(test::waitUntil([&] { return wallpapers.imported().size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return tracker->data().homeWallpaperID && tracker->data().homeWallpaperID->startsWith("user:")
+            && std::any_of(wallpapers.imported().begin(), wallpapers.imported().end(), [&](const Wallpaper& w) {
+                   return w.title == QStringLiteral("three") && w.id == *tracker->data().homeWallpaperID;
+               });
+    }));
+    EXPECT_EQ(tracker->data().homeAppearance->arrowSize, 33);
+}
+
+TEST_F(HomeSettingsViewTest, RendersForLooking)
+{
+    const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
+    HomeSettingsView view(*tracker, wallpapers);
+    view.setPalette(QPalette(QColor(30, 28, 26), QColor(18, 17, 16)));
+    view.setAutoFillBackground(true);
+    view.resize(720, 420);
+    view.show();
+    view.importFiles({picture("Lake at dusk.png")});
+    ASSERT_TRUE(test::waitUntil([&] { return !view.importing(); }));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(view.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/home-settings.png")));
+}
+
+} // namespace
+} // namespace plomvex
