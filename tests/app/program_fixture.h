@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,37 @@ inline std::optional<QSize> windowSize(const QString& window)
     if (width < 0 || height < 0)
         return std::nullopt;
     return QSize(width, height);
+}
+
+// What a helper program prints; null when it failed or did not finish in time.
+inline QString toolOutput(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// An X window's frame, from xdotool.
+inline QRect xWindowGeometry(const QString& id)
+{
+    QRect rect;
+    for (const QString& line : toolOutput(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() != 2)
+            continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X")
+            rect.moveLeft(value);
+        else if (pair[0] == "Y")
+            rect.moveTop(value);
+        else if (pair[0] == "WIDTH")
+            rect.setWidth(value);
+        else if (pair[0] == "HEIGHT")
+            rect.setHeight(value);
+    }
+    return rect;
 }
 
 // The visible X windows named exactly "PLOMVEX".

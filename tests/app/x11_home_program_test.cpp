@@ -11,38 +11,9 @@ namespace {
 // The Home page of the real program on the test display, driven with xdotool.
 class X11HomeProgramTest : public X11ProgramTest {
 protected:
-    static QString run(const QString& program, const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
     static bool xdotool(const QStringList& arguments)
     {
-        return !run(QStringLiteral("xdotool"), arguments).isNull();
-    }
-
-    static QRect geometry(const QString& id)
-    {
-        QRect rect;
-        for (const QString& line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
-            const QStringList pair = line.split(QLatin1Char('='));
-            if (pair.size() != 2)
-                continue;
-            const int value = pair[1].toInt();
-            if (pair[0] == "X")
-                rect.moveLeft(value);
-            else if (pair[0] == "Y")
-                rect.moveTop(value);
-            else if (pair[0] == "WIDTH")
-                rect.setWidth(value);
-            else if (pair[0] == "HEIGHT")
-                rect.setHeight(value);
-        }
-        return rect;
+        return !toolOutput(QStringLiteral("xdotool"), arguments).isNull();
     }
 
     static void moveTo(const QPoint& point)
@@ -70,7 +41,7 @@ TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
 
     std::unique_ptr<QProcess> program = start();
     ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
-    const QRect frame = geometry(dashboardWindows().first());
+    const QRect frame = xWindowGeometry(dashboardWindows().first());
     ASSERT_TRUE(frame.isValid());
 
     // The next-wallpaper arrow sits in the bottom right corner, 31 and 20 points in.

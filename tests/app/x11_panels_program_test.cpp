@@ -56,11 +56,7 @@ protected:
 
     static QString run(const QString& program, const QStringList& arguments)
     {
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput());
+        return toolOutput(program, arguments);
     }
 
     static bool xdotool(const QStringList& arguments)
@@ -78,25 +74,7 @@ protected:
         return found.isEmpty() ? std::nullopt : std::optional<QString>(found.first());
     }
 
-    static QRect geometry(const QString& id)
-    {
-        QRect rect;
-        for (const QString& line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
-            const QStringList pair = line.split(QLatin1Char('='));
-            if (pair.size() != 2)
-                continue;
-            const int value = pair[1].toInt();
-            if (pair[0] == "X")
-                rect.moveLeft(value);
-            else if (pair[0] == "Y")
-                rect.moveTop(value);
-            else if (pair[0] == "WIDTH")
-                rect.setWidth(value);
-            else if (pair[0] == "HEIGHT")
-                rect.setHeight(value);
-        }
-        return rect;
-    }
+    static QRect geometry(const QString& id) { return xWindowGeometry(id); }
 
     static bool clickAt(const QPoint& point)
     {

@@ -6,7 +6,6 @@
 #include "platform/linux/mpris_music_player.h"
 #include "support/wait_until.h"
 
-#include <QDBusArgument>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,27 +24,9 @@ const QString kTemplate = QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/music/mpris_
 // player on a private bus.
 class HomeMusicPlayer : public test::TrackerTest {
 protected:
-    QStringList calls() const
+    bool nextCalled() const
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/mpris/MediaPlayer2"),
-            QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("GetCalls"));
-        const QDBusMessage reply = bus.connection().call(message);
-        QStringList names;
-        if (reply.arguments().isEmpty())
-            return names;
-        const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
-        argument.beginArray();
-        while (!argument.atEnd()) {
-            quint64 time = 0;
-            QString name;
-            QVariantList arguments;
-            argument.beginStructure();
-            argument >> time >> name >> arguments;
-            argument.endStructure();
-            names.append(name);
-        }
-        argument.endArray();
-        return names;
+        return !bus.methodCalls(kService, QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("Next")).isEmpty();
     }
 
     test::MockBus bus;
@@ -77,7 +58,7 @@ TEST_F(HomeMusicPlayer, TheTitleShowsWithinOnePollAndNextCallsNext)
     home.musicCard()->setOpen(true);
     ASSERT_TRUE(test::waitUntil([&] { return home.musicCard()->popover()->nextButton->isEnabled(); }));
     home.musicCard()->popover()->nextButton->click();
-    ASSERT_TRUE(test::waitUntil([&] { return calls().contains(QStringLiteral("Next")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return nextCalled(); }));
     EXPECT_TRUE(test::waitUntil([&] { return home.musicCard()->popover()->title->text() == QStringLiteral("Second song"); }));
 
     // Switched off, the card goes.
