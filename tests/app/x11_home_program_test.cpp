@@ -1,6 +1,9 @@
 #include "app/program_fixture.h"
 
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,17 @@ protected:
     static bool xdotool(const QStringList& arguments)
     {
         return !toolOutput(QStringLiteral("xdotool"), arguments).isNull();
+    }
+
+    // A picture of the display for looking at, when PLOMVEX_RENDER_DIR names a folder.
+    static void saveScreen(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
+        if (folder.isEmpty() || !QGuiApplication::primaryScreen())
+            return;
+        waitUntil([] { return false; }, 600);
+        QDir().mkpath(folder);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
     static void moveTo(const QPoint& point)
@@ -37,6 +51,7 @@ TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
     // One school item with some time: the dial's ring offers it on its right side.
     const WorkItem essay = test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
     test::addSession(data, essay, wallNow() - 7200, wallNow() - 3600);
+    data.homeMusicEnabled = true;
     writeData(data);
 
     std::unique_ptr<QProcess> program = start();
@@ -72,6 +87,7 @@ TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
         }, 700);
     }, kProgramTimeoutMs));
 
+    saveScreen(QStringLiteral("program-home"));
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }
