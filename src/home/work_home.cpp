@@ -441,7 +441,10 @@ void WorkHome::render()
         setFontSize(anotherDay_, 31 * scale);
         setFontSize(question_, 15 * scale);
         setFontSize(weekSummary_, 13 * scale);
-        const QString name = homeDisplayName(tracker_.data().homeDisplayName, fullUserName_());
+        // The account's name does not change while the program runs: read it once.
+        if (!accountName_)
+            accountName_ = fullUserName_();
+        const QString name = homeDisplayName(tracker_.data().homeDisplayName, *accountName_);
         setTextIfChanged(welcome_, welcomeLine(name));
         // One line, shrinking down to half its size before it would be cut.
         const double room = std::max(200, std::min(740, width() - 110));

@@ -90,6 +90,7 @@ private:
     Flags flags_;
     Actions actions_;
     std::function<QString()> fullUserName_;
+    std::optional<QString> accountName_;
     RenderCoalescer rendering_;
     bool reduceMotion_ = false;
     bool showingClock_ = false;
