@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/reminder_window.h"
 #include "checks/screen/phrase_matching.h"
 #include "checks/screen/screen_classifier.h"
 #include "checks/screen/screen_verdict.h"
@@ -155,6 +156,11 @@ public:
                     const Session& session);
     void finishImageCheck(const ImageCheckResult& result, const QUuid& token, const QUuid& sessionID,
                           std::optional<std::int32_t> pid);
+
+    // Reads the front window of the process for a reminder draft (reminder_window.cpp):
+    // one capture of each of its first two readable windows, front first, until one shows
+    // something, then text recognition. Fails with a text for the draft's note.
+    void readReminderWindow(std::int32_t processID, std::function<void(Outcome<ReminderWindowText>)> done);
 
     // Steps of the periodic evaluation.
     void runAutomaticScreenCheck(const ActivitySnapshot& snapshot, Date now);

@@ -14,6 +14,7 @@
 #include "engine/data_file_location.h"
 #include "engine/evaluation_state.h"
 #include "engine/quiet_work.h"
+#include "engine/reminder_draft.h"
 #include "engine/school_location.h"
 #include "model/goal_progress.h"
 #include "model/home_quotes.h"
@@ -500,6 +501,54 @@ private:
     std::optional<WorkGroup> newWorkGroup_;
     bool showReminders_ = false;
     // --- end of requests to the views ---
+
+    // --- reminder drafts ---
+public:
+    // The draft the composer edits; set when a preparation publishes, cleared when the
+    // composer closes.
+    const std::optional<ReminderDraft>& reminderDraft() const { return reminderDraft_; }
+    void setReminderDraft(std::optional<ReminderDraft> draft)
+    {
+        if (reminderDraft_ == draft)
+            return;
+        reminderDraft_ = std::move(draft);
+        emit reminderDraftChanged();
+    }
+    // A "Remind Me" preparation is under way.
+    bool preparingReminder() const { return preparingReminder_; }
+    void setPreparingReminder(bool preparing)
+    {
+        if (preparingReminder_ == preparing)
+            return;
+        preparingReminder_ = preparing;
+        emit preparingReminderChanged();
+    }
+    // The status text of the last reminder save.
+    const std::optional<QString>& reminderMessage() const { return reminderMessage_; }
+    void setReminderMessage(std::optional<QString> message)
+    {
+        if (reminderMessage_ == message)
+            return;
+        reminderMessage_ = std::move(message);
+        emit reminderMessageChanged();
+    }
+    // The id of the current preparation; only that attempt may publish a draft.
+    const std::optional<QUuid>& reminderPreparationID() const { return reminderPreparationID_; }
+    void setReminderPreparationID(std::optional<QUuid> id) { reminderPreparationID_ = id; }
+    // The last sample taken while another application was in front, with its uptime.
+    const std::optional<ExternalSample>& lastExternal() const { return lastExternal_; }
+
+signals:
+    void reminderDraftChanged();
+    void preparingReminderChanged();
+    void reminderMessageChanged();
+
+private:
+    std::optional<ReminderDraft> reminderDraft_;
+    bool preparingReminder_ = false;
+    std::optional<QString> reminderMessage_;
+    std::optional<QUuid> reminderPreparationID_;
+    // --- end of reminder drafts ---
 
 
 signals:

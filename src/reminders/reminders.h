@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/activity_snapshot.h"
+#include "engine/reminder_draft.h"
+#include "model/tracking_data.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace plomvex {
+
+class ReminderNotifications;
+class Tracker;
+
+// Notes and status texts of drafts and saves.
+inline constexpr const char* kNoWorkWindowNote = "Open a work window to use a screen check, or enter a title here.";
+inline constexpr const char* kWindowTitleNote = "Suggested from the window title. You can edit it before saving.";
+inline constexpr const char* kScreenTooSlowNote = "Screen analysis took too long. Enter or edit the task here.";
+inline constexpr const char* kContinuePrefix = "Continue ";
+inline constexpr const char* kReminderScheduledText = "Reminder scheduled.";
+inline constexpr const char* kSchedulingFailedText = "Saved in Reminders. macOS couldn’t schedule the notification.";
+inline constexpr const char* kNotificationsOffText =
+    "Saved. Enable PLOMVEX notifications in System Settings for a Mac alert.";
+inline constexpr const char* kTimePassedText = "Saved in Reminders. The chosen time has passed.";
+inline constexpr const char* kReminderNotificationTitle = "PLOMVEX reminder";
+
+// A screen-based preparation publishes a plain draft after this long at the latest.
+inline constexpr double kReminderPreparationTimeoutSeconds = 15;
+// From this application's own menu, the app that was in front this recently is read.
+inline constexpr double kRecentFrontAppSeconds = 12.0;
+// A window title used as the reminder title keeps this many characters.
+inline constexpr qsizetype kWindowTitleLimit = 90;
+// A notification needs at least this much time left.
+inline constexpr double kMinimumNotificationDelay = 1.0;
+
+// "Continue " and the item's name, or empty without an item.
+QString continueTitle(const std::optional<WorkItem>& item);
+
+// "Remind Me", saving and cancelling reminders: the operations on the Tracker's draft
+// state and reminder records, and the notifications they schedule. Main thread only.
+class Reminders final : public QObject {
+    Q_OBJECT
+public:
+    // `notifications` may be missing: saves then read as notifications not allowed.
+    Reminders(Tracker& tracker, ReminderNotifications* notifications, QObject* parent = nullptr);
+
+    // Starts preparing a draft unless one is being prepared or shown; titled from the
+    // front work window when `useScreen`. Returns at once.
+    void prepareReminder(bool useScreen);
+    // Publishes a draft when `preparationID` is still the current attempt.
+    void makeReminderDraft(const QUuid& preparationID, const QString& title, const std::optional<WorkItem>& item,
+                           const std::optional<QString>& note);
+
+    // Stores the reminder and asks for its notification; `done` gets true when it was
+    // stored (whatever became of the notification), false when refused or not saved.
+    void addReminder(const QString& title, Date date, std::optional<QUuid> workID, std::function<void(bool)> done);
+    // Requests the reminder's notification; `done` gets none when it was scheduled,
+    // otherwise the status text.
+    void scheduleReminderNotification(const WorkReminder& reminder,
+                                      std::function<void(std::optional<QString>)> done);
+    // Removes the reminder and then its pending or shown notification; false (and the
+    // notification left alone) when the removal could not be saved.
+    bool cancelReminder(const QUuid& id);
+    void cancelReminderNotification(const QUuid& id);
+
+private:
+    void draftTask(bool useScreen, const std::optional<ActivitySnapshot>& snapshot, const QUuid& preparationID,
+                   const std::optional<WorkItem>& active);
+    void plainDraft(const QUuid& preparationID, const std::optional<WorkItem>& item,
+                    const std::optional<QString>& note);
+    void screenDraft(const QUuid& preparationID, const std::optional<WorkItem>& active, const QString& windowTitle,
+                     const QString& text);
+    void armPreparationTimeout(const QUuid& preparationID, const std::optional<WorkItem>& active);
+
+    QPointer<Tracker> tracker_;
+    ReminderNotifications* notifications_;
+};
+
+} // namespace plomvex
