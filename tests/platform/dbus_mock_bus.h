@@ -73,7 +73,8 @@ public:
     }
 
     // The arguments of every call of `method` the mock object at `path` received, in order.
-    // String arrays come back as QStringList; other containers stay QDBusArgument.
+    // String arrays and dictionaries come back as QStringList and QVariantMap; other containers
+    // stay QDBusArgument.
     QList<QVariantList> methodCalls(const QString& service, const QString& path, const QString& method) const
     {
         QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Mock"),
@@ -95,9 +96,13 @@ public:
                 QDBusVariant argument;
                 log >> argument;
                 QVariant value = argument.variant();
-                if (value.canConvert<QDBusArgument>()
-                    && value.value<QDBusArgument>().currentSignature() == QStringLiteral("as"))
-                    value = QVariant(qdbus_cast<QStringList>(value.value<QDBusArgument>()));
+                if (value.canConvert<QDBusArgument>()) {
+                    const QDBusArgument nested = value.value<QDBusArgument>();
+                    if (nested.currentSignature() == QStringLiteral("as"))
+                        value = QVariant(qdbus_cast<QStringList>(nested));
+                    else if (nested.currentSignature() == QStringLiteral("a{sv}"))
+                        value = QVariant(qdbus_cast<QVariantMap>(nested));
+                }
                 arguments << value;
             }
             log.endArray();
