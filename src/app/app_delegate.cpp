@@ -78,6 +78,8 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     installObservers();
     connect(tracker_.get(), &Tracker::createWorkChanged, this, [this] { createWorkChanged(tracker_->createWork()); });
     createWorkChanged(tracker_->createWork());
+    connect(tracker_.get(), &Tracker::reminderDraftChanged, this,
+            [this] { reminderDraftChanged(tracker_->reminderDraft().has_value()); });
 
     if (platform_.notificationResponses)
         connect(platform_.notificationResponses, &NotificationResponses::responded, this,

@@ -19,6 +19,8 @@
 #include "panels/work_choices.h"
 #include "pages/desktop_link_view.h"
 #include "platform/linux/avahi_service_advertiser.h"
+#include "pages/reminder_composer.h"
+#include "pages/reminders_view.h"
 #include "platform/linux/freedesktop_file_manager.h"
 #include "platform/linux/qt_secret_clipboard.h"
 #include "platform/linux/secret_service_pairing_store.h"
@@ -26,6 +28,7 @@
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
+#include "platform/linux/freedesktop_reminder_notifications.h"
 #include "platform/linux/geoclue_location_provider.h"
 #include "platform/linux/local_socket_single_instance.h"
 #include "platform/linux/mpris_music_player.h"
@@ -44,6 +47,7 @@
 #include "platform/linux/unavailable_task_title_model.h"
 #include "platform/linux/x11_screen_capture.h"
 #include "platform/linux/x11_window_picker.h"
+#include "reminders/reminders.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -51,6 +55,8 @@
 #include <QPainter>
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
+
+#include <memory>
 
 namespace {
 
@@ -172,9 +178,19 @@ int main(int argc, char** argv)
     platform.singleInstance = &instance;
     platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
 
+    // Scheduled reminder notifications wait in their own store beside the data file.
+    FreedesktopReminderNotifications reminderNotifications(
+        QDBusConnection::sessionBus(), clock, FreedesktopReminderNotifications::storeFileFor(dataFile), &notifications);
+    // Made once the delegate has built the Tracker; the hooks and pages reach it from then on.
+    std::unique_ptr<Reminders> reminders;
+
     // The delegate owns the Tracker; the hooks reach it once the delegate exists.
     Tracker* trackerOfDelegate = nullptr;
     DelegateHooks hooks;
+    hooks.prepareReminder = [&reminders](bool fromScreen) {
+        if (reminders)
+            reminders->prepareReminder(fromScreen);
+    };
     hooks.startPhoneLinkIfPaired = [&trackerOfDelegate] {
         if (DesktopLink* bridge = trackerOfDelegate->phoneBridge())
             bridge->startIfPaired();
@@ -186,7 +202,7 @@ int main(int argc, char** argv)
     FreedesktopFileManager fileManager;
     QtSecretClipboard clipboard;
     MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
-    const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer](Tracker& tracker) -> QMainWindow* {
+    const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer, &reminders](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
         installPlanningPages(*window);
@@ -205,6 +221,15 @@ int main(int argc, char** argv)
             return new CheckInNotice(context.tracker, false, context.parent);
         });
         window->setQuietWorkAction([&tracker](std::optional<QuietWork> kind) { chooseQuietWork(tracker, kind); });
+        window->setPageView(Dashboard::Page::reminders, [&reminders](const Dashboard::PageContext& context) -> QWidget* {
+            return reminders ? new RemindersView(context.tracker, *reminders, context.parent) : nullptr;
+        });
+        window->setReminderComposer([&reminders](const Dashboard::ComposerContext& context) -> QWidget* {
+            if (!reminders || !context.tracker.reminderDraft())
+                return nullptr;
+            return new ReminderComposer(context.tracker, *reminders, *context.tracker.reminderDraft(), context.close,
+                                        context.parent);
+        });
         // The browser blocker's controls belong on the activity page; until the rest of
         // that page exists they are all it shows.
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
@@ -223,7 +248,9 @@ int main(int argc, char** argv)
     AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
                          dashboard, hooks);
     trackerOfDelegate = &delegate.tracker();
+    reminders = std::make_unique<Reminders>(delegate.tracker(), &reminderNotifications);
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
+    reminderNotifications.start();
     QApplication::exec();
     delegate.applicationWillTerminate();
     return 0;

@@ -252,6 +252,7 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     connect(&tracker_, &Tracker::createWorkChanged, this, &DashboardWindow::followCreateWork);
     connect(&tracker_, &Tracker::showRemindersChanged, this, &DashboardWindow::followShowReminders);
     connect(&tracker_, &Tracker::showSetupChanged, this, &DashboardWindow::syncSetup);
+    connect(&tracker_, &Tracker::reminderDraftChanged, this, &DashboardWindow::syncReminderComposer);
 
     sync(true);
 }
@@ -314,6 +315,12 @@ void DashboardWindow::setSetupView(PageViewFactory factory)
 {
     setupView_ = std::move(factory);
     syncSetup();
+}
+
+void DashboardWindow::setReminderComposer(ComposerFactory factory)
+{
+    reminderComposer_ = std::move(factory);
+    syncReminderComposer();
 }
 
 void DashboardWindow::setClockControls(PageViewFactory factory)
@@ -722,6 +729,45 @@ void DashboardWindow::placeScrollIndicator()
     scrollIndicator_->raise();
 }
 
+void DashboardWindow::syncReminderComposer()
+{
+    // The sheet needs its window on screen; the delegate shows the window for a new draft.
+    if (tracker_.reminderDraft() && !composerSheet_ && reminderComposer_ && isVisible()) {
+        auto* sheet = new QDialog(this);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setPalette(darkPalette(workAccent(root_)));
+        setWorkAccent(sheet, workAccent(root_));
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        tracker_.clearFailure(); // the sheet shows only its own save's failure
+        const ComposerContext context{
+            .tracker = tracker_,
+            .parent = sheet,
+            .close = [sheet = QPointer<QDialog>(sheet)] {
+                if (sheet)
+                    sheet->close();
+            },
+        };
+        if (QWidget* view = reminderComposer_(context))
+            layout->addWidget(view);
+        // However the sheet goes (Cancel, Escape, a save), the draft ends with it.
+        connect(sheet, &QDialog::finished, this, [this] {
+            composerSheet_ = nullptr;
+            tracker_.clearFailure();
+            tracker_.setReminderDraft(std::nullopt);
+        });
+        composerSheet_ = sheet;
+        sheet->open();
+    } else if (!tracker_.reminderDraft() && composerSheet_) {
+        QDialog* sheet = composerSheet_;
+        composerSheet_ = nullptr;
+        sheet->disconnect(this);
+        sheet->close();
+    }
+}
+
 void DashboardWindow::placeLayers()
 {
     const QRect area = root_->rect();
@@ -739,6 +785,7 @@ void DashboardWindow::showEvent(QShowEvent* event)
     sync(true);
     startReveal();
     // Requests made while the window was closed.
+    syncReminderComposer();
     followShowReminders();
     followCreateWork();
 }

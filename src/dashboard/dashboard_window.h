@@ -56,6 +56,14 @@ struct EditorContext {
 };
 using EditorFactory = std::function<QWidget*(const EditorContext&)>;
 
+// What the reminder composer sheet is made with.
+struct ComposerContext {
+    Tracker& tracker;
+    QWidget* parent;
+    std::function<void()> close; // dismisses the sheet, which ends the draft
+};
+using ComposerFactory = std::function<QWidget*(const ComposerContext&)>;
+
 } // namespace Dashboard
 
 // The one dashboard window: top bar, page header, the fourteen pages. Made once and
@@ -84,6 +92,8 @@ public:
     void setEditor(Dashboard::EditorFactory factory);
     // The first-run set-up sheet, shown while the Tracker's `showSetup` is true.
     void setSetupView(Dashboard::PageViewFactory factory);
+    // The reminder composer, shown while the Tracker has a reminder draft.
+    void setReminderComposer(Dashboard::ComposerFactory factory);
     void setCheckInNotice(Dashboard::PageViewFactory factory);
     void setClockControls(Dashboard::PageViewFactory factory);
     void setLiveStatus(std::function<LiveStatus()> status);
@@ -99,6 +109,7 @@ public:
     OverviewPage* overviewPage() const;
     QDialog* editorSheet() const { return editorSheet_; }
     QDialog* setupSheet() const { return setupSheet_; }
+    QDialog* composerSheet() const { return composerSheet_; }
 
 signals:
     // The view state (`state()`: page, period, group, ...) changed.
@@ -127,6 +138,7 @@ private:
     Dashboard::PageContext pageContext(QWidget* parent);
     void syncEditor();
     void syncSetup();
+    void syncReminderComposer();
     // The Tracker's requests to the window.
     void followCreateWork();
     void followShowReminders();
@@ -151,6 +163,7 @@ private:
     Dashboard::PageViewFactory clockControls_;
     Dashboard::EditorFactory editor_;
     Dashboard::PageViewFactory setupView_;
+    Dashboard::ComposerFactory reminderComposer_;
     std::function<LiveStatus()> liveStatus_;
     std::function<void(std::optional<QuietWork>)> quietWork_;
 
@@ -179,6 +192,7 @@ private:
     Dashboard::StartupCover* cover_ = nullptr;
     QPointer<QDialog> editorSheet_;
     QPointer<QDialog> setupSheet_;
+    QPointer<QDialog> composerSheet_;
 };
 
 } // namespace plomvex

@@ -51,37 +51,55 @@ ActionButton::ActionButton(const QString& symbol, const QString& text, bool prom
     setFlat(true);
 }
 
-QSize ActionButton::sizeHint() const
+QFont actionStyleFont()
 {
-    const QFontMetrics metrics(font());
-    int width = metrics.horizontalAdvance(text()) + 2 * kHorizontalPadding;
-    if (!symbol_.isEmpty())
+    return labelFont();
+}
+
+QSize actionStyleSize(const QString& symbol, const QString& text)
+{
+    const QFontMetrics metrics(labelFont());
+    int width = metrics.horizontalAdvance(text) + 2 * kHorizontalPadding;
+    if (!symbol.isEmpty())
         width += metrics.height() + kSymbolSpacing;
     return {width, metrics.height() + 2 * kVerticalPadding};
 }
 
-void ActionButton::paintEvent(QPaintEvent*)
+void paintActionStyle(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& text,
+                      const ActionStyleLook& look)
 {
-    const ActionStyleLook look = actionStyleLook(prominent_, isEnabled(), isDown(), workAccent(this));
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);
-    paintRoundedCard(painter, QRectF(rect()), kButtonRadius, look.fill,
-                     look.border ? Palette::line() : QColor());
-    const QFontMetrics metrics(font());
-    int contentWidth = metrics.horizontalAdvance(text());
+    paintRoundedCard(painter, rect, kButtonRadius, look.fill, look.border ? Palette::line() : QColor());
+    const QFont font = labelFont();
+    const QFontMetrics metrics(font);
+    int contentWidth = metrics.horizontalAdvance(text);
     const int symbolSize = metrics.height();
-    if (!symbol_.isEmpty())
+    if (!symbol.isEmpty())
         contentWidth += symbolSize + kSymbolSpacing;
-    int x = (width() - contentWidth) / 2;
-    if (!symbol_.isEmpty()) {
-        paintSymbol(painter, QRectF(x, (height() - symbolSize) / 2.0, symbolSize, symbolSize), symbol_,
+    double x = rect.x() + (rect.width() - contentWidth) / 2;
+    if (!symbol.isEmpty()) {
+        paintSymbol(painter, QRectF(x, rect.y() + (rect.height() - symbolSize) / 2.0, symbolSize, symbolSize), symbol,
                     look.foreground, 0.8);
         x += symbolSize + kSymbolSpacing;
     }
     painter.setPen(look.foreground);
-    painter.setFont(font());
-    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.setFont(font);
+    painter.drawText(QRectF(x, rect.y(), rect.right() - x, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    painter.restore();
+}
+
+QSize ActionButton::sizeHint() const
+{
+    return actionStyleSize(symbol_, text());
+}
+
+void ActionButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintActionStyle(painter, QRectF(rect()), symbol_, text(),
+                     actionStyleLook(prominent_, isEnabled(), isDown(), workAccent(this)));
 }
 
 } // namespace plomvex

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPushButton>
 
+class QPainter;
+
 namespace plomvex {
 
 // What an action button looks like in one state.
@@ -14,6 +16,12 @@ struct ActionStyleLook {
 };
 
 ActionStyleLook actionStyleLook(bool prominent, bool enabled, bool pressed, const QColor& accent);
+
+// The button's font, size and drawing, for views that paint buttons themselves (list rows).
+QFont actionStyleFont();
+QSize actionStyleSize(const QString& symbol, const QString& text);
+void paintActionStyle(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& text,
+                      const ActionStyleLook& look);
 
 // The shared button: 13 pt semibold, 12 x 8 pt padding, radius-7 fill; prominent
 // buttons are filled with the widget's work accent and carry dark text.

@@ -1,0 +1,87 @@
+#include "pages/reminders_content.h"
+
+#include "reminders/suggested_reminder_slot.h"
+
+#include <algorithm>
+
+namespace plomvex {
+
+bool composerTitleTakesFocus(const ReminderDraft& draft)
+{
+    return draft.title.isEmpty();
+}
+
+bool composerShowsSettingsButton(const ReminderDraft& draft)
+{
+    return draft.note && draft.note->contains(QString::fromUtf8(kScreenRecordingPermissionName));
+}
+
+void chooseReminderWork(ReminderDraft& draft, std::optional<QUuid> workID, const TrackingData& data, Date now,
+                        const Calendar& calendar)
+{
+    const bool followsSuggestion = draft.date == draft.suggestion.date;
+    draft.workID = workID;
+    draft.suggestion = suggestReminderSlot(data, workID, now, calendar);
+    if (followsSuggestion)
+        draft.date = draft.suggestion.date;
+}
+
+void remindInThirtyMinutes(ReminderDraft& draft, Date now)
+{
+    draft.date = now + kInThirtyMinutesSeconds;
+}
+
+void remindAtSuggestedTime(ReminderDraft& draft, Date now)
+{
+    const Date earliest = now + kSuggestedTimeLeadSeconds;
+    draft.date = draft.suggestion.date >= earliest ? draft.suggestion.date : earliest;
+}
+
+ComposerButtons composerButtons(const ReminderDraft& draft, bool saving, Date now)
+{
+    ComposerButtons buttons;
+    buttons.cancelEnabled = !saving;
+    buttons.saveEnabled = !saving && !draft.title.trimmed().isEmpty() && draft.date > now;
+    buttons.busy = saving;
+    return buttons;
+}
+
+std::vector<WorkReminder> sortedReminders(const TrackingData& data)
+{
+    std::vector<WorkReminder> sorted = data.reminders.value_or(std::vector<WorkReminder>{});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const WorkReminder& a, const WorkReminder& b) { return a.date < b.date; });
+    return sorted;
+}
+
+ReminderRow reminderRow(const WorkReminder& reminder, const TrackingData& data, std::optional<QUuid> activeItemID,
+                        Date now, const Calendar& calendar)
+{
+    ReminderRow row;
+    row.id = reminder.id;
+    row.title = reminder.title;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(toUnixMilliseconds(reminder.date), calendar.timeZone());
+    row.dateText = calendar.locale().toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + calendar.locale().toString(at.time(), QLocale::ShortFormat);
+    row.due = reminder.date <= now;
+    if (reminder.workID) {
+        const auto item = std::find_if(data.items.begin(), data.items.end(),
+                                       [&](const WorkItem& stored) { return stored.id == *reminder.workID; });
+        row.startWork = item != data.items.end() && item->id != activeItemID;
+        if (row.startWork)
+            row.workID = item->id;
+    }
+    row.removeLabel = row.due ? QStringLiteral("Done") : QStringLiteral("Cancel reminder");
+    return row;
+}
+
+std::vector<ReminderRow> reminderRows(const TrackingData& data, std::optional<QUuid> activeItemID, Date now,
+                                      const Calendar& calendar)
+{
+    std::vector<ReminderRow> rows;
+    for (const WorkReminder& reminder : sortedReminders(data))
+        rows.push_back(reminderRow(reminder, data, activeItemID, now, calendar));
+    return rows;
+}
+
+} // namespace plomvex
