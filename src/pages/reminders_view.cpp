@@ -254,9 +254,9 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     connect(&model_, &QAbstractItemModel::rowsInserted, this, fitList);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, fitList);
 
-    connect(&tracker_, &Tracker::dataChanged, this, &RemindersView::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, &RemindersView::refresh);
-    connect(&tracker_, &Tracker::reminderMessageChanged, this, &RemindersView::refresh);
+    connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
+    connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
+    connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
     refresh();
     fitList();
 }

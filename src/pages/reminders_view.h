@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/render_coalescer.h"
 #include "pages/reminders_content.h"
 
 #include <QAbstractListModel>
@@ -74,6 +75,7 @@ private:
     Reminders& reminders_;
     RemindersModel model_;
     ReminderRowDelegate delegate_;
+    RenderCoalescer render_{this, [this] { refresh(); }};
 
     QWidget* status_ = nullptr;
     QLabel* message_ = nullptr;

@@ -165,6 +165,7 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     reminders().addReminder(QStringLiteral("Read"), kNow + 600, essay.id, [&](bool ok) { stored = ok; });
     reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
     ASSERT_TRUE(stored);
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2; }));
     EXPECT_FALSE(label(page, QStringLiteral("No reminders yet"))->isVisibleTo(&page));
     EXPECT_EQ(page.model().rowCount(), 2);
     EXPECT_EQ(page.model().row(0).title, QStringLiteral("Write"));
@@ -181,6 +182,7 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     // Time passes: the first row turns due in place.
     clock.advance(60);
     tracker().setNow(clock.now());
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().row(0).due; }));
     EXPECT_EQ(page.model().row(0).removeLabel, QStringLiteral("Done"));
     EXPECT_EQ(page.model().row(1).removeLabel, QStringLiteral("Cancel reminder"));
     EXPECT_EQ(changed, 1);
@@ -190,11 +192,11 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     clickRowButton(*page.list(), 1, true); // "Start work" on "Read"
     ASSERT_TRUE(tracker().activeItem());
     EXPECT_EQ(tracker().activeItem()->id, essay.id);
-    EXPECT_FALSE(page.model().row(1).startWork); // now the clocked-in item
+    EXPECT_TRUE(test::waitUntil([&] { return !page.model().row(1).startWork; })); // now the clocked-in item
 
     const QUuid done = page.model().row(0).id;
     clickRowButton(*page.list(), 0, false); // "Done"
-    EXPECT_EQ(page.model().rowCount(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(notifications.removed, QStringList{uuidText(done)});
