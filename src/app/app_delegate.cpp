@@ -68,10 +68,16 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
 
     if (panelFactories_.statusClock) {
         QPointer<AppDelegate> self(this);
-        statusClock_ = panelFactories_.statusClock(*tracker_, openDashboardCallback(), [self] {
-            if (self)
-                self->newWork();
-        });
+        statusClock_ = panelFactories_.statusClock(
+            *tracker_, openDashboardCallback(),
+            [self] {
+                if (self)
+                    self->newWork();
+            },
+            [self] {
+                if (self)
+                    self->remindFromMenu();
+            });
     }
     installStatusItem();
     registerHotKey();

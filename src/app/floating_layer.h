@@ -51,7 +51,8 @@ public:
 using Action = std::function<void()>;
 
 struct FloatingLayerFactories {
-    std::function<std::unique_ptr<StatusClockPanel>(Tracker&, Action openDashboard, Action newWork)> statusClock;
+    std::function<std::unique_ptr<StatusClockPanel>(Tracker&, Action openDashboard, Action newWork, Action remindMe)>
+        statusClock;
     std::function<std::unique_ptr<FloatingClockPanel>(Tracker&, Action openDashboard)> floatingClock;
     std::function<std::unique_ptr<DesktopClockPanel>(Tracker&)> desktopClock;
     std::function<std::unique_ptr<InactivityCheckPanel>(Tracker&)> inactivityPanel;

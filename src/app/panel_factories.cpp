@@ -11,8 +11,12 @@ namespace {
 
 class StatusClockOwner final : public StatusClockPanel {
 public:
-    template <typename... Args>
-    explicit StatusClockOwner(Args&&... args) : clock_(std::forward<Args>(args)...) {}
+    StatusClockOwner(Tracker& tracker, Action openDashboard, Action newWork, Action remindMe, PanelWindows* windows,
+                     PointerPressMonitor* presses)
+        : clock_(tracker, std::move(openDashboard), std::move(newWork), windows, presses)
+    {
+        clock_.setRemindMe(std::move(remindMe));
+    }
     void show(const QRect& anchor) override { clock_.show(anchor); }
     void hide() override { clock_.hide(); }
 
@@ -55,8 +59,10 @@ private:
 FloatingLayerFactories makeFloatingLayerFactories(PanelWindows* windows, PointerPressMonitor* presses)
 {
     FloatingLayerFactories factories;
-    factories.statusClock = [windows, presses](Tracker& tracker, Action openDashboard, Action newWork) {
-        return std::make_unique<StatusClockOwner>(tracker, std::move(openDashboard), std::move(newWork), windows, presses);
+    factories.statusClock = [windows, presses](Tracker& tracker, Action openDashboard, Action newWork,
+                                               Action remindMe) {
+        return std::make_unique<StatusClockOwner>(tracker, std::move(openDashboard), std::move(newWork),
+                                                  std::move(remindMe), windows, presses);
     };
     factories.inactivityPanel = [windows](Tracker& tracker) {
         return std::make_unique<InactivityPanelOwner>(tracker, windows);

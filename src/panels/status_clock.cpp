@@ -250,6 +250,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     connect(&tracker_, &Tracker::dataChanged, this, follow);
     connect(&tracker_, &Tracker::nowChanged, this, follow);
     connect(&tracker_, &Tracker::failureChanged, this, follow);
+    connect(&tracker_, &Tracker::preparingReminderChanged, this, follow);
     refresh();
 }
 
@@ -392,7 +393,8 @@ void StatusClockView::refresh()
     verification_->setVisible(content_.verificationControls && verification_->layout()->count() > 0);
     failure_->setVisible(content_.failure.has_value());
     failure_->setText(content_.failure.value_or(QString()));
-    remind_->setEnabled(static_cast<bool>(actions_.remindMe));
+    // One preparation at a time: the panel cannot start a second.
+    remind_->setEnabled(actions_.remindMe && !tracker_.preparingReminder());
     refreshWorkList();
     refreshNaming();
 }

@@ -102,7 +102,7 @@ protected:
         platform.notificationResponses = &notifications;
         platform.singleInstance = &instance;
         FloatingLayerFactories panels;
-        panels.statusClock = [this](Tracker&, Action, Action) {
+        panels.statusClock = [this](Tracker&, Action, Action, Action) {
             struct Panel final : StatusClockPanel {
                 PanelLog* log;
                 void show(const QRect& anchor) override { log->statusClockShown << anchor; }
@@ -130,12 +130,16 @@ protected:
             panel->log = &log;
             return panel;
         };
-        panels.statusClock = [this, statusClock = panels.statusClock](Tracker& tracker, Action open, Action newWork) {
+        panels.statusClock = [this, statusClock = panels.statusClock](Tracker& tracker, Action open, Action newWork,
+                                                                      Action remindMe) {
             statusClockNewWork = newWork;
-            return statusClock(tracker, open, newWork);
+            statusClockRemindMe = remindMe;
+            return statusClock(tracker, open, newWork, remindMe);
         };
+        DelegateHooks hooks;
+        hooks.prepareReminder = [this](bool fromScreen) { reminderPreparations << fromScreen; };
         return std::make_unique<AppDelegate>(std::move(environment), platform, panels,
-                                             [](Tracker&) { return new QMainWindow; }, DelegateHooks {});
+                                             [](Tracker&) { return new QMainWindow; }, hooks);
     }
 
     TrackingData runningData(std::optional<bool> pauseOnSystemEvents = std::nullopt)
@@ -163,6 +167,8 @@ protected:
     PanelLog log;
     WorkItem essay;
     Action statusClockNewWork;
+    Action statusClockRemindMe;
+    QList<bool> reminderPreparations; // the screen flag of each "Remind Me"
 };
 
 TEST_F(AppDelegateTest, LaunchOpensTheDashboardAndListens)
@@ -278,6 +284,16 @@ TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)
     auto delegate = makeDelegate(runningData()); // onboarded
     delegate->applicationDidFinishLaunching({"plomvex"});
     EXPECT_FALSE(delegate->tracker().showSetup());
+}
+
+TEST_F(AppDelegateTest, RemindMeFromTheMenuAndTheStatusClockReadsTheScreen)
+{
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    delegate->remindFromMenu();
+    ASSERT_TRUE(statusClockRemindMe);
+    statusClockRemindMe();
+    EXPECT_EQ(reminderPreparations, (QList<bool> {true, true}));
 }
 
 TEST_F(AppDelegateTest, ANewWorkRequestBringsTheDashboardForward)

@@ -165,5 +165,32 @@ TEST_F(StatusClockTest, OpeningTurnsToTheActiveItemsGroupAndTheCloseButtonCloses
     EXPECT_FALSE(visible());
 }
 
+TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
+{
+    const auto remindButton = [this]() -> QPushButton* {
+        for (QPushButton* button : clock_->view()->findChildren<QPushButton*>()) {
+            if (button->text() == "Remind me")
+                return button;
+        }
+        return nullptr;
+    };
+    open();
+    ASSERT_TRUE(remindButton());
+    EXPECT_FALSE(remindButton()->isEnabled()); // nothing to ask yet
+
+    int reminders = 0;
+    clock_->setRemindMe([&] { ++reminders; });
+    EXPECT_TRUE(remindButton()->isEnabled());
+    remindButton()->click();
+    EXPECT_EQ(reminders, 1);
+    EXPECT_FALSE(visible());
+
+    tracker->setPreparingReminder(true);
+    open();
+    EXPECT_FALSE(remindButton()->isEnabled());
+    tracker->setPreparingReminder(false);
+    EXPECT_TRUE(remindButton()->isEnabled());
+}
+
 } // namespace
 } // namespace plomvex
