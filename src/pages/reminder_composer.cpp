@@ -108,8 +108,7 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
     date_ = new QDateTimeEdit(this);
     date_->setAccessibleName(QStringLiteral("Reminder time"));
     date_->setCalendarPopup(true);
-    date_->setDisplayFormat(tracker_.calendar().locale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" ")
-                            + tracker_.calendar().locale().timeFormat(QLocale::ShortFormat));
+    date_->setDisplayFormat(reminderDateTimeFormat(tracker_.calendar().locale()));
     connect(date_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& chosen) {
         const Date date = fromUnixMilliseconds(chosen.toMSecsSinceEpoch());
         if (date == draft_.date)

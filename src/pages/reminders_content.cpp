@@ -2,6 +2,8 @@
 
 #include "reminders/suggested_reminder_slot.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace plomvex {
@@ -54,6 +56,15 @@ std::vector<WorkReminder> sortedReminders(const TrackingData& data)
     return sorted;
 }
 
+QString reminderDateTimeFormat(const QLocale& locale)
+{
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    // The seconds with the separator before them ("HH:mm:ss", "H.mm.ss", "h:mm:ss AP").
+    static const QRegularExpression seconds(QStringLiteral("[^Hhmsa-zA-Z]*s+"));
+    time.remove(seconds);
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
+}
+
 ReminderRow reminderRow(const WorkReminder& reminder, const TrackingData& data, std::optional<QUuid> activeItemID,
                         Date now, const Calendar& calendar)
 {
@@ -61,8 +72,7 @@ ReminderRow reminderRow(const WorkReminder& reminder, const TrackingData& data, 
     row.id = reminder.id;
     row.title = reminder.title;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(toUnixMilliseconds(reminder.date), calendar.timeZone());
-    row.dateText = calendar.locale().toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + calendar.locale().toString(at.time(), QLocale::ShortFormat);
+    row.dateText = calendar.locale().toString(at, reminderDateTimeFormat(calendar.locale()));
     row.due = reminder.date <= now;
     if (reminder.workID) {
         const auto item = std::find_if(data.items.begin(), data.items.end(),

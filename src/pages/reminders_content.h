@@ -4,6 +4,7 @@
 #include "model/calendar.h"
 #include "model/tracking_data.h"
 
+#include <QLocale>
 #include <QString>
 #include <QUuid>
 
@@ -38,6 +39,10 @@ struct ComposerButtons {
     bool busy = false; // the small progress indicator
 };
 ComposerButtons composerButtons(const ReminderDraft& draft, bool saving, Date now);
+
+// The locale's short date and short time, the time to the minute: some locales' short
+// time (the C locale's among them) carries seconds, which a reminder never has.
+QString reminderDateTimeFormat(const QLocale& locale);
 
 // --- the reminders page ---
 

@@ -120,6 +120,20 @@ TEST(ReminderComposerContent, SuggestedTimeIsNeverLessThanAMinuteAhead)
     }
 }
 
+TEST(ReminderComposerContent, TimesAreShownToTheMinuteInEveryLocale)
+{
+    const struct {
+        QLocale locale;
+        QString format;
+    } cases[] = {
+        {QLocale::c(), QStringLiteral("d MMM yyyy HH:mm")}, // its short time has seconds
+        {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("M/d/yy h:mm AP")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("dd/MM/yyyy HH:mm")},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(reminderDateTimeFormat(each.locale), each.format) << each.locale.name().toStdString();
+}
+
 TEST(RemindersPageContent, RowsAreSortedStablyAndFollowNowAndTheActiveItem)
 {
     TrackingData data;
