@@ -644,16 +644,23 @@ PageContext DashboardWindow::pageContext(QWidget* parent)
     };
 }
 
+QDialog* DashboardWindow::makeSheet()
+{
+    // Window-modal over the dashboard, in its look and accent; gone once closed.
+    auto* sheet = new QDialog(this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setPalette(darkPalette(workAccent(root_)));
+    setWorkAccent(sheet, workAccent(root_));
+    return sheet;
+}
+
 void DashboardWindow::syncEditor()
 {
     // A sheet needs its window on screen; showing the window opens it.
     if (state_.showEditor && !editorSheet_ && isVisible()) {
-        auto* sheet = new QDialog(this);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        QDialog* sheet = makeSheet();
         sheet->setFixedWidth(kEditorWidth);
-        sheet->setPalette(darkPalette(workAccent(root_)));
-        setWorkAccent(sheet, workAccent(root_));
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
         layout->setSpacing(15);
@@ -696,11 +703,7 @@ void DashboardWindow::syncSetup()
 {
     // Without a set-up view there is nothing to show; the flag stays as it is.
     if (tracker_.showSetup() && !setupSheet_ && setupView_ && isVisible()) {
-        auto* sheet = new QDialog(this);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setPalette(darkPalette(workAccent(root_)));
-        setWorkAccent(sheet, workAccent(root_));
+        QDialog* sheet = makeSheet();
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         if (QWidget* view = setupView_(pageContext(sheet)))
@@ -733,11 +736,7 @@ void DashboardWindow::syncReminderComposer()
 {
     // The sheet needs its window on screen; the delegate shows the window for a new draft.
     if (tracker_.reminderDraft() && !composerSheet_ && reminderComposer_ && isVisible()) {
-        auto* sheet = new QDialog(this);
-        sheet->setWindowModality(Qt::WindowModal);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->setPalette(darkPalette(workAccent(root_)));
-        setWorkAccent(sheet, workAccent(root_));
+        QDialog* sheet = makeSheet();
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
         layout->setSizeConstraint(QLayout::SetFixedSize);

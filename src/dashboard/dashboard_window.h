@@ -136,6 +136,7 @@ private:
     void dropView(Dashboard::Page page);
     QWidget* makePageView(Dashboard::Page page);
     Dashboard::PageContext pageContext(QWidget* parent);
+    QDialog* makeSheet();
     void syncEditor();
     void syncSetup();
     void syncReminderComposer();

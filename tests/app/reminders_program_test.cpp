@@ -1,45 +1,27 @@
-#include "model/json_coding.h"
+#include "program_fixture.h"
+
 #include "model/uuid_text.h"
-#include "platform/clock.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/linux/freedesktop_reminder_notifications.h"
-#include "support/fixtures.h"
-#include "support/temp_dir.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-
-#include <gtest/gtest.h>
 
 namespace plomvex {
 namespace {
 
-using test::waitUntil;
-
-const QString kProgram = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex");
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-constexpr int kProgramTimeoutMs = 15000;
 // Long enough for a notification that should not come to have come.
 constexpr int kQuietMs = 2500;
-
-Date wallNow()
-{
-    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset;
-}
 
 // The built program on a private session bus whose notification server is
 // python3-dbusmock's notification daemon; its data file and its pending notification
 // store in a temporary folder.
-class ReminderProgramTest : public ::testing::Test {
+class ReminderProgramTest : public ProgramTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.ok());
         ASSERT_TRUE(bus.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}));
+        sessionBus = bus.address();
         data.onboarded = true;
     }
 
@@ -57,10 +39,7 @@ protected:
 
     void writeFiles()
     {
-        QDir().mkpath(QFileInfo(dataFile).path());
-        QFile file(dataFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        writeData(data);
         QFile store(FreedesktopReminderNotifications::storeFileFor(dataFile));
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
         store.write(encodePendingReminders(requests));
@@ -71,41 +50,6 @@ protected:
         QFile store(FreedesktopReminderNotifications::storeFileFor(dataFile));
         return store.open(QIODevice::ReadOnly) ? decodePendingReminders(store.readAll())
                                                : QList<FreedesktopReminderNotifications::Pending>{};
-    }
-
-    std::optional<TrackingData> readData() const
-    {
-        QFile file(dataFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        Outcome<TrackingData> decoded = decodeTrackingData(std::string_view(bytes.constData(), size_t(bytes.size())));
-        return decoded ? std::optional(std::move(decoded).value()) : std::nullopt;
-    }
-
-    std::unique_ptr<QProcess> start()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (onDisplay) {
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        } else {
-            environment.remove(QStringLiteral("DISPLAY"));
-            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        }
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        environment.insert(QStringLiteral("PLOMVEX_DATA_FILE"), dataFile);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
-        QDir().mkpath(dir.file("runtime"));
-        QFile::setPermissions(dir.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(kProgram);
-        EXPECT_TRUE(process->waitForStarted(kProgramTimeoutMs));
-        return process;
     }
 
     static void stop(QProcess& program)
@@ -128,11 +72,8 @@ protected:
     }
 
     test::MockBus bus;
-    test::TempDir dir;
-    QString dataFile = dir.file("PLOMVEX/tracking.json");
     TrackingData data;
     QList<FreedesktopReminderNotifications::Pending> requests;
-    bool onDisplay = false;
 };
 
 TEST_F(ReminderProgramTest, OnlyScheduledRemindersAreShownAndOnlyOnce)

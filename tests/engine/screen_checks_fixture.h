@@ -55,6 +55,7 @@ protected:
     FakeScreenCapture screen;
     FakeTextRecognizer recognizer;
     FakeWindowPicker picker;
+    TaskTitleModel* taskTitleModel = nullptr; // set before SetUp to give the Tracker one
     FakeSystemLog log;
     RecordedPrivacySettings privacy;
     ManualDelayedCalls delayed{clock};
@@ -78,7 +79,7 @@ protected:
             .screenCapture = &screen,
             .textRecognizer = &recognizer,
             .windowPicker = &picker,
-            .taskTitleModel = nullptr,
+            .taskTitleModel = taskTitleModel,
             .screenLog = &log,
             .privacySettings = &privacy,
             .delayedCalls = &delayed,

@@ -18,26 +18,9 @@ protected:
 
     void SetUp() override
     {
-        ScreenChecksTest::SetUp();
         model.available = false;
-        tracker = std::make_unique<Tracker>(TrackerEnvironment{
-            .clock = clock,
-            .dataFile = dataFile,
-            .defaultDataFile = defaultFile,
-            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
-            .constructionSteps = {},
-            .fileSystem = &fileSystem,
-            .foregroundApps = &apps,
-            .inputEvents = &input,
-            .locationProvider = &location,
-            .screenCapture = &screen,
-            .textRecognizer = &recognizer,
-            .windowPicker = &picker,
-            .taskTitleModel = &model,
-            .screenLog = &log,
-            .privacySettings = &privacy,
-            .delayedCalls = &delayed,
-        });
+        taskTitleModel = &model;
+        ScreenChecksTest::SetUp();
         reminders = std::make_unique<Reminders>(*tracker, &notifications);
     }
 
