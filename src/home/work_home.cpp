@@ -726,6 +726,15 @@ void WorkHome::paintEvent(QPaintEvent*)
     }
 }
 
+bool WorkHome::event(QEvent* event)
+{
+    // The page places its children by hand, so a child whose size hint changed (the music
+    // card once a track's title arrives) asks for room here.
+    if (event->type() == QEvent::LayoutRequest)
+        place();
+    return QWidget::event(event);
+}
+
 void WorkHome::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
