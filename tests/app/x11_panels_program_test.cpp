@@ -3,9 +3,11 @@
 #include "engine/tracker.h"
 #include "panels/check_in_panel.h"
 #include "panels/status_clock.h"
+#include "panels/task_prompt.h"
 #include "platform/fake/manual_clock.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -91,6 +93,42 @@ protected:
         data.preferences = AccountabilityPreferences {};
         data.preferences->checkIns = false;
         return data;
+    }
+
+    // Essay (School) paused by an update a moment ago, so that it goes on at launch with
+    // `--continue-after-update`; the arguments that continue it.
+    QStringList continueEssay(TrackingData& data)
+    {
+        essay = test::addItem(data, "Essay", WorkGroup::school);
+        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
+        last.endReason = EndReason::quit;
+        data.pausedItemID = essay.id;
+        data.pausedReason = EndReason::quit;
+        return {QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)};
+    }
+
+    // The record as it is once Essay runs again.
+    static TrackingData essayContinued(TrackingData data, const WorkItem& item)
+    {
+        data.pausedItemID.reset();
+        data.pausedReason.reset();
+        test::addSession(data, item, wallNow(), std::nullopt);
+        return data;
+    }
+
+    // A window of another program in front, named `title`; with `wmClass` its class hint
+    // says what kind of program it is.
+    std::optional<QString> startFrontWindow(QProcess& front, const QString& title, const QString& wmClass = {})
+    {
+        front.start(QStringLiteral("xmessage"), {"-geometry", "+40+40", "-title", title, "in front"});
+        if (!front.waitForStarted(kProgramTimeoutMs))
+            return std::nullopt;
+        std::optional<QString> id;
+        if (!waitUntil([&] { return (id = window(title)).has_value(); }, kProgramTimeoutMs))
+            return std::nullopt;
+        if (!wmClass.isEmpty() && !xdotool({"set_window", "--class", wmClass, *id}))
+            return std::nullopt;
+        return id;
     }
 
     // A Tracker in this process on a copy of the record, to find where the program's
@@ -231,18 +269,11 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     data.preferences->checkIns = true;
     data.preferences->idleMinutes = 1;
     data.preferences->replySeconds = 180;
-    essay = test::addItem(data, "Essay", WorkGroup::school);
-    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
+    const QStringList arguments = continueEssay(data);
     writeData(data);
 
     // Where "Keep tracking" is inside the panel, for the check-in of this record.
-    TrackingData pending = data;
-    pending.pausedItemID.reset();
-    pending.pausedReason.reset();
-    test::addSession(pending, essay, wallNow(), std::nullopt);
+    TrackingData pending = essayContinued(data, essay);
     pending.checkIn = WorkCheckIn {wallNow(), wallNow() + 180, std::nullopt, std::nullopt};
     std::unique_ptr<Tracker> tracker = localTracker(pending);
     CenteredCheckIn content(*tracker);
@@ -256,11 +287,9 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     // Inactivity is judged while some application is in front; the window manager puts
     // this one there without any input.
     QProcess front;
-    front.start(QStringLiteral("xmessage"), {"-geometry", "+40+40", "-title", "frontprogram", "in front"});
-    ASSERT_TRUE(front.waitForStarted(kProgramTimeoutMs));
-    ASSERT_TRUE(waitUntil([&] { return window(QStringLiteral("frontprogram")).has_value(); }, kProgramTimeoutMs));
+    ASSERT_TRUE(startFrontWindow(front, QStringLiteral("frontprogram")));
 
-    auto program = start({QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)});
+    auto program = start(arguments);
     ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
     std::optional<QString> panel;
     constexpr int kIdleLimitAndTicksMs = 90000;
@@ -276,6 +305,70 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
         return saved && !saved->checkIn && saved->active;
     }, kProgramTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX inactivity check")); }, kProgramTimeoutMs));
+
+    front.kill();
+    front.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwitchesToTheRememberedItem)
+{
+    // Essay runs while a browser is in front and used; the last answer about that browser
+    // was Report, so after 75 s in front the prompt offers Report.
+    const QString browser = QStringLiteral("plomvextestbrowser");
+    TrackingData data = quietRecord();
+    const QStringList arguments = continueEssay(data);
+    const WorkItem report = test::addItem(data, "Report", WorkGroup::quarnel);
+    data.contextAnswers = QMap<QString, QUuid> {{browser, report.id}};
+    writeData(data);
+
+    // Where "Yes" is inside the prompt's first stage, for the same question.
+    TrackingData running = essayContinued(data, essay);
+    std::unique_ptr<Tracker> tracker = localTracker(running);
+    tracker->askAboutScreenContent(report.id, running.active->id, browser, QStringLiteral("Browser"));
+    ASSERT_TRUE(tracker->contextQuestion());
+    TaskPromptView prompt(*tracker, {});
+    prompt.resize(356, 143);
+    prompt.show();
+    QApplication::processEvents();
+    QPushButton* yes = child<QPushButton>(prompt, QStringLiteral("Yes"));
+    ASSERT_TRUE(yes);
+    const QPoint yesOffset = centreIn(prompt, yes);
+
+    QProcess front;
+    const std::optional<QString> frontWindow = startFrontWindow(front, QStringLiteral("frontbrowser"), browser);
+    ASSERT_TRUE(frontWindow);
+    const QRect frontFrame = geometry(*frontWindow);
+
+    auto program = start(arguments);
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+
+    // Someone reading scrolls the browser now and then; moving the pointer alone is no use.
+    std::optional<QString> panel;
+    QElapsedTimer sinceScroll;
+    sinceScroll.start();
+    constexpr int kFrontTimeAndTicksMs = 120000;
+    ASSERT_TRUE(waitUntil([&] {
+        if (sinceScroll.elapsed() > 5000) {
+            const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
+            xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
+            sinceScroll.restart();
+        }
+        return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
+    }, kFrontTimeAndTicksMs));
+    EXPECT_TRUE(readData()->active && readData()->active->itemID == essay.id) << "asking changes nothing";
+    const QRect frame = geometry(*panel);
+    EXPECT_EQ(frame.size(), QSize(356, 143));
+    EXPECT_NEAR(frame.x() + 178, 960, 1) << "centred on the 1920 x 1080 screen";
+    EXPECT_NEAR(frame.y() + 71.5, 540, 1);
+
+    ASSERT_TRUE(clickAt(frame.topLeft() + yesOffset));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<TrackingData> saved = readData();
+        return saved && saved->active && saved->active->itemID == report.id;
+    }, kProgramTimeoutMs));
+    EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX task confirmation")); }, kProgramTimeoutMs));
 
     front.kill();
     front.waitForFinished(kProgramTimeoutMs);
