@@ -527,7 +527,9 @@ bool StatusClock::eventFilter(QObject* watched, QEvent* event)
 {
     if (!panel_->isVisible())
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    // An open menu takes Escape first and closes; the panel stays.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && !QApplication::activePopupWidget()) {
         hide();
         return true; // the key goes no further, not even to the focused field
     }

@@ -1,10 +1,14 @@
 #include "panels/work_menus.h"
 
+#include "dashboard/palette.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
 #include "panels/work_choices.h"
 
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 
 namespace plomvex {
 
@@ -13,6 +17,17 @@ namespace {
 QString menuText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A menu entry's symbol, drawn in the text colour.
+QIcon symbolIcon(const QString& symbol)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSymbol(painter, QRectF(0, 0, 32, 32), symbol, Palette::text(), 0.8);
+    painter.end();
+    return QIcon(pixmap);
 }
 } // namespace
 
@@ -85,8 +100,10 @@ void QuietWorkMenu::fillMenu()
     root->clear();
     const QuietMenuContent content =
         quietMenuContent(tracker_.quietWork(), tracker_.data().active.has_value(), tracker_.paperModeActive());
-    for (QuietWork kind : allQuietWork())
-        connect(root->addAction(displayText(kind)), &QAction::triggered, this, [this, kind] { chooseQuietWork(tracker_, kind); });
+    for (QuietWork kind : allQuietWork()) {
+        QAction* entry = root->addAction(symbolIcon(quietWorkSymbol(kind)), displayText(kind));
+        connect(entry, &QAction::triggered, this, [this, kind] { chooseQuietWork(tracker_, kind); });
+    }
     if (content.endEntry) {
         root->addSeparator();
         connect(root->addAction(QStringLiteral("End quiet work")), &QAction::triggered, this,

@@ -1,14 +1,17 @@
 #include "panels/status_clock.h"
+#include "panels/work_menus.h"
 
 #include "engine/tracker.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 
@@ -119,6 +122,26 @@ TEST_F(StatusClockTest, EscapeClosesWithoutReachingTheFieldAndOtherKeysPass)
     EXPECT_TRUE(view->namingWork()) << "the typed name survives closing";
     EXPECT_EQ(field->text(), "a");
     field->removeEventFilter(&counter);
+}
+
+TEST_F(StatusClockTest, EscapeInAnOpenMenuClosesTheMenuOnly)
+{
+    open();
+    QuietWorkMenu* quiet = clock_->view()->findChild<QuietWorkMenu*>();
+    ASSERT_TRUE(quiet && quiet->menu());
+    quiet->menu()->popup(quiet->mapToGlobal(QPoint(0, quiet->height())));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activePopupWidget() == quiet->menu(); }));
+    QStringList entries;
+    for (const QAction* entry : quiet->menu()->actions())
+        entries << entry->text() + (entry->icon().isNull() ? "" : " with its symbol");
+    EXPECT_EQ(entries, QStringList({"Meeting with its symbol", "Dictation or voice AI with its symbol",
+                                    "Reading or tutorial with its symbol"}));
+    key(quiet->menu(), Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !quiet->menu()->isVisible(); }));
+    EXPECT_TRUE(visible());
+
+    key(clock_->view(), Qt::Key_Escape); // no menu open now
+    EXPECT_FALSE(visible());
 }
 
 TEST_F(StatusClockTest, ReturnInTheFieldAddsAndStartsInTheChosenTab)
