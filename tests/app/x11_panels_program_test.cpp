@@ -163,6 +163,18 @@ protected:
         return control->mapTo(&root, control->rect().center());
     }
 
+    // The centre of the button labelled `text` inside `view` shown at `size`.
+    static std::optional<QPoint> buttonCentre(QWidget& view, const QSize& size, const QString& text)
+    {
+        view.resize(size);
+        view.show();
+        QApplication::processEvents();
+        QPushButton* button = child<QPushButton>(view, text);
+        if (!button)
+            return std::nullopt;
+        return centreIn(view, button);
+    }
+
     template <typename Widget>
     static Widget* child(QWidget& root, const QString& text)
     {
@@ -238,11 +250,8 @@ TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsScho
 
     // A click in another program's window closes it.
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {"-geometry", "+40+40", "-title", "otherprogram", "another program"});
-    ASSERT_TRUE(other.waitForStarted(kProgramTimeoutMs));
-    std::optional<QString> otherWindow;
-    ASSERT_TRUE(waitUntil([&] { return (otherWindow = window(QStringLiteral("otherprogram"))).has_value(); },
-                          kProgramTimeoutMs));
+    const std::optional<QString> otherWindow = startFrontWindow(other, QStringLiteral("otherprogram"));
+    ASSERT_TRUE(otherWindow);
     ASSERT_TRUE(clickAt(geometry(*otherWindow).center()));
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX Clock")); }, kProgramTimeoutMs));
     other.kill();
@@ -277,12 +286,8 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     pending.checkIn = WorkCheckIn {wallNow(), wallNow() + 180, std::nullopt, std::nullopt};
     std::unique_ptr<Tracker> tracker = localTracker(pending);
     CenteredCheckIn content(*tracker);
-    content.resize(428, 174);
-    content.show();
-    QApplication::processEvents();
-    QPushButton* keep = child<QPushButton>(content, QStringLiteral("Keep tracking"));
-    ASSERT_TRUE(keep);
-    const QPoint keepOffset = centreIn(content, keep);
+    const std::optional<QPoint> keepOffset = buttonCentre(content, {428, 174}, QStringLiteral("Keep tracking"));
+    ASSERT_TRUE(keepOffset);
 
     // Inactivity is judged while some application is in front; the window manager puts
     // this one there without any input.
@@ -299,7 +304,7 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     const QRect frame = geometry(*panel);
     EXPECT_EQ(frame, QRect(960 - 214, 540 - 87, 428, 174)) << "centred on the 1920 x 1080 screen";
 
-    ASSERT_TRUE(clickAt(frame.topLeft() + keepOffset));
+    ASSERT_TRUE(clickAt(frame.topLeft() + *keepOffset));
     EXPECT_TRUE(waitUntil([&] {
         const std::optional<TrackingData> saved = readData();
         return saved && !saved->checkIn && saved->active;
@@ -329,12 +334,8 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     tracker->askAboutScreenContent(report.id, running.active->id, browser, QStringLiteral("Browser"));
     ASSERT_TRUE(tracker->contextQuestion());
     TaskPromptView prompt(*tracker, {});
-    prompt.resize(356, 143);
-    prompt.show();
-    QApplication::processEvents();
-    QPushButton* yes = child<QPushButton>(prompt, QStringLiteral("Yes"));
-    ASSERT_TRUE(yes);
-    const QPoint yesOffset = centreIn(prompt, yes);
+    const std::optional<QPoint> yesOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("Yes"));
+    ASSERT_TRUE(yesOffset);
 
     QProcess front;
     const std::optional<QString> frontWindow = startFrontWindow(front, QStringLiteral("frontbrowser"), browser);
@@ -363,7 +364,7 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     EXPECT_NEAR(frame.x() + 178, 960, 1) << "centred on the 1920 x 1080 screen";
     EXPECT_NEAR(frame.y() + 71.5, 540, 1);
 
-    ASSERT_TRUE(clickAt(frame.topLeft() + yesOffset));
+    ASSERT_TRUE(clickAt(frame.topLeft() + *yesOffset));
     EXPECT_TRUE(waitUntil([&] {
         const std::optional<TrackingData> saved = readData();
         return saved && saved->active && saved->active->itemID == report.id;
