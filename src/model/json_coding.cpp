@@ -924,23 +924,15 @@ Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
     // JSON has no place for one outside an escape, so the text is not one JSON value.
     if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos)
         return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: a NUL byte (at byte %1)").arg(nul));
+    // Parsed in place in one copy of the text: the texts of the record are not copied
+    // again into the document.
+    std::string text(bytes); // the document's strings point into it
+    // The encoding check takes a whole multi-byte sequence before it judges its bytes,
+    // so a sequence cut off by the end of the text would be read past the copy's end:
+    // three more NUL bytes keep those reads inside it.
+    text.append(3, '\0');
     rapidjson::Document document;
-    std::string text; // the document's strings point into it
-    if (std::memchr(bytes.data(), 0, bytes.size()) == nullptr) {
-        // Parsed in place in one copy of the text: the texts of the record are not copied
-        // again into the document. A NUL byte would end the text early, so input holding
-        // one takes the counted path below and fails there as any other bad byte does.
-        text.assign(bytes);
-        // The encoding check takes a whole multi-byte sequence before it judges its bytes,
-        // so a sequence cut off by the end of the text would be read past the copy's end:
-        // three more NUL bytes keep those reads inside it.
-        text.append(3, '\0');
-        document.ParseInsitu<kJsonParseFlags>(text.data());
-        if (!document.HasParseError() && document.IsObject())
-            return readRecord<TrackingData>(document);
-    } else {
-        document.Parse<kJsonParseFlags>(bytes.data(), bytes.size());
-    }
+    document.ParseInsitu<kJsonParseFlags>(text.data());
     if (document.HasParseError()) {
         return Outcome<TrackingData>::failure(
             QStringLiteral("not valid JSON: %1 (at byte %2)")
