@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 #include "bench/history.h"
+#include "bench/camera_mode.h"
 #include "bench/dashboard_mode.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
@@ -36,18 +37,20 @@ constexpr const char* kUsage =
     "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench window --fixture NAME [--type-every N]\n"
+    "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
     "  datafile     load and save of the data file, then the reports\n"
     "  evaluate     one evaluation of the tracker with a running session\n"
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
+    "  camera       one camera frame analysis (faces, page, hands) of a drawn 640x480 desk\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "\n"
     "options:\n"
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
-    "  --fixture NAME, --runs N  the ocr mode's window and how often it is read\n"
+    "  --fixture NAME, --runs N  the ocr mode's window and how often it is read (--runs: also camera)\n"
     "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
     "  --seconds N  how long the dashboard mode runs\n"
     "  -h, --help   show this help\n";
@@ -123,6 +126,8 @@ int main(int argc, char** argv)
         return evaluateMode(args);
     if (mode == QLatin1String("ocr"))
         return ocrMode(args);
+    if (mode == QLatin1String("camera"))
+        return cameraMode(args);
     if (mode == QLatin1String("dashboard"))
         return dashboardMode(args);
     if (mode == QLatin1String("window"))

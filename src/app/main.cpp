@@ -13,9 +13,11 @@
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
 #include "link/desktop_link.h"
+#include "pages/captures_page.h"
 #include "pages/planning_pages.h"
 #include "pages/blocker_settings_view.h"
 #include "panels/check_in_notice.h"
+#include "panels/paper_guide_window.h"
 #include "panels/work_choices.h"
 #include "pages/desktop_link_view.h"
 #include "platform/linux/avahi_service_advertiser.h"
@@ -43,6 +45,8 @@
 #include "platform/linux/x11_panel_windows.h"
 #include "platform/linux/journal_system_log.h"
 #include "platform/linux/recorded_privacy_settings.h"
+#include "platform/linux/opencv_camera.h"
+#include "platform/linux/opencv_frame_detectors.h"
 #include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/unavailable_task_title_model.h"
 #include "platform/linux/x11_screen_capture.h"
@@ -50,6 +54,8 @@
 #include "reminders/reminders.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QPainter>
@@ -159,6 +165,13 @@ int main(int argc, char** argv)
     environment.privacySettings = &privacySettings;
     SecretServicePairingStore pairingStore;
     const QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
+    // PLOMVEX_CAMERA_IMAGES names pictures (a printf-style pattern such as
+    // /tmp/desk%02d.png) read in turn instead of the camera device, for trying the camera
+    // checks on a machine without one.
+    OpenCvCamera camera(processEnvironment.value(QStringLiteral("PLOMVEX_CAMERA_IMAGES")));
+    OpenCvFrameDetectors frameDetectors;
+    environment.camera = &camera;
+    environment.frameDetectors = &frameDetectors;
     const bool customDataFile = processEnvironment.contains(QStringLiteral("PLOMVEX_DATA_FILE"));
     const LinkPlatform linkPlatform {
         [] { return std::make_unique<TcpLinkNetwork>(); },
@@ -235,6 +248,14 @@ int main(int argc, char** argv)
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             return new FocusBlockerView(context.tracker, fileManager, defaultNativeHostLocations(), context.parent);
         });
+        window->setPageView(Dashboard::Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
+            CapturesPage::Actions actions;
+            actions.openFolder = [](const QString& folder) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            };
+            actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
+            return new CapturesPage(context.tracker, std::move(actions), context.parent);
+        });
         // The phone page starts with the pairing panel; the file exchange joins it there.
         window->setPageView(Dashboard::Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {
             DesktopLink* bridge = context.tracker.phoneBridge();
@@ -245,6 +266,10 @@ int main(int argc, char** argv)
 
     X11PanelWindows panelWindows;
     X11PointerPressMonitor pointerPresses;
+    environment.makePaperGuideWindow = [&panelWindows](PaperFramingState& state, std::function<void()> close) {
+        return std::unique_ptr<PaperGuideWindow>(
+            std::make_unique<PaperGuidePanelWindow>(state, std::move(close), &panelWindows));
+    };
     AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
                          dashboard, hooks);
     trackerOfDelegate = &delegate.tracker();

@@ -1,5 +1,8 @@
 #include "checks/verification.h"
 
+#include "checks/camera/camera_probe.h"
+#include "checks/camera/paper_framing_panel.h"
+
 #include "engine/tracker.h"
 #include "platform/delayed_calls.h"
 #include "platform/privacy_settings.h"
@@ -122,8 +125,8 @@ void Verification::refreshPermissions()
 {
     if (!tracker)
         return;
-    // No camera service is wired in yet, so only the screen flag is refreshed here.
     tracker->setScreenAccessAvailable(tracker->screenFrames().screenCaptureAllowed());
+    tracker->setCameraAccessAvailable(tracker->camera().authorization() == Camera::Authorization::authorized);
 }
 
 void Verification::openPrivacySettings(const QString& paneSuffix)
@@ -197,70 +200,6 @@ void Verification::setSuspended(bool suspended)
     cancelCameraCheck();
     if (tracker)
         tracker->setPaperWork(false, tracker->currentDate());
-}
-
-void Verification::samplePaperWork(Date)
-{
-    // The paper-work camera fills this in; without it no frame is sampled.
-}
-
-void Verification::runScheduledCameraCheck(Date)
-{
-    // The recurring camera check fills this in; without it no frame is taken.
-}
-
-void Verification::cancelCameraCheck()
-{
-    if (!cameraToken)
-        return;
-    camera.reset();
-    cameraToken.reset();
-    inactivityToken.reset();
-    periodicToken.reset();
-    paperToken.reset();
-    if (tracker) {
-        tracker->setCaptureBusy(false);
-        tracker->setCaptureStatus(QStringLiteral("Camera check stopped"));
-    }
-}
-
-void Verification::cancelInactivityCheck()
-{
-    if (inactivityToken)
-        cancelCameraCheck();
-}
-
-void Verification::checkCameraForMissedCheckIn(const Session&, Date)
-{
-    // The camera checks fill this in (one frame, phone test, reported through
-    // Tracker::markPhoneLikely); without a camera nothing is reported and the
-    // check-in's phone finding stays absent.
-}
-
-void Verification::stopInactivityCameraCheck()
-{
-    if (!inactivityToken && !periodicToken && !paperToken)
-        cancelCameraCheck();
-}
-
-void Verification::stopPaperFraming()
-{
-    paperGuideRequested = false;
-    if (paperFraming)
-        paperFraming->deleteLater();
-    paperFraming.clear();
-    paperGuideToken.reset();
-    paperFramingMonitor = PaperFramingMonitor{};
-    nextPaperSampleAt = -std::numeric_limits<double>::infinity();
-    if (paperToken)
-        cancelCameraCheck();
-}
-
-void Verification::stopPeriodicCameraCheck()
-{
-    cameraSession.reset();
-    if (periodicToken)
-        cancelCameraCheck();
 }
 
 } // namespace plomvex

@@ -28,6 +28,8 @@ namespace plomvex {
 
 class Tracker;
 class CameraProbe; // the one-frame camera probe of the camera checks
+class PaperFramingPanel;
+struct CameraObservation;
 
 // Paper framing states, in order; `showHand` and `ready` mean the page is in view.
 enum class PaperFraming { findPage, fitPage, moveCloser, showHand, ready };
@@ -56,6 +58,9 @@ struct CaptureMeter {
 struct CancellableTask {
     std::function<void()> cancel;
 };
+
+// Seconds between recurring camera checks: 30 unless set, clamped to 15...180.
+double cameraCheckInterval(std::optional<std::int64_t> seconds);
 
 // Error texts of the checks.
 enum class VerificationError { cancelled, camera, image };
@@ -111,7 +116,7 @@ public:
     std::optional<QUuid> paperToken;
     std::optional<QUuid> paperGuideToken;
     bool paperGuideRequested = false;
-    QPointer<QObject> paperFraming; // the open framing-guide panel
+    std::unique_ptr<PaperFramingPanel> paperFraming; // the framing guide, made when first opened
     PaperFramingMonitor paperFramingMonitor;
     Date lastCameraAttempt = -std::numeric_limits<double>::infinity();
     Date nextPaperSampleAt = -std::numeric_limits<double>::infinity();
@@ -168,16 +173,43 @@ public:
     void samplePaperWork(Date now);
     void runScheduledCameraCheck(Date now);
 
-    // Camera side.
+    // Camera checks (checks/camera/camera_checks.cpp): one camera slot shared by every
+    // kind of check, held by `cameraToken`.
+    void checkCameraNow();
+    void startPresenceCheck(const QUuid& token, const std::optional<QUuid>& sessionID);
+    void applyPresenceResult(const Outcome<CameraObservation>& result, const QUuid& token);
+    void applyScheduledCheckResult(const Outcome<CameraObservation>& result, const QUuid& token);
+    void checkCameraForMissedCheckIn(const Session& session, Date followUpStarted);
+    void completeCameraCheck(const Outcome<CameraObservation>& result, const QUuid& token, const QUuid& sessionID,
+                             Date followUpStarted);
+    void finishCameraCheck(const std::optional<QUuid>& token, const QString& status);
     void cancelCameraCheck();
     void cancelInactivityCheck();
-    void checkCameraForMissedCheckIn(const Session& session, Date followUpStarted);
-    void stopInactivityCameraCheck();
-    void stopPaperFraming();
     void stopPeriodicCameraCheck();
+    void stopManualCameraCheck();
+    // Permission flows of the camera settings.
+    void requestCameraAccess();
+    void enableMissedCheckInCamera();
+    void enableRecurringCameraChecks();
+
+    // Paper-work mode (checks/camera/paper_work_mode.cpp).
+    void togglePaperWork();
+    void openPaperGuide();
+    void applyPaperSample(const Outcome<CameraObservation>& result, const QUuid& token, const QUuid& sessionID,
+                          Date sampleDate);
+    void showPaperGuide(bool lostSight);
+    void updatePaperGuide(PaperFraming framing, const QUuid& token, const QUuid& sessionID);
+    void paperGuideProbeEnded(const Outcome<CameraObservation>& result, const QUuid& token);
+    void closePaperGuide();
+    void closePaperGuideIfCurrent(const QUuid& token);
+    void stopPaperFraming();
 
 private:
     struct WatchState;
+    // A probe on the Tracker's camera, kept in `camera` and started.
+    void startProbe(bool checkPhone, bool checkPaper, std::function<void(Outcome<CameraObservation>)> completion);
+    // Counts frames a camera check analysed, now.
+    void countCameraFrames(int frames);
     void runScreenTest(const QUuid& token);
     void runWatchTick(const std::shared_ptr<WatchState>& state, const ActivitySnapshot& snapshot, Date now);
     void completeWatchCheck(const QUuid& token, const QUuid& sessionID, const SelectedWindow& selected,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/camera.h"
 #include "platform/foreground_apps.h"
+#include "platform/frame_detectors.h"
 #include "platform/input_event_source.h"
 #include "platform/location_provider.h"
 
@@ -40,6 +42,39 @@ public:
     void requestAuthorization() override {}
     void startUpdating() override {}
     void stopUpdating() override {}
+};
+
+// No camera: access reads as restricted (nothing can grant it) and a capture never starts.
+class NoCamera final : public Camera {
+public:
+    Authorization authorization() override { return Authorization::restricted; }
+    void requestAccess(std::function<void(bool)> done) override { done(false); }
+    std::unique_ptr<CameraStream> open(bool, Callbacks) override { return nullptr; }
+};
+
+// No image detectors: every reading fails with the same text.
+class NoFrameDetectors final : public FrameDetectors {
+public:
+    Outcome<int> faceCount(const CameraFrame&) override { return Outcome<int>::failure(text()); }
+    Outcome<std::vector<ImageLabel>> classify(const CameraFrame&) override
+    {
+        return Outcome<std::vector<ImageLabel>>::failure(text());
+    }
+    Outcome<std::vector<QRectF>> rectangles(const CameraFrame&, const RectangleSearch&) override
+    {
+        return Outcome<std::vector<QRectF>>::failure(text());
+    }
+    Outcome<std::vector<QRectF>> documents(const CameraFrame&) override
+    {
+        return Outcome<std::vector<QRectF>>::failure(text());
+    }
+    Outcome<std::vector<DetectedHand>> hands(const CameraFrame&, int) override
+    {
+        return Outcome<std::vector<DetectedHand>>::failure(text());
+    }
+
+private:
+    static QString text() { return QStringLiteral("Camera frames cannot be analysed here"); }
 };
 
 } // namespace plomvex

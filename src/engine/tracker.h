@@ -1,6 +1,8 @@
 #pragma once
 
 #include "blocker/focus_blocker_lease.h"
+#include "checks/camera/camera_probe.h"
+#include "checks/camera/paper_framing_panel.h"
 #include "checks/capture_kinds.h"
 #include "checks/screen/phrase_matching.h"
 #include "checks/screen/screen_verdict.h"
@@ -46,7 +48,10 @@
 
 namespace plomvex {
 
+class Camera;
 class DesktopLink;
+class FrameAnalyzer;
+class FrameDetectors;
 class ScreenCapture;
 class TextRecognizer;
 
@@ -77,6 +82,12 @@ struct TrackerEnvironment {
     SystemLog* screenLog = nullptr;
     PrivacySettings* privacySettings = nullptr;
     DelayedCalls* delayedCalls = nullptr;
+    // Camera-check services; without a camera the checks find access unavailable, and
+    // without detectors every frame's analysis fails.
+    Camera* camera = nullptr;
+    FrameDetectors* frameDetectors = nullptr;
+    // Makes the paper framing guide's window; without it the guide runs unseen.
+    PaperGuideWindowMaker makePaperGuideWindow = nullptr;
     // Makes the phone link's bridge, a child of the Tracker; without it there is none.
     std::function<DesktopLink*(Tracker&)> makePhoneBridge = nullptr;
 };
@@ -311,8 +322,19 @@ public:
     void setWatchingWindow(bool watching);
     void publishScreenVerdict(const std::optional<ScreenVerdict>& verdict);
     void setCaptureLibraryError(const std::optional<QString>& error);
+    void setCameraAccessAvailable(bool available);
+    void changeCameraMeter(const std::function<void(CaptureMeter&)>& change);
+    // The camera-check services, or stand-ins answering as unavailable.
+    Camera& camera();
+    FrameAnalyzer& frameAnalyzer();
+    const PaperGuideWindowMaker& paperGuideWindowMaker() const { return environment_.makePaperGuideWindow; }
+    // Paper-work mode: the end of the last paper evidence, the last time a page was seen.
+    const std::optional<Date>& paperEvidenceAt() const { return paperEvidenceAt_; }
+    const std::optional<Date>& lastPaperPageAt() const { return lastPaperPageAt_; }
 
 signals:
+    void cameraAccessAvailableChanged();
+    void cameraMeterChanged();
     void snapshotChanged();
     void presenceChanged();
     void pendingEngagementChanged();
@@ -462,6 +484,9 @@ private:
     std::unique_ptr<TaskTitleModel> ownTaskTitleModel_;
     std::unique_ptr<SystemLog> ownScreenLog_;
     std::unique_ptr<DelayedCalls> ownDelayedCalls_;
+    std::unique_ptr<Camera> ownCamera_;
+    std::unique_ptr<FrameDetectors> ownFrameDetectors_;
+    std::unique_ptr<FrameAnalyzer> frameAnalyzer_;
     // --- end of screen checks and context questions ---
 
     // --- requests to the views ---

@@ -43,7 +43,7 @@ void Tracker::applyPreferences(const AccountabilityPreferences& preferences)
         checks.stopScreenCheck();
     }
     if (!preferences.cameraChecks)
-        checks.stopInactivityCameraCheck();
+        checks.stopManualCameraCheck();
 }
 
 bool Tracker::saveBlock(const WorkBlock& block)

@@ -2,6 +2,8 @@
 
 #include "checks/verification.h"
 #include "engine/tracker.h"
+#include "platform/fake/fake_camera.h"
+#include "platform/fake/fake_frame_detectors.h"
 #include "platform/fake/fake_screen_capture.h"
 #include "platform/fake/fake_system_log.h"
 #include "platform/fake/fake_text_recognizer.h"
@@ -59,6 +61,8 @@ protected:
     FakeSystemLog log;
     RecordedPrivacySettings privacy;
     ManualDelayedCalls delayed{clock};
+    FakeCamera camera;
+    FakeFrameDetectors detectors;
     std::unique_ptr<Tracker> tracker;
     WorkItem essay = WorkItem{QUuid::createUuid(), QStringLiteral("Essay"), WorkGroup::school,
                               QStringLiteral("thesis draft")};
@@ -83,6 +87,8 @@ protected:
             .screenLog = &log,
             .privacySettings = &privacy,
             .delayedCalls = &delayed,
+            .camera = &camera,
+            .frameDetectors = &detectors,
         });
         apps.setFront(ApplicationInfo{QStringLiteral("Editor"), kEditorPID, QStringLiteral("org.kde.kate"), true, false});
         screen.content = ShareableContent{{shareableWindow(1, kEditorPID, QStringLiteral("notes.txt"))},

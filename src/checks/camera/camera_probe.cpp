@@ -52,8 +52,16 @@ void CameraProbe::stop()
 
 void CameraProbe::started()
 {
-    if (!finished_)
-        readyAt_ = services_.clock.uptime() + warmUp;
+    if (finished_)
+        return;
+    readyAt_ = services_.clock.uptime() + warmUp;
+    if (settings_.onStarted) {
+        services_.delayedCalls.after(0, [weak = weak_from_this()] {
+            auto probe = weak.lock();
+            if (probe && !probe->finished_)
+                probe->settings_.onStarted();
+        });
+    }
 }
 
 FrameHandle CameraProbe::keptFrame(const CameraFrame& frame) const
@@ -64,7 +72,11 @@ FrameHandle CameraProbe::keptFrame(const CameraFrame& frame) const
 void CameraProbe::analyze(const std::shared_ptr<const CameraFrame>& frame)
 {
     const double start = services_.clock.uptime();
-    if (finished_ || start < readyAt_ || !frame || frame->image.isNull())
+    if (finished_ || !frame || frame->image.isNull())
+        return;
+    if (settings_.onPreviewFrame)
+        settings_.onPreviewFrame(*frame);
+    if (start < readyAt_)
         return;
     readyAt_ = kNever;
     if (!settings_.checkPaper) {

@@ -50,6 +50,9 @@ public:
         bool checkPaper = false;
         bool saveFrame = false;
         FramingHandler onPaperFraming;
+        // Framing mode's live preview: when the device starts, and every frame it sends.
+        std::function<void()> onStarted;
+        std::function<void(const CameraFrame&)> onPreviewFrame;
     };
     struct Services {
         Camera& camera;

@@ -1,0 +1,91 @@
+#include "bench/camera_mode.h"
+
+#include "bench/bench_support.h"
+#include "bench/fixtures/camera_scenes.h"
+
+#include "checks/camera/frame_analysis.h"
+#include "platform/linux/opencv_frame_detectors.h"
+
+#include <QDir>
+
+#include <opencv2/core/utility.hpp>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultRuns = 40;
+constexpr double kGoalMilliseconds = 40;
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+int cameraMode(const QStringList& args)
+{
+    using namespace plomvex;
+    int runs = kDefaultRuns;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
+        runs = std::max(1, args.at(at + 1).toInt());
+    // One core: OpenCV's own worker threads would hide the cost from this thread's clock.
+    cv::setNumThreads(1);
+
+    cv::Mat scene = fixtures::deskScene();
+    fixtures::drawPage(scene);
+    fixtures::drawStroke(scene);
+    fixtures::drawHand(scene, {320, 330});
+    const CameraFrame frame = fixtures::cameraFrame(scene);
+    // --keep FOLDER writes the scene, and the same desk with a face, as camera pictures
+    // (desk00.png, desk01.png) for PLOMVEX_CAMERA_IMAGES.
+    if (const std::optional<QString> kept = bench::keptFile(args)) {
+        if (kept->isEmpty() || !QDir().mkpath(*kept))
+            return bench::fail(QStringLiteral("--keep needs a folder"));
+        cv::Mat face = fixtures::deskScene();
+        fixtures::drawFace(face);
+        if (!frame.image.save(QDir(*kept).filePath(QStringLiteral("desk00.png")))
+            || !fixtures::cameraFrame(face).image.save(QDir(*kept).filePath(QStringLiteral("desk01.png"))))
+            return bench::fail(QStringLiteral("could not write into %1").arg(*kept));
+    }
+
+    OpenCvFrameDetectors detectors;
+    DetectorFrameAnalyzer analyzer(detectors);
+    // The first call loads the face cascade; it is timed on its own.
+    const double loadStart = threadCpuMilliseconds();
+    if (Outcome<PresenceFindings> first = analyzer.presence(frame, true); !first)
+        return bench::fail(first.error());
+    const double loadMs = threadCpuMilliseconds() - loadStart;
+
+    std::vector<double> presence, paper, whole;
+    int hands = 0, pages = 0;
+    for (int run = 0; run < runs; ++run) {
+        const double start = threadCpuMilliseconds();
+        Outcome<PresenceFindings> found = analyzer.presence(frame, true);
+        const double middle = threadCpuMilliseconds();
+        Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(frame);
+        const double end = threadCpuMilliseconds();
+        if (!found || !read)
+            return bench::fail(found ? read.error() : found.error());
+        presence.push_back(middle - start);
+        paper.push_back(end - middle);
+        whole.push_back(end - start);
+        pages = int(read.value().pages.size());
+        hands = int(read.value().hands.size());
+    }
+    const double median = bench::medianOf(whole);
+    std::printf("camera frame 640x480, %d runs, one thread: analysis_cpu_ms median=%.1f max=%.1f "
+                "(faces %.1f, pages+hands+luma %.1f) first_call_with_cascade_load_ms=%.0f pages=%d hands=%d "
+                "goal<%.0f %s\n",
+                runs, median, *std::max_element(whole.begin(), whole.end()), bench::medianOf(presence),
+                bench::medianOf(paper), loadMs, pages, hands, kGoalMilliseconds,
+                median < kGoalMilliseconds ? "met" : "MISSED");
+    return median < kGoalMilliseconds ? 0 : 1;
+}

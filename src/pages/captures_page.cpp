@@ -1,0 +1,398 @@
+#include "pages/captures_page.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
+#include "engine/tracker.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace plomvex {
+namespace {
+
+constexpr int kCardMinimumWidth = 180;
+constexpr int kGridSpacing = 12;
+constexpr int kImageHeight = 108;
+constexpr int kCaptionPadding = 9;
+
+QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* headingLabel(const QString& text, int pixelSize, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+// Abbreviated month, day, and the time with seconds as the user's locale writes it.
+QString captureTimeText(const Calendar& calendar, Date date)
+{
+    const QLocale locale;
+    const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
+    return locale.toString(calendar.toDateTime(date),
+                           twelveHour ? QStringLiteral("MMM d, h:mm:ss AP") : QStringLiteral("MMM d, HH:mm:ss"));
+}
+
+} // namespace
+
+CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
+    : QAbstractListModel(parent), timeText_(std::move(timeText))
+{
+}
+
+void CapturesModel::setCaptures(std::vector<CaptureFile> captures)
+{
+    if (captures == captures_)
+        return;
+    beginResetModel();
+    captures_ = std::move(captures);
+    // Pictures of captures no longer shown are dropped with them.
+    QHash<QString, QImage> kept;
+    for (const CaptureFile& capture : captures_)
+        if (images_.contains(capture.path))
+            kept.insert(capture.path, images_.value(capture.path));
+    images_ = std::move(kept);
+    endResetModel();
+}
+
+int CapturesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(captures_.size()); }
+
+QVariant CapturesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(captures_.size()))
+        return {};
+    const CaptureFile& capture = captures_[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case titleRole:
+        return captureTitle(capture);
+    case Qt::ToolTipRole:
+        return QStringLiteral("Reveal in Finder");
+    case timeRole:
+        return timeText_ ? timeText_(capture.date) : QString();
+    case kindRole:
+        return int(capture.kind);
+    case pathRole:
+        return capture.path;
+    case imageRole: {
+        auto found = images_.find(capture.path);
+        if (found == images_.end()) {
+            // Read once, when the card is first painted; an unreadable file stays blank.
+            QImage image(capture.path);
+            found = images_.insert(capture.path, image);
+        }
+        return found.value();
+    }
+    default:
+        return {};
+    }
+}
+
+QSize CaptureCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    const int line = option.fontMetrics.height();
+    return QSize(kCardMinimumWidth, kImageHeight + 2 * kCaptionPadding + 2 * line + 3);
+}
+
+void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(option.rect);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 9, 9);
+    painter->setClipPath(shape);
+    painter->fillRect(card, Palette::card());
+
+    const QRectF imageArea(card.left(), card.top(), card.width(), kImageHeight);
+    painter->fillRect(imageArea, Palette::canvas());
+    const QImage image = index.data(CapturesModel::imageRole).value<QImage>();
+    if (!image.isNull()) {
+        // Fills the area keeping its proportions; the card's corners cut what overflows.
+        const QSizeF shown = QSizeF(image.size()).scaled(imageArea.size(), Qt::KeepAspectRatioByExpanding);
+        painter->save();
+        painter->setClipRect(imageArea, Qt::IntersectClip);
+        painter->drawImage(QRectF(imageArea.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), image);
+        painter->restore();
+    } else {
+        painter->setPen(Palette::muted());
+        const bool camera = index.data(CapturesModel::kindRole).toInt() == int(CaptureKind::camera);
+        painter->drawText(imageArea, Qt::AlignCenter, camera ? QStringLiteral("◉") : QStringLiteral("▭"));
+    }
+
+    QFont caption = option.font;
+    caption.setPixelSize(11);
+    QFont title = caption;
+    title.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(caption);
+    const QRectF text = QRectF(card.left() + kCaptionPadding, imageArea.bottom() + kCaptionPadding,
+                               card.width() - 2 * kCaptionPadding, metrics.height());
+    painter->setFont(title);
+    painter->setPen(Palette::text());
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(index.data(CapturesModel::titleRole).toString(), Qt::ElideRight, text.width()));
+    painter->setFont(caption);
+    painter->setPen(Palette::muted());
+    painter->drawText(text.translated(0, metrics.height() + 3), Qt::AlignLeft | Qt::AlignVCenter,
+                      index.data(CapturesModel::timeRole).toString());
+    painter->restore();
+}
+
+CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
+    : QWidget(parent), tracker_(tracker), actions_(std::move(actions))
+{
+    setAccessibleName(QStringLiteral("Captures"));
+    const QString folder = CaptureLibrary::besideDataFile(tracker_.file()).root();
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(18);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // Storage.
+    auto* storage = new QVBoxLayout;
+    storage->setSpacing(10);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(headingLabel(QStringLiteral("Capture storage"), 16, this));
+    titleRow->addStretch();
+    auto* openFolder = new ActionButton(QStringLiteral("Open captures folder"), false, this);
+    auto* showLog = new ActionButton(QStringLiteral("Show session log in Finder"), false, this);
+    titleRow->addWidget(openFolder);
+    titleRow->addWidget(showLog);
+    storage->addLayout(titleRow);
+    connect(openFolder, &QPushButton::clicked, this, [this, folder] {
+        const Status created = CaptureLibrary(folder).createFolder();
+        if (!created) {
+            error_ = created.error();
+            syncError();
+            return;
+        }
+        if (actions_.openFolder)
+            actions_.openFolder(folder);
+        reload();
+    });
+    connect(showLog, &QPushButton::clicked, this, [this] {
+        if (actions_.openFolder)
+            actions_.openFolder(QFileInfo(tracker_.file()).absolutePath());
+    });
+    QLabel* path = captionLabel(folder, Palette::muted(), this);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    path->setFont(mono);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    storage->addWidget(path);
+
+    auto* toggles = new QHBoxLayout;
+    toggles->setSpacing(20);
+    keepScreen_ = new QCheckBox(QStringLiteral("Keep screen thumbnails"), this);
+    keepCamera_ = new QCheckBox(QStringLiteral("Keep camera thumbnails"), this);
+    toggles->addWidget(keepScreen_);
+    toggles->addWidget(keepCamera_);
+    toggles->addStretch();
+    storage->addLayout(toggles);
+    auto setFlag = [this](std::optional<bool> AccountabilityPreferences::*field, bool on) {
+        AccountabilityPreferences preferences = tracker_.accountabilityPreferences();
+        preferences.*field = on;
+        tracker_.applyPreferences(preferences);
+        syncSettings(); // a refused write shows the stored value again
+    };
+    connect(keepScreen_, &QCheckBox::clicked, this,
+            [setFlag](bool on) { setFlag(&AccountabilityPreferences::saveScreenSamples, on); });
+    connect(keepCamera_, &QCheckBox::clicked, this,
+            [setFlag](bool on) { setFlag(&AccountabilityPreferences::saveCameraSamples, on); });
+
+    auto* keepRow = new QHBoxLayout;
+    keepRow->addWidget(new QLabel(QStringLiteral("Keep for"), this));
+    keepFor_ = new QComboBox(this);
+    keepFor_->setAccessibleName(QStringLiteral("Keep for"));
+    for (int days : kKeepForDays)
+        keepFor_->addItem(dayCountText(days, QStringLiteral("1 day"), QStringLiteral(" days")), days);
+    keepRow->addWidget(keepFor_);
+    keepRow->addStretch();
+    storage->addLayout(keepRow);
+    connect(keepFor_, &QComboBox::activated, this, [this](int at) {
+        AccountabilityPreferences preferences = tracker_.accountabilityPreferences();
+        preferences.captureDays = keepFor_->itemData(at).toInt();
+        tracker_.applyPreferences(preferences);
+        syncSettings();
+    });
+    storage->addWidget(captionLabel(QStringLiteral("Saved thumbnails stay on this Mac. PLOMVEX keeps up to 500 "
+                                                   "images and clears older samples automatically. Thumbnails are "
+                                                   "off by default."),
+                                    Palette::muted(), this));
+    errorLabel_ = captionLabel(QString(), Palette::ember(), this);
+    storage->addWidget(errorLabel_);
+    column->addLayout(storage);
+
+    // Recent captures and the kind filter.
+    auto* recentRow = new QHBoxLayout;
+    recentRow->addWidget(headingLabel(QStringLiteral("Recent captures"), 18, this));
+    recentRow->addStretch();
+    kindButtons_ = new QButtonGroup(this);
+    const std::pair<QString, int> kinds[] = {
+        {QStringLiteral("All"), -1}, {QStringLiteral("Screen"), int(CaptureKind::screen)},
+        {QStringLiteral("Camera"), int(CaptureKind::camera)}};
+    for (const auto& [label, id] : kinds) {
+        auto* button = new QToolButton(this);
+        button->setText(label);
+        button->setCheckable(true);
+        button->setChecked(id < 0);
+        kindButtons_->addButton(button, id);
+        recentRow->addWidget(button);
+    }
+    connect(kindButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+        setKind(id < 0 ? std::nullopt : std::optional(CaptureKind(id)));
+    });
+    column->addLayout(recentRow);
+    onlyChecked_ = new QCheckBox(QStringLiteral("Only checked windows"), this);
+    onlyChecked_->setVisible(false);
+    connect(onlyChecked_, &QCheckBox::toggled, this, [this](bool on) { setOnlyCheckedWindows(on); });
+    column->addWidget(onlyChecked_);
+
+    model_ = new CapturesModel(
+        [calendar = tracker_.calendar()](Date date) { return captureTimeText(calendar, date); }, this);
+    grid_ = new QListView(this);
+    grid_->setViewMode(QListView::IconMode);
+    grid_->setFlow(QListView::LeftToRight);
+    grid_->setWrapping(true);
+    grid_->setResizeMode(QListView::Adjust);
+    grid_->setMovement(QListView::Static);
+    grid_->setUniformItemSizes(true);
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setFrameShape(QFrame::NoFrame);
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new CaptureCardDelegate(grid_));
+    grid_->setAccessibleName(QStringLiteral("Recent captures"));
+    connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (actions_.reveal)
+            actions_.reveal(index.data(CapturesModel::pathRole).toString());
+    });
+    column->addWidget(grid_, 1);
+
+    empty_ = new QWidget(this);
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(6);
+    emptyTitle_ = headingLabel(QString(), 15, empty_);
+    emptyHint_ = captionLabel(QString(), Palette::muted(), empty_);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyColumn->addWidget(emptyHint_);
+    column->addWidget(empty_);
+    column->addStretch();
+
+    connect(&tracker_, &Tracker::captureLibraryRevisionChanged, this, &CapturesPage::reload);
+    connect(&tracker_, &Tracker::captureLibraryErrorChanged, this, &CapturesPage::syncError);
+    connect(&tracker_, &Tracker::dataChanged, this, &CapturesPage::syncSettings);
+    syncSettings();
+    refilter();
+}
+
+void CapturesPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tracker_.applyCaptureRetention(true);
+    reload();
+}
+
+void CapturesPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutGrid();
+}
+
+void CapturesPage::layoutGrid()
+{
+    // Adaptive columns at least 180 pt wide, sharing the width.
+    const int width = std::max(kCardMinimumWidth, grid_->viewport()->width() - 1);
+    const int columns = std::max(1, (width + kGridSpacing) / (kCardMinimumWidth + kGridSpacing));
+    const int cardWidth = (width - (columns - 1) * kGridSpacing) / columns - 1;
+    const int cardHeight = CaptureCardDelegate().sizeHint(QStyleOptionViewItem(), {}).height();
+    grid_->setGridSize(QSize(cardWidth + kGridSpacing, cardHeight + kGridSpacing));
+    grid_->setIconSize(QSize(cardWidth, cardHeight));
+}
+
+void CapturesPage::reload()
+{
+    const Outcome<std::vector<CaptureFile>> listed =
+        CaptureLibrary::besideDataFile(tracker_.file()).list(kCapturesListed);
+    if (listed) {
+        captures_ = listed.value();
+        error_.reset();
+    } else {
+        error_ = listed.error();
+    }
+    syncError();
+    refilter();
+}
+
+void CapturesPage::setKind(std::optional<CaptureKind> kind)
+{
+    kind_ = kind;
+    if (QAbstractButton* button = kindButtons_->button(kind ? int(*kind) : -1))
+        button->setChecked(true);
+    onlyChecked_->setVisible(kind_ == CaptureKind::screen);
+    refilter();
+}
+
+void CapturesPage::setOnlyCheckedWindows(bool only)
+{
+    onlyCheckedWindows_ = only;
+    if (onlyChecked_->isChecked() != only)
+        onlyChecked_->setChecked(only);
+    refilter();
+}
+
+QString CapturesPage::errorText() const { return errorLabel_->text(); }
+
+void CapturesPage::refilter()
+{
+    model_->setCaptures(filteredCaptures(captures_, kind_, onlyCheckedWindows_));
+    const bool none = model_->rowCount() == 0;
+    grid_->setVisible(!none);
+    empty_->setVisible(none);
+    emptyTitle_->setText(emptyCapturesTitle(kind_));
+    emptyHint_->setText(emptyCapturesHint(kind_, onlyCheckedWindows_));
+    layoutGrid();
+}
+
+void CapturesPage::syncSettings()
+{
+    const AccountabilityPreferences preferences = tracker_.accountabilityPreferences();
+    keepScreen_->setChecked(preferences.saveScreenSamples.value_or(false));
+    keepCamera_->setChecked(preferences.saveCameraSamples.value_or(false));
+    const std::optional<int> days = keepForDays(preferences);
+    keepFor_->setCurrentIndex(days ? keepFor_->findData(*days) : -1);
+}
+
+void CapturesPage::syncError()
+{
+    // The page's own error first; the library's save and pruning errors otherwise.
+    const std::optional<QString> shown = error_ ? error_ : tracker_.captureLibraryError();
+    errorLabel_->setText(shown.value_or(QString()));
+    errorLabel_->setVisible(shown.has_value());
+}
+
+} // namespace plomvex

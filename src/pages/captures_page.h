@@ -1,0 +1,101 @@
+#pragma once
+
+#include "checks/camera/captures_content.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListView;
+
+namespace plomvex {
+
+class Calendar;
+class Tracker;
+
+// The shown captures; a card's picture is read from its file the first time the card is
+// painted, and kept while the list holds it.
+class CapturesModel final : public QAbstractListModel {
+public:
+    enum Role { titleRole = Qt::UserRole + 1, timeRole, kindRole, imageRole, pathRole };
+
+    explicit CapturesModel(std::function<QString(Date)> timeText, QObject* parent = nullptr);
+
+    void setCaptures(std::vector<CaptureFile> captures);
+    const std::vector<CaptureFile>& captures() const { return captures_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<CaptureFile> captures_;
+    std::function<QString(Date)> timeText_;
+    mutable QHash<QString, QImage> images_;
+};
+
+// Paints one capture card: the picture filling a 108 pt area (or the kind's symbol
+// until it is read), then the title and the time.
+class CaptureCardDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The "Captures" page: the thumbnail settings and the newest captures as cards,
+// filtered by kind. Reloads when a capture is saved.
+class CapturesPage final : public QWidget {
+public:
+    struct Actions {
+        std::function<void(const QString& folder)> openFolder;
+        std::function<void(const QString& path)> reveal;
+    };
+    CapturesPage(Tracker& tracker, Actions actions, QWidget* parent = nullptr);
+
+    void reload();
+    void setKind(std::optional<CaptureKind> kind);
+    void setOnlyCheckedWindows(bool only);
+    const CapturesModel& model() const { return *model_; }
+    QString errorText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refilter();
+    void syncSettings();
+    void syncError();
+    void layoutGrid();
+
+    Tracker& tracker_;
+    Actions actions_;
+    std::vector<CaptureFile> captures_;
+    std::optional<QString> error_;
+    std::optional<CaptureKind> kind_;
+    bool onlyCheckedWindows_ = false;
+
+    QCheckBox* keepScreen_;
+    QCheckBox* keepCamera_;
+    QComboBox* keepFor_;
+    QLabel* errorLabel_;
+    QButtonGroup* kindButtons_;
+    QCheckBox* onlyChecked_;
+    QListView* grid_;
+    QWidget* empty_;
+    QLabel* emptyTitle_;
+    QLabel* emptyHint_;
+    CapturesModel* model_;
+};
+
+} // namespace plomvex

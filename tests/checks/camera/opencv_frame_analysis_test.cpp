@@ -1,0 +1,92 @@
+#include "bench/fixtures/camera_scenes.h"
+#include "checks/camera/frame_analysis.h"
+#include "checks/camera/paper_work.h"
+#include "platform/linux/opencv_frame_detectors.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+// Real OpenCV detectors on frames drawn here: a desk, a page, a stroke, a face, a hand.
+namespace plomvex {
+namespace {
+
+using fixtures::cameraFrame;
+using fixtures::deskScene;
+using fixtures::drawFace;
+using fixtures::drawHand;
+using fixtures::drawPage;
+using fixtures::drawStroke;
+
+class OpenCvFrameAnalysisTest : public ::testing::Test {
+protected:
+    OpenCvFrameDetectors detectors;
+    DetectorFrameAnalyzer analyzer{detectors};
+
+    PaperWorkFrame read(const cv::Mat& picture)
+    {
+        Outcome<PaperWorkFrame> frame = analyzer.readPaperFrame(cameraFrame(picture));
+        EXPECT_TRUE(frame) << frame.error().toStdString();
+        return frame ? frame.value() : PaperWorkFrame{};
+    }
+};
+
+TEST_F(OpenCvFrameAnalysisTest, APageThenAStrokeOnItIsPaperWork)
+{
+    cv::Mat page = deskScene();
+    drawPage(page);
+    cv::Mat written = page.clone();
+    drawStroke(written);
+
+    const PaperWorkFrame before = read(page);
+    ASSERT_EQ(before.pages.size(), 1u);
+    const QRectF drawn(170 / 640.0, 1 - 410 / 480.0, 300 / 640.0, 320 / 480.0);
+    EXPECT_GT(before.pages[0].intersected(drawn).width() * before.pages[0].intersected(drawn).height(),
+              0.9 * drawn.width() * drawn.height());
+    EXPECT_EQ(framingAdvice(before.pages, before.hands), PaperFraming::showHand);
+
+    EXPECT_TRUE(paperWorkSeen({before, before, read(written)}));
+    EXPECT_FALSE(paperWorkSeen({before, before, before})) << "an unchanged page is no work";
+    cv::Mat lightsOn = page.clone();
+    lightsOn += cv::Scalar(25, 25, 25);
+    EXPECT_FALSE(paperWorkSeen({before, read(lightsOn)})) << "the whole picture brightening is no work";
+}
+
+TEST_F(OpenCvFrameAnalysisTest, TheFaceCascadeFindsADrawnFace)
+{
+    cv::Mat face = deskScene();
+    drawFace(face);
+    Outcome<PresenceFindings> found = analyzer.presence(cameraFrame(face), true);
+    ASSERT_TRUE(found) << found.error().toStdString();
+    EXPECT_TRUE(found.value().face);
+    EXPECT_FALSE(found.value().phone) << "no classifier, so never a phone";
+
+    cv::Mat page = deskScene();
+    drawPage(page);
+    EXPECT_FALSE(analyzer.presence(cameraFrame(page), false).value().face);
+
+    OpenCvFrameDetectors missing(QStringLiteral("/nonexistent/cascade.xml"));
+    EXPECT_FALSE(DetectorFrameAnalyzer(missing).presence(cameraFrame(face), false));
+}
+
+TEST_F(OpenCvFrameAnalysisTest, ADrawnHandGivesAHandPointOnItsPalm)
+{
+    cv::Mat picture = deskScene();
+    drawPage(picture);
+    drawHand(picture, {320, 330});
+    const PaperWorkFrame frame = read(picture);
+    ASSERT_EQ(frame.hands.size(), 1u);
+    EXPECT_TRUE(frame.hands[0].support) << "read from the gaps between the fingers";
+    const QPointF point = frame.hands[0].point();
+    EXPECT_NEAR(point.x(), 320 / 640.0, 0.06);
+    EXPECT_NEAR(point.y(), 1 - 300 / 480.0, 0.08);
+    EXPECT_EQ(framingAdvice(frame.pages, frame.hands), PaperFraming::ready);
+
+    // A round skin blob (a cheek, a fist) has no finger gaps and is not read as a hand.
+    cv::Mat blob = deskScene();
+    cv::circle(blob, {320, 240}, 60, cv::Scalar(224, 172, 140), cv::FILLED);
+    EXPECT_TRUE(read(blob).hands.empty());
+}
+
+} // namespace
+} // namespace plomvex

@@ -1,0 +1,119 @@
+#include "pages/captures_page.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/work_items_tracker_fixture.h"
+#include "platform/screen_frames.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+namespace plomvex {
+namespace {
+
+QImage picture(const QColor& colour)
+{
+    QImage image(320, 240, QImage::Format_RGB888);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.fillRect(80, 60, 160, 120, Qt::white);
+    return image;
+}
+
+class CapturesPageTest : public test::RecordPagesTest {
+protected:
+    void keepThumbnails()
+    {
+        seed([](TrackingData& data) {
+            AccountabilityPreferences preferences;
+            preferences.saveCameraSamples = true;
+            preferences.saveScreenSamples = true;
+            data.preferences = preferences;
+        });
+    }
+    void store(CaptureKind kind, std::optional<ScreenFrameRole> role = std::nullopt)
+    {
+        clock.advance(1); // names carry the time
+        tracker().saveCapture(frameFromImage(picture(kind == CaptureKind::camera ? Qt::darkGreen : Qt::darkBlue)),
+                              kind, role);
+    }
+    static QCheckBox* checkBox(QWidget& root, const QString& text)
+    {
+        for (QCheckBox* box : root.findChildren<QCheckBox*>())
+            if (box->text() == text)
+                return box;
+        return nullptr;
+    }
+};
+
+TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
+{
+    keepThumbnails();
+    store(CaptureKind::screen, ScreenFrameRole::checked);
+    store(CaptureKind::screen, ScreenFrameRole::snapshot);
+    store(CaptureKind::camera);
+    CapturesPage page(tracker(), {});
+    page.resize(900, 700);
+    page.show();
+    ASSERT_EQ(page.model().rowCount(), 3);
+    EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Camera");
+    EXPECT_FALSE(page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
+
+    page.setKind(CaptureKind::screen);
+    page.setOnlyCheckedWindows(true);
+    ASSERT_EQ(page.model().rowCount(), 1);
+    EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Checked window");
+    page.setKind(std::nullopt);
+    EXPECT_EQ(page.model().rowCount(), 3) << "the hidden toggle no longer filters";
+
+    store(CaptureKind::camera);
+    EXPECT_EQ(page.model().rowCount(), 4) << "a saved capture appears without user action";
+}
+
+TEST_F(CapturesPageTest, SettingsWriteThroughTheTracker)
+{
+    seed([](TrackingData& data) {
+        AccountabilityPreferences preferences;
+        preferences.captureDays = 3;
+        data.preferences = preferences;
+    });
+    CapturesPage page(tracker(), {});
+    QComboBox* keepFor = page.findChild<QComboBox*>();
+    ASSERT_TRUE(keepFor);
+    EXPECT_EQ(keepFor->currentIndex(), -1) << "3 days is none of the options";
+    emit keepFor->activated(1);
+    EXPECT_EQ(tracker().accountabilityPreferences().captureDays, 7);
+
+    QCheckBox* keepCamera = checkBox(page, QStringLiteral("Keep camera thumbnails"));
+    ASSERT_TRUE(keepCamera);
+    EXPECT_FALSE(keepCamera->isChecked());
+    keepCamera->click();
+    EXPECT_EQ(tracker().accountabilityPreferences().saveCameraSamples, true);
+    keepCamera->click();
+    EXPECT_EQ(tracker().accountabilityPreferences().saveCameraSamples, false) << "off is stored, not absent";
+}
+
+TEST_F(CapturesPageTest, RendersCards)
+{
+    const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PLOMVEX_RENDER_DIR not set";
+    keepThumbnails();
+    for (int n = 0; n < 5; ++n)
+        store(n % 2 ? CaptureKind::camera : CaptureKind::screen,
+              n % 2 ? std::nullopt : std::optional(ScreenFrameRole::checked));
+    CapturesPage page(tracker(), {});
+    page.setPalette(darkPalette(accentColor(AccentChoice::ember)));
+    page.setAutoFillBackground(true);
+    page.resize(820, 640);
+    page.show();
+    QApplication::processEvents();
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(page.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/captures-page.png")));
+}
+
+} // namespace
+} // namespace plomvex
