@@ -52,10 +52,11 @@ QLabel* headingLabel(const QString& text, int pixelSize, QWidget* parent)
 // Abbreviated month, day, and the time with seconds as the user's locale writes it.
 QString captureTimeText(const Calendar& calendar, Date date)
 {
-    const QLocale locale;
+    const QLocale& locale = calendar.locale();
     const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-    return locale.toString(calendar.toDateTime(date),
-                           twelveHour ? QStringLiteral("MMM d, h:mm:ss AP") : QStringLiteral("MMM d, HH:mm:ss"));
+    return locale.toString(calendar.localDate(date), QStringLiteral("MMM d")) + QStringLiteral(", ")
+           + locale.toString(calendar.localTime(date),
+                             twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -116,7 +117,7 @@ QVariant CapturesModel::data(const QModelIndex& index, int role) const
 QSize CaptureCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const int line = option.fontMetrics.height();
-    return QSize(kCardMinimumWidth, kImageHeight + 2 * kCaptionPadding + 2 * line + 3);
+    return QSize(cardWidth, kImageHeight + 2 * kCaptionPadding + 2 * line + 3);
 }
 
 void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -284,7 +285,8 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFrameShape(QFrame::NoFrame);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new CaptureCardDelegate(grid_));
+    cards_ = new CaptureCardDelegate(grid_);
+    grid_->setItemDelegate(cards_);
     grid_->setAccessibleName(QStringLiteral("Recent captures"));
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (actions_.reveal)
@@ -329,9 +331,12 @@ void CapturesPage::layoutGrid()
     const int width = std::max(kCardMinimumWidth, grid_->viewport()->width() - 1);
     const int columns = std::max(1, (width + kGridSpacing) / (kCardMinimumWidth + kGridSpacing));
     const int cardWidth = (width - (columns - 1) * kGridSpacing) / columns - 1;
-    const int cardHeight = CaptureCardDelegate().sizeHint(QStyleOptionViewItem(), {}).height();
+    cards_->cardWidth = cardWidth;
+    QStyleOptionViewItem option;
+    option.initFrom(grid_);
+    const int cardHeight = cards_->sizeHint(option, {}).height();
     grid_->setGridSize(QSize(cardWidth + kGridSpacing, cardHeight + kGridSpacing));
-    grid_->setIconSize(QSize(cardWidth, cardHeight));
+    grid_->doItemsLayout();
 }
 
 void CapturesPage::reload()

@@ -48,6 +48,7 @@ private:
 class CaptureCardDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    int cardWidth = 180; // the grid's column width
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
@@ -92,6 +93,7 @@ private:
     QButtonGroup* kindButtons_;
     QCheckBox* onlyChecked_;
     QListView* grid_;
+    CaptureCardDelegate* cards_;
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyHint_;
