@@ -50,6 +50,8 @@ struct CaptureMeter {
 
     // Adds the other meter's counts and keeps the later last frame.
     void merge(const CaptureMeter& other);
+    // "3 frames / 4 attempts", then " · Last at " and `timeText` of the last frame when there is one.
+    QString meterText(const std::function<QString(Date)>& timeText) const;
 
     bool operator==(const CaptureMeter&) const = default;
 };
@@ -133,6 +135,16 @@ public:
     void screenCheckTimedOut(const QUuid& token);
     void countWatchFailure();
     void setSuspended(bool suspended);
+
+    // The settings' screen operations (verification_settings.cpp): stores the automatic scope,
+    // stopping what a new scope replaces; checks the screen-recording access and says so.
+    void setAutomaticScreenScope(AutomaticScreenScope scope);
+    void requestScreenRecordingAccess();
+    // Camera permission for the settings' switches: each stores its flag only when the
+    // camera may be opened, and otherwise says in `failure` what to allow.
+    void enableMissedCheckInCamera();
+    void enableRecurringCameraChecks();
+    void requestCameraAccess();
 
     // Time-outs, permissions, settings panes and background recognition.
     void armScreenTimeout(const QUuid& token);

@@ -85,6 +85,11 @@ const QHash<QString, char16_t>& symbolTable()
         {"eye", 0xf06e},
         {"doc.text", 0xf15c},
         {"record.circle", 0xf192},
+        // verification
+        {"text.viewfinder", 0xf002},
+        {"checkmark.magnifyingglass", 0xf00e},
+        {"info.circle", 0xf05a},
+        {"display", 0xf108},
     };
     return table;
 }

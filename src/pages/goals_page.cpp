@@ -9,6 +9,7 @@
 #include "engine/tracker.h"
 #include "pages/goal_fields_view.h"
 #include "pages/planning_widgets.h"
+#include "pages/verification_views.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -507,7 +508,11 @@ void GoalsPage::askRemoval(const WeeklyGoal& goal)
 
 QWidget* makeGoalsPage(const Dashboard::PageContext& context)
 {
-    return new GoalsPage(context.tracker, context.parent);
+    auto* page = new GoalsPage(context.tracker, context.parent);
+    auto* settings = new PanelCard(page);
+    settings->layout()->addWidget(new AccountabilitySettings(context.tracker, settings));
+    page->setSettingsSection(settings);
+    return page;
 }
 
 } // namespace plomvex

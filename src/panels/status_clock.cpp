@@ -6,6 +6,7 @@
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
+#include "pages/verification_views.h"
 #include "panels/check_in_notice.h"
 #include "panels/panel_widgets.h"
 #include "panels/panel_window.h"
@@ -220,7 +221,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     box->addWidget(namingRows_);
     rows->addWidget(listBox_);
 
-    verification_ = new QWidget(body); // filled by the verification settings when they exist
+    verification_ = new QWidget(body); // holds the verification controls
     verification_->setLayout(new QVBoxLayout());
     verification_->layout()->setContentsMargins(0, 0, 0, 0);
     rows->addWidget(verification_);
@@ -459,6 +460,7 @@ StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, 
             self->panel_->makeKey();
     };
     view_ = new StatusClockView(tracker_, std::move(actions), panel_);
+    view_->setVerificationControls(new VerificationControls(tracker_));
     panel_->setContent(view_);
     connect(&tracker_, &Tracker::dataChanged, this, [this] {
         setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
