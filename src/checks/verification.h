@@ -140,11 +140,6 @@ public:
     // stopping what a new scope replaces; checks the screen-recording access and says so.
     void setAutomaticScreenScope(AutomaticScreenScope scope);
     void requestScreenRecordingAccess();
-    // Camera permission for the settings' switches: each stores its flag only when the
-    // camera may be opened, and otherwise says in `failure` what to allow.
-    void enableMissedCheckInCamera();
-    void enableRecurringCameraChecks();
-    void requestCameraAccess();
 
     // Time-outs, permissions, settings panes and background recognition.
     void armScreenTimeout(const QUuid& token);

@@ -7,21 +7,6 @@ namespace plomvex {
 namespace {
 const QString kScreenRecordingAvailable = QStringLiteral("Screen Recording available");
 const QString kScreenRecordingRefused = QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording, then reopen it.");
-const QString kMissedCheckInCameraRefused =
-    QStringLiteral("Allow PLOMVEX camera access in macOS Privacy & Security to enable missed check-in analysis.");
-const QString kRecurringCameraRefused =
-    QStringLiteral("Allow PLOMVEX camera access in macOS Privacy & Security to enable recurring camera checks.");
-
-// Stores one camera flag: on only when the camera may be opened, else off with the refusal.
-void storeCameraFlag(Tracker& tracker, std::optional<bool> AccountabilityPreferences::*flag, const QString& refusal)
-{
-    const bool granted = tracker.cameraAccessAvailable();
-    AccountabilityPreferences preferences = tracker.accountabilityPreferences();
-    preferences.*flag = granted;
-    tracker.applyPreferences(preferences);
-    if (!granted)
-        tracker.setFailure(refusal);
-}
 } // namespace
 
 QString CaptureMeter::meterText(const std::function<QString(Date)>& timeText) const
@@ -65,28 +50,6 @@ void Verification::requestScreenRecordingAccess()
     tracker->setScreenStatus(granted ? kScreenRecordingAvailable : kScreenRecordingRefused);
     if (!granted)
         openPrivacySettings(QStringLiteral("ScreenCapture"));
-}
-
-// No camera service answers here yet, so the camera counts as refused until one does.
-void Verification::enableMissedCheckInCamera()
-{
-    if (tracker)
-        storeCameraFlag(*tracker, &AccountabilityPreferences::inactivityCamera, kMissedCheckInCameraRefused);
-}
-
-void Verification::enableRecurringCameraChecks()
-{
-    if (tracker)
-        storeCameraFlag(*tracker, &AccountabilityPreferences::periodicCamera, kRecurringCameraRefused);
-}
-
-void Verification::requestCameraAccess()
-{
-    if (!tracker)
-        return;
-    refreshPermissions();
-    if (!tracker->cameraAccessAvailable())
-        openPrivacySettings(QStringLiteral("Camera"));
 }
 
 } // namespace plomvex

@@ -217,33 +217,17 @@ void enableForegroundScreenChecks(Tracker& tracker)
 
 void togglePaperWork(Tracker& tracker)
 {
-    if (!tracker.activeItemIsSchool())
-        return;
-    const bool wasOn = tracker.paperModeActive();
-    tracker.setPaperWork(!wasOn, tracker.currentDate());
-    if (wasOn)
-        tracker.setCaptureStatus(QStringLiteral("Paper work off"));
-    else
-        openPaperGuide(tracker);
+    tracker.verification().togglePaperWork();
 }
 
 void openPaperGuide(Tracker& tracker)
 {
-    if (!tracker.paperModeActive())
-        return;
-    if (!tracker.cameraAccessAvailable()) {
-        tracker.setCaptureStatus(QStringLiteral("Allow Camera access to open the paper guide"));
-        tracker.verification().requestCameraAccess();
-    }
+    tracker.verification().openPaperGuide();
 }
 
 void checkCameraNow(Tracker& tracker)
 {
-    if (!tracker.accountabilityPreferences().cameraChecks || tracker.verification().screenSuspended ||
-        !tracker.data().active)
-        return;
-    if (!tracker.cameraAccessAvailable())
-        tracker.setCaptureStatus(QStringLiteral("Camera permission unavailable"));
+    tracker.verification().checkCameraNow();
 }
 
 } // namespace plomvex
