@@ -26,11 +26,15 @@ struct MeetingNoteCard {
     QString title;
     QString detail;              // saved date, then " · " and the work item's name when it exists
     std::optional<QString> body; // only a non-empty body
+
+    bool operator==(const MeetingNoteCard&) const = default;
 };
 
 struct MeetingNotesContent {
     bool showsEmpty = false;
     std::vector<MeetingNoteCard> cards;
+
+    bool operator==(const MeetingNotesContent&) const = default;
 };
 
 MeetingNotesContent meetingNotesContent(const TrackingData& data, const Calendar& calendar);

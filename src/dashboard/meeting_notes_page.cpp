@@ -213,6 +213,9 @@ void MeetingNotesPage::askToDelete(const MeetingNote& note)
 void MeetingNotesPage::render()
 {
     const MeetingNotesContent content = meetingNotesContent(tracker_.data(), tracker_.calendar());
+    if (body_ && content == shown_)
+        return;
+    shown_ = content;
 
     delete body_;
     body_ = new QWidget(this);

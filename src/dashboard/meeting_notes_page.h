@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/meeting_notes_content.h"
 #include "dashboard/render_coalescer.h"
 #include "model/tracking_data.h"
 
@@ -53,6 +54,8 @@ private:
 };
 
 // The "Meeting notes" page: the notes as cards, latest saved first; new, open, delete.
+// The cards are rebuilt only when what they show changed, so an open note menu survives
+// the saves of a running session.
 class MeetingNotesPage : public QWidget {
     Q_OBJECT
 
@@ -72,6 +75,7 @@ private:
 
     Tracker& tracker_;
     QWidget* body_ = nullptr;
+    MeetingNotesContent shown_; // what body_ shows; an unchanged list is left as it is
     QPointer<MeetingEditor> editor_;
     QPointer<QMessageBox> confirmation_;
     RenderCoalescer rendering_{this, [this] { render(); }};

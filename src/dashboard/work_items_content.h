@@ -24,6 +24,8 @@ struct WorkItemTab {
     QString label;
     QString symbol;
     bool selected = false; // prominent, and marked selected for accessibility
+
+    bool operator==(const WorkItemTab&) const = default;
 };
 
 // The trailing control of a row.
@@ -36,6 +38,8 @@ struct WorkItemRow {
     WorkItemAction action = WorkItemAction::start;
     QString actionText;             // "Current", "Start" or "Switch"
     bool hasDivider = false;        // between rows only
+
+    bool operator==(const WorkItemRow&) const = default;
 };
 
 struct WorkItemsPageContent {
@@ -44,6 +48,8 @@ struct WorkItemsPageContent {
     QString emptyTitle; // "No {label} items yet"
     QString emptyHint;
     std::vector<WorkItemRow> rows;
+
+    bool operator==(const WorkItemsPageContent&) const = default;
 };
 
 // The work items page for the group in `workspace`; `activeItem` is the Tracker's active item.

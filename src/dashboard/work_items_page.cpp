@@ -60,6 +60,10 @@ void WorkItemsPage::render()
     const std::optional<WorkItem> active = tracker_.activeItem();
     const WorkItemsPageContent content = workItemsPageContent(tracker_.data(), workspace(), active);
     const QColor accent = accentColor(accentChoice(tracker_.data()));
+    if (body_ && content == shown_ && accent == shownAccent_)
+        return;
+    shown_ = content;
+    shownAccent_ = accent;
 
     delete body_;
     body_ = new QWidget(this);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "dashboard/render_coalescer.h"
+#include "dashboard/work_items_content.h"
 #include "model/tracking_data.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +17,9 @@ struct PageContext;
 }
 
 // The "Work items" page: the group tabs and the items of the chosen group, each with
-// Edit and Start, Switch or Current. Redraws whenever the Tracker publishes a change.
+// Edit and Start, Switch or Current. A Tracker change redraws the list only when what it
+// shows changed, so the frequent saves of a running session leave the rows (and an open
+// menu or a focused button) alone.
 class WorkItemsPage : public QWidget {
     Q_OBJECT
 
@@ -42,6 +46,8 @@ private:
     std::function<WorkGroup()> getWorkspace_;
     std::function<void(WorkGroup)> setWorkspace_;
     QWidget* body_ = nullptr;
+    WorkItemsPageContent shown_;
+    QColor shownAccent_;
     RenderCoalescer rendering_{this, [this] { render(); }};
 };
 

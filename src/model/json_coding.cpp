@@ -78,6 +78,7 @@ template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <typename T> struct IsVector : std::false_type {};
 template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
+template <typename T> struct IsVector<SharedList<T>> : std::true_type {};
 template <typename T> struct IsSet : std::false_type {};
 template <typename T> struct IsSet<std::set<T>> : std::true_type {};
 template <typename T> struct IsMap : std::false_type {};

@@ -6,6 +6,7 @@
 #include "model/note_records.h"
 #include "model/outcome.h"
 #include "model/planning_records.h"
+#include "model/shared_list.h"
 #include "model/wellness_records.h"
 #include "model/work_records.h"
 
@@ -20,10 +21,11 @@ namespace plomvex {
 
 // Everything the application keeps between runs; the content of the data file.
 // Fields in their stored order. A default-constructed value is the empty record:
-// `items` and `completed` empty, every other field absent.
+// `items` and `completed` empty, every other field absent. Copies share the completed sessions,
+// so the working copy made for each change costs pointers, not the history.
 struct TrackingData {
     std::vector<WorkItem> items;                                   // 1
-    std::vector<Session> completed;                                // 2
+    SharedList<Session> completed;                                 // 2 shared between copies
     std::optional<Session> active;                                 // 3
     std::optional<std::vector<WorkBlock>> blocks;                  // 4
     std::optional<std::vector<BlockCompletion>> completions;       // 5

@@ -204,6 +204,39 @@ TEST_F(TrackerUpdate, FailedSaveKeepsRecordCachesAndFile)
     EXPECT_EQ(tracker->report(ReportPeriod::week).total, cached.total + 5); // caches were cleared
 }
 
+// Copies of the record share their stored sessions: a change to one session reaches the
+// working copy only, and an earlier copy keeps what it had after the change is published.
+TEST_F(TrackerUpdate, AChangedStoredSessionReachesOnlyTheWorkingCopy)
+{
+    const WorkItem study = item("Study");
+    auto tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.items.push_back(study);
+        for (Date start : {kStart - 7200, kStart - 3600}) {
+            Session done = session(study, start);
+            done.end = start + 1800;
+            d.completed.push_back(done);
+        }
+    }));
+    const TrackingData earlier = tracker->data();
+    const std::vector<Session> sessions(earlier.completed.begin(), earlier.completed.end());
+    const auto editFirst = [&](TrackingData& d) {
+        d.completed[0].end = kStart - 7200 + 60;
+        d.completed.push_back(session(study, kStart - 60));
+    };
+
+    fileSystem.failAt = Step::writeAll;
+    EXPECT_FALSE(tracker->update(editFirst));
+    EXPECT_EQ(std::vector<Session>(tracker->data().completed.begin(), tracker->data().completed.end()), sessions);
+
+    fileSystem.failAt = Step::none;
+    ASSERT_TRUE(tracker->update(editFirst));
+    EXPECT_EQ(tracker->data().completed[0].end, kStart - 7200 + 60);
+    EXPECT_EQ(tracker->data().completed.size(), 3u);
+    EXPECT_EQ(std::vector<Session>(earlier.completed.begin(), earlier.completed.end()), sessions);
+    EXPECT_EQ(loadTrackingData(dataFile).value(), tracker->data());
+}
+
 // The home page asks on every tick: its figures are computed once per ten-second bucket
 // of the clock, and again after every committed change.
 TEST_F(TrackerUpdate, HomeFiguresAreCachedPerClockBucketUntilAChange)

@@ -1,0 +1,66 @@
+#include "dashboard/meeting_notes_page.h"
+#include "dashboard/work_items_page.h"
+
+#include "work_items_tracker_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace plomvex {
+namespace {
+
+class ShortListsInPlace : public test::RecordPagesTest {};
+
+// The work items and meeting notes pages rebuild their rows only when what the rows show
+// changed: a save that leaves them alone (as the running session's every 15 s) keeps the
+// row widgets, with any open menu or focus in them.
+TEST_F(ShortListsInPlace, RowsAreRebuiltOnlyWhenWhatTheyShowChanged)
+{
+    addItem(QStringLiteral("Job"), WorkGroup::quarnel);
+    MeetingNote note;
+    note.id = QUuid::createUuid();
+    note.title = QStringLiteral("Standup");
+    seed([&](TrackingData& data) { data.meetingNotes = std::vector<MeetingNote> {note}; });
+
+    struct Case {
+        const char* name;
+        std::function<QWidget*(Tracker&)> make;
+        QString row;                             // the object name of a row
+        std::function<void(TrackingData&)> shown; // a change the row shows
+        QString shownText;
+    };
+    const Case cases[] = {
+        {"work items", [](Tracker& t) { return new WorkItemsPage(t); }, QStringLiteral("workItemRow"),
+         [&](TrackingData& d) { d.items.at(0).name = QStringLiteral("Job two"); }, QStringLiteral("Job two")},
+        {"meeting notes", [](Tracker& t) { return new MeetingNotesPage(t); }, QStringLiteral("noteCard"),
+         [&](TrackingData& d) { d.meetingNotes->at(0).title = QStringLiteral("Retro"); }, QStringLiteral("Retro")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> page(c.make(tracker()));
+        page->show();
+        QPointer<QWidget> row = page->findChild<QWidget*>(c.row);
+        ASSERT_TRUE(row);
+
+        seed([](TrackingData& d) { d.homeDisplayName = QStringLiteral("Ana"); });
+        QApplication::processEvents();
+        EXPECT_TRUE(row) << "an unrelated change rebuilt the rows";
+
+        seed(c.shown);
+        QApplication::processEvents();
+        EXPECT_FALSE(row);
+        bool showsNew = false;
+        for (auto* label : page->findChildren<QLabel*>())
+            showsNew = showsNew || label->text() == c.shownText;
+        EXPECT_TRUE(showsNew);
+    }
+}
+
+} // namespace
+} // namespace plomvex
