@@ -6,7 +6,6 @@
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "dashboard/top_bar.h"
-#include "model/duration_text.h"
 
 #include <gtest/gtest.h>
 
@@ -186,16 +185,6 @@ TEST(DashboardState, CheckInNoticeAndFailureLine)
     EXPECT_FALSE(Dashboard::showsFailureLine(state, std::nullopt));
     state.showEditor = true;
     EXPECT_FALSE(Dashboard::showsFailureLine(state, QString("No")));
-}
-
-TEST(OverviewContent, TimerText)
-{
-    const struct {
-        double seconds;
-        const char* text;
-    } cases[] = {{-5, "00:00:00"}, {std::nan(""), "00:00:00"}, {3661.9, "01:01:01"}, {360000, "100:00:00"}, {59, "00:00:59"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(timerText(c.seconds), c.text) << c.seconds;
 }
 
 Report reportOf(std::vector<double> daySeconds, double total, qint64 sessions = 0, double longest = 0)

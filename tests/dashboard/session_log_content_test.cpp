@@ -1,7 +1,6 @@
 #include "dashboard/session_log_content.h"
 #include "dashboard/overview_content.h"
 #include "dashboard/session_log_texts.h"
-#include "model/duration_text.h"
 
 #include "support/fixtures.h"
 
@@ -148,19 +147,6 @@ TEST(SessionLogContent, DuplicateItemIdsStillNameTheRow)
     data.items = {first, twin};
     data.completed = {makeSession(first, kT, kT + 60)};
     EXPECT_EQ(sessionLogContent(data, kT, kUtc).rows.at(0).name, QStringLiteral("First"));
-}
-
-TEST(TimerText, FormatsHoursMinutesSeconds)
-{
-    struct Case {
-        double seconds;
-        const char* text;
-    };
-    for (const Case& c : {Case {-5, "00:00:00"}, Case {std::nan(""), "00:00:00"}, Case {3661.9, "01:01:01"},
-                          Case {360000, "100:00:00"}, Case {59, "00:00:59"},
-                          // Stored values gone wild stop at the far bound instead of wrapping negative.
-                          Case {1e300, "277777777777:46:40"}, Case {HUGE_VAL, "277777777777:46:40"}})
-        EXPECT_EQ(timerText(c.seconds), QString::fromUtf8(c.text)) << c.seconds;
 }
 
 } // namespace

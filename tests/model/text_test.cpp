@@ -83,6 +83,24 @@ TEST(DurationText, Table)
     }
 }
 
+TEST(TimerText, Table)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-5, "00:00:00"}, {std::nan(""), "00:00:00"}, {59, "00:00:59"}, {3661.9, "01:01:01"}, {360000, "100:00:00"},
+        // Stored values gone wild stop at the far bound instead of wrapping negative.
+        {1e300, "277777777777:46:40"}, {inf, "277777777777:46:40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(timerText(c.seconds), QString::fromUtf8(c.text));
+    }
+}
+
 TEST(InputChecks, ParseDecimal)
 {
     const QLocale german(QLocale::German, QLocale::Germany);

@@ -123,6 +123,9 @@ TEST(LocalSocketSingleInstanceTest, StuckClientsNeverHoldUpTheEventLoop)
         ASSERT_EQ(::write(stuck.back(), "s", 1), 1);
         QCoreApplication::processEvents();
     }
+    // Those past the cap are turned away at once, long before any deadline runs out.
+    ASSERT_TRUE(test::waitUntil([&] { return std::count_if(stuck.begin(), stuck.end(), closedByPeer) >= 4; }));
+    EXPECT_LT(elapsed.elapsed(), LocalSocketSingleInstance::kClientDeadlineMs) << "clients past the cap were kept";
     ASSERT_TRUE(test::waitUntil([&] { return ticks >= 10; }));
     // Ten ticks take 200 ms; a client waited on would take seconds.
     EXPECT_LT(elapsed.elapsed(), 1500) << "a client held up the event loop";
