@@ -35,8 +35,10 @@ std::vector<WorkItem> quickSwitchChoices(WorkGroup group, const std::vector<Work
 {
     constexpr size_t kRingChoices = 3;
     std::vector<WorkItem> choices;
+    // By id: two holds of one item, or two stored items sharing an id, would otherwise put
+    // the same work on the ring twice.
     const auto listed = [&](const WorkItem& item) {
-        return std::any_of(choices.begin(), choices.end(), [&](const WorkItem& c) { return c == item; });
+        return std::any_of(choices.begin(), choices.end(), [&](const WorkItem& c) { return c.id == item.id; });
     };
     if (currentAllowed && active && active->group == group)
         choices.push_back(*active);

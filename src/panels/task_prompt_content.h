@@ -24,7 +24,7 @@ QString offeredItemLine(const WorkItem& item);
 
 // Up to three ring choices of a group: the active item when `currentAllowed` and it is of
 // the group, then the items of the still valid holds, then the side's own choices, each
-// item once.
+// item id once.
 std::vector<WorkItem> quickSwitchChoices(WorkGroup group, const std::vector<WorkItem>& sideChoices,
                                          const std::vector<SwitchHold>& validHolds, const TrackingData& data,
                                          const std::optional<WorkItem>& active, bool currentAllowed);

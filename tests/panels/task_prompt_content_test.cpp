@@ -77,5 +77,22 @@ TEST(TaskPromptContentTest, QuickSwitchChoicesPutCurrentHoldsThenSideChoices)
     EXPECT_TRUE(quickSwitchChoices(WorkGroup::school, {}, {onSlides}, data, report, true).empty());
 }
 
+TEST(TaskPromptContentTest, QuickSwitchChoicesOfferEachItemIdOnce)
+{
+    // A file with a hold written twice and two stored items sharing an id.
+    const WorkItem report = test::makeItem(QStringLiteral("Report"), WorkGroup::quarnel);
+    WorkItem twin = report;
+    twin.name = QStringLiteral("Report (copy)");
+    const WorkItem mail = test::makeItem(QStringLiteral("Mail"), WorkGroup::quarnel);
+    TrackingData data;
+    data.items = {report, twin, mail};
+    const SwitchHold onReport {report.id, 0, 100, std::nullopt};
+
+    EXPECT_EQ(quickSwitchChoices(WorkGroup::quarnel, {twin, mail}, {onReport, onReport}, data, std::nullopt, false),
+              (std::vector<WorkItem> {report, mail}));
+    EXPECT_EQ(quickSwitchChoices(WorkGroup::quarnel, {twin}, {onReport}, data, twin, true), std::vector<WorkItem> {twin})
+        << "the current item stands for its id";
+}
+
 } // namespace
 } // namespace plomvex
