@@ -1,0 +1,330 @@
+#include "panels/pet_figure.h"
+
+#include "dashboard/palette.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <array>
+#include <cmath>
+#include <map>
+
+namespace plomvex {
+
+namespace {
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QPointF at(const QRectF& r, double fx, double fy)
+{
+    return {r.left() + fx * r.width(), r.top() + fy * r.height()};
+}
+
+// A soft ellipse standing in for a blurred one: full colour inside, fading over `blur`.
+void paintSoftEllipse(QPainter& painter, const QPointF& centre, double width, double height, const QColor& colour,
+                      double blur)
+{
+    const double rx = width / 2 + blur;
+    const double ry = height / 2 + blur;
+    painter.save();
+    painter.translate(centre);
+    painter.scale(1, ry / rx);
+    QRadialGradient gradient(QPointF(0, 0), rx);
+    const double inner = std::max(0.0, (width / 2 - blur) / rx);
+    gradient.setColorAt(0, colour);
+    gradient.setColorAt(inner, colour);
+    gradient.setColorAt(1, withAlpha(colour, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QPointF(0, 0), rx, rx);
+    painter.restore();
+}
+
+void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& colour)
+{
+    const double radius = std::min(rect.width(), rect.height()) / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(rect, radius, radius);
+}
+
+// --- the three cars, side on, facing right, in a 240 x 180 picture ---
+
+constexpr QSize kPictureSize {240, 180};
+
+struct CarLook {
+    QColor top;      // body gradient, top to bottom
+    QColor bottom;
+    QColor trim;     // stripe and rims
+    double roofTop;  // the roof's highest y
+    double roofFront;
+    double roofBack;
+    bool rounded;    // a bubble roof instead of a fastback
+    bool spoiler;
+};
+
+CarLook carLook(PetDesign design)
+{
+    switch (design) {
+    case PetDesign::graphiteGT:
+        return {rgbColor(0.36, 0.38, 0.41), rgbColor(0.13, 0.14, 0.16), rgbColor(1.0, 0.54, 0.34), 72, 160, 74, false,
+                false};
+    case PetDesign::silverCoupe:
+        return {rgbColor(0.90, 0.91, 0.93), rgbColor(0.55, 0.58, 0.62), rgbColor(0.54, 0.73, 1.0), 60, 166, 64, true,
+                false};
+    case PetDesign::forestTurbo:
+    case PetDesign::ember:
+        break;
+    }
+    return {rgbColor(0.25, 0.52, 0.33), rgbColor(0.08, 0.25, 0.14), rgbColor(0.98, 0.84, 0.38), 68, 158, 70, false,
+            true};
+}
+
+void paintWheel(QPainter& painter, const QPointF& centre, const QColor& rim)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rgbColor(0.07, 0.07, 0.08));
+    painter.drawEllipse(centre, 23, 23);
+    QRadialGradient hub(centre - QPointF(3, 3), 14);
+    hub.setColorAt(0, rgbColor(0.92, 0.93, 0.95));
+    hub.setColorAt(1, rgbColor(0.45, 0.47, 0.50));
+    painter.setBrush(hub);
+    painter.drawEllipse(centre, 12.5, 12.5);
+    painter.setPen(QPen(rim, 2.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, 12.5, 12.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(rgbColor(0.20, 0.21, 0.23));
+    painter.drawEllipse(centre, 3.5, 3.5);
+}
+
+QImage drawCar(PetDesign design)
+{
+    const CarLook look = carLook(design);
+    QImage image(kPictureSize * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    paintSoftEllipse(painter, QPointF(120, 163), 196, 14, withAlpha(Qt::black, 0.30), 6);
+
+    // Cabin and glass.
+    QPainterPath cabin;
+    cabin.moveTo(look.roofBack - 30, 108);
+    if (look.rounded) {
+        cabin.cubicTo(look.roofBack - 14, look.roofTop + 8, look.roofBack + 10, look.roofTop, 112, look.roofTop);
+        cabin.cubicTo(142, look.roofTop, look.roofFront - 6, look.roofTop + 10, look.roofFront + 28, 108);
+    } else {
+        cabin.cubicTo(look.roofBack - 6, look.roofTop + 14, look.roofBack + 20, look.roofTop, 116, look.roofTop);
+        cabin.lineTo(look.roofFront - 22, look.roofTop + 1);
+        cabin.cubicTo(look.roofFront - 8, look.roofTop + 4, look.roofFront + 18, 100, look.roofFront + 34, 108);
+    }
+    cabin.closeSubpath();
+    QLinearGradient cabinFill(0, look.roofTop, 0, 108);
+    cabinFill.setColorAt(0, look.top.lighter(112));
+    cabinFill.setColorAt(1, look.top);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cabinFill);
+    painter.drawPath(cabin);
+
+    QPainterPath glass;
+    const double glassTop = look.roofTop + 7;
+    glass.moveTo(look.roofBack - 14, 106);
+    glass.cubicTo(look.roofBack - 2, glassTop + 10, look.roofBack + 18, glassTop, 116, glassTop);
+    glass.lineTo(look.roofFront - 20, glassTop);
+    glass.cubicTo(look.roofFront - 6, glassTop + 4, look.roofFront + 14, 98, look.roofFront + 22, 106);
+    glass.closeSubpath();
+    QLinearGradient glassFill(0, glassTop, 0, 106);
+    glassFill.setColorAt(0, rgbColor(0.70, 0.82, 0.92));
+    glassFill.setColorAt(1, rgbColor(0.20, 0.27, 0.36));
+    painter.setBrush(glassFill);
+    painter.drawPath(glass);
+    // The door pillar and a glint.
+    painter.setBrush(look.top);
+    painter.drawRect(QRectF(122, glassTop - 1, 6, 106 - glassTop + 1));
+    painter.setBrush(withAlpha(Qt::white, 0.45));
+    QPainterPath glint;
+    glint.moveTo(look.roofFront - 12, glassTop + 3);
+    glint.lineTo(look.roofFront - 2, glassTop + 3);
+    glint.lineTo(look.roofFront - 16, 103);
+    glint.lineTo(look.roofFront - 24, 103);
+    glint.closeSubpath();
+    painter.drawPath(glint);
+
+    // The body: a long rounded wedge over the wheels.
+    QPainterPath body;
+    body.moveTo(20, 132);
+    body.cubicTo(14, 118, 20, 106, 40, 103);
+    body.lineTo(200, 103);
+    body.cubicTo(222, 105, 230, 116, 228, 130);
+    body.cubicTo(227, 140, 220, 143, 210, 143);
+    body.lineTo(30, 143);
+    body.cubicTo(24, 143, 21, 139, 20, 132);
+    body.closeSubpath();
+    QLinearGradient bodyFill(0, 100, 0, 145);
+    bodyFill.setColorAt(0, look.top);
+    bodyFill.setColorAt(1, look.bottom);
+    painter.setBrush(bodyFill);
+    painter.drawPath(body);
+    painter.setPen(QPen(withAlpha(Qt::white, 0.35), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(44, 106), QPointF(198, 106));
+
+    // Wheel arches, stripe, lights, handle.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.bottom.darker(140));
+    painter.drawEllipse(QPointF(62, 143), 28, 26);
+    painter.drawEllipse(QPointF(180, 143), 28, 26);
+    painter.setBrush(look.trim);
+    painter.drawRoundedRect(QRectF(92, 121, 58, 4), 2, 2);
+    painter.setBrush(rgbColor(1.0, 0.93, 0.66));
+    painter.drawRoundedRect(QRectF(216, 110, 11, 7), 3, 3);
+    painter.setBrush(rgbColor(0.92, 0.22, 0.20));
+    painter.drawRoundedRect(QRectF(17, 110, 8, 7), 3, 3);
+    painter.setBrush(withAlpha(Qt::white, 0.55));
+    painter.drawRoundedRect(QRectF(136, 112, 10, 3), 1.5, 1.5);
+
+    if (look.spoiler) {
+        painter.setBrush(look.bottom);
+        painter.drawRect(QRectF(30, 90, 5, 14));
+        painter.setBrush(look.top.darker(115));
+        painter.drawRoundedRect(QRectF(16, 86, 34, 6), 3, 3);
+    }
+
+    paintWheel(painter, QPointF(62, 143), look.trim);
+    paintWheel(painter, QPointF(180, 143), look.trim);
+    return image;
+}
+
+} // namespace
+
+QPainterPath emberOutline(const QRectF& r)
+{
+    QPainterPath path;
+    path.moveTo(at(r, 0.50, 0.94));
+    path.cubicTo(at(r, 0.28, 0.95), at(r, 0.09, 0.85), at(r, 0.08, 0.63));
+    path.cubicTo(at(r, 0.06, 0.50), at(r, 0.17, 0.40), at(r, 0.25, 0.32));
+    path.quadTo(at(r, 0.31, 0.25), at(r, 0.35, 0.16));
+    path.quadTo(at(r, 0.47, 0.18), at(r, 0.51, 0.34));
+    path.cubicTo(at(r, 0.56, 0.24), at(r, 0.66, 0.22), at(r, 0.68, 0.10));
+    path.cubicTo(at(r, 0.72, 0.28), at(r, 0.85, 0.34), at(r, 0.89, 0.48));
+    path.cubicTo(at(r, 0.96, 0.62), at(r, 0.92, 0.76), at(r, 0.82, 0.85));
+    path.quadTo(at(r, 0.72, 0.94), at(r, 0.50, 0.94));
+    path.closeSubpath();
+    return path;
+}
+
+void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double phase, bool still, bool attentive)
+{
+    const double bob = still ? 0 : 4 * std::sin(3.2 * phase);
+    const bool blink = !still && std::fmod(phase, 4.6) < 0.14 && std::fmod(phase, 4.6) >= 0;
+    const double sway = still ? 0 : 4 * std::sin(1.7 * phase);
+    const double look = still ? 0 : 2 * std::sin(0.58 * phase);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSoftEllipse(painter, centre + QPointF(0, 0.53 * s), 0.68 * s, 0.13 * s, withAlpha(Qt::black, 0.24), 4);
+
+    painter.translate(centre + QPointF(0, bob - 4));
+    painter.rotate(sway);
+    const QRectF square(-s / 2, -s / 2, s, s);
+    const QPainterPath outline = emberOutline(square);
+
+    // The body's warm shadow, 4 pt down and softened.
+    painter.setPen(Qt::NoPen);
+    const QColor shadow = withAlpha(rgbColor(0.30, 0.10, 0.02), 0.11);
+    for (double spread : {6.0, 3.5, 1.5}) {
+        painter.setPen(QPen(shadow, spread * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(shadow);
+        painter.drawPath(outline.translated(0, 4));
+    }
+
+    QLinearGradient fill(square.topLeft(), square.bottomRight());
+    fill.setColorAt(0, rgbColor(1.0, 0.91, 0.70));
+    fill.setColorAt(0.5, rgbColor(1.0, 0.69, 0.43));
+    fill.setColorAt(1, rgbColor(0.95, 0.42, 0.22));
+    painter.setPen(QPen(withAlpha(Qt::white, 0.71), 1));
+    painter.setBrush(fill);
+    painter.drawPath(outline);
+
+    // The highlight, turned 29 degrees anticlockwise.
+    painter.save();
+    painter.translate(-0.17 * s, -0.22 * s);
+    painter.rotate(-29);
+    paintSoftEllipse(painter, QPointF(0, 0), 0.26 * s, 0.075 * s, withAlpha(Qt::white, 0.35), 1.3);
+    painter.restore();
+
+    // Eyes.
+    const double eyeWidth = 0.089 * s;
+    const double eyeHeight = blink ? 0.035 * s : 0.145 * s;
+    const double gap = 0.16 * s;
+    const QPointF eyesCentre(look, 0.072 * s);
+    for (int side : {-1, 1}) {
+        const double cx = eyesCentre.x() + side * (gap + eyeWidth) / 2;
+        const QRectF eye(cx - eyeWidth / 2, eyesCentre.y() - eyeHeight / 2, eyeWidth, eyeHeight);
+        paintCapsule(painter, eye, rgbColor(0.17, 0.075, 0.055));
+        if (!blink) {
+            painter.setBrush(withAlpha(Qt::white, 0.75));
+            painter.drawEllipse(QRectF(eye.left() + 1.5, eye.top() + 1.5, 1.5, 1.5));
+        }
+    }
+    // Mouth.
+    paintCapsule(painter, QRectF(-0.06 * s, 0.24 * s - 0.0235 * s, 0.12 * s, 0.047 * s),
+                 withAlpha(rgbColor(0.51, 0.22, 0.12), 0.74));
+    if (attentive) {
+        painter.setBrush(withAlpha(Qt::white, 0.94));
+        painter.drawEllipse(QPointF(0.44 * s, -0.34 * s), 4, 4);
+    }
+    painter.restore();
+}
+
+const QImage* petImage(PetDesign design)
+{
+    if (design == PetDesign::ember)
+        return nullptr;
+    static std::map<PetDesign, QImage> pictures;
+    auto found = pictures.find(design);
+    if (found == pictures.end())
+        found = pictures.emplace(design, drawCar(design)).first;
+    return found->second.isNull() ? nullptr : &found->second;
+}
+
+void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive)
+{
+    const double w = area.width();
+    const double h = area.height();
+    if (!picture) {
+        paintEmberPet(painter, area.center(), std::min(w, h) * 0.68, still ? 0 : t, still, attentive);
+        return;
+    }
+    const double sway = still ? 0 : 2 * std::sin(1.3 * t);
+    const double bob = still ? 0 : 4 * std::sin(2.4 * t);
+    const QSizeF box(0.82 * w, 0.64 * h);
+    const QSizeF natural = picture->deviceIndependentSize();
+    const QSizeF fitted = natural.scaled(box, Qt::KeepAspectRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(area.center() + QPointF(0, bob));
+    painter.rotate(sway);
+    const QRectF frame(-box.width() / 2, -box.height() / 2, box.width(), box.height());
+    const QRectF target(-fitted.width() / 2, -fitted.height() / 2, fitted.width(), fitted.height());
+    // The picture's drop shadow: black at 0.34, 4 pt down.
+    paintSoftEllipse(painter, QPointF(0, target.bottom() - fitted.height() * 0.06 + 4), fitted.width() * 0.8,
+                     fitted.height() * 0.08, withAlpha(Qt::black, 0.34), 6);
+    painter.drawImage(target, *picture);
+    if (attentive) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(frame.right() - 9, frame.top() + 3, 6, 6));
+    }
+    painter.restore();
+}
+
+} // namespace plomvex
