@@ -15,11 +15,11 @@
 #include "link/desktop_link.h"
 #include "pages/captures_page.h"
 #include "pages/planning_pages.h"
-#include "pages/blocker_settings_view.h"
+#include "pages/activity_page.h"
+#include "pages/companion_page.h"
 #include "panels/check_in_notice.h"
 #include "panels/paper_guide_window.h"
 #include "panels/work_choices.h"
-#include "pages/desktop_link_view.h"
 #include "platform/linux/avahi_service_advertiser.h"
 #include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"
@@ -243,10 +243,8 @@ int main(int argc, char** argv)
             return new ReminderComposer(context.tracker, *reminders, *context.tracker.reminderDraft(), context.close,
                                         context.parent);
         });
-        // The browser blocker's controls belong on the activity page; until the rest of
-        // that page exists they are all it shows.
         window->setPageView(Dashboard::Page::activity, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
-            return new FocusBlockerView(context.tracker, fileManager, defaultNativeHostLocations(), context.parent);
+            return new ActivityView(context.tracker, fileManager, defaultNativeHostLocations(), context.parent);
         });
         window->setPageView(Dashboard::Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             CapturesPage::Actions actions;
@@ -256,10 +254,9 @@ int main(int argc, char** argv)
             actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
             return new CapturesPage(context.tracker, std::move(actions), context.parent);
         });
-        // The phone page starts with the pairing panel; the file exchange joins it there.
         window->setPageView(Dashboard::Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {
-            DesktopLink* bridge = context.tracker.phoneBridge();
-            return bridge ? new DesktopLinkView(*bridge, clipboard, context.parent) : nullptr;
+            return new DesktopCompanionView(context.tracker, context.tracker.phoneBridge(), clipboard,
+                                            desktopFileChoices(), context.parent);
         });
         return window;
     };

@@ -1,5 +1,6 @@
 #include "engine/tracker_fixture.h"
 #include "link/desktop_link.h"
+#include "link/recording_link.h"
 #include "link/wellness_rules.h"
 #include "platform/fake/fake_pairing_store.h"
 #include "support/wait_until.h"
@@ -9,21 +10,7 @@
 namespace plomvex {
 namespace {
 
-// A link that records what the bridge asks of it; the test sets the connected state.
-class RecordingLink final : public CompanionLink {
-public:
-    std::vector<QByteArray> starts;
-    int stops = 0;
-    std::vector<CompanionMessage> sent;
-
-    void start(const QByteArray& secret) override { starts.push_back(secret); }
-    void stop() override { ++stops; }
-    void send(const CompanionMessage& message) override { sent.push_back(message); }
-    void setConnected(bool connected)
-    {
-        publishStatus(QString::fromUtf8(connected ? "Connected" : "Waiting for iPhone"), connected);
-    }
-};
+using test::RecordingLink;
 
 class DesktopLinkTest : public test::TrackerTest {
 protected:

@@ -1,0 +1,267 @@
+#include "pages/activity_page.h"
+
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
+#include "dashboard/style_panel.h"
+#include "engine/tracker.h"
+#include "pages/blocker_settings_view.h"
+#include "pages/verification_views.h"
+#include "panels/check_in_content.h"
+#include "panels/work_menus.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace plomvex {
+
+namespace {
+constexpr int kPageSpacing = 17;
+constexpr int kCardSpacing = 12;
+constexpr int kRowSpacing = 10;
+constexpr int kTableRowSpacing = 6;
+constexpr int kRowPixels = 12;
+constexpr int kExpandedHeading = 20;
+constexpr int kCompactHeading = 14;
+
+void setColour(QLabel* label, const QColor& colour)
+{
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+void setCheckedIfChanged(QCheckBox* box, bool on)
+{
+    if (box->isChecked() != on)
+        box->setChecked(on);
+}
+
+QHBoxLayout* addRow(QVBoxLayout* column, QWidget* parent, QWidget** row = nullptr)
+{
+    auto* widget = new QWidget(parent);
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kRowSpacing);
+    column->addWidget(widget);
+    if (row)
+        *row = widget;
+    return layout;
+}
+} // namespace
+
+ActivityDetails::ActivityDetails(Tracker& tracker, bool expanded, QWidget* parent)
+    : QWidget(parent), tracker_(tracker), expanded_(expanded)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kTableRowSpacing + 2);
+    heading_ = makeTextLabel(QString(), expanded ? kExpandedHeading : kCompactHeading, QFont::DemiBold,
+                             Palette::text(), this);
+    heading_->setWordWrap(true);
+    layout->addWidget(heading_);
+    auto* table = new QGridLayout;
+    table->setContentsMargins(0, 0, 0, 0);
+    table->setVerticalSpacing(kTableRowSpacing);
+    table->setHorizontalSpacing(kRowSpacing);
+    table->setColumnStretch(1, 1);
+    int index = 0;
+    for (const QString& text : activityRowLabels()) {
+        QLabel* label = makeTextLabel(text, kRowPixels, QFont::Normal, Palette::muted(), this);
+        QLabel* value = makeTextLabel(QString(), kRowPixels, QFont::Normal, Palette::text(), this);
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        value->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->hide();
+        value->hide();
+        table->addWidget(label, index, 0);
+        table->addWidget(value, index, 1);
+        rows_.emplace(text, RowLabels {label, value});
+        ++index;
+    }
+    layout->addLayout(table);
+
+    for (auto signal : {&Tracker::dataChanged, &Tracker::nowChanged, &Tracker::snapshotChanged,
+                        &Tracker::presenceChanged, &Tracker::pendingEngagementChanged, &Tracker::screenVerdictChanged})
+        connect(&tracker_, signal, this, [this] { rendering_.schedule(); });
+    render();
+}
+
+QLabel* ActivityDetails::value(const QString& label) const
+{
+    const auto found = rows_.find(label);
+    return found == rows_.end() ? nullptr : found->second.value;
+}
+
+void ActivityDetails::render()
+{
+    ActivityDetailsInputs in = activityDetailsInputs(tracker_, expanded_);
+    in.locale = locale();
+    ActivityDetailsContent content = activityDetailsContent(in);
+    if (rendered_ && content == content_)
+        return;
+    rendered_ = true;
+    content_ = std::move(content);
+    setTextIfChanged(heading_, content_.heading);
+    setColour(heading_, content_.emberHeading ? Palette::ember() : Palette::text());
+    for (auto& [text, row] : rows_) {
+        const auto shown = std::find_if(content_.rows.begin(), content_.rows.end(),
+                                        [&](const ActivityRow& r) { return r.label == text; });
+        const bool visible = shown != content_.rows.end();
+        if (visible)
+            setTextIfChanged(row.value, shown->value);
+        row.label->setVisible(visible);
+        row.value->setVisible(visible);
+    }
+}
+
+ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHostLocations locations, QWidget* parent)
+    : QWidget(parent), tracker_(tracker)
+{
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(kPageSpacing);
+
+    // The activity card.
+    auto* activity = new PanelCard(this);
+    auto* activityLayout = static_cast<QVBoxLayout*>(activity->layout());
+    activityLayout->setSpacing(kCardSpacing);
+    details_ = new ActivityDetails(tracker_, true, activity);
+    activityLayout->addWidget(details_);
+    QHBoxLayout* confirm = addRow(activityLayout, activity, &confirmRow_);
+    auto* confirmButton = new ActionButton(QStringLiteral("Confirm I’m working"), false, confirmRow_);
+    neverDefault(confirmButton);
+    connect(confirmButton, &QPushButton::clicked, this, [this] { confirmPresenceNow(tracker_); });
+    confirm->addWidget(confirmButton);
+    confirm->addWidget(new QuietWorkMenu(tracker_, confirmRow_));
+    confirm->addStretch(1);
+    activityLayout->addWidget(makeHairline(activity));
+    activityToggle_ = new QCheckBox(QStringLiteral("Track activity signals"), activity);
+    connect(activityToggle_, &QCheckBox::clicked, this, [this](bool on) {
+        tracker_.setActivityEnabled(on);
+        rendering_.schedule(); // a refused change shows the stored value again
+    });
+    activityLayout->addWidget(activityToggle_);
+    QLabel* privacy = makeCaption(QStringLiteral("App names and input timings stay on this Mac. Session totals include "
+                                                 "activity measured while PLOMVEX is running."),
+                                  activity);
+    privacy->setWordWrap(true);
+    activityLayout->addWidget(privacy);
+    page->addWidget(activity);
+
+    // The hosted settings.
+    auto* blocker = new PanelCard(this);
+    blocker->layout()->addWidget(new FocusBlockerView(tracker_, fileManager, std::move(locations), blocker));
+    page->addWidget(blocker);
+    auto* settings = new PanelCard(this);
+    settings->layout()->addWidget(new AccountabilitySettings(tracker_, settings));
+    page->addWidget(settings);
+
+    // The location card.
+    auto* location = new PanelCard(this);
+    auto* locationLayout = static_cast<QVBoxLayout*>(location->layout());
+    locationLayout->setSpacing(kCardSpacing);
+    QHBoxLayout* header = addRow(locationLayout, location);
+    header->addWidget(makeTextLabel(QStringLiteral("School location"), 15, QFont::DemiBold, Palette::text(), location));
+    header->addStretch(1);
+    presence_ = makeCaption(QString(), location);
+    header->addWidget(presence_);
+    locationToggle_ = new QCheckBox(QStringLiteral("Use macOS Location Services"), location);
+    connect(locationToggle_, &QCheckBox::clicked, this, [this](bool on) {
+        if (tracker_.updateLocationEnabled(on))
+            tracker_.refreshPresence();
+        rendering_.schedule();
+    });
+    locationLayout->addWidget(locationToggle_);
+    locationCaption_ = makeCaption(QString(), location);
+    locationCaption_->setWordWrap(true);
+    locationLayout->addWidget(locationCaption_);
+    QHBoxLayout* siteButtons = addRow(locationLayout, location);
+    setHere_ = new ActionButton(QStringLiteral("Set school here"), false, location);
+    neverDefault(setHere_);
+    connect(setHere_, &QPushButton::clicked, this, [this] { tracker_.setSchoolHere(); });
+    clear_ = new ActionButton(QStringLiteral("Clear school location"), false, location);
+    neverDefault(clear_);
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        if (tracker_.updateClearingSchoolSite())
+            tracker_.refreshPresence();
+    });
+    siteButtons->addWidget(setHere_);
+    siteButtons->addWidget(clear_);
+    siteButtons->addStretch(1);
+    QHBoxLayout* coordinates = addRow(locationLayout, location);
+    latitude_ = new QLineEdit(location);
+    latitude_->setPlaceholderText(QStringLiteral("Latitude"));
+    latitude_->setAccessibleName(QStringLiteral("Latitude"));
+    longitude_ = new QLineEdit(location);
+    longitude_->setPlaceholderText(QStringLiteral("Longitude"));
+    longitude_->setAccessibleName(QStringLiteral("Longitude"));
+    save_ = new ActionButton(QStringLiteral("Save coordinates"), false, location);
+    neverDefault(save_);
+    connect(latitude_, &QLineEdit::textChanged, this, &ActivityView::syncSaveEnabled);
+    connect(longitude_, &QLineEdit::textChanged, this, &ActivityView::syncSaveEnabled);
+    connect(save_, &QPushButton::clicked, this, &ActivityView::saveCoordinates);
+    coordinates->addWidget(latitude_, 1);
+    coordinates->addWidget(longitude_, 1);
+    coordinates->addWidget(save_);
+    page->addWidget(location);
+    page->addStretch(1);
+
+    for (auto signal : {&Tracker::dataChanged, &Tracker::presenceChanged})
+        connect(&tracker_, signal, this, [this] { rendering_.schedule(); });
+    syncSaveEnabled();
+    render();
+}
+
+ActionButton* ActivityView::button(const QString& text) const
+{
+    for (ActionButton* candidate : findChildren<ActionButton*>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+QCheckBox* ActivityView::toggle(const QString& text) const
+{
+    for (QCheckBox* candidate : findChildren<QCheckBox*>())
+        if (candidate->text() == text)
+            return candidate;
+    return nullptr;
+}
+
+void ActivityView::saveCoordinates()
+{
+    if (!canSaveCoordinates(latitude_->text(), longitude_->text()))
+        return;
+    tracker_.setSchoolSite(parseCoordinate(latitude_->text()), parseCoordinate(longitude_->text()));
+    if (tracker_.failure())
+        return; // the dashboard shows why; the fields keep what was typed
+    latitude_->clear();
+    longitude_->clear();
+}
+
+void ActivityView::syncSaveEnabled()
+{
+    save_->setEnabled(canSaveCoordinates(latitude_->text(), longitude_->text()));
+}
+
+void ActivityView::render()
+{
+    content_ = activityPageContent(tracker_.data(), tracker_.activeItem().has_value(), tracker_.presence());
+    confirmRow_->setVisible(content_.offersConfirm);
+    setCheckedIfChanged(activityToggle_, content_.activityOn);
+    setCheckedIfChanged(locationToggle_, content_.locationOn);
+    setTextIfChanged(presence_, content_.presence);
+    setTextIfChanged(locationCaption_, content_.locationCaption);
+    setHere_->setEnabled(content_.setHereEnabled);
+    clear_->setVisible(content_.offersClear);
+}
+
+} // namespace plomvex

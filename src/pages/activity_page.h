@@ -1,0 +1,87 @@
+#pragma once
+
+#include "blocker/native_host_installer.h"
+#include "dashboard/render_coalescer.h"
+#include "pages/activity_content.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace plomvex {
+
+class ActionButton;
+class FileManager;
+class Tracker;
+
+// The live activity table: the evidence heading and the signal rows. Its rows are made
+// once and shown, hidden and retitled as the Tracker publishes.
+class ActivityDetails : public QWidget {
+    Q_OBJECT
+
+public:
+    ActivityDetails(Tracker& tracker, bool expanded, QWidget* parent = nullptr);
+    const ActivityDetailsContent& content() const { return content_; }
+    // The value label of a row (shown or not), for tests.
+    QLabel* value(const QString& label) const;
+
+private:
+    void render();
+
+    Tracker& tracker_;
+    const bool expanded_;
+    ActivityDetailsContent content_;
+    bool rendered_ = false;
+    QLabel* heading_;
+    struct RowLabels {
+        QLabel* label;
+        QLabel* value;
+    };
+    std::map<QString, RowLabels> rows_;
+    RenderCoalescer rendering_{this, [this] { render(); }};
+};
+
+// The activity page: the activity card, the browser blocker, the check-in and
+// verification settings and the school location card. Built once.
+class ActivityView : public QWidget {
+    Q_OBJECT
+
+public:
+    ActivityView(Tracker& tracker, FileManager& fileManager, NativeHostLocations locations, QWidget* parent = nullptr);
+
+    ActivityDetails* details() const { return details_; }
+    QLineEdit* latitude() const { return latitude_; }
+    QLineEdit* longitude() const { return longitude_; }
+    ActionButton* button(const QString& text) const;
+    QCheckBox* toggle(const QString& text) const;
+    const ActivityPageContent& content() const { return content_; }
+
+    // "Save coordinates": stores the typed site, then empties both fields unless it was refused.
+    void saveCoordinates();
+
+private:
+    void render();
+    void syncSaveEnabled();
+
+    Tracker& tracker_;
+    ActivityPageContent content_;
+    ActivityDetails* details_;
+    QWidget* confirmRow_;
+    QCheckBox* activityToggle_;
+    QLabel* presence_;
+    QCheckBox* locationToggle_;
+    QLabel* locationCaption_;
+    ActionButton* setHere_;
+    ActionButton* clear_;
+    QLineEdit* latitude_;
+    QLineEdit* longitude_;
+    ActionButton* save_;
+    RenderCoalescer rendering_{this, [this] { render(); }};
+};
+
+} // namespace plomvex

@@ -1,0 +1,233 @@
+#include "pages/companion_page.h"
+
+#include "engine/tracker_fixture.h"
+#include "link/companion_packet.h"
+#include "link/desktop_link.h"
+#include "link/recording_link.h"
+#include "pages/desktop_link_content.h"
+#include "pages/desktop_link_view.h"
+#include "platform/fake/fake_pairing_store.h"
+#include "platform/fake/fake_secret_clipboard.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+namespace plomvex {
+namespace {
+
+WellnessEntry entry(const QString& title, Date at, WellnessEntry::Kind kind = WellnessEntry::Kind::workout)
+{
+    WellnessEntry e;
+    e.id = QUuid::createUuid();
+    e.title = title;
+    e.at = at;
+    e.kind = kind;
+    return e;
+}
+
+class CompanionPageTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+        auto owned = std::make_unique<test::RecordingLink>();
+        link = owned.get();
+        bridge = std::make_unique<DesktopLink>(*tracker, std::move(owned), store, false);
+    }
+
+    // Panels that answer with the next path in `answers` (an empty one is a cancel).
+    CompanionFileChoices scriptedChoices()
+    {
+        const auto answer = [this](QWidget*, std::function<void(const QString&)> chosen) {
+            ++panelsShown;
+            const QString path = answers.empty() ? QString() : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            if (!path.isEmpty())
+                chosen(path);
+        };
+        return {answer, answer};
+    }
+
+    std::unique_ptr<DesktopCompanionView> makeView()
+    {
+        auto view = std::make_unique<DesktopCompanionView>(*tracker, bridge.get(), clipboard, scriptedChoices());
+        view->resize(900, 700);
+        view->show();
+        settle();
+        return view;
+    }
+
+    static void settle()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    static QPushButton* button(QWidget& root, const QString& text)
+    {
+        for (QPushButton* candidate : root.findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisibleTo(&root))
+                return candidate;
+        return nullptr;
+    }
+
+    static bool showsText(QWidget& root, const QString& text)
+    {
+        for (QLabel* label : root.findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(&root))
+                return true;
+        return false;
+    }
+
+    FakePairingStore store;
+    FakeSecretClipboard clipboard;
+    std::unique_ptr<Tracker> tracker;
+    test::RecordingLink* link = nullptr;
+    std::unique_ptr<DesktopLink> bridge;
+    std::vector<QString> answers;
+    int panelsShown = 0;
+};
+
+TEST(WellnessRows, MergedNewestFirstWithTheLinkedCopyWinningAndAtMostSixty)
+{
+    const Calendar calendar(QTimeZone::utc(), QLocale(QLocale::English, QLocale::UnitedStates));
+    TrackingData data;
+    EXPECT_TRUE(wellnessRows(data, calendar).empty());
+
+    WellnessEntry run = entry(QStringLiteral("Run"), test::utcDate(2026, 12, 16, 18, 14));
+    run.minutes = 45;
+    run.calories = 320;
+    WellnessEntry imported = run;
+    imported.title = QStringLiteral("Run (old copy)");
+    WellnessEntry cafe = entry(QStringLiteral("Café"), test::utcDate(2026, 12, 15, 9), WellnessEntry::Kind::place);
+    cafe.latitude = 45.5;
+    cafe.longitude = -73.25;
+    data.linkedWellness = std::vector<WellnessEntry> {run};
+    data.wellness = std::vector<WellnessEntry> {cafe, imported};
+    const std::vector<WellnessRow> rows = wellnessRows(data, calendar);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (WellnessRow {run.id, QStringLiteral("Run"), QStringLiteral("Workout · Dec 16, 2026, 6:14 PM"),
+                                     QStringLiteral("45 min"), QStringLiteral("320 kcal")}));
+    EXPECT_EQ(rows[1].caption, QStringLiteral("Place · Dec 15, 2026, 9:00 AM"));
+    EXPECT_FALSE(rows[1].minutes || rows[1].calories);
+
+    std::vector<WellnessEntry> many;
+    for (int index = 0; index < 75; ++index)
+        many.push_back(entry(QStringLiteral("Meal %1").arg(index), 1000.0 * index, WellnessEntry::Kind::meal));
+    data.linkedWellness.reset();
+    data.wellness = many;
+    const std::vector<WellnessRow> capped = wellnessRows(data, calendar);
+    ASSERT_EQ(capped.size(), 60u);
+    EXPECT_EQ(capped.front().title, QStringLiteral("Meal 74"));
+    EXPECT_EQ(capped.back().title, QStringLiteral("Meal 15"));
+}
+
+TEST_F(CompanionPageTest, ExportAndImportOutcomesReachTheStatusLineAndTheList)
+{
+    auto view = makeView();
+    EXPECT_TRUE(showsText(*view, QStringLiteral("No wellness entries imported yet.")));
+    EXPECT_TRUE(view->status().isEmpty());
+
+    answers = {dir.file("PLOMVEX-Work.json")};
+    button(*view, QStringLiteral("Export work summary"))->click();
+    EXPECT_EQ(view->status(), QString::fromUtf8(kWorkSummaryExported));
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kWorkSummaryExported)));
+    EXPECT_TRUE(QFile::exists(dir.file("PLOMVEX-Work.json")));
+
+    // A cancelled panel changes nothing.
+    answers = {QString()};
+    button(*view, QStringLiteral("Import wellness log"))->click();
+    EXPECT_EQ(panelsShown, 2);
+    EXPECT_EQ(view->status(), QString::fromUtf8(kWorkSummaryExported));
+
+    // The work summary carries no wellness: refused with its text.
+    answers = {dir.file("PLOMVEX-Work.json")};
+    button(*view, QStringLiteral("Import wellness log"))->click();
+    EXPECT_EQ(view->status(), QString::fromUtf8(kNoWellnessInPacket));
+
+    CompanionPacket packet;
+    packet.exportedAt = clock.now();
+    WellnessEntry swim = entry(QStringLiteral("Swim"), clock.now() - 3600);
+    swim.minutes = 30;
+    packet.wellness = {swim};
+    QFile file(dir.file("wellness.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodeCompanionPacket(packet).value());
+    file.close();
+    answers = {dir.file("wellness.json")};
+    button(*view, QStringLiteral("Import wellness log"))->click();
+    settle();
+    EXPECT_EQ(view->status(), QString::fromUtf8(kWellnessImported));
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Swim")));
+    EXPECT_TRUE(showsText(*view, QStringLiteral("30 min")));
+    EXPECT_FALSE(showsText(*view, QStringLiteral("No wellness entries imported yet.")));
+}
+
+TEST(DesktopLinkContent, CodeShownOnlyWhenAskedAndHeld)
+{
+    const QByteArray key(32, '\xfb');
+    const DesktopLinkContent fresh = desktopLinkContent("Disconnected", false, false, std::nullopt, std::nullopt, false);
+    EXPECT_TRUE(fresh.offersCreate);
+    EXPECT_EQ(fresh.symbol, QStringLiteral("link.circle"));
+    EXPECT_FALSE(fresh.codeText);
+
+    const DesktopLinkContent shown = desktopLinkContent("Connected", true, true, key, std::nullopt, true);
+    EXPECT_FALSE(shown.offersCreate);
+    EXPECT_EQ(shown.toggleTitle, QStringLiteral("Hide pairing code"));
+    EXPECT_EQ(shown.symbol, QStringLiteral("link.circle.fill"));
+    ASSERT_TRUE(shown.codeText);
+    EXPECT_EQ(shown.codeText->size(), 43);
+    EXPECT_FALSE(shown.codeText->contains('=') || shown.codeText->contains('+') || shown.codeText->contains('/'));
+    EXPECT_EQ(desktopLinkContent("Connected", true, true, key, std::nullopt, false).toggleTitle,
+              QStringLiteral("Show pairing code"));
+    EXPECT_FALSE(desktopLinkContent("Waiting for iPhone", false, true, std::nullopt, std::nullopt, true).codeText);
+}
+
+TEST_F(CompanionPageTest, PairingFromThePageShowsCopiesAndHidesTheCode)
+{
+    auto view = makeView();
+    auto* linkView = view->findChild<DesktopLinkView*>();
+    ASSERT_NE(linkView, nullptr);
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Disconnected")));
+
+    store.failSave = true;
+    button(*view, QStringLiteral("Create pairing code"))->click();
+    EXPECT_FALSE(linkView->showCode());
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kPairingSaveFailed)));
+    EXPECT_EQ(button(*view, QStringLiteral("Copy")), nullptr);
+
+    store.failSave = false;
+    button(*view, QStringLiteral("Create pairing code"))->click();
+    ASSERT_TRUE(linkView->showCode());
+    const QString code = pairingCodeText(*store.stored);
+    EXPECT_TRUE(showsText(*view, code));
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Paste this private code into PLOMVEX on your iPhone.")));
+    button(*view, QStringLiteral("Copy"))->click();
+    EXPECT_EQ(clipboard.copied, QStringList {code});
+    EXPECT_EQ(code.size(), 43);
+
+    // Leaving the page hides the code; coming back keeps it hidden.
+    view->hide();
+    view->show();
+    EXPECT_FALSE(linkView->showCode());
+    EXPECT_FALSE(showsText(*view, code));
+
+    // A failed removal hides the code, keeps the pairing and says why.
+    button(*view, QStringLiteral("Show pairing code"))->click();
+    store.failRemove = true;
+    button(*view, QStringLiteral("Unpair iPhone"))->click();
+    EXPECT_FALSE(linkView->showCode());
+    EXPECT_NE(button(*view, QStringLiteral("Show pairing code")), nullptr);
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kPairingRemoveFailed)));
+
+    link->setConnected(true);
+    EXPECT_TRUE(showsText(*view, QStringLiteral("Connected")));
+}
+
+} // namespace
+} // namespace plomvex
