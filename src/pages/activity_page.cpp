@@ -158,7 +158,9 @@ ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHos
 
     // The hosted settings.
     auto* blocker = new PanelCard(this);
-    blocker->layout()->addWidget(new FocusBlockerView(tracker_, fileManager, std::move(locations), blocker));
+    auto* blockerView = new FocusBlockerView(tracker_, fileManager, std::move(locations), blocker);
+    blockerView->layout()->setContentsMargins(0, 0, 0, 0); // the card pads it
+    blocker->layout()->addWidget(blockerView);
     page->addWidget(blocker);
     auto* settings = new PanelCard(this);
     settings->layout()->addWidget(new AccountabilitySettings(tracker_, settings));

@@ -1,5 +1,7 @@
 #include "pages/desktop_link_view.h"
 
+#include "dashboard/dashboard_widgets.h"
+#include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/symbols.h"
 #include "link/desktop_link.h"
@@ -17,21 +19,15 @@ namespace {
 constexpr int kSpacing = 11;
 constexpr int kTitlePointSize = 18;
 constexpr int kCodePointSize = 12;
+constexpr int kCaptionPixels = 12;
 constexpr int kSymbolSize = 16;
 const QColor kMutedText = QColor::fromRgbF(0.74f, 0.70f, 0.65f);
 const QColor kWarmAccent = QColor::fromRgbF(1.0f, 0.54f, 0.34f);
 
 QLabel* caption(const QString& text, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makeTextLabel(text, kCaptionPixels, QFont::Normal, color, parent);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
     return label;
 }
 } // namespace
@@ -66,11 +62,7 @@ DesktopLinkView::DesktopLinkView(DesktopLink& bridge, SecretClipboard& clipboard
     layout->setSpacing(kSpacing);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* title = new QLabel(QStringLiteral("Live clock link"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(kTitlePointSize);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    QLabel* title = makeTextLabel(QStringLiteral("Live clock link"), kTitlePointSize, QFont::DemiBold, Palette::text(), this);
     layout->addWidget(title);
 
     status_ = new LinkStatus(this);
