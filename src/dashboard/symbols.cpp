@@ -69,6 +69,8 @@ const QHash<QString, char16_t>& symbolTable()
         {"cup.and.saucer", 0xf0f4},
         // panels
         {"stop", 0xf04d},
+        {"pause", 0xf04c},
+        {"arrow.right", 0xf061},
         {"play", 0xf04b},
         {"play.circle", 0xf144},
         {"bell.badge", 0xf0a2},

@@ -47,6 +47,8 @@ QString statusLine(ClockState state, const std::optional<WorkItem>& active, cons
     return QStringLiteral("Clocked out");
 }
 
+} // namespace
+
 bool verificationShown(const Tracker& tracker)
 {
     const AccountabilityPreferences preferences = tracker.accountabilityPreferences();
@@ -54,8 +56,6 @@ bool verificationShown(const Tracker& tracker)
         || preferences.inactivityCamera.value_or(false)
         || tracker.activeItemIsSchool();
 }
-
-} // namespace
 
 StatusClockContent statusClockContent(const Tracker& tracker)
 {

@@ -42,6 +42,9 @@ struct StatusClockContent {
     std::optional<QString> failure;
 };
 StatusClockContent statusClockContent(const Tracker& tracker);
+// Whether the manual check controls apply: any screen or camera check is on, or the
+// active item is a school item.
+bool verificationShown(const Tracker& tracker);
 
 // The second action button's title and symbol.
 QString secondActionTitle(const StatusClockContent& content);

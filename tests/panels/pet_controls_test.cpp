@@ -1,0 +1,254 @@
+#include "panels/pet_controls.h"
+#include "panels/pet_work_picker.h"
+
+#include "dashboard/page_render_fixture.h"
+#include "dashboard/style_action_button.h"
+#include "engine/tracker.h"
+#include "home/home_widgets.h"
+#include "panels/work_choice_list.h"
+#include "panels_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace plomvex {
+namespace {
+
+using test::kHour;
+
+// Report and Essay have recent time, so the home choices offer them on the ring.
+template <typename Base>
+class PetControlsOn : public test::PanelsTestOn<Base> {
+protected:
+    void SetUp() override
+    {
+        test::PanelsTestOn<Base>::SetUp();
+        if (this->IsSkipped())
+            return;
+        const Date now = this->clock.now();
+        this->seed([&](TrackingData& data) {
+            data.completed.push_back(test::makeSession(this->report, now - 5 * kHour, now - 4 * kHour));
+            data.completed.push_back(test::makeSession(this->essay, now - 3 * kHour, now - 2 * kHour));
+        });
+    }
+
+    QAbstractButton* ringChoice(ScaledRing* ring, const QString& name)
+    {
+        for (QAbstractButton* button : ring->ring()->choices()) {
+            if (button->text() == name)
+                return button;
+        }
+        return nullptr;
+    }
+};
+using PetControlsTest = PetControlsOn<test::TrackerTest>;
+
+TEST_F(PetControlsTest, TheToolbarReportsItsSectionsLeftToRight)
+{
+    std::vector<PetSection> shown;
+    PetToolbar toolbar([&](PetSection section) { shown.push_back(section); });
+    toolbar.resize(116, 36);
+    toolbar.show();
+    std::vector<std::pair<int, PetSection>> byX;
+    for (PetSection section : {PetSection::settings, PetSection::work, PetSection::time})
+        byX.emplace_back(toolbar.shortcut(section)->x(), section);
+    std::sort(byX.begin(), byX.end());
+    for (const auto& [x, section] : byX)
+        toolbar.shortcut(section)->click();
+    EXPECT_EQ(shown, (std::vector<PetSection> {PetSection::settings, PetSection::work, PetSection::time}));
+    EXPECT_EQ(toolbar.shortcut(PetSection::time)->toolTip(), "Time actions");
+}
+
+TEST_F(PetControlsTest, TimeActionsFollowTheClockAndStoreTheTimeAbovePet)
+{
+    PetTimeActions actions(*tracker);
+    EXPECT_EQ(actions.pauseButton()->text(), "Resume");
+    EXPECT_FALSE(actions.pauseButton()->isEnabled());
+    EXPECT_FALSE(actions.clockOutButton()->isEnabled());
+
+    actions.timeAboveButton()->click();
+    EXPECT_EQ(tracker->data().desktopClockEnabled, true) << "absent counts as off: the click shows it";
+    EXPECT_EQ(actions.timeAboveButton()->text(), "Hide work time above pet");
+
+    clockIn(report);
+    EXPECT_EQ(actions.pauseButton()->text(), "Pause");
+    actions.pauseButton()->click();
+    EXPECT_EQ(tracker->pausedItem(), report);
+    EXPECT_EQ(actions.pauseButton()->text(), "Resume");
+    actions.pauseButton()->click();
+    EXPECT_EQ(tracker->activeItem(), report) << "resumes the paused item";
+}
+
+TEST_F(PetControlsTest, TimerActionsFinishOnlyWhenNothingIsLeftToShow)
+{
+    int finished = 0;
+    WorkTimerActions actions(*tracker, [&] { ++finished; });
+    EXPECT_FALSE(actions.pauseButton()->isEnabled());
+    EXPECT_FALSE(actions.clockOutButton()->isEnabled());
+    clockIn(report);
+    actions.pause();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(actions.pauseButton()->isEnabled()) << "only a paused item: Pause is off";
+    EXPECT_TRUE(actions.clockOutButton()->isEnabled());
+    actions.clockOut();
+    EXPECT_EQ(finished, 2);
+    EXPECT_FALSE(tracker->pausedItem());
+}
+
+TEST_F(PetControlsTest, AQuickSwitchChoiceClocksInAndDismisses)
+{
+    int dismissed = 0;
+    int openedAll = 0;
+    PetQuickSwitch circle(*tracker, {[&] { ++openedAll; }, [&] { ++dismissed; }, {}});
+    circle.resize(530, 261);
+    EXPECT_EQ(circle.workChoices(), std::vector<WorkItem> {report});
+    EXPECT_EQ(circle.schoolChoices(), std::vector<WorkItem> {essay});
+
+    QAbstractButton* choice = ringChoice(circle.ring(), QStringLiteral("Essay"));
+    ASSERT_NE(choice, nullptr);
+    choice->click();
+    EXPECT_EQ(tracker->activeItem(), essay);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(ringChoice(circle.ring(), QStringLiteral("Essay"))->isEnabled()) << "the current item is not offered";
+
+    circle.ring()->centre()->click();
+    EXPECT_EQ(openedAll, 1);
+}
+
+TEST_F(PetControlsTest, WithAChooseActionTheCurrentItemIsOfferedAndHandedOver)
+{
+    clockIn(report);
+    std::vector<WorkItem> chosen;
+    PetQuickSwitch circle(*tracker, {{}, {}, [&](const WorkItem& item) { chosen.push_back(item); }});
+    ASSERT_FALSE(circle.workChoices().empty());
+    EXPECT_EQ(circle.workChoices().front(), report);
+    ringChoice(circle.ring(), QStringLiteral("Report"))->click();
+    EXPECT_EQ(chosen, std::vector<WorkItem> {report});
+    EXPECT_EQ(tracker->activeItem(), report);
+}
+
+TEST_F(PetControlsTest, TheRingKeepsItsProportionsInAnySpace)
+{
+    PetQuickSwitch circle(*tracker, {});
+    circle.show();
+    circle.ring()->resize(271, 200);
+    EXPECT_DOUBLE_EQ(circle.ring()->scale(), 0.5);
+}
+
+TEST_F(PetControlsTest, PickerChoosingFromAllWorkReturnsToTheTimeTab)
+{
+    int closed = 0;
+    int dashboards = 0;
+    PetWorkPicker picker(*tracker, {[&] { ++closed; }, [&] {
+                                        EXPECT_EQ(closed, 1) << "closes before the dashboard shows";
+                                        ++dashboards;
+                                    },
+                                    {}});
+    EXPECT_EQ(picker.title()->text(), "What are you working on?");
+    picker.setTab(PetWorkPicker::Tab::options);
+    picker.ring()->centre()->click();
+    EXPECT_TRUE(picker.showingAllWork());
+
+    picker.choose(journal);
+    EXPECT_EQ(tracker->activeItem(), journal);
+    EXPECT_FALSE(picker.showingAllWork());
+    EXPECT_EQ(picker.tab(), PetWorkPicker::Tab::time);
+    EXPECT_EQ(picker.title()->text(), "Journal");
+    EXPECT_EQ(closed, 0) << "the panel stays open";
+
+    picker.setTab(PetWorkPicker::Tab::options);
+    picker.optionsButton(QStringLiteral("Dashboard"))->click();
+    EXPECT_EQ(dashboards, 1);
+}
+
+TEST_F(PetControlsTest, PickerNewWorkAsksForAnItemWithoutAGroupAndCloses)
+{
+    int closed = 0;
+    PetWorkPicker picker(*tracker, {[&] { ++closed; }, {}, {}});
+    tracker->setNewWorkGroup(WorkGroup::school);
+    picker.setShowingAllWork(true);
+    QAbstractButton* addWork = nullptr;
+    for (QAbstractButton* button : picker.allWork()->findChildren<QAbstractButton*>()) {
+        if (button->text().startsWith(QStringLiteral("New")))
+            addWork = button;
+    }
+    ASSERT_NE(addWork, nullptr);
+    addWork->click();
+    EXPECT_TRUE(tracker->createWork());
+    EXPECT_FALSE(tracker->newWorkGroup());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(PetControlsTest, PickerOptionsFollowTheClockState)
+{
+    PetWorkPicker picker(*tracker, {});
+    picker.setTab(PetWorkPicker::Tab::options);
+    const auto shown = [&](const char* text) { return picker.optionsButton(QString::fromUtf8(text))->isVisibleTo(&picker); };
+    EXPECT_FALSE(shown("Pause"));
+    EXPECT_FALSE(shown("Clock out"));
+    EXPECT_TRUE(shown("Dashboard"));
+    clockIn(report);
+    EXPECT_TRUE(shown("Pause"));
+    EXPECT_TRUE(shown("Break"));
+    picker.optionsButton(QStringLiteral("Pause"))->click();
+    EXPECT_EQ(picker.title()->text(), "Report") << "the paused item's name";
+    EXPECT_FALSE(shown("Pause"));
+    EXPECT_TRUE(shown("Clock out"));
+
+    picker.timeAboveToggle()->setChecked(false);
+    EXPECT_FALSE(tracker->data().desktopClockEnabled) << "off on an absent value writes nothing";
+    picker.timeAboveToggle()->setChecked(true);
+    EXPECT_EQ(tracker->data().desktopClockEnabled, true);
+}
+
+// Writes the pet's controls as PNGs for looking at them.
+class RenderPetControlsTest : public PetControlsOn<test::PageRenderTest> {
+protected:
+    // On a glass backdrop like the panel's.
+    void save(QWidget& content, const QSize& size, const QString& name, bool glass = true)
+    {
+        QWidget host;
+        host.setObjectName(QStringLiteral("host"));
+        host.setStyleSheet(glass ? QStringLiteral("#host { background: #2b2824; border-radius: 13px; }")
+                                 : QStringLiteral("#host { background: #4a5468; }"));
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content.setParent(&host);
+        layout->addWidget(&content);
+        host.resize(size);
+        host.show();
+        QApplication::processEvents();
+        PageRenderTest::save(host, name);
+        content.setParent(nullptr);
+    }
+};
+
+TEST_F(RenderPetControlsTest, Controls)
+{
+    PetToolbar toolbar({});
+    save(toolbar, {116, 36}, QStringLiteral("pet-toolbar"), false);
+
+    clockIn(report);
+    clock.advance(754);
+    tracker->setNow(clock.now());
+    PetTimeActions time(*tracker);
+    save(time, {201, 131}, QStringLiteral("pet-time-actions"), false);
+
+    PetQuickSwitch circle(*tracker, {});
+    save(circle, {550, 281}, QStringLiteral("pet-quick-switch"));
+
+    tracker->startWork(essay.id, clock.now(), false); // Report is held
+    clock.advance(300);
+    tracker->setNow(clock.now());
+    PetWorkPicker picker(*tracker, {});
+    save(picker, {510, 444}, QStringLiteral("pet-work-picker-time"));
+    picker.setTab(PetWorkPicker::Tab::options);
+    save(picker, {510, 444}, QStringLiteral("pet-work-picker-options"));
+    picker.setShowingAllWork(true);
+    save(picker, {510, 444}, QStringLiteral("pet-work-picker-all-work"));
+}
+
+} // namespace
+} // namespace plomvex
