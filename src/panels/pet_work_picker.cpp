@@ -7,6 +7,7 @@
 #include "dashboard/symbols.h"
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
+#include "pages/activity_page.h"
 #include "pages/verification_views.h"
 #include "panels/check_in_content.h"
 #include "panels/check_in_notice.h"
@@ -298,6 +299,7 @@ QWidget* PetWorkPicker::buildOptionsTab()
 
     quietMenu_ = new QuietWorkMenu(tracker_, tab);
     column->addWidget(quietMenu_, 0, Qt::AlignLeft);
+    column->addWidget(new ActivityDetails(tracker_, false, tab));
 
     verificationHost_ = new QWidget(tab);
     verificationHost_->setLayout(new QVBoxLayout());
