@@ -1,0 +1,246 @@
+#include "panels/desktop_pet_view.h"
+
+#include "dashboard/palette.h"
+#include "dashboard/style_panel.h"
+#include "dashboard/symbols.h"
+#include "engine/tracker.h"
+#include "panels/pet_figure.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace plomvex {
+
+namespace {
+
+constexpr int kRemindSize = 25;
+constexpr double kTargetWidth = 0.88;
+constexpr double kTargetHeight = 0.81;
+
+QFont pixelFont(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+PetRemindButton::PetRemindButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(kRemindSize, kRemindSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Remind me to work on this"));
+    setToolTip(QStringLiteral("Remind me to work on this"));
+    spin_.setInterval(80);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        turn_ = (turn_ + 1) % 12;
+        update();
+    });
+}
+
+void PetRemindButton::setPreparing(bool preparing)
+{
+    if (preparing == preparing_)
+        return;
+    preparing_ = preparing;
+    if (preparing_ && isVisible())
+        spin_.start();
+    else
+        spin_.stop();
+    update();
+}
+
+void PetRemindButton::paintEvent(QPaintEvent*)
+{
+    if (preparing_ && !spin_.isActive())
+        spin_.start();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintPopupGlass(p, QRectF(rect()), 13, 0.9, false);
+    if (!preparing_) {
+        paintSymbol(p, QRectF(rect()).adjusted(6, 6, -6, -6), QStringLiteral("bell.badge"), Qt::white, 0.95);
+        return;
+    }
+    // A small turning spinner, as a mini progress indicator.
+    const QPointF centre = QRectF(rect()).center();
+    for (int i = 0; i < 12; ++i) {
+        QColor tick = Qt::white;
+        tick.setAlphaF(float(0.2 + 0.8 * ((i - turn_ + 12) % 12) / 11.0));
+        p.save();
+        p.translate(centre);
+        p.rotate(30 * i);
+        p.setPen(QPen(tick, 1.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(0, -3.5), QPointF(0, -6.5));
+        p.restore();
+    }
+}
+
+DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent)
+    : QWidget(parent), tracker_(tracker)
+{
+    setObjectName(QStringLiteral("desktopPetView"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_Hover);
+    remind_ = new PetRemindButton(this);
+    remind_->hide();
+    connect(remind_, &QAbstractButton::clicked, this, [remindMe = std::move(remindMe)] {
+        if (remindMe)
+            remindMe();
+    });
+    frames_.setInterval(kFrameIntervalMs);
+    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+    connect(&tracker_, &Tracker::dataChanged, this, &DesktopPetView::refresh);
+    connect(&tracker_, &Tracker::preparingReminderChanged, this, &DesktopPetView::refresh);
+    connect(&tracker_, &Tracker::nowChanged, this, [this] {
+        // Only the capsule's clock moves with the tick.
+        const PetCapsuleContent capsule = petCapsuleContent(tracker_.data(), tracker_.effectiveNow());
+        if (capsule.timer != capsule_.timer || capsule.groupTitle != capsule_.groupTitle) {
+            capsule_ = capsule;
+            setAccessibleDescription(capsule_.accessibleText);
+            update(0, 0, width(), kCapsuleFrame);
+        }
+    });
+    refresh();
+}
+
+void DesktopPetView::setPointerTarget(QWidget* target)
+{
+    target_ = target;
+    if (target_) {
+        target_->setParent(this);
+        target_->show();
+        remind_->raise();
+    }
+    layoutChildren();
+}
+
+void DesktopPetView::setAnimating(bool animating)
+{
+    const bool run = animating && !reduceMotion_;
+    if (run == frames_.isActive())
+        return;
+    if (run)
+        frames_.start();
+    else
+        frames_.stop();
+    update();
+}
+
+void DesktopPetView::setReduceMotion(bool reduce)
+{
+    if (reduce == reduceMotion_)
+        return;
+    reduceMotion_ = reduce;
+    if (reduce)
+        setAnimating(false);
+    update();
+}
+
+void DesktopPetView::refresh()
+{
+    const TrackingData& data = tracker_.data();
+    const PetCapsuleContent capsule = petCapsuleContent(data, tracker_.effectiveNow());
+    const bool layoutChanged = capsule.shown != capsule_.shown;
+    capsule_ = capsule;
+    setAccessibleDescription(capsule_.accessibleText);
+    design_ = effectiveFloatingPreferences(data.floatingPreferences, false).effectivePetDesign();
+    attentive_ = tracker_.preparingReminder() || data.checkIn.has_value();
+    remind_->setPreparing(tracker_.preparingReminder());
+    remind_->setVisible(hovering_ || tracker_.preparingReminder());
+    if (layoutChanged)
+        layoutChildren();
+    update();
+}
+
+QRectF DesktopPetView::figureArea() const
+{
+    const double top = capsule_.shown ? kCapsuleFrame : 0;
+    return QRectF(0, top, width(), std::max(0.0, height() - top));
+}
+
+void DesktopPetView::layoutChildren()
+{
+    const QRectF area = figureArea();
+    if (target_) {
+        const double w = area.width() * kTargetWidth;
+        const double h = area.height() * kTargetHeight;
+        target_->setGeometry(QRectF(area.right() - w, area.top(), w, h).toRect());
+    }
+    remind_->move(int(area.right()) - kRemindSize - 2, int(area.top()) + 2);
+}
+
+void DesktopPetView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void DesktopPetView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void DesktopPetView::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void DesktopPetView::setHovering(bool hovering)
+{
+    if (hovering == hovering_)
+        return;
+    hovering_ = hovering;
+    remind_->setVisible(hovering_ || tracker_.preparingReminder());
+}
+
+double DesktopPetView::phase() const
+{
+    // Seconds on the wall clock: any origin serves, and a frozen frame stays where it was.
+    return double(QDateTime::currentMSecsSinceEpoch() % 86'400'000) / 1000.0;
+}
+
+void DesktopPetView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (capsule_.shown) {
+        const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
+        paintPopupGlass(p, capsule, 12, 0.9, false);
+        const QFont group = pixelFont(9, QFont::Medium);
+        const QFont timer = pixelFont(13, QFont::DemiBold);
+        const double groupWidth =
+            capsule_.groupTitle.isEmpty() ? 0 : QFontMetricsF(group).horizontalAdvance(capsule_.groupTitle) + 4;
+        const double timerWidth = QFontMetricsF(timer).horizontalAdvance(capsule_.timer);
+        const double room = capsule.width() - 14;
+        const double shrink = std::clamp(room / (groupWidth + timerWidth), 0.7, 1.0);
+        p.save();
+        p.translate(capsule.center());
+        p.scale(shrink, shrink);
+        double x = -(groupWidth + timerWidth) / 2;
+        if (!capsule_.groupTitle.isEmpty()) {
+            QColor muted = Qt::white;
+            muted.setAlphaF(0.8f);
+            p.setPen(muted);
+            p.setFont(group);
+            p.drawText(QRectF(x, -12, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.groupTitle);
+            x += groupWidth;
+        }
+        p.setPen(Qt::white);
+        p.setFont(timer);
+        p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
+        p.restore();
+    }
+    // At rest the figure stands in its still pose rather than frozen mid-blink.
+    const bool still = reduceMotion_ || !frames_.isActive();
+    paintPetFigure(p, figureArea(), petImage(design_), still ? 0 : phase(), still, attentive_);
+}
+
+} // namespace plomvex

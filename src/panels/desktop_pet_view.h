@@ -1,0 +1,80 @@
+#pragma once
+
+#include "panels/pet_content.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QImage;
+
+namespace plomvex {
+
+class Tracker;
+
+// The pet's bell: "Remind me to work on this", turning while a draft is being prepared.
+class PetRemindButton : public QAbstractButton {
+public:
+    explicit PetRemindButton(QWidget* parent = nullptr);
+    void setPreparing(bool preparing);
+    bool preparing() const { return preparing_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool preparing_ = false;
+    int turn_ = 0;
+    QTimer spin_;
+};
+
+// What the pet panel shows: the merged work time above the pet when asked for, the
+// figure of the chosen design, and the bell while the pointer is over the pet. The
+// pointer target (which takes clicks and drags) is the owner's, placed over the upper
+// right 0.88 x 0.81 of the figure's area. The figure moves only while animating is on
+// (the owner turns it on while the pet roams and motion is not reduced).
+class DesktopPetView : public QWidget {
+public:
+    static constexpr int kFrameIntervalMs = 50;
+    static constexpr int kCapsuleFrame = 30;
+
+    DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent = nullptr);
+
+    void setPointerTarget(QWidget* target);
+    void setAnimating(bool animating);
+    bool animating() const { return frames_.isActive(); }
+    void setReduceMotion(bool reduce);
+    void refresh();
+
+    bool hovering() const { return hovering_; }
+    PetRemindButton* remindButton() const { return remind_; }
+    const PetCapsuleContent& capsule() const { return capsule_; }
+    PetDesign design() const { return design_; }
+    // The figure's area inside the view (under the capsule when it shows).
+    QRectF figureArea() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void layoutChildren();
+    void setHovering(bool hovering);
+    double phase() const;
+
+    Tracker& tracker_;
+    PetCapsuleContent capsule_;
+    PetDesign design_ = PetDesign::ember;
+    bool attentive_ = false;
+    bool reduceMotion_ = false;
+    bool hovering_ = false;
+    QWidget* target_ = nullptr;
+    PetRemindButton* remind_;
+    QTimer frames_;
+};
+
+} // namespace plomvex
