@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures the program's idle cost on a real X display under a window manager: a session
 # running, the dashboard and the panels closed, one minute each on a fresh data file and
-# on a five-year history, then a minute with the status clock open on the history.
+# on a five-year history, then a minute with the status clock open on the history, then
+# the desktop pet on a fresh file: roaming, and resting.
 # Prints CPU % of one core and the largest resident set with the load averages; fails when
-# an idle run is over the goals (0.5 % of a core, 100 MB). Runs on the X server in DISPLAY,
+# an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams). Runs on the X server in DISPLAY,
 # else under xvfb-run; starts openbox when no window manager runs.
 # Usage: bench/idle-usage.sh [build-dir] [seconds]
 set -euo pipefail
@@ -61,9 +62,22 @@ PY
 ticks="$(getconf CLK_TCK)"
 failed=0
 
-# measure NAME DATA-FILE [open-clock]: one run of the program.
+# with_companion DATA-FILE ROAM: the floating layer is the desktop pet, roaming or not.
+with_companion() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import json, sys, uuid
+path, roam = sys.argv[1], sys.argv[2] == "roam"
+data = {"items": [{"id": str(uuid.uuid4()).upper(), "name": "Essay", "group": "Other"}],
+        "completed": [], "onboarded": True}
+data["floatingPreferences"] = {"style": "Floating companion", "anchor": "Bottom right", "opacity": 90,
+                               "size": 100, "showWhileIdle": False, "roam": roam}
+json.dump(data, open(path, "w"), ensure_ascii=False)
+PY
+}
+
+# measure NAME DATA-FILE [open-clock] [goal]: one run of the program.
 measure() {
-  local name="$1" file="$2" open_clock="${3:-}"
+  local name="$1" file="$2" open_clock="${3:-}" goal="${4:-0.5}"
   local runtime="$work/runtime-$name"
   mkdir -m 700 "$runtime"
   local session
@@ -109,8 +123,8 @@ measure() {
   rss_mb="$(awk -v k="$max_rss" 'BEGIN { printf "%.1f", k / 1024 }')"
   echo "$name: CPU ${cpu} % of one core, resident ${rss_mb} MB over ${seconds} s (load $(cut -d' ' -f1-3 /proc/loadavg))"
   if [ -z "$open_clock" ]; then
-    awk -v c="$cpu" -v r="$rss_mb" 'BEGIN { exit !(c < 0.5 && r < 100) }' \
-      || { echo "$name: over the goal (0.5 % of a core, 100 MB)" >&2; failed=1; }
+    awk -v c="$cpu" -v r="$rss_mb" -v g="$goal" 'BEGIN { exit !(c < g && r < 100) }' \
+      || { echo "$name: over the goal ($goal % of a core, 100 MB)" >&2; failed=1; }
   fi
 }
 
@@ -119,4 +133,8 @@ QT_QPA_PLATFORM=offscreen "$bench" datafile --keep "$work/history.json" >/dev/nu
 cp "$work/history.json" "$work/history-clock.json"
 measure idle-five-year-history "$work/history.json"
 measure status-clock-open-five-year-history "$work/history-clock.json" open-clock
+with_companion "$work/pet-roaming.json" roam
+measure pet-roaming "$work/pet-roaming.json" "" 1
+with_companion "$work/pet-resting.json" rest
+measure pet-resting "$work/pet-resting.json"
 exit "$failed"

@@ -17,72 +17,8 @@ namespace {
 // The program's panels on the test display, driven as a user would with xdotool, under
 // a window manager (openbox, started for these tests when none runs) so that the
 // window-manager state of the panels is real.
-class X11PanelsProgramTest : public X11ProgramTest {
+class X11PanelsProgramTest : public X11DesktopTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || windowManagerRunning())
-            return;
-        windowManager_ = new QProcess;
-        windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!windowManager_->waitForStarted(kProgramTimeoutMs) || !waitUntil(windowManagerRunning, kProgramTimeoutMs)) {
-            delete windowManager_;
-            windowManager_ = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!windowManager_)
-            return;
-        windowManager_->terminate();
-        windowManager_->waitForFinished(kProgramTimeoutMs);
-        delete windowManager_;
-        windowManager_ = nullptr;
-    }
-
-    void SetUp() override
-    {
-        X11ProgramTest::SetUp();
-        if (IsSkipped())
-            return;
-        if (!windowManagerRunning())
-            GTEST_SKIP() << "needs a window manager (openbox)";
-    }
-
-    static bool windowManagerRunning()
-    {
-        const QString out = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return out.contains(QStringLiteral("window id"));
-    }
-
-    static QString run(const QString& program, const QStringList& arguments)
-    {
-        return toolOutput(program, arguments);
-    }
-
-    static bool xdotool(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        return process.waitForFinished(kProgramTimeoutMs) && process.exitCode() == 0;
-    }
-
-    // The visible window with exactly this name, when there is one.
-    static std::optional<QString> window(const QString& name)
-    {
-        const QStringList found = run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + name + "$"})
-                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return found.isEmpty() ? std::nullopt : std::optional<QString>(found.first());
-    }
-
-    static QRect geometry(const QString& id) { return xWindowGeometry(id); }
-
-    static bool clickAt(const QPoint& point)
-    {
-        return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
-    }
-
     // Set up, without the preset items (the panels' layout is found on this record), and
     // without check-ins: the pointer moves of the tests would answer them.
     static TrackingData quietRecord()
@@ -186,7 +122,6 @@ protected:
     }
 
     std::optional<ManualClock> local;
-    static inline QProcess* windowManager_ = nullptr;
 };
 
 TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsSchoolWork)
