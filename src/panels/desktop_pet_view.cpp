@@ -1,6 +1,7 @@
 #include "panels/desktop_pet_view.h"
 
 #include "dashboard/palette.h"
+#include "panels/panel_widgets.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr int kRemindSize = 25;
 constexpr double kTargetWidth = 0.88;
 constexpr double kTargetHeight = 0.81;
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 

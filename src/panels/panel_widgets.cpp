@@ -15,21 +15,27 @@ constexpr int kSymbolGap = 5;
 constexpr int kMenuPaddingX = 10;
 constexpr int kMenuPaddingY = 6;
 constexpr double kDisabledOpacity = 0.45;
+} // namespace
 
-QFont sizedFont(double pointSize, QFont::Weight weight)
+QFont pixelFont(double size, QFont::Weight weight)
 {
     QFont font;
-    font.setPixelSize(qRound(pointSize));
+    font.setPixelSize(qRound(size));
     font.setWeight(weight);
     return font;
 }
-} // namespace
+
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
 
 TextButton::TextButton(const QString& symbol, const QString& text, const QColor& colour, double pointSize,
                        QWidget* parent)
     : QPushButton(text, parent), symbol_(symbol), colour_(colour)
 {
-    setFont(sizedFont(pointSize, QFont::Medium));
+    setFont(pixelFont(pointSize, QFont::Medium));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
@@ -73,7 +79,7 @@ SymbolMenuButton::SymbolMenuButton(const QString& symbol, const QString& title, 
 {
     setText(title);
     setAccessibleName(title);
-    setFont(sizedFont(12, QFont::DemiBold));
+    setFont(pixelFont(12, QFont::DemiBold));
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

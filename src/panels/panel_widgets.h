@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
 #include <QToolButton>
 
 namespace plomvex {
+
+// The system font at a pixel size and weight (sizes are in points, one pixel each).
+QFont pixelFont(double size, QFont::Weight weight);
+QColor withAlpha(QColor colour, double alpha);
 
 // A borderless text button (optionally with a leading symbol) in one colour.
 class TextButton : public QPushButton {

@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
+#include "panels/panel_widgets.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/switch_holds.h"
@@ -22,20 +23,6 @@
 namespace plomvex {
 
 namespace {
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 constexpr double kDisabledOpacity = 0.4;
 constexpr QSize kShortcutSize {31, 27};

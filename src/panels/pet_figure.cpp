@@ -1,6 +1,7 @@
 #include "panels/pet_figure.h"
 
 #include "dashboard/palette.h"
+#include "panels/panel_widgets.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,12 +14,6 @@
 namespace plomvex {
 
 namespace {
-
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 QPointF at(const QRectF& r, double fx, double fy)
 {
