@@ -17,6 +17,8 @@
 
 #include <csignal>
 
+#include <map>
+
 #include <memory>
 #include <optional>
 
@@ -66,7 +68,10 @@ protected:
         }
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBus);
         environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBus);
-        environment.insert(QStringLiteral("PLOMVEX_DATA_FILE"), dataFile);
+        if (!onDefaultDataFile)
+            environment.insert(QStringLiteral("PLOMVEX_DATA_FILE"), dataFile);
+        for (const auto& [name, value] : extraEnvironment)
+            environment.insert(name, value);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file("config"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
@@ -140,6 +145,10 @@ protected:
     QString systemBus = QStringLiteral("unix:path=/nonexistent");
     QString sessionBus = QStringLiteral("unix:path=/nonexistent");
     bool onDisplay = false; // on the test's X display instead of offscreen
+    // On the default data file (under the temporary XDG_DATA_HOME) instead of naming one:
+    // the program then also starts its phone link and writes the blocker lease.
+    bool onDefaultDataFile = false;
+    std::map<QString, QString> extraEnvironment;
     WorkItem essay;
 };
 

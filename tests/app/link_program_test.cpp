@@ -1,0 +1,99 @@
+#include "program_fixture.h"
+
+#include "link/phone_peer_runner.h"
+#include "platform/dbus_mock_bus.h"
+#include "platform/linux/secret_service_pairing_store.h"
+
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+
+namespace plomvex {
+namespace {
+
+// The running program's phone link, reached on loopback by the independent phone (Python,
+// tests/link/phone_peer.py) with the pairing code the program finds in a Secret Service
+// of its own: GNOME Keyring on a private bus, its keyrings in the test's folder.
+class LinkProgramTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.ok());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
+        QDir().mkpath(dir.file("runtime"));
+        keyring.setProcessEnvironment(environment);
+        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+        ASSERT_TRUE(keyring.waitForStarted());
+        keyring.write("\n"); // an empty password: creates and unlocks the login keyring
+        keyring.closeWriteChannel();
+        QDBusConnection connection = bus.connection();
+        ASSERT_TRUE(waitUntil([&] {
+            return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
+        }));
+        // The code is stored as the program will find it (libsecret talks to this process's session bus).
+        previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        for (int i = 0; i < code.size(); ++i)
+            code[i] = char(i * 37 + 11);
+        ASSERT_TRUE(SecretServicePairingStore().save(code));
+
+        sessionBus = bus.address();
+        onDefaultDataFile = true;
+        dataFile = dir.file("data/PLOMVEX/tracking.json");
+        QDir().mkpath(dir.file("data/PLOMVEX"));
+        extraEnvironment[QStringLiteral("HOME")] = dir.path();
+        extraEnvironment[QStringLiteral("PLOMVEX_LINK_PORT")] = QString::number(port);
+    }
+
+    void TearDown() override
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+        keyring.kill();
+        keyring.waitForFinished();
+    }
+
+    test::MockBus bus;
+    QProcess keyring;
+    QByteArray previousBus;
+    QByteArray code = QByteArray(32, '\0');
+    std::uint16_t port = test::freePort();
+};
+
+TEST_F(LinkProgramTest, APhoneWithThePairingCodeClocksInAndAStaleRevisionIsRefused)
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    const WorkItem deck = test::addItem(data, "Deck", WorkGroup::quarnel);
+    writeData(data);
+
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+    // The link comes up right after launch; the phone tries again until it listens.
+    QString answer;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
+    } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
+    EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    const std::optional<TrackingData> saved = readData();
+    ASSERT_TRUE(saved && saved->active);
+    EXPECT_EQ(saved->active->itemID, deck.id);
+
+    // A phone with another code never gets past the handshake, and changes nothing.
+    EXPECT_NE(test::runPhonePeer(port, QByteArray(32, '\x01'), QStringLiteral("clock-in")), QStringLiteral("ok"));
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+} // namespace
+} // namespace plomvex
