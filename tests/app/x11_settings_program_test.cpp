@@ -1,0 +1,320 @@
+#include "program_fixture.h"
+
+#include "app/main_menu.h"
+#include "dashboard/dashboard_window.h"
+#include "dashboard/style_action_button.h"
+#include "dashboard/top_bar.h"
+#include "engine/tracker.h"
+#include "pages/activity_page.h"
+#include "platform/fake/fake_file_manager.h"
+#include "platform/fake/manual_clock.h"
+#include "platform/linux/tesseract_text_recognizer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenuBar>
+#include <QRegularExpression>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status // Xlib's, not the record's
+
+namespace plomvex {
+namespace {
+
+// The dashboard is made taller than it opens, so that the activity page shows down to
+// the check-in settings without scrolling.
+constexpr int kWindowWidth = DashboardWindow::kWidth;
+constexpr int kWindowHeight = 1000;
+
+// What the test display shows in `area` (root coordinates), read from the X server.
+QImage grabDisplay(const QRect& area)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    QImage image;
+    if (XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), AllPlanes, ZPixmap)) {
+        image = QImage(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                image.setPixel(x, y, QRgb(0xff000000u | (XGetPixel(pixels, x, y) & 0xffffffu)));
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+// The activity page of the real program, reached through the navigation popover with
+// clicks placed from a copy of the dashboard laid out in this process at the same size,
+// and read back from the screen with OCR.
+class X11SettingsProgramTest : public X11DesktopTest {
+protected:
+    // The text OCR reads in `area`, enlarged first: the page's small type is 12 px high.
+    static QString readText(const QRect& area, const QString& picture)
+    {
+        const QImage shot = grabDisplay(area);
+        if (shot.isNull())
+            return {};
+        if (const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            shot.save(QDir(folder).filePath(picture + QStringLiteral(".png")));
+        }
+        static TesseractTextRecognizer recognizer;
+        const Outcome<QStringList> read = recognizer.recognizeText(
+            shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
+        return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
+    }
+
+    // A window's inside on the screen, from xwininfo (xdotool counts the frame in twice
+    // under some window managers).
+    static QRect clientArea(const QString& id)
+    {
+        QRect area;
+        for (const QString& line : toolOutput(QStringLiteral("xwininfo"), {"-id", id}).split('\n')) {
+            const QString trimmed = line.trimmed();
+            const int value = trimmed.section(':', 1).trimmed().toInt();
+            if (trimmed.startsWith(QStringLiteral("Absolute upper-left X:")))
+                area.moveLeft(value);
+            else if (trimmed.startsWith(QStringLiteral("Absolute upper-left Y:")))
+                area.moveTop(value);
+            else if (trimmed.startsWith(QStringLiteral("Width:")))
+                area.setWidth(value);
+            else if (trimmed.startsWith(QStringLiteral("Height:")))
+                area.setHeight(value);
+        }
+        return area;
+    }
+
+    // The program's dashboard moved to the corner and made taller; its frame.
+    static std::optional<QRect> placeDashboard()
+    {
+        if (!waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs))
+            return std::nullopt;
+        const QString id = dashboardWindows().first();
+        xdotool({"windowsize", "--sync", id, QString::number(kWindowWidth), QString::number(kWindowHeight)});
+        xdotool({"windowmove", "--sync", id, "0", "0"});
+        QRect frame;
+        if (!waitUntil([&] {
+                frame = clientArea(id);
+                return frame.size() == QSize(kWindowWidth, kWindowHeight);
+            }, kProgramTimeoutMs))
+            return std::nullopt;
+        return frame;
+    }
+
+    // The copy of the dashboard on a copy of the record, on the activity page.
+    void makeCopy(const TrackingData& data)
+    {
+        local.emplace(wallNow(), 1000);
+        const QString file = dir.file("local/tracking.json");
+        QDir().mkpath(dir.file("local"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        out.close();
+        copyTracker = std::make_unique<Tracker>(TrackerEnvironment {
+            .clock = *local,
+            .dataFile = file,
+            .defaultDataFile = file,
+            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
+            .constructionSteps = {},
+        });
+        copyTracker->setNow(local->now());
+        copy = std::make_unique<DashboardWindow>(*copyTracker);
+        copy->setReduceMotion(true);
+        // The program's window carries its menu bar above the pages.
+        auto* menu = new MainMenu(copy.get());
+        menu->fill(copy->menuBar());
+        copy->setPageView(Dashboard::Page::activity, [this](const Dashboard::PageContext& context) -> QWidget* {
+            return new ActivityView(context.tracker, files, NativeHostLocations {dir.file("none"), {}, {}}, context.parent);
+        });
+        copy->resize(kWindowWidth, kWindowHeight);
+        copy->show();
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int pass = 0; pass < 4; ++pass) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+        }
+    }
+
+    // Where `widget` of the copy sits on the screen, with the program's window at `frame`.
+    QPoint onScreen(const QRect& frame, const QWidget* widget, QPoint at) const
+    {
+        // Through global positions: the navigation popover is a window of its own.
+        return frame.topLeft() + widget->mapToGlobal(at) - copy->mapToGlobal(QPoint(0, 0));
+    }
+
+    // Opens the navigation popover and chooses Activity, in the copy and in the program.
+    void openActivityPage(const QRect& frame)
+    {
+        Dashboard::GlassGlyphButton* navigation = nullptr;
+        for (auto* button : copy->findChildren<Dashboard::GlassGlyphButton*>())
+            if (button->accessibleName() == QStringLiteral("Navigation"))
+                navigation = button;
+        ASSERT_NE(navigation, nullptr);
+        clickAt(onScreen(frame, navigation, navigation->rect().center()));
+        navigation->click();
+        settle();
+        Dashboard::NavigationRow* row = nullptr;
+        for (auto* candidate : copy->findChildren<Dashboard::NavigationRow*>())
+            if (candidate->page() == Dashboard::Page::activity && candidate->isVisible())
+                row = candidate;
+        ASSERT_NE(row, nullptr);
+        const QPoint choice = onScreen(frame, row, row->rect().center());
+        row->click();
+        settle();
+        ASSERT_EQ(copy->page(), Dashboard::Page::activity);
+        waitUntil([] { return false; }, 300); // the popover's opening
+        clickAt(choice);
+    }
+
+    ActivityView* copyPage() const { return copy->findChild<ActivityView*>(); }
+
+    std::optional<ManualClock> local;
+    std::unique_ptr<Tracker> copyTracker;
+    std::unique_ptr<DashboardWindow> copy;
+    FakeFileManager files;
+};
+
+TrackingData quietRecord()
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    return data;
+}
+
+TEST_F(X11SettingsProgramTest, EnablingForegroundScreenChecksStoresItAndShowsTheScreenReadingStatus)
+{
+    const TrackingData data = quietRecord();
+    writeData(data);
+    makeCopy(data);
+    std::unique_ptr<QProcess> program = start();
+    const std::optional<QRect> frame = placeDashboard();
+    ASSERT_TRUE(frame);
+    openActivityPage(*frame);
+
+    ActionButton* enable = copyPage()->findChild<ActionButton*>();
+    for (ActionButton* button : copyPage()->findChildren<ActionButton*>())
+        if (button->text() == QStringLiteral("Enable foreground screen checks"))
+            enable = button;
+    ASSERT_EQ(enable->text(), QStringLiteral("Enable foreground screen checks"));
+    const QPoint press = onScreen(*frame, enable, enable->rect().center());
+    ASSERT_LT(press.y(), frame->bottom()) << "the button lies below the window";
+    ASSERT_TRUE(waitUntil([&] {
+        clickAt(press);
+        return waitUntil([&] {
+            const std::optional<TrackingData> saved = readData();
+            return saved && saved->preferences && saved->preferences->screenChecks == true;
+        }, 1500);
+    }, kProgramTimeoutMs));
+    EXPECT_EQ(readData()->preferences->automaticScreenScope, AutomaticScreenScope::foreground);
+
+    // The screen-reading status comes up in the settings, below the button.
+    const QRect below(frame->left(), press.y(), frame->width(), frame->bottom() - press.y());
+    QString read;
+    EXPECT_TRUE(waitUntil([&] {
+        read = readText(below, QStringLiteral("program-activity-screen-checks"));
+        return read.contains(QStringLiteral("Screen check results"));
+    }, kProgramTimeoutMs)) << "read: " << read.toStdString();
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+// The age of the last key press the activity table shows; none when it shows none.
+std::optional<int> typingAge(const QString& read)
+{
+    static const QRegularExpression age(QStringLiteral("([0-9OoIl]{1,2})\\s?s ago"));
+    const QRegularExpressionMatch match = age.match(read);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString digits = match.captured(1);
+    digits.replace(QLatin1Char('O'), QLatin1Char('0')).replace(QLatin1Char('o'), QLatin1Char('0'));
+    digits.replace(QLatin1Char('I'), QLatin1Char('1')).replace(QLatin1Char('l'), QLatin1Char('1'));
+    return digits.toInt();
+}
+
+TEST_F(X11SettingsProgramTest, SignalAgesMoveWhileTypingGoesIntoAnotherWindow)
+{
+    // Essay, paused by an update a moment ago, goes on at launch: with a session running
+    // the engine samples every two seconds.
+    TrackingData data = quietRecord();
+    essay = test::addItem(data, "Essay", WorkGroup::school);
+    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
+    last.endReason = EndReason::quit;
+    data.pausedItemID = essay.id;
+    data.pausedReason = EndReason::quit;
+    const QStringList resume {QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)};
+    writeData(data);
+    TrackingData resumed = data; // as the program has it once Essay goes on
+    resumed.pausedItemID.reset();
+    resumed.pausedReason.reset();
+    test::addSession(resumed, essay, wallNow(), std::nullopt);
+    makeCopy(resumed);
+    std::unique_ptr<QProcess> program = start(resume);
+    ASSERT_TRUE(waitUntil([&] { return listening() && essayRuns(); }, kProgramTimeoutMs));
+    // A resumed session keeps the dashboard closed; launching again brings it up.
+    std::unique_ptr<QProcess> again = start();
+    EXPECT_TRUE(finishes(*again));
+    const std::optional<QRect> frame = placeDashboard();
+    ASSERT_TRUE(frame);
+    openActivityPage(*frame);
+
+    // Another program's window in front, beside the dashboard, takes the typing.
+    QProcess notes;
+    notes.start(QStringLiteral("xmessage"), {"-geometry", "+1200+80", "-title", "Notes", "typing goes here"});
+    ASSERT_TRUE(notes.waitForStarted(kProgramTimeoutMs));
+    QString notesID;
+    ASSERT_TRUE(waitUntil([&] {
+        notesID = toolOutput(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Notes$"}).section('\n', 0, 0);
+        return !notesID.isEmpty();
+    }, kProgramTimeoutMs));
+    xdotool({"windowactivate", "--sync", notesID});
+
+    // The table's first rows: the heading, the front app, the previous work app, the typing.
+    const ActivityDetails* details = copyPage()->details();
+    const QRect rows(onScreen(*frame, details, QPoint(0, 0)), QSize(details->width(), 150));
+    std::optional<int> first;
+    QString read;
+    ASSERT_TRUE(waitUntil([&] {
+        xdotool({"type", "--delay", "40", "notes"});
+        read = readText(rows, QStringLiteral("program-activity-typing"));
+        first = typingAge(read);
+        return first && *first <= 3;
+    }, kProgramTimeoutMs)) << "read: " << read.toStdString();
+
+    // Without typing the age grows ...
+    std::optional<int> later;
+    EXPECT_TRUE(waitUntil([&] {
+        read = readText(rows, QStringLiteral("program-activity-typing-later"));
+        later = typingAge(read);
+        return later && *later >= *first + 4;
+    }, kProgramTimeoutMs)) << "read: " << read.toStdString();
+
+    // ... and typing brings it back down.
+    std::optional<int> again_;
+    EXPECT_TRUE(waitUntil([&] {
+        xdotool({"type", "--delay", "40", "more"});
+        read = readText(rows, QStringLiteral("program-activity-typing-again"));
+        again_ = typingAge(read);
+        return again_ && later && *again_ < *later;
+    }, kProgramTimeoutMs)) << "read: " << read.toStdString();
+
+    notes.kill();
+    notes.waitForFinished();
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+} // namespace
+} // namespace plomvex
