@@ -98,7 +98,10 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 
     if (panelFactories_.floatingClock)
-        clock_ = panelFactories_.floatingClock(*tracker_, openDashboardCallback());
+        clock_ = panelFactories_.floatingClock(*tracker_, openDashboardCallback(), [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->remindFromMenu();
+        });
     if (panelFactories_.desktopClock)
         desktopClock_ = panelFactories_.desktopClock(*tracker_);
     if (panelFactories_.inactivityPanel)

@@ -53,7 +53,7 @@ using Action = std::function<void()>;
 struct FloatingLayerFactories {
     std::function<std::unique_ptr<StatusClockPanel>(Tracker&, Action openDashboard, Action newWork, Action remindMe)>
         statusClock;
-    std::function<std::unique_ptr<FloatingClockPanel>(Tracker&, Action openDashboard)> floatingClock;
+    std::function<std::unique_ptr<FloatingClockPanel>(Tracker&, Action openDashboard, Action remindMe)> floatingClock;
     std::function<std::unique_ptr<DesktopClockPanel>(Tracker&)> desktopClock;
     std::function<std::unique_ptr<InactivityCheckPanel>(Tracker&)> inactivityPanel;
     std::function<std::unique_ptr<TaskPromptPanel>(Tracker&)> taskPrompt;

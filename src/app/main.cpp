@@ -18,6 +18,7 @@
 #include "pages/activity_page.h"
 #include "pages/companion_page.h"
 #include "panels/check_in_notice.h"
+#include "panels/floating_settings_view.h"
 #include "panels/paper_guide_window.h"
 #include "panels/work_choices.h"
 #include "platform/linux/avahi_service_advertiser.h"
@@ -36,6 +37,7 @@
 #include "platform/linux/mpris_music_player.h"
 #include "platform/linux/desktop_entries.h"
 #include "platform/linux/logind_system_events.h"
+#include "platform/linux/portal_motion_setting.h"
 #include "platform/linux/posix_termination_requests.h"
 #include "platform/linux/screensaver_system_events.h"
 #include "platform/linux/system_clock.h"
@@ -172,6 +174,9 @@ int main(int argc, char** argv)
     OpenCvFrameDetectors frameDetectors;
     environment.camera = &camera;
     environment.frameDetectors = &frameDetectors;
+    // Animations follow the desktop's own animation setting.
+    PortalMotionSetting motionSetting(QDBusConnection::sessionBus());
+    environment.motionSetting = &motionSetting;
     const bool customDataFile = processEnvironment.contains(QStringLiteral("PLOMVEX_DATA_FILE"));
     const LinkPlatform linkPlatform {
         [] { return std::make_unique<TcpLinkNetwork>(); },
@@ -227,6 +232,7 @@ int main(int argc, char** argv)
         window->setClockControls(&HomeClockControls::make);
         window->setPageView(Dashboard::Page::settings, [wallpapers](const Dashboard::PageContext& context) -> QWidget* {
             auto* page = new WorkSettingsPage(context.tracker, context.parent);
+            page->setFloatingSettings(new FloatingSettingsView(context.tracker, false, page));
             page->setHomeSettings(new HomeSettingsView(context.tracker, *wallpapers, page));
             return page;
         });

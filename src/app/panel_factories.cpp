@@ -1,6 +1,7 @@
 #include "app/panel_factories.h"
 
 #include "panels/check_in_panel.h"
+#include "panels/desktop_clock.h"
 #include "panels/floating_clock.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
@@ -44,14 +45,24 @@ private:
 
 class FloatingClockOwner final : public FloatingClockPanel {
 public:
-    FloatingClockOwner(Tracker& tracker, Action openDashboard, PanelWindows* windows)
+    FloatingClockOwner(Tracker& tracker, Action openDashboard, Action remindMe, PanelWindows* windows)
         : clock_(tracker, std::move(openDashboard), windows)
     {
+        clock_.setRemindMe(std::move(remindMe));
     }
     void refresh() override { clock_.refresh(); }
 
 private:
     FloatingClock clock_;
+};
+
+class DesktopClockOwner final : public DesktopClockPanel {
+public:
+    DesktopClockOwner(Tracker& tracker, PanelWindows* windows) : clock_(tracker, windows) {}
+    void update(bool inactive, double uptime) override { clock_.update(inactive, uptime); }
+
+private:
+    DesktopClock clock_;
 };
 
 } // namespace
@@ -68,9 +79,10 @@ FloatingLayerFactories makeFloatingLayerFactories(PanelWindows* windows, Pointer
         return std::make_unique<InactivityPanelOwner>(tracker, windows);
     };
     factories.taskPrompt = [windows](Tracker& tracker) { return std::make_unique<TaskPromptOwner>(tracker, windows); };
-    factories.floatingClock = [windows](Tracker& tracker, Action openDashboard) {
-        return std::make_unique<FloatingClockOwner>(tracker, std::move(openDashboard), windows);
+    factories.floatingClock = [windows](Tracker& tracker, Action openDashboard, Action remindMe) {
+        return std::make_unique<FloatingClockOwner>(tracker, std::move(openDashboard), std::move(remindMe), windows);
     };
+    factories.desktopClock = [windows](Tracker& tracker) { return std::make_unique<DesktopClockOwner>(tracker, windows); };
     return factories;
 }
 

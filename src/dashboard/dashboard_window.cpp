@@ -158,6 +158,9 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     : QMainWindow(parent), tracker_(tracker), state_(initialState(Page::home))
 {
     setWindowTitle(QStringLiteral("PLOMVEX"));
+    // Page fades follow the desktop's animation setting.
+    reduceMotion_ = tracker_.reduceMotion();
+    connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { reduceMotion_ = tracker_.reduceMotion(); });
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kWidth, kHeight);
     const QByteArray saved = QSettings().value(QString::fromLatin1(kGeometryKey)).toByteArray();

@@ -1,5 +1,7 @@
 #include "engine/tracker.h"
 
+#include "platform/motion_setting.h"
+
 #include "engine/data_file.h"
 #include "engine/evidence.h"
 
@@ -13,6 +15,8 @@ Tracker::Tracker(TrackerEnvironment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), file_(environment_.dataFile)
 {
     now_ = environment_.clock.now();
+    if (environment_.motionSetting)
+        connect(environment_.motionSetting, &MotionSetting::changed, this, &Tracker::reduceMotionChanged);
     construct();
 }
 

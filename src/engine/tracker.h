@@ -52,12 +52,16 @@ class Camera;
 class DesktopLink;
 class FrameAnalyzer;
 class FrameDetectors;
+class MotionSetting;
 class ScreenCapture;
 class TextRecognizer;
 
 // Writes or removes the blocker lease in `directory` (see writeFocusBlockerLease).
 using FocusBlockerLeaseWriter = std::function<Status(
     const std::optional<FocusBlockerPreferences>& preferences, const QString& directory, double uptimeNow)>;
+
+// The desktop's stored "floatingClockTimerOnly" (false when never set).
+bool readFloatingTimerOnlyDefault();
 
 // What the Tracker is built with. Tests replace the file system, the lease writer and
 // the construction steps.
@@ -90,6 +94,11 @@ struct TrackerEnvironment {
     PaperGuideWindowMaker makePaperGuideWindow = nullptr;
     // Makes the phone link's bridge, a child of the Tracker; without it there is none.
     std::function<DesktopLink*(Tracker&)> makePhoneBridge = nullptr;
+    // The user default "floatingClockTimerOnly": the compact timer while no floating
+    // settings are stored. Read on every call.
+    std::function<bool()> floatingTimerOnlyDefault = readFloatingTimerOnlyDefault;
+    // The desktop's motion setting; without it motion is on.
+    MotionSetting* motionSetting = nullptr;
 };
 
 // User-visible failure texts of the data file.
@@ -205,6 +214,9 @@ public:
     double timerSeconds() const;
     // The stored home clock, or the default record, normalized.
     HomeClockPreferences homeClockPreferences() const;
+    // The stored floating settings unchanged, or the default record (compact timer when
+    // the user default asks for it). Every floating panel reads them through this.
+    FloatingPreferences floatingPreferences() const;
     void changeHomeClock(const HomeClockPreferences& preferences, Date date);
 
     // "--continue-after-update": true when the work session goes on.
@@ -575,6 +587,14 @@ private:
     std::optional<QUuid> reminderPreparationID_;
     // --- end of reminder drafts ---
 
+
+    // --- the desktop's motion setting ---
+public:
+    // True while the desktop asks for less motion; animations then jump to their end.
+    bool reduceMotion() const;
+
+signals:
+    void reduceMotionChanged();
 
 signals:
     void dataChanged();

@@ -138,6 +138,7 @@ WorkHome::WorkHome(Tracker& tracker, HomeWallpapers& wallpapers, MusicPlayer* mu
 {
     if (!fullUserName_)
         fullUserName_ = [] { return PasswdAccountInfo().fullUserName(); };
+    reduceMotion_ = tracker_.reduceMotion();
     setAttribute(Qt::WA_OpaquePaintEvent);
     build();
 
@@ -459,6 +460,7 @@ void WorkHome::render()
         const double summaryWidth = QFontMetricsF(weekSummary_->font()).horizontalAdvance(weekSummary_->text()) + 2;
         weekSummary_->setFixedWidth(int(std::ceil(std::min(summaryWidth, room - 24))));
         dial_->setChoices(metrics.workChoices, metrics.schoolChoices, scale);
+        dial_->setReduceMotion(reduceMotion_);
         dial_->refresh();
     }
 

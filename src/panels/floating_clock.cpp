@@ -1,25 +1,434 @@
 #include "panels/floating_clock.h"
 
-#include "panels/panel_window.h"
+#include "engine/tracker.h"
+#include "panels/floating_clock_content.h"
+#include "panels/floating_clock_view.h"
+
+#include <QTimer>
+
+#include <cmath>
 
 namespace plomvex {
+
+namespace {
+
+constexpr double kPetBottomBand = 41;
+constexpr QSizeF kToolbarSize {116, 36};
+constexpr int kHoverIntervalMs = 1000 / 15;
+constexpr int kGlideIntervalMs = 1000 / 24;
+
+// The visible frame without the band along its bottom the pet keeps out of.
+QRectF petBounds(const QRectF& visibleFrame)
+{
+    return visibleFrame.adjusted(0, kPetBottomBand, 0, 0);
+}
+
+} // namespace
 
 FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboard, PanelWindows* windows,
                              QObject* parent)
     : QObject(parent), tracker_(tracker), openDashboard_(std::move(openDashboard))
 {
-    panel_ = new PanelWindow({QStringLiteral("PLOMVEX companion"), {248, 62}, 13, true}, windows);
+    panel_ = new PanelWindow({QStringLiteral("PLOMVEX companion"), {248, 62}, 23, true}, windows);
     petWindow_ = new PanelWindow({QStringLiteral("PLOMVEX desktop pet"), {106, 101}, 0, false}, windows);
-    toolbarWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet toolbar"), {116, 36}, 18, false}, windows);
+    toolbarWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet toolbar"), kToolbarSize, 18, false}, windows);
     quickWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet quick controls"), {540, 286}, 13, false}, windows);
+
+    QPointer<FloatingClock> owner(this);
+    FloatingClockView::Actions actions;
+    actions.onExpand = [owner](bool expanded) {
+        if (owner)
+            owner->setExpanded(expanded);
+    };
+    actions.onPointer = [owner](const CompanionPointer& event) {
+        if (owner)
+            owner->handlePointer(event);
+    };
+    actions.openDashboard = [owner] {
+        if (owner && owner->openDashboard_)
+            owner->openDashboard_();
+    };
+    actions.remindMe = [owner] {
+        if (owner && owner->remindMe_)
+            owner->remindMe_();
+    };
+    view_ = new FloatingClockView(tracker_, presentation_, std::move(actions), panel_);
+    panel_->setContent(view_);
 }
 
 FloatingClock::~FloatingClock()
 {
+    delete petMotion_;
+    delete hoverTimer_;
     for (PanelWindow* window : {panel_, petWindow_, toolbarWindow_, quickWindow_})
         delete window;
 }
 
-void FloatingClock::refresh() {}
+double FloatingClock::uptime() const
+{
+    return tracker_.clock().uptime();
+}
+
+void FloatingClock::orderOut(PanelWindow* window)
+{
+    if (window->isVisible())
+        window->orderOut();
+}
+
+std::optional<size_t> FloatingClock::screenOf(const PanelWindow* window, const DesktopLayout& layout) const
+{
+    return layout.indexOf(window->screen());
+}
+
+QRectF FloatingClock::toolbarFrame(const QRectF& pet, const QRectF& visibleFrame)
+{
+    const QRectF frame(pet.center().x() - kToolbarSize.width() / 2, pet.top() - kToolbarSize.height() - 3,
+                       kToolbarSize.width(), kToolbarSize.height());
+    return clampToVisibleFrame(frame, visibleFrame);
+}
+
+void FloatingClock::refresh()
+{
+    const FloatingPreferences preferences = tracker_.floatingPreferences();
+    const TrackingData& data = tracker_.data();
+    const bool attention = data.checkIn.has_value();
+    const bool itemOnClock = tracker_.activeItem() || tracker_.pausedItem();
+
+    if (lastStyle_ != preferences.style) {
+        orderOut(panel_);
+        orderOut(petWindow_);
+        hideToolbar();
+        presentation_.expanded = false;
+        petPlacement_.reset();
+        stopMotion();
+        lastStyle_ = preferences.style;
+        lastAttention_ = false;
+    }
+    // A newly pending check-in opens the large clock (or the companion's work section) once.
+    if (attention && !lastAttention_) {
+        presentation_.petSection = PetSection::work;
+        presentation_.expanded = true;
+    }
+    lastAttention_ = attention;
+
+    if (!floatingLayerShown(preferences, data, itemOnClock, tracker_.preparingReminder())) {
+        orderOut(panel_);
+        orderOut(petWindow_);
+        hideToolbar();
+        presentation_.expanded = false;
+        dragStart_.reset();
+        stopMotion();
+        view_->refresh();
+        return;
+    }
+    // The panels stay where the pointer holds them until the drag ends.
+    if (dragStart_)
+        return;
+    view_->refresh();
+    if (preferences.style == FloatingStyle::companion)
+        placePet(preferences, attention);
+    else
+        placeClockPanel(preferences, layout_());
+}
+
+void FloatingClock::placeClockPanel(const FloatingPreferences& preferences, const DesktopLayout& layout)
+{
+    const QSizeF size = floatingClockSize(preferences.style, presentation_.expanded, preferences.size);
+    const std::optional<size_t> screen =
+        floatingScreen(preferences, layout.screens, panel_->isVisible(), screenOf(panel_, layout), layout.pointer);
+    if (!screen)
+        return;
+    const QRectF visible = layout.screens[*screen].visibleFrame;
+    QPointF origin;
+    if (const std::optional<QPointF> centre = floatingCustomCentre(preferences, layout.screens))
+        origin = *centre - QPointF(size.width() / 2, size.height() / 2);
+    else
+        origin = cornerOrigin(preferences.anchor, visible, size.width(), size.height());
+    panel_->applyFrame(clampToVisibleFrame(QRectF(origin, size), visible), layout.space);
+}
+
+void FloatingClock::placePet(const FloatingPreferences& preferences, bool attention)
+{
+    const DesktopLayout layout = layout_();
+    const std::optional<size_t> screen = floatingScreen(preferences, layout.screens, petWindow_->isVisible(),
+                                                        screenOf(petWindow_, layout), layout.pointer);
+    if (!screen)
+        return;
+    const QRectF visible = layout.screens[*screen].visibleFrame;
+    const QRectF bounds = petBounds(visible);
+    const QSizeF size = petPanelSize(preferences.size, tracker_.data().desktopClockEnabled.value_or(false));
+    const PetPlacement placement {preferences.anchor, floatingCustomCentre(preferences, layout.screens)};
+
+    if (!petPlacement_ || !(*petPlacement_ == placement) || !petWindow_->isVisible()) {
+        petPlacement_ = placement;
+        glide_.reset();
+        routeStep_ = -1;
+        nextGlide_ = uptime() + 0.9;
+        const QPointF origin = placement.point
+            ? *placement.point - QPointF(size.width() / 2, size.height() / 2)
+            : cornerOrigin(preferences.anchor, bounds, size.width(), size.height());
+        petWindow_->applyFrame(clampToVisibleFrame(QRectF(origin, size), bounds), layout.space);
+    } else {
+        const QRectF current = petWindow_->desktopFrame(layout.space);
+        if (std::abs(current.width() - size.width()) > 1 || std::abs(current.height() - size.height()) > 1) {
+            // Resized in place: the same horizontal centre and bottom edge.
+            glide_.reset();
+            const QRectF resized(current.center().x() - size.width() / 2, current.top(), size.width(), size.height());
+            petWindow_->applyFrame(clampToVisibleFrame(resized, bounds), layout.space);
+        }
+    }
+
+    if (toolbarVisible_)
+        toolbarWindow_->applyFrame(toolbarFrame(petWindow_->desktopFrame(layout.space), visible), layout.space);
+    if (!hoverTimer_) {
+        hoverTimer_ = new QTimer(this);
+        hoverTimer_->setInterval(kHoverIntervalMs);
+        connect(hoverTimer_, &QTimer::timeout, this, [this] { hoverTick(layout_().pointer, uptime()); });
+        hoverTimer_->start();
+    }
+    if (presentation_.expanded)
+        placeExpandedPanel(*screen);
+    else
+        orderOut(panel_);
+    placeQuickPanel(*screen);
+
+    const bool undisturbed = preferences.roam && !toolbarVisible_ && !presentation_.expanded && !quick_.section
+        && !attention && !tracker_.preparingReminder() && !tracker_.reduceMotion();
+    if (undisturbed)
+        startMotion();
+    else
+        stopMotion();
+}
+
+QRectF FloatingClock::sideAnchor(size_t screen, const DesktopLayout& layout) const
+{
+    const QRectF pet = petWindow_->desktopFrame(layout.space);
+    return pet.united(toolbarFrame(pet, layout.screens[screen].visibleFrame));
+}
+
+void FloatingClock::placeExpandedPanel(size_t screen)
+{
+    const DesktopLayout layout = layout_();
+    if (screen >= layout.screens.size())
+        return;
+    const QRectF visible = layout.screens[screen].visibleFrame;
+    const double n = floatingScale(tracker_.floatingPreferences().size);
+    QSizeF size;
+    switch (presentation_.petSection) {
+    case PetSection::work:
+        size = {std::min(visible.width() - 16, 510 * n), std::min(visible.height() - 16, 444 * n)};
+        break;
+    case PetSection::settings:
+        size = {std::min(visible.width() - 16, 392.0), std::min(visible.height() - 16, 446.0)};
+        break;
+    case PetSection::time:
+        size = {190, 116};
+        break;
+    }
+    const QRectF anchor = sideAnchor(screen, layout);
+    std::optional<QRectF> frame = placeBeside(size, visible, anchor, {}, std::nullopt);
+    if (!frame) {
+        const QSizeF smaller(std::min(size.width(), 350.0), std::min(0.51 * visible.height(), size.height()));
+        frame = placeBeside(smaller, visible, anchor, {}, std::nullopt);
+    }
+    if (!frame) {
+        orderOut(panel_);
+        return;
+    }
+    panel_->applyFrame(*frame, layout.space);
+}
+
+void FloatingClock::placeQuickPanel(size_t screen)
+{
+    if (!quick_.section)
+        return;
+    const DesktopLayout layout = layout_();
+    if (screen >= layout.screens.size())
+        return;
+    const QRectF visible = layout.screens[screen].visibleFrame;
+    QSizeF size;
+    if (*quick_.section == PetSection::time)
+        size = {201, tracker_.data().groupClock ? 131.0 : 101.0};
+    else
+        size = {std::min(visible.width() - 16, 550.0), std::min(visible.height() - 16, 281.0)};
+    std::vector<QRectF> obstacles;
+    if (panel_->isVisible())
+        obstacles.push_back(panel_->desktopFrame(layout.space));
+    const QRectF pet = petWindow_->desktopFrame(layout.space);
+    const QRectF toolbar = toolbarFrame(pet, visible);
+    const std::optional<double> sideCentre =
+        *quick_.section == PetSection::time ? std::optional<double>(toolbar.center().y()) : std::nullopt;
+    const std::optional<QRectF> frame = placeBeside(size, visible, pet.united(toolbar), obstacles, sideCentre);
+    if (!frame) {
+        closeQuick();
+        return;
+    }
+    quickWindow_->applyFrame(*frame, layout.space);
+}
+
+void FloatingClock::setExpanded(bool expanded)
+{
+    if (presentation_.expanded == expanded)
+        return;
+    presentation_.expanded = expanded;
+    refresh();
+}
+
+void FloatingClock::showPetSection(PetSection section)
+{
+    if (!petWindow_->isVisible())
+        return;
+    presentation_.petSection = section;
+    presentation_.expanded = true;
+    refresh();
+}
+
+void FloatingClock::closeQuick()
+{
+    quickLeftAt_.reset();
+    if (quick_.section)
+        quick_.section.reset();
+    orderOut(quickWindow_);
+}
+
+void FloatingClock::hideToolbar()
+{
+    // The hover step may be what hides the toolbar: its timer goes once the step is over.
+    if (hoverTimer_) {
+        hoverTimer_->stop();
+        hoverTimer_->deleteLater();
+        hoverTimer_ = nullptr;
+    }
+    hoverLeftAt_.reset();
+    hoveredShortcut_.reset();
+    toolbarVisible_ = false;
+    orderOut(toolbarWindow_);
+    closeQuick();
+}
+
+void FloatingClock::showQuickSection(PetSection section)
+{
+    if (section == PetSection::settings) {
+        closeQuick();
+        showPetSection(PetSection::settings);
+        return;
+    }
+    if (!petWindow_->isVisible())
+        return;
+    quick_.section = section;
+    hoverLeftAt_.reset();
+    quickLeftAt_.reset();
+    refresh();
+}
+
+void FloatingClock::petClicked()
+{
+    closeQuick();
+    if (presentation_.expanded && presentation_.petSection == PetSection::work)
+        setExpanded(false);
+    else
+        showPetSection(PetSection::work);
+}
+
+void FloatingClock::handlePointer(const CompanionPointer& event)
+{
+    const bool companion = tracker_.floatingPreferences().style == FloatingStyle::companion;
+    switch (event.phase) {
+    case CompanionPointer::Phase::began: {
+        stopMotion();
+        PanelWindow* target = companion ? petWindow_ : panel_;
+        dragStart_ = DragStart {event.point, target->desktopFrame(layout_().space).topLeft(), target};
+        return;
+    }
+    case CompanionPointer::Phase::moved: {
+        if (!dragStart_)
+            return;
+        const DesktopLayout layout = layout_();
+        PanelWindow* target = dragStart_->target;
+        // Follows the pointer rigidly, unclamped, keeping the offset of the press.
+        const QRectF frame = target->desktopFrame(layout.space);
+        target->setDesktopFrame(QRectF(event.point + dragStart_->origin - dragStart_->pointer, frame.size()),
+                                layout.space);
+        if (target == petWindow_) {
+            if (const std::optional<size_t> screen = screenOf(petWindow_, layout)) {
+                if (presentation_.expanded)
+                    placeExpandedPanel(*screen);
+                if (toolbarVisible_) {
+                    toolbarWindow_->applyFrame(
+                        toolbarFrame(petWindow_->desktopFrame(layout.space), layout.screens[*screen].visibleFrame),
+                        layout.space);
+                    placeQuickPanel(*screen);
+                }
+            }
+        }
+        return;
+    }
+    case CompanionPointer::Phase::ended:
+        break;
+    }
+
+    if (!dragStart_)
+        return;
+    PanelWindow* target = dragStart_->target;
+    dragStart_.reset();
+    nextGlide_ = uptime() + (event.dragged ? 7 : 2);
+    if (event.dragged) {
+        const DesktopLayout layout = layout_();
+        QRectF frame = target->desktopFrame(layout.space);
+        std::optional<size_t> screen = screenAt(layout.screens, frame.center());
+        if (!screen)
+            screen = screenAt(layout.screens, layout.pointer);
+        if (!screen)
+            screen = screenOf(target, layout);
+        if (screen) {
+            const QRectF visible = layout.screens[*screen].visibleFrame;
+            frame = clampToVisibleFrame(frame, target == petWindow_ ? petBounds(visible) : visible);
+            target->setDesktopFrame(frame, layout.space);
+        }
+        const QPointF centre = frame.center();
+        FloatingPreferences preferences = tracker_.floatingPreferences();
+        FloatingPreferences moved = preferences;
+        moved.customX = centre.x();
+        moved.customY = centre.y();
+        if (target == petWindow_)
+            petPlacement_ = PetPlacement {preferences.anchor, floatingCustomCentre(moved, layout.screens)};
+        if (!(moved == preferences))
+            tracker_.updateFloatingPreferences(moved);
+    }
+    refresh();
+}
+
+void FloatingClock::startMotion()
+{
+    if (petMotion_)
+        return;
+    petMotion_ = new QTimer(this);
+    petMotion_->setInterval(kGlideIntervalMs);
+    petMotion_->setTimerType(Qt::PreciseTimer);
+    connect(petMotion_, &QTimer::timeout, this, &FloatingClock::glideStep);
+    petMotion_->start();
+}
+
+void FloatingClock::stopMotion()
+{
+    if (petMotion_) {
+        petMotion_->stop();
+        petMotion_->deleteLater();
+        petMotion_ = nullptr;
+    }
+    glide_.reset();
+}
+
+void FloatingClock::hoverTick(const QPointF& pointer, double now)
+{
+    // The pet's hover steps follow.
+    (void)pointer;
+    (void)now;
+}
+
+void FloatingClock::glideStep()
+{
+    // The pet's glide steps follow.
+}
 
 } // namespace plomvex

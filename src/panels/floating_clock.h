@@ -1,15 +1,21 @@
 #pragma once
 
+#include "model/home_preferences.h"
+#include "panels/companion_pointer.h"
 #include "panels/panel_geometry.h"
+#include "panels/panel_window.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
 
+class QTimer;
+
 namespace plomvex {
 
-class PanelWindow;
+class FloatingClockView;
 class PanelWindows;
 class Tracker;
 
@@ -22,33 +28,116 @@ struct QuickPetPresentation {
     std::optional<PetSection> section;
 };
 
+// One glide of the pet: from the panel's origin to another, over `duration` seconds of uptime.
+struct CompanionGlide {
+    QPointF origin;
+    QPointF destination;
+    double started = 0;
+    double duration = 0;
+};
+
 // The owner of the floating clock and the desktop pet: the clock panel, the pet, its
-// toolbar and its quick controls, built once at launch and hidden until placed.
+// toolbar and its quick controls, built once at launch. The tick's refresh shows, sizes
+// and places them by the floating settings; the handles' drags move them and store the
+// dragged centre. In the companion style the clock panel is the expanded companion
+// panel beside the pet.
 class FloatingClock final : public QObject {
 public:
     FloatingClock(Tracker& tracker, std::function<void()> openDashboard, PanelWindows* windows,
                   QObject* parent = nullptr);
     ~FloatingClock() override;
 
-    // The per-tick step; the panels stay hidden until their placement and views exist.
+    // The remind button's action (the reminder draft lives outside the Tracker).
+    void setRemindMe(std::function<void()> remindMe) { remindMe_ = std::move(remindMe); }
+
+    // The per-tick step; also run after every control action that changes a presentation.
     void refresh();
+    void setExpanded(bool expanded);
+    // Only while the pet is on screen: opens the expanded companion panel at the section.
+    void showPetSection(PetSection section);
+    void closeQuick();
+    void hideToolbar();
+    // Opens a quick section from the toolbar (only while the pet is on screen).
+    void showQuickSection(PetSection section);
+    // The pet was clicked: collapses an open work section, else opens it.
+    void petClicked();
+
+    // Drags of the clock panel (timer styles) or the pet (companion style).
+    void handlePointer(const CompanionPointer& event);
+
+    // The pet's motion and hover (started and stopped by the pet's placement).
+    void startMotion();
+    void stopMotion();
+    void hoverTick(const QPointF& pointer, double uptime);
+    void glideStep();
+
+    void placePet(const FloatingPreferences& preferences, bool attention);
+    void placeExpandedPanel(size_t screen);
+    void placeQuickPanel(size_t screen);
 
     PanelWindow* clockPanel() const { return panel_; }
     PanelWindow* petWindow() const { return petWindow_; }
     PanelWindow* toolbarWindow() const { return toolbarWindow_; }
     PanelWindow* quickWindow() const { return quickWindow_; }
+    FloatingClockView* clockView() const { return view_; }
     const CompanionPresentation& presentation() const { return presentation_; }
     const QuickPetPresentation& quick() const { return quick_; }
+    bool toolbarVisible() const { return toolbarVisible_; }
+    bool dragging() const { return dragStart_.has_value(); }
+    bool moving() const { return petMotion_ != nullptr; }
+    bool hovering() const { return hoverTimer_ != nullptr; }
+    const std::optional<CompanionGlide>& glide() const { return glide_; }
+    int routeStep() const { return routeStep_; }
+    double nextGlide() const { return nextGlide_; }
+
+    // Tests lay out their own desktop (screens and pointer).
+    void setDesktopLayout(std::function<DesktopLayout()> layout) { layout_ = std::move(layout); }
+
+    // The toolbar's rectangle under a pet frame: 116 x 36, 3 pt below it, kept in `visibleFrame`.
+    static QRectF toolbarFrame(const QRectF& pet, const QRectF& visibleFrame);
 
 private:
+    struct DragStart {
+        QPointF pointer;
+        QPointF origin;
+        PanelWindow* target;
+    };
+    struct PetPlacement {
+        FloatingAnchor anchor;
+        std::optional<QPointF> point;
+        bool operator==(const PetPlacement&) const = default;
+    };
+
+    void placeClockPanel(const FloatingPreferences& preferences, const DesktopLayout& layout);
+    std::optional<size_t> screenOf(const PanelWindow* window, const DesktopLayout& layout) const;
+    QRectF sideAnchor(size_t screen, const DesktopLayout& layout) const;
+    void orderOut(PanelWindow* window);
+    double uptime() const;
+
     Tracker& tracker_;
     std::function<void()> openDashboard_;
-    CompanionPresentation presentation_;
-    QuickPetPresentation quick_;
+    std::function<void()> remindMe_;
+    std::function<DesktopLayout()> layout_ = currentDesktopLayout;
     PanelWindow* panel_;
     PanelWindow* petWindow_;
     PanelWindow* toolbarWindow_;
     PanelWindow* quickWindow_;
+    FloatingClockView* view_;
+    CompanionPresentation presentation_;
+    QuickPetPresentation quick_;
+    std::optional<FloatingStyle> lastStyle_;
+    bool lastAttention_ = false;
+    std::optional<DragStart> dragStart_;
+    std::optional<PetPlacement> petPlacement_;
+    QTimer* petMotion_ = nullptr;
+    std::optional<CompanionGlide> glide_;
+    int routeStep_ = -1;
+    double nextGlide_ = 0;
+    bool toolbarVisible_ = false;
+    QTimer* hoverTimer_ = nullptr;
+    std::optional<double> hoverLeftAt_;
+    std::optional<double> quickLeftAt_;
+    std::optional<PetSection> hoveredShortcut_;
 };
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 #include "platform/fake/fake_foreground_apps.h"
 #include "platform/fake/fake_input_event_source.h"
 #include "platform/fake/fake_location_provider.h"
+#include "platform/fake/fake_motion_setting.h"
 #include "platform/fake/manual_clock.h"
 #include "support/failing_file_system.h"
 #include "support/file_bytes.h"
@@ -72,6 +73,9 @@ protected:
     FakeForegroundApps apps;
     FakeInputEventSource input;
     FakeLocationProvider location;
+    // The user default "floatingClockTimerOnly" and the desktop's motion setting.
+    bool floatingTimerOnlyDefault = false;
+    FakeMotionSetting motion;
 
     std::unique_ptr<Tracker> makeTracker()
     {
@@ -90,6 +94,8 @@ protected:
             .foregroundApps = &apps,
             .inputEvents = &input,
             .locationProvider = &location,
+            .floatingTimerOnlyDefault = [this] { return floatingTimerOnlyDefault; },
+            .motionSetting = &motion,
         });
     }
 

@@ -1,0 +1,26 @@
+#include "engine/tracker.h"
+
+#include "platform/motion_setting.h"
+
+#include <QSettings>
+
+namespace plomvex {
+
+bool readFloatingTimerOnlyDefault()
+{
+    return QSettings().value(QStringLiteral("floatingClockTimerOnly"), false).toBool();
+}
+
+FloatingPreferences Tracker::floatingPreferences() const
+{
+    const bool timerOnly =
+        !data_.floatingPreferences && environment_.floatingTimerOnlyDefault && environment_.floatingTimerOnlyDefault();
+    return effectiveFloatingPreferences(data_.floatingPreferences, timerOnly);
+}
+
+bool Tracker::reduceMotion() const
+{
+    return environment_.motionSetting && environment_.motionSetting->reduceMotion();
+}
+
+} // namespace plomvex

@@ -1,0 +1,230 @@
+#include "panels/floating_clock.h"
+
+#include "engine/tracker.h"
+#include "panels/floating_clock_view.h"
+#include "panels/panel_window.h"
+#include "panels_fixture.h"
+#include "platform/fake/fake_panel_windows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace plomvex {
+namespace {
+
+// The owner on a made-up desktop: the primary screen's Qt geometry fixes the coordinate
+// conversion, and the screens' visible frames are the test's own.
+class FloatingClockTest : public test::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        test::PanelsTest::SetUp();
+        const QRect primary = QGuiApplication::primaryScreen()->geometry();
+        layout.space = DesktopSpace(primary);
+        const QRectF whole(0, 0, primary.width(), primary.height());
+        layout.screens = {{whole, whole.adjusted(0, 30, 0, -25)}};
+        owner = std::make_unique<FloatingClock>(*tracker, nullptr, &windows);
+        owner->setDesktopLayout([this] { return layout; });
+    }
+    void TearDown() override { owner.reset(); }
+
+    QRectF visible() const { return layout.screens[0].visibleFrame; }
+    QRectF frameOf(const PanelWindow* window) const { return window->desktopFrame(layout.space); }
+    void setPreferences(const std::function<void(FloatingPreferences&)>& change)
+    {
+        FloatingPreferences preferences = tracker->floatingPreferences();
+        change(preferences);
+        ASSERT_TRUE(tracker->updateFloatingPreferences(preferences));
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        owner->handlePointer(CompanionPointer::began(from));
+        owner->handlePointer(CompanionPointer::moved(to));
+        owner->handlePointer(CompanionPointer::ended(true));
+    }
+
+    FakePanelWindows windows;
+    DesktopLayout layout;
+    std::unique_ptr<FloatingClock> owner;
+};
+
+TEST_F(FloatingClockTest, TheTimerSitsInItsCornerAtTheSizeOfItsStyle)
+{
+    clockIn(report);
+    struct Case {
+        std::optional<FloatingPreferences> stored;
+        bool timerOnlyDefault;
+        QSizeF size;
+    };
+    FloatingPreferences small;
+    small.size = 50;
+    FloatingPreferences large;
+    large.size = 200;
+    FloatingPreferences compactSmall;
+    compactSmall.style = FloatingStyle::timerOnly;
+    compactSmall.size = 50;
+    FloatingPreferences defaultIgnored;
+    const std::vector<Case> cases {
+        {std::nullopt, false, {248, 62}},
+        {std::nullopt, true, {177, 48}},
+        {defaultIgnored, true, {248, 62}}, // stored settings: the user default is not read
+        {small, false, {248 * 0.82, 62 * 0.82}},
+        {large, false, {248 * 1.2, 62 * 1.2}},
+        {compactSmall, false, {165, 48 * 0.82}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.floatingPreferences = c.stored; }));
+        floatingTimerOnlyDefault = c.timerOnlyDefault;
+        owner->refresh();
+        ASSERT_TRUE(owner->clockPanel()->isVisible());
+        const QRectF frame = frameOf(owner->clockPanel());
+        EXPECT_NEAR(frame.width(), c.size.width(), 1) << c.size.width();
+        EXPECT_NEAR(frame.height(), c.size.height(), 1) << c.size.width();
+        EXPECT_NEAR(frame.right(), visible().right() - 17, 1);
+        EXPECT_NEAR(frame.top(), visible().top() + 17, 1) << "17 pt above the visible frame's bottom";
+    }
+}
+
+TEST_F(FloatingClockTest, VisibilityFollowsTheClockTheIdleFlagAttentionAndReminders)
+{
+    owner->refresh();
+    EXPECT_FALSE(owner->clockPanel()->isVisible()) << "idle, showWhileIdle off";
+    tracker->setPreparingReminder(true);
+    owner->refresh();
+    EXPECT_TRUE(owner->clockPanel()->isVisible()) << "a reminder is being prepared";
+    tracker->setPreparingReminder(false);
+    owner->refresh();
+    EXPECT_FALSE(owner->clockPanel()->isVisible());
+
+    clockIn(report);
+    seed([](TrackingData& d) { d.overlayEnabled = false; });
+    owner->refresh();
+    EXPECT_FALSE(owner->clockPanel()->isVisible()) << "turned off while a session runs";
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    owner->refresh();
+    EXPECT_TRUE(owner->clockPanel()->isVisible()) << "a pending check-in shows it anyway";
+}
+
+TEST_F(FloatingClockTest, ANewCheckInExpandsTheClockOnce)
+{
+    clockIn(report);
+    owner->refresh();
+    EXPECT_FALSE(owner->presentation().expanded);
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    owner->refresh();
+    EXPECT_TRUE(owner->presentation().expanded);
+    EXPECT_NEAR(frameOf(owner->clockPanel()).width(), 332, 1);
+    EXPECT_NEAR(frameOf(owner->clockPanel()).height(), 382, 1);
+
+    owner->clockView()->grip()->press(QPointF(5, 5)); // a click on the grip collapses it
+    owner->clockView()->grip()->release(true);
+    EXPECT_FALSE(owner->presentation().expanded);
+    owner->refresh();
+    EXPECT_FALSE(owner->presentation().expanded) << "the same check-in does not open it again";
+    EXPECT_NEAR(frameOf(owner->clockPanel()).width(), 248, 1);
+}
+
+TEST_F(FloatingClockTest, ADragMovesTheClockAndStoresItsCentre)
+{
+    clockIn(report);
+    owner->refresh();
+    const QRectF start = frameOf(owner->clockPanel());
+    const QPointF grab = start.center();
+
+    owner->handlePointer(CompanionPointer::began(grab));
+    owner->handlePointer(CompanionPointer::moved(grab - QPointF(300, -200)));
+    owner->refresh(); // the tick leaves a dragged panel where the pointer holds it
+    EXPECT_NEAR(frameOf(owner->clockPanel()).left(), start.left() - 300, 1);
+    owner->handlePointer(CompanionPointer::ended(true));
+
+    const FloatingPreferences stored = tracker->floatingPreferences();
+    ASSERT_TRUE(stored.customX && stored.customY);
+    const QRectF dropped = frameOf(owner->clockPanel());
+    EXPECT_NEAR(*stored.customX, dropped.center().x(), 0.01);
+    EXPECT_NEAR(*stored.customY, dropped.center().y(), 0.01);
+    EXPECT_NEAR(*stored.customX, grab.x() - 300, 1);
+    EXPECT_EQ(stored.anchor, FloatingAnchor::bottomRight) << "the anchor is kept";
+
+    // A new owner (a relaunch) puts the clock back at the stored centre.
+    owner = std::make_unique<FloatingClock>(*tracker, nullptr, &windows);
+    owner->setDesktopLayout([this] { return layout; });
+    owner->refresh();
+    EXPECT_NEAR(frameOf(owner->clockPanel()).center().x(), *stored.customX, 1);
+    EXPECT_NEAR(frameOf(owner->clockPanel()).center().y(), *stored.customY, 1);
+
+    // Dropped half off the bottom: clamped 8 pt above it; dropping in place saves nothing.
+    drag(frameOf(owner->clockPanel()).center(), QPointF(400, visible().top() - 10));
+    EXPECT_NEAR(frameOf(owner->clockPanel()).top(), visible().top() + 8, 1);
+    const QByteArray before = fileBytes();
+    drag(frameOf(owner->clockPanel()).center(), frameOf(owner->clockPanel()).center() + QPointF(5, 0));
+    drag(frameOf(owner->clockPanel()).center(), frameOf(owner->clockPanel()).center() - QPointF(5, 0));
+    const QByteArray after = fileBytes();
+    drag(frameOf(owner->clockPanel()).center(), frameOf(owner->clockPanel()).center());
+    EXPECT_EQ(fileBytes(), after) << "a drop at the same place writes nothing";
+    EXPECT_NE(before, QByteArray());
+}
+
+TEST_F(FloatingClockTest, ACentreOnAMissingDisplayFallsBackToTheCorner)
+{
+    clockIn(report);
+    setPreferences([](FloatingPreferences& p) {
+        p.customX = 5000;
+        p.customY = 5000;
+    });
+    owner->refresh();
+    EXPECT_NEAR(frameOf(owner->clockPanel()).right(), visible().right() - 17, 1);
+    EXPECT_EQ(tracker->floatingPreferences().customX, 5000) << "the stored value stays";
+}
+
+TEST_F(FloatingClockTest, ThePetKeepsOutOfTheBottomBandAndGrowsWithTheTimeAboveIt)
+{
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+    seed([](TrackingData& d) { d.desktopClockEnabled = true; });
+    owner->refresh();
+    ASSERT_TRUE(owner->petWindow()->isVisible()) << "an absent petWhileIdle shows the pet when idle";
+    EXPECT_FALSE(owner->clockPanel()->isVisible());
+    QRectF pet = frameOf(owner->petWindow());
+    EXPECT_NEAR(pet.width(), 106, 1);
+    EXPECT_NEAR(pet.height(), 131, 1);
+    EXPECT_NEAR(pet.top(), visible().top() + 41 + 17, 1);
+
+    drag(pet.center(), QPointF(pet.center().x() - 200, visible().top()));
+    pet = frameOf(owner->petWindow());
+    EXPECT_NEAR(pet.top(), visible().top() + 49, 1) << "dropped into the band: 49 pt above the bottom";
+    EXPECT_NEAR(*tracker->floatingPreferences().customX, pet.center().x(), 0.01);
+    owner->refresh();
+    EXPECT_NEAR(frameOf(owner->petWindow()).top(), pet.top(), 1) << "the refresh sees no new placement";
+}
+
+TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
+{
+    setPreferences([](FloatingPreferences& p) {
+        p.style = FloatingStyle::companion;
+        p.roam = true;
+    });
+    owner->refresh();
+    EXPECT_TRUE(owner->moving());
+    EXPECT_TRUE(owner->hovering());
+
+    motion.setReduceMotion(true);
+    owner->refresh();
+    EXPECT_FALSE(owner->moving()) << "reduce motion";
+    motion.setReduceMotion(false);
+    owner->refresh();
+    EXPECT_TRUE(owner->moving());
+
+    owner->showPetSection(PetSection::settings);
+    EXPECT_FALSE(owner->moving()) << "expanded";
+    EXPECT_TRUE(owner->clockPanel()->isVisible());
+    EXPECT_FALSE(frameOf(owner->clockPanel()).intersects(frameOf(owner->petWindow())));
+    owner->setExpanded(false);
+    EXPECT_TRUE(owner->moving());
+
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::timer; });
+    owner->refresh();
+    EXPECT_FALSE(owner->moving()) << "a style change stops it";
+    EXPECT_FALSE(owner->petWindow()->isVisible());
+}
+
+} // namespace
+} // namespace plomvex
