@@ -41,9 +41,7 @@
 #include "platform/linux/posix_termination_requests.h"
 #include "platform/linux/screensaver_system_events.h"
 #include "platform/linux/system_clock.h"
-#include "platform/linux/x11_foreground_apps.h"
-#include "platform/linux/x11_global_hot_key.h"
-#include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/session_platform.h"
 #include "platform/linux/x11_panel_windows.h"
 #include "platform/linux/journal_system_log.h"
 #include "platform/linux/recorded_privacy_settings.h"
@@ -141,17 +139,18 @@ int main(int argc, char** argv)
 
     PosixTerminationRequests terminationRequests;
     SystemClock clock;
-    X11ForegroundApps foregroundApps;
-    X11InputEventSource inputEvents(clock);
+    // X11's services or the Wayland compositor's, decided once from the session.
+    SessionPlatform session(DesktopSession::detect(QProcessEnvironment::systemEnvironment()), clock,
+                            QDBusConnection::sessionBus(), QGuiApplication::desktopFileName());
     GeoClueLocationProvider location(QDBusConnection::systemBus(), clock);
-    X11GlobalHotKey hotKey;
     LogindSystemEvents logind(QDBusConnection::systemBus(), LogindSystemEvents::currentSessionID());
     ScreenSaverSystemEvents screenSaver(QDBusConnection::sessionBus());
     FreedesktopNotificationResponses notifications(QDBusConnection::sessionBus());
 
     TrackerEnvironment environment {clock, dataFile};
-    environment.foregroundApps = &foregroundApps;
-    environment.inputEvents = &inputEvents;
+    environment.foregroundApps = &session.foregroundApps();
+    environment.inputEvents = &session.inputEvents();
+    environment.serviceSources = session.sources();
     environment.locationProvider = &location;
     X11ScreenCapture screenCapture;
     TesseractTextRecognizer textRecognizer;
@@ -189,7 +188,7 @@ int main(int argc, char** argv)
     };
 
     AppPlatform platform;
-    platform.hotKey = &hotKey;
+    platform.hotKey = &session.hotKey();
     platform.systemEvents = {&logind, &screenSaver};
     platform.terminationRequests = &terminationRequests;
     platform.notificationResponses = &notifications;

@@ -27,6 +27,7 @@
 #include "platform/delayed_calls.h"
 #include "platform/privacy_settings.h"
 #include "platform/screen_frames.h"
+#include "platform/service_sources.h"
 #include "platform/system_log.h"
 #include "platform/task_title_model.h"
 #include "platform/window_picker.h"
@@ -86,6 +87,8 @@ struct TrackerEnvironment {
     SystemLog* screenLog = nullptr;
     PrivacySettings* privacySettings = nullptr;
     DelayedCalls* delayedCalls = nullptr;
+    // Which desktop service serves each signal, for the pages that show the signals.
+    ServiceSources serviceSources = {};
     // Camera-check services; without a camera the checks find access unavailable, and
     // without detectors every frame's analysis fails.
     Camera* camera = nullptr;
@@ -429,6 +432,8 @@ public:
     TaskTitleModel& taskTitleModel();
     SystemLog& screenLog();
     PrivacySettings* privacySettings() const { return environment_.privacySettings; }
+    // Which desktop service serves each signal in this session; empty in a test's Tracker.
+    const ServiceSources& serviceSources() const { return environment_.serviceSources; }
     DelayedCalls& delayedCalls();
 
     // While the session is locked the front application reads as the login window.

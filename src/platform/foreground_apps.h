@@ -23,7 +23,8 @@ public:
     virtual ~ForegroundApps() = default;
 
     // False when the desktop cannot be asked (no display, for example); there is then
-    // no front application and no running application.
+    // no running application, and no front application or only an unnamed one (a
+    // desktop that keeps it to itself).
     virtual bool available() const = 0;
 
     // The application whose window has the focus; absent when there is none.

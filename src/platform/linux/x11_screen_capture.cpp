@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 
+#include "platform/linux/desktop_session.h"
 #include "platform/linux/x11_support.h"
 
 #include <X11/Xatom.h>
@@ -165,7 +166,7 @@ bool X11ScreenCapture::screenCaptureAllowed()
 {
     // A Wayland session shows X11 clients only through its compatibility server,
     // whose root is not the screen the user sees.
-    if (qgetenv("XDG_SESSION_TYPE") == "wayland")
+    if (DesktopSession::detect(QProcessEnvironment::systemEnvironment()).type == SessionType::wayland)
         return false;
     return display() != nullptr;
 }

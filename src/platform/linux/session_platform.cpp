@@ -1,0 +1,110 @@
+#include "platform/linux/session_platform.h"
+
+#include "platform/idle_input_events.h"
+#include "platform/linux/mutter_idle_monitor.h"
+#include "platform/linux/unavailable_desktop_services.h"
+#include "platform/linux/x11_foreground_apps.h"
+#include "platform/linux/x11_global_hot_key.h"
+#include "platform/linux/x11_input_event_source.h"
+#include "platform/wayland/wayland_connection.h"
+#include "platform/wayland/wayland_idle_notifier.h"
+#include "platform/wayland/wlr_foreground_apps.h"
+
+namespace plomvex {
+
+namespace {
+const QString kNoCounts = QStringLiteral(
+    "Not on Wayland: the compositor tells when input last came, not how many clicks, scrolls or key presses");
+const QString kNoWaylandHotKey = QStringLiteral(
+    "Wayland gives applications no global hot key here: open the status clock from the tray icon");
+const QString kNoWaylandCapture = QStringLiteral(
+    "Screen checks cannot read windows in a Wayland session: capture through the desktop portal is not supported");
+} // namespace
+
+SessionPlatform::SessionPlatform(const DesktopSession& session, const Clock& clock, QDBusConnection sessionBus,
+                                 const QString& ownAppID)
+{
+    sources_.session = session.name;
+    if (session.type == SessionType::wayland)
+        chooseWayland(session, clock, std::move(sessionBus), ownAppID);
+    else
+        chooseX11(clock);
+}
+
+SessionPlatform::~SessionPlatform() = default;
+
+void SessionPlatform::add(DesktopService service, bool available, const QString& detail)
+{
+    sources_.services.append(ServiceSource {service, available, detail});
+}
+
+void SessionPlatform::chooseX11(const Clock& clock)
+{
+    auto input = std::make_unique<X11InputEventSource>(clock);
+    const bool inputSeen = input->available();
+    inputEvents_ = std::move(input);
+    auto apps = std::make_unique<X11ForegroundApps>();
+    const bool appsSeen = apps->available();
+    foregroundApps_ = std::move(apps);
+    hotKey_ = std::make_unique<X11GlobalHotKey>();
+
+    const QString noDisplay = QStringLiteral("No X display: nothing can be seen");
+    add(DesktopService::inputAges, inputSeen, inputSeen ? QStringLiteral("From the X server") : noDisplay);
+    add(DesktopService::inputCounts, inputSeen, inputSeen ? QStringLiteral("Counted by the X server") : noDisplay);
+    add(DesktopService::frontApplication, appsSeen, appsSeen ? QStringLiteral("From the window manager") : noDisplay);
+    add(DesktopService::screenCapture, appsSeen, appsSeen ? QStringLiteral("Captured from the X server") : noDisplay);
+    add(DesktopService::hotKey, appsSeen, appsSeen ? QStringLiteral("Control-Alt-Super-W, held through the X server")
+                                                   : noDisplay);
+}
+
+void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& clock, QDBusConnection sessionBus,
+                                    const QString& ownAppID)
+{
+    wayland_ = std::make_unique<WaylandConnection>();
+    auto idle = std::make_unique<IdleInputEvents>(clock);
+    idleEvents_ = idle.get();
+    inputEvents_ = std::move(idle);
+
+    // Input ages: the compositor's idle protocols, else GNOME Shell's idle monitor.
+    QString agesDetail;
+    idleNotifier_ = std::make_unique<WaylandIdleNotifier>(*wayland_, *idleEvents_);
+    if (idleNotifier_->start()) {
+        agesDetail = idleNotifier_->protocol() == WaylandIdleNotifier::Protocol::extIdleNotify
+            ? QStringLiteral("From the compositor’s idle notifications (ext-idle-notify)")
+            : QStringLiteral("From the compositor’s idle notifications (KDE idle protocol)");
+    } else {
+        idleNotifier_.reset();
+        mutterIdle_ = std::make_unique<MutterIdleMonitor>(sessionBus, *idleEvents_);
+        if (mutterIdle_->start()) {
+            agesDetail = QStringLiteral("From GNOME Shell’s idle monitor");
+        } else {
+            mutterIdle_.reset();
+            agesDetail = QStringLiteral("This compositor does not tell when input last came");
+        }
+    }
+    const bool agesSeen = idleNotifier_ || mutterIdle_;
+    add(DesktopService::inputAges, agesSeen, agesSeen ? agesDetail + QStringLiteral(" · one age for all input")
+                                                      : agesDetail);
+    add(DesktopService::inputCounts, false, kNoCounts);
+
+    // The front application: the wlroots toplevel list where offered; elsewhere the
+    // desktop does not say, and the program does not guess.
+    auto wlr = std::make_unique<WlrForegroundApps>(*wayland_, ownAppID);
+    if (wlr->start()) {
+        foregroundApps_ = std::move(wlr);
+        add(DesktopService::frontApplication, true, QStringLiteral("From the compositor’s window list"));
+    } else {
+        foregroundApps_ = std::make_unique<UnnamedForegroundApps>();
+        const QString desktop = session.family == DesktopFamily::gnome ? QStringLiteral("GNOME")
+            : session.family == DesktopFamily::kde                     ? QStringLiteral("KDE Plasma")
+                                                                       : QStringLiteral("This compositor");
+        add(DesktopService::frontApplication, false,
+            desktop + QStringLiteral(" does not tell applications which window is in front"));
+    }
+
+    add(DesktopService::screenCapture, false, kNoWaylandCapture);
+    hotKey_ = std::make_unique<UnavailableGlobalHotKey>();
+    add(DesktopService::hotKey, false, kNoWaylandHotKey);
+}
+
+} // namespace plomvex
