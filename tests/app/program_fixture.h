@@ -60,7 +60,10 @@ protected:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (onDisplay) {
+        if (onWayland) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+        } else if (onDisplay) {
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         } else {
             environment.remove(QStringLiteral("DISPLAY"));
@@ -145,6 +148,7 @@ protected:
     QString systemBus = QStringLiteral("unix:path=/nonexistent");
     QString sessionBus = QStringLiteral("unix:path=/nonexistent");
     bool onDisplay = false; // on the test's X display instead of offscreen
+    bool onWayland = false; // on the test's Wayland compositor, with no X server at all
     // On the default data file (under the temporary XDG_DATA_HOME) instead of naming one:
     // the program then also starts its phone link and writes the blocker lease.
     bool onDefaultDataFile = false;

@@ -1,3 +1,4 @@
+#include "app/program_fixture.h"
 #include "engine/absent_services.h"
 #include "engine/tracker.h"
 
@@ -234,6 +235,51 @@ TEST_F(WaylandSway, TypingResetsTheIdleAgeAndSilenceEndsInAnUnansweredCheckIn)
 
     ASSERT_TRUE(test::waitUntil([&] { return input.secondsSinceLastEvent(InputEventType::keyDown) > 0; }));
     run.expectUnansweredCheckInAfter(clock.now() - 1);
+}
+
+// The program itself on a Wayland compositor with no X server: its windows open as
+// Wayland windows, sessions continue and pause, and it ends cleanly.
+class WaylandSwayProgram : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "needs a Wayland compositor (tests/wayland/with-sway)";
+        onWayland = true;
+    }
+};
+
+TEST_F(WaylandSwayProgram, RunsWithoutAnXServerAndPausesItsSessionOnSigterm)
+{
+    WaylandConnection connection;
+    WlrForegroundApps apps(connection, QString());
+    ASSERT_TRUE(apps.start());
+
+    const QUuid id = writePausedOnQuit(20);
+    auto program = start({QStringLiteral("--continue-after-update"), id.toString(QUuid::WithoutBraces)});
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    // A second launch asks the running copy to show its dashboard, which opens as a
+    // Wayland window of the program's own application id.
+    auto second = start();
+    ASSERT_TRUE(finishes(*second));
+    EXPECT_EQ(second->exitCode(), 0);
+    const auto shown = [&] {
+        for (const ApplicationInfo& app : apps.runningApplications()) {
+            if (app.appID == QLatin1String("plomvex"))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(shown, kProgramTimeoutMs));
+    EXPECT_EQ(program->state(), QProcess::Running);
+
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+    const std::optional<TrackingData> after = readData();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->active);
+    EXPECT_EQ(after->completed.back().endReason, EndReason::quit);
 }
 
 } // namespace
