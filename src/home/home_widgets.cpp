@@ -8,6 +8,7 @@
 #include "model/duration_text.h"
 
 #include <QComboBox>
+#include <QEasingCurve>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -290,6 +291,27 @@ QPointF quickRingSlot(int index, int count, int side)
     return {x, y};
 }
 
+RingOrbitPlace ringOrbit(const QPointF& destination, double progress)
+{
+    const double p = std::clamp(progress, 0.0, 1.0);
+    const double y = destination.y() / 0.43;
+    const double radius = std::hypot(destination.x(), y);
+    // Qt's y grows downward, so a smaller angle turns the choice back against the sweep.
+    const double angle = std::atan2(y, destination.x()) - (1 - p) * 0.42 * M_PI;
+    const double r = (0.58 + 0.42 * p) * radius;
+    return {QPointF(r * std::cos(angle), 0.43 * r * std::sin(angle)), std::pow(p, 1.5)};
+}
+
+double ringRevealProgress(double elapsedMs, int index)
+{
+    const double t = (elapsedMs - kRingRevealWaitMs - index * kRingOrbitStaggerMs) / kRingOrbitMs;
+    if (t <= 0)
+        return 0;
+    if (t >= 1)
+        return 1;
+    return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+}
+
 QString quickRingAccessibleText(const WorkItem& item, bool workSide, const std::optional<QUuid>& activeID,
                                 const std::set<QUuid>& heldIDs, bool allowsCurrent)
 {
@@ -319,11 +341,20 @@ public:
         setFixedSize(158, 29);
     }
 
+    void setOpacity(double opacity)
+    {
+        if (opacity == opacity_)
+            return;
+        opacity_ = opacity;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_);
         const bool lit = isEnabled() && (underMouse() || isDown());
         const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(withAlpha(HomePalette::amber(), 0.46), 1));
@@ -351,6 +382,7 @@ protected:
     }
 
 private:
+    double opacity_ = 1;
     bool workSide_;
     QString mark_;
     double typeScale_;
@@ -359,10 +391,20 @@ private:
 } // namespace
 
 QuickClockRing::QuickClockRing(std::function<void(const WorkItem&)> onSelect, QWidget* parent)
-    : QWidget(parent), onSelect_(std::move(onSelect))
+    : QWidget(parent), onSelect_(std::move(onSelect)), reveal_(new QVariantAnimation(this))
 {
     setFixedSize(kDialWidth + 2 * kDialMargin, kDialHeight + 2 * kDialMargin);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The fly-in runs on elapsed time; each choice eases on its own curve.
+    reveal_->setStartValue(0.0);
+    connect(reveal_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        elapsedMs_ = value.toDouble();
+        placeChoices();
+    });
+    connect(reveal_, &QVariantAnimation::finished, this, [this] {
+        revealed_ = true;
+        placeChoices();
+    });
 }
 
 void QuickClockRing::setChoices(const std::vector<WorkItem>& work, const std::vector<WorkItem>& school,
@@ -387,10 +429,6 @@ void QuickClockRing::setChoices(const std::vector<WorkItem>& work, const std::ve
             auto* button = new ClockChoiceButton(item, s < 0, mark, typeScale, this);
             button->setAccessibleName(quickRingAccessibleText(item, s < 0, activeID, heldIDs, allowsCurrent));
             button->setEnabled(!(activeID == item.id && !allowsCurrent));
-            // The slot is 174 wide: the connector's 16 on the inner side, then the capsule.
-            const QPointF slot = centre + quickRingSlot(i, n, s);
-            const double left = s > 0 ? slot.x() - 87 + 16 : slot.x() - 87;
-            button->move(int(std::round(left)), int(std::round(slot.y() - 14.5)));
             connect(button, &QAbstractButton::clicked, this, [this, item] {
                 if (onSelect_)
                     onSelect_(item);
@@ -401,7 +439,63 @@ void QuickClockRing::setChoices(const std::vector<WorkItem>& work, const std::ve
     };
     side(work_, -1);
     side(school_, +1);
+    placeChoices();
+}
+
+bool QuickClockRing::revealing() const
+{
+    return reveal_->state() == QAbstractAnimation::Running;
+}
+
+double QuickClockRing::progress(int index) const
+{
+    if (revealed_ && !revealing())
+        return 1;
+    if (!orbitsOnAppear_ || reduceMotion_)
+        return 1;
+    return ringRevealProgress(elapsedMs_, index);
+}
+
+void QuickClockRing::placeChoices()
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    size_t button = 0;
+    for (const auto& [items, s] : {std::pair {&work_, -1}, std::pair {&school_, +1}}) {
+        const int n = int(std::min<size_t>(items->size(), 4));
+        for (int i = 0; i < n && button < buttons_.size(); ++i, ++button) {
+            const RingOrbitPlace place = ringOrbit(quickRingSlot(i, n, s), progress(i));
+            // The slot is 174 wide: the connector's 16 on the inner side, then the capsule.
+            const QPointF slot = centre + place.offset;
+            const double left = s > 0 ? slot.x() - 87 + 16 : slot.x() - 87;
+            auto* choice = static_cast<ClockChoiceButton*>(buttons_[button]);
+            choice->move(int(std::round(left)), int(std::round(slot.y() - 14.5)));
+            choice->setOpacity(place.opacity);
+        }
+    }
     update();
+}
+
+void QuickClockRing::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    revealed_ = false;
+    elapsedMs_ = 0;
+    if (orbitsOnAppear_ && !reduceMotion_) {
+        const int last = int(std::max(std::min<size_t>(work_.size(), 4), std::min<size_t>(school_.size(), 4)));
+        reveal_->setDuration(int(kRingRevealWaitMs + std::max(0, last - 1) * kRingOrbitStaggerMs + kRingOrbitMs));
+        reveal_->setEndValue(double(reveal_->duration()));
+        reveal_->start();
+    } else {
+        revealed_ = true;
+    }
+    placeChoices();
+}
+
+void QuickClockRing::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Gone before the wait was over: the next showing flies in anew.
+    reveal_->stop();
 }
 
 QList<QAbstractButton*> QuickClockRing::choices() const
@@ -414,6 +508,7 @@ void QuickClockRing::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
+    const qreal opacity = p.opacity();
     p.setPen(QPen(withAlpha(HomePalette::amber(), 0.62), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, 102, 102);
@@ -433,7 +528,9 @@ void QuickClockRing::paintEvent(QPaintEvent*)
         const int n = int(std::min<size_t>(items.size(), 4));
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {
-            const QPointF slot = centre + quickRingSlot(i, n, s);
+            const RingOrbitPlace place = ringOrbit(quickRingSlot(i, n, s), progress(i));
+            const QPointF slot = centre + place.offset;
+            p.setOpacity(opacity * place.opacity);
             // The dot sits on the guide circle, the line runs out to the capsule.
             const double dotX = slot.x() - 87 * s;
             p.setBrush(HomePalette::amber());

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointF>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -95,18 +96,49 @@ QPointF quickRingSlot(int index, int count, int side);
 QString quickRingAccessibleText(const WorkItem& item, bool workSide, const std::optional<QUuid>& activeID,
                                 const std::set<QUuid>& heldIDs, bool allowsCurrent);
 
+// A choice flying in: bound for `destination` (its slot), at `progress` 0...1 it stands
+// turned back along an ellipse and nearer the centre, fading in as p^1.5.
+struct RingOrbitPlace {
+    QPointF offset;
+    double opacity = 1;
+};
+RingOrbitPlace ringOrbit(const QPointF& destination, double progress);
+// Choice `index`'s progress `elapsedMs` after the ring came on screen: a 24 ms wait, then
+// a 0.51 s ease-out starting 47 ms later for each index.
+double ringRevealProgress(double elapsedMs, int index);
+inline constexpr double kRingRevealWaitMs = 24;
+inline constexpr double kRingOrbitMs = 510;
+inline constexpr double kRingOrbitStaggerMs = 47;
+
 class QuickClockRing : public QWidget {
 public:
     QuickClockRing(std::function<void(const WorkItem&)> onSelect, QWidget* parent = nullptr);
+    // With `orbits` the choices fly in each time the ring comes on screen, unless motion
+    // is reduced; otherwise they stand in place from the first frame.
+    void setOrbitsOnAppear(bool orbits) { orbitsOnAppear_ = orbits; }
+    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+    bool revealed() const { return revealed_; }
+    bool revealing() const;
     void setChoices(const std::vector<WorkItem>& work, const std::vector<WorkItem>& school, double typeScale,
                     const std::optional<QUuid>& activeID, const std::set<QUuid>& heldIDs, bool allowsCurrent);
     QList<QAbstractButton*> choices() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Progress of choice i: 1 once revealed or without the fly-in.
+    double progress(int index) const;
+    void placeChoices();
+
     std::function<void(const WorkItem&)> onSelect_;
+    bool orbitsOnAppear_ = false;
+    bool reduceMotion_ = false;
+    bool revealed_ = false;
+    double elapsedMs_ = 0;
+    QVariantAnimation* reveal_;
     std::vector<WorkItem> work_;
     std::vector<WorkItem> school_;
     double typeScale_ = 1;

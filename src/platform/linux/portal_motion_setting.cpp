@@ -41,7 +41,7 @@ PortalMotionSetting::PortalMotionSetting(QDBusConnection bus, QObject* parent)
     if (!bus_.isConnected())
         return;
     bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant, QDBusMessage)));
+                 SLOT(onSettingChanged(QDBusMessage)));
     read();
 }
 
@@ -49,7 +49,7 @@ PortalMotionSetting::~PortalMotionSetting()
 {
     if (bus_.isConnected())
         bus_.disconnect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                        SLOT(onSettingChanged(QString, QString, QDBusVariant, QDBusMessage)));
+                        SLOT(onSettingChanged(QDBusMessage)));
 }
 
 void PortalMotionSetting::read()
@@ -67,12 +67,13 @@ void PortalMotionSetting::read()
     });
 }
 
-void PortalMotionSetting::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value,
-                                           const QDBusMessage& message)
+void PortalMotionSetting::onSettingChanged(const QDBusMessage& message)
 {
-    if (nameSpace != kNamespace || key != kKey || !sentByOwnerOf(bus_, kService, message))
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != kNamespace || arguments[1].toString() != kKey
+        || !sentByOwnerOf(bus_, kService, message))
         return;
-    apply(value.variant());
+    apply(arguments[2]);
 }
 
 void PortalMotionSetting::apply(const QVariant& value)

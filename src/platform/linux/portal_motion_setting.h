@@ -4,7 +4,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusVariant>
 
 #include <optional>
 
@@ -25,8 +24,8 @@ public:
     std::optional<bool> enableAnimations() const { return enableAnimations_; }
 
 private slots:
-    void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value,
-                          const QDBusMessage& message);
+    // SettingChanged (namespace, key, value); taken as a whole message so any value type arrives.
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     void read();

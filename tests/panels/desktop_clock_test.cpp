@@ -1,0 +1,109 @@
+#include "panels/desktop_clock.h"
+
+#include "engine/tracker.h"
+#include "panels/panel_window.h"
+#include "panels_fixture.h"
+#include "platform/fake/fake_panel_windows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace plomvex {
+namespace {
+
+class DesktopClockTest : public test::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        test::PanelsTest::SetUp();
+        const QRect primary = QGuiApplication::primaryScreen()->geometry();
+        layout.space = DesktopSpace(primary);
+        const QRectF whole(0, 0, primary.width(), primary.height());
+        // A second screen to the right of the first, whose visible frame leaves out a top bar.
+        layout.screens = {{whole, whole.adjusted(0, 0, 0, -30)},
+                          {whole.translated(whole.width(), 0), whole.translated(whole.width(), 0).adjusted(0, 0, 0, -40)}};
+        clockOwner = std::make_unique<DesktopClock>(*tracker, &windows);
+        clockOwner->setDesktopLayout([this] { return layout; });
+        clockOwner->setRandom(&random);
+        seed([](TrackingData& d) { d.desktopClockEnabled = true; });
+    }
+    void TearDown() override { clockOwner.reset(); }
+
+    bool shown() const { return clockOwner->window() && clockOwner->window()->isVisible(); }
+
+    FakePanelWindows windows;
+    DesktopLayout layout;
+    QRandomGenerator random {11};
+    std::unique_ptr<DesktopClock> clockOwner;
+};
+
+TEST_F(DesktopClockTest, ShowsOnlyWhileClockedInAwakeAndNotInTheCompanionStyle)
+{
+    clockOwner->update(false, 100);
+    EXPECT_FALSE(clockOwner->window()) << "no active item: the panel is not even made";
+    clockIn(report);
+    clockOwner->update(false, 101);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(clockOwner->window()->windowTitle(), "PLOMVEX desktop clock");
+    const QRectF frame = clockOwner->window()->desktopFrame(layout.space);
+    EXPECT_NEAR(frame.width(), 344, 1);
+    EXPECT_NEAR(frame.center().x(), layout.screens[0].visibleFrame.center().x(), 1);
+    EXPECT_NEAR(frame.bottom(), layout.screens[0].visibleFrame.bottom() - 12, 1) << "12 pt under the top";
+
+    clockOwner->update(true, 102);
+    EXPECT_FALSE(shown()) << "asleep or locked";
+    clockOwner->update(false, 103);
+    EXPECT_TRUE(shown());
+
+    tracker->pauseActive(EndReason::paused, true, clock.now(), false);
+    clockOwner->update(false, 104);
+    EXPECT_FALSE(shown()) << "a paused item does not count";
+
+    clockIn(report);
+    FloatingPreferences companion;
+    companion.style = FloatingStyle::companion;
+    tracker->updateFloatingPreferences(companion);
+    clockOwner->update(false, 105);
+    EXPECT_FALSE(shown()) << "the pet shows the time instead";
+}
+
+TEST_F(DesktopClockTest, GoesToTheScreenOfTheDraggedCentre)
+{
+    clockIn(report);
+    FloatingPreferences dragged;
+    dragged.customX = layout.screens[1].frame.center().x();
+    dragged.customY = 300;
+    tracker->updateFloatingPreferences(dragged);
+    clockOwner->update(false, 100);
+    ASSERT_TRUE(shown());
+    const QRectF frame = clockOwner->window()->desktopFrame(layout.space);
+    EXPECT_NEAR(frame.center().x(), layout.screens[1].visibleFrame.center().x(), 1);
+    EXPECT_NEAR(frame.bottom(), layout.screens[1].visibleFrame.bottom() - 12, 1);
+}
+
+TEST_F(DesktopClockTest, QuotesComeWhileClockedInAndGoWithACheckIn)
+{
+    clockIn(report);
+    double t = 1000;
+    while (!clockOwner->quote() && t < 1100)
+        clockOwner->update(false, t++);
+    ASSERT_TRUE(clockOwner->quote()) << "the first quote within 90 s";
+    EXPECT_EQ(*clockOwner->quote(), DesktopQuote::defaultQuote());
+    EXPECT_EQ(clockOwner->face()->quote(), clockOwner->quote());
+
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    clockOwner->update(false, t++);
+    EXPECT_FALSE(clockOwner->quote()) << "no quotes while a check-in waits";
+    EXPECT_TRUE(shown()) << "the clock itself stays";
+
+    seed([](TrackingData& d) {
+        d.checkIn.reset();
+        d.desktopClockQuotes = false;
+    });
+    for (int i = 0; i < 2000; ++i)
+        clockOwner->update(false, t++);
+    EXPECT_FALSE(clockOwner->quote()) << "quotes turned off";
+}
+
+} // namespace
+} // namespace plomvex
