@@ -62,6 +62,9 @@ FloatingSettingsView::FloatingSettingsView(Tracker& tracker, bool insidePet, QWi
     header->addWidget(new CompanionFace(23, this));
     auto* title = new QLabel(QStringLiteral("Floating companion"), this);
     title->setFont(pixelFont(17, QFont::DemiBold));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, Palette::text());
+    title->setPalette(titlePalette);
     header->addWidget(title);
     header->addStretch(1);
     column->addLayout(header);

@@ -1,5 +1,9 @@
 #include "engine/tracker.h"
 #include "panels/check_in_panel.h"
+#include "panels/desktop_clock.h"
+#include "panels/floating_clock.h"
+#include "panels/floating_clock_view.h"
+#include "panels/floating_settings_view.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "dashboard/page_render_fixture.h"
@@ -65,6 +69,42 @@ TEST_F(RenderPanelsTest, TaskPromptStages)
     save(view, {550, 281}, QStringLiteral("task-prompt-circle"));
     view.setStage(PromptStage::allWork);
     save(view, {384, 372}, QStringLiteral("task-prompt-all-work"));
+}
+
+} // namespace
+} // namespace plomvex
+
+namespace plomvex {
+namespace {
+
+TEST_F(RenderPanelsTest, FloatingClockAndDesktopClock)
+{
+    CompanionPresentation presentation;
+    FloatingClockView view(*tracker, presentation, {});
+    clockIn(report);
+    clock.advance(3723);
+    tracker->setNow(clock.now());
+    view.refresh();
+    save(view, {248, 62}, QStringLiteral("floating-clock-glass"));
+    FloatingPreferences compact;
+    compact.style = FloatingStyle::timerOnly;
+    tracker->updateFloatingPreferences(compact);
+    view.refresh();
+    save(view, {177, 48}, QStringLiteral("floating-clock-compact"));
+    compact.style = FloatingStyle::timer;
+    tracker->updateFloatingPreferences(compact);
+    presentation.expanded = true;
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 42); });
+    view.refresh();
+    save(view, {332, 382}, QStringLiteral("floating-clock-expanded-check-in"));
+
+    FloatingSettingsView settings(*tracker, false);
+    save(settings, {520, 560}, QStringLiteral("floating-settings"));
+
+    DesktopClockFace face;
+    face.setTimeSource([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 41)); });
+    face.setQuote(DesktopQuote::table()[9], true);
+    save(face, {344, 205}, QStringLiteral("desktop-clock-quote"));
 }
 
 } // namespace
