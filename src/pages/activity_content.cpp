@@ -30,6 +30,11 @@ const QString kScrolls = QStringLiteral("Scroll events");
 const QString kKeyDowns = QStringLiteral("Key-down events");
 const QString kBrowserTime = QStringLiteral("Browser foreground time");
 const QString kMeasured = QStringLiteral("Measured session time");
+// The location comes from GeoClue, which answers only when it is installed and its
+// agent lets this program ask; no settings pane can be opened for it.
+constexpr const char* kLocationHelp =
+    "Location comes from the GeoClue service. Install it (the geoclue-2.0 package) and allow PLOMVEX under "
+    "Location in your desktop’s privacy settings, then turn this switch off and on again.";
 } // namespace
 
 QString recentSignalText(double age)
@@ -134,6 +139,8 @@ ActivityPageContent activityPageContent(const TrackingData& data, bool itemActiv
                                   : QStringLiteral("Set your school location to check whether you are within 250 m of campus.");
     content.setHereEnabled = content.locationOn;
     content.offersClear = data.schoolSite.has_value();
+    if (content.locationOn && presence == Presence::unavailable)
+        content.locationHelp = QString::fromUtf8(kLocationHelp);
     return content;
 }
 

@@ -68,6 +68,8 @@ struct ActivityPageContent {
     QString locationCaption;
     bool setHereEnabled = false;
     bool offersClear = false;
+    // What to do when the location service cannot be reached or refuses this program.
+    std::optional<QString> locationHelp;
 
     bool operator==(const ActivityPageContent&) const = default;
 };

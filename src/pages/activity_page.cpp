@@ -185,6 +185,10 @@ ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHos
     locationCaption_ = makeCaption(QString(), location);
     locationCaption_->setWordWrap(true);
     locationLayout->addWidget(locationCaption_);
+    locationHelp_ = makeCaption(QString(), location);
+    locationHelp_->setWordWrap(true);
+    locationHelp_->hide();
+    locationLayout->addWidget(locationHelp_);
     QHBoxLayout* siteButtons = addRow(locationLayout, location);
     setHere_ = new ActionButton(QStringLiteral("Set school here"), false, location);
     neverDefault(setHere_);
@@ -264,6 +268,8 @@ void ActivityView::render()
     setTextIfChanged(locationCaption_, content_.locationCaption);
     setHere_->setEnabled(content_.setHereEnabled);
     clear_->setVisible(content_.offersClear);
+    setTextIfChanged(locationHelp_, content_.locationHelp.value_or(QString()));
+    locationHelp_->setVisible(content_.locationHelp.has_value());
 }
 
 } // namespace plomvex

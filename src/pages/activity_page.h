@@ -76,6 +76,7 @@ private:
     QLabel* presence_;
     QCheckBox* locationToggle_;
     QLabel* locationCaption_;
+    QLabel* locationHelp_;
     ActionButton* setHere_;
     ActionButton* clear_;
     QLineEdit* latitude_;

@@ -135,6 +135,18 @@ TEST(ParseCoordinate, OnlyAWholeCLocaleNumberConverts)
     EXPECT_TRUE(std::isnan(parseCoordinate(QStringLiteral("nan"))));
 }
 
+TEST(ActivityPageContent, SaysWhatToDoOnlyWhenSwitchedOnLocationCannotBeHad)
+{
+    TrackingData data;
+    EXPECT_FALSE(activityPageContent(data, false, Presence::disabled).locationHelp);
+    data.locationEnabled = true;
+    for (Presence presence : {Presence::pending, Presence::noSchool, Presence::nearSchool, Presence::away})
+        EXPECT_FALSE(activityPageContent(data, false, presence).locationHelp);
+    const std::optional<QString> help = activityPageContent(data, false, Presence::unavailable).locationHelp;
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->contains(QStringLiteral("GeoClue")));
+}
+
 class ActivityPageTest : public test::TrackerTest {
 protected:
     void SetUp() override

@@ -83,6 +83,9 @@ TEST_F(SettingsPagesRender, ActivityAndPhonePages)
     settle();
     saveScrolled(window, 0.5, QStringLiteral("settings-activity-middle"));
     saveScrolled(window, 1.0, QStringLiteral("settings-activity-end"));
+    location.setServicesEnabled(false);
+    tracker->refreshPresence();
+    saveScrolled(window, 1.0, QStringLiteral("settings-activity-no-location"));
 
     window.showPage(Page::companion);
     settle();
