@@ -3,8 +3,8 @@
 #include "link/phone_peer_runner.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/linux/secret_service_pairing_store.h"
+#include "platform/private_secret_service.h"
 
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 
 namespace plomvex {
@@ -18,23 +18,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.ok());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("HOME"), dir.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.file("runtime"));
         QDir().mkpath(dir.file("runtime"));
-        keyring.setProcessEnvironment(environment);
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
-        ASSERT_TRUE(keyring.waitForStarted());
-        keyring.write("\n"); // an empty password: creates and unlocks the login keyring
-        keyring.closeWriteChannel();
-        QDBusConnection connection = bus.connection();
-        ASSERT_TRUE(waitUntil([&] {
-            return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-        }));
+        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
         // The code is stored as the program will find it (libsecret talks to this process's session bus).
         previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
@@ -53,12 +38,10 @@ protected:
     void TearDown() override
     {
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
-        keyring.kill();
-        keyring.waitForFinished();
     }
 
     test::MockBus bus;
-    QProcess keyring;
+    test::PrivateSecretService keyring;
     QByteArray previousBus;
     QByteArray code = QByteArray(32, '\0');
     std::uint16_t port = test::freePort();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/tracker.h"
 #include "model/json_coding.h"
 #include "platform/clock.h"
+#include "platform/fake/manual_clock.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -298,6 +300,29 @@ protected:
         return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
     }
 
+    // A Tracker in this process on a copy of the record, to find where the program's
+    // window draws a control: its views lay out the same in both.
+    std::unique_ptr<Tracker> localTracker(const TrackingData& data)
+    {
+        local.emplace(wallNow(), 1000);
+        const QString file = dir.file("local/tracking.json");
+        QDir().mkpath(dir.file("local"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        out.close();
+        auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
+            .clock = *local,
+            .dataFile = file,
+            .defaultDataFile = file,
+            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
+            .constructionSteps = {},
+        });
+        tracker->setNow(local->now());
+        return tracker;
+    }
+
+    std::optional<ManualClock> local;
     static inline QProcess* windowManager_ = nullptr;
 };
 

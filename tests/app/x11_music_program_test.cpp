@@ -2,7 +2,6 @@
 #include "home/home_spotify_widget.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/linux/mpris_music_player.h"
-#include "platform/linux/tesseract_text_recognizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings in Xlib, whose macros would clash with names above.
+#include "app/display_text.h"
 
 namespace plomvex {
 namespace {
@@ -23,26 +22,6 @@ namespace {
 const QString kService = QString::fromLatin1(MprisMusicPlayer::kBusName);
 const QString kPlayerPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kTemplate = QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/music/mpris_player_mock.py");
-
-// What the test display shows in `area` (root coordinates), read straight from the X server.
-QImage grabDisplay(const QRect& area)
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    QImage image;
-    if (XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
-            unsigned(area.height()), AllPlanes, ZPixmap)) {
-        image = QImage(area.size(), QImage::Format_RGB32);
-        for (int y = 0; y < area.height(); ++y) {
-            for (int x = 0; x < area.width(); ++x)
-                image.setPixel(x, y, QRgb(0xff000000u | (XGetPixel(pixels, x, y) & 0xffffffu)));
-        }
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
-}
 
 // The real program's home-page music card against a scripted MPRIS player on a private
 // session bus, seen and clicked from outside: the screen is read back with OCR and the
@@ -55,20 +34,10 @@ protected:
             {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
     }
 
-    // The card's text as OCR reads it, enlarged first: the card draws it 12 px high.
+    // The card's text as OCR reads it.
     static QString readText(const QRect& area)
     {
-        const QImage shot = grabDisplay(area);
-        if (shot.isNull())
-            return {};
-        if (const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR"); !folder.isEmpty()) {
-            QDir().mkpath(folder);
-            shot.save(QDir(folder).filePath(QStringLiteral("program-music-card.png")));
-        }
-        static TesseractTextRecognizer recognizer;
-        const Outcome<QStringList> read = recognizer.recognizeText(
-            shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
-        return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
+        return test::readDisplayText(area, QStringLiteral("program-music-card"));
     }
 
     QList<QVariantList> calls(const QString& method) const { return bus.methodCalls(kService, kPlayerPath, method); }

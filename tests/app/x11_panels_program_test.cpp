@@ -67,28 +67,6 @@ protected:
         return id;
     }
 
-    // A Tracker in this process on a copy of the record, to find where the program's
-    // panel draws a control: the panels lay out the same in both.
-    std::unique_ptr<Tracker> localTracker(const TrackingData& data)
-    {
-        local.emplace(wallNow(), 1000);
-        const QString file = dir.file("local/tracking.json");
-        QDir().mkpath(dir.file("local"));
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
-        out.close();
-        auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
-            .clock = *local,
-            .dataFile = file,
-            .defaultDataFile = file,
-            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
-            .constructionSteps = {},
-        });
-        tracker->setNow(local->now());
-        return tracker;
-    }
-
     // The control's centre once the layouts have settled.
     static QPoint centreIn(QWidget& root, const QWidget* control)
     {
@@ -121,7 +99,6 @@ protected:
         return nullptr;
     }
 
-    std::optional<ManualClock> local;
 };
 
 TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsSchoolWork)

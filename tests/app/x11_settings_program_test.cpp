@@ -8,7 +8,6 @@
 #include "pages/activity_page.h"
 #include "platform/fake/fake_file_manager.h"
 #include "platform/fake/manual_clock.h"
-#include "platform/linux/tesseract_text_recognizer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,9 +15,8 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Status // Xlib's, not the record's
+// Last: it brings in Xlib, whose macros would clash with names above.
+#include "display_text.h"
 
 namespace plomvex {
 namespace {
@@ -28,44 +26,14 @@ namespace {
 constexpr int kWindowWidth = DashboardWindow::kWidth;
 constexpr int kWindowHeight = 1000;
 
-// What the test display shows in `area` (root coordinates), read from the X server.
-QImage grabDisplay(const QRect& area)
-{
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    QImage image;
-    if (XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
-                                   unsigned(area.height()), AllPlanes, ZPixmap)) {
-        image = QImage(area.size(), QImage::Format_RGB32);
-        for (int y = 0; y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x)
-                image.setPixel(x, y, QRgb(0xff000000u | (XGetPixel(pixels, x, y) & 0xffffffu)));
-        XDestroyImage(pixels);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
 // The activity page of the real program, reached through the navigation popover with
 // clicks placed from a copy of the dashboard laid out in this process at the same size,
 // and read back from the screen with OCR.
 class X11SettingsProgramTest : public X11DesktopTest {
 protected:
-    // The text OCR reads in `area`, enlarged first: the page's small type is 12 px high.
     static QString readText(const QRect& area, const QString& picture)
     {
-        const QImage shot = grabDisplay(area);
-        if (shot.isNull())
-            return {};
-        if (const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR"); !folder.isEmpty()) {
-            QDir().mkpath(folder);
-            shot.save(QDir(folder).filePath(picture + QStringLiteral(".png")));
-        }
-        static TesseractTextRecognizer recognizer;
-        const Outcome<QStringList> read = recognizer.recognizeText(
-            shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
-        return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
+        return test::readDisplayText(area, picture);
     }
 
     // A window's inside on the screen, from xwininfo (xdotool counts the frame in twice
@@ -108,21 +76,7 @@ protected:
     // The copy of the dashboard on a copy of the record, on the activity page.
     void makeCopy(const TrackingData& data)
     {
-        local.emplace(wallNow(), 1000);
-        const QString file = dir.file("local/tracking.json");
-        QDir().mkpath(dir.file("local"));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
-        out.close();
-        copyTracker = std::make_unique<Tracker>(TrackerEnvironment {
-            .clock = *local,
-            .dataFile = file,
-            .defaultDataFile = file,
-            .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
-            .constructionSteps = {},
-        });
-        copyTracker->setNow(local->now());
+        copyTracker = localTracker(data);
         copy = std::make_unique<DashboardWindow>(*copyTracker);
         copy->setReduceMotion(true);
         // The program's window carries its menu bar above the pages.
@@ -177,7 +131,6 @@ protected:
 
     ActivityView* copyPage() const { return copy->findChild<ActivityView*>(); }
 
-    std::optional<ManualClock> local;
     std::unique_ptr<Tracker> copyTracker;
     std::unique_ptr<DashboardWindow> copy;
     FakeFileManager files;

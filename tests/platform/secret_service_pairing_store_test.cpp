@@ -1,5 +1,6 @@
 #include "platform/dbus_mock_bus.h"
 #include "platform/linux/secret_service_pairing_store.h"
+#include "platform/private_secret_service.h"
 #include "support/temp_dir.h"
 
 #include <QDBusConnectionInterface>
@@ -16,34 +17,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bus.ok());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("HOME"), dir.path());
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.file("data"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-        keyring.setProcessEnvironment(environment);
-        keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
-        ASSERT_TRUE(keyring.waitForStarted());
-        keyring.write("\n"); // an empty password: creates and unlocks the login keyring
-        keyring.closeWriteChannel();
-        QDBusConnection connection = bus.connection();
-        ASSERT_TRUE(test::waitUntil([&] {
-            return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
-        }));
+        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
         // libsecret talks to the session bus of this process.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    }
-    void TearDown() override
-    {
-        keyring.kill();
-        keyring.waitForFinished();
     }
 
     test::MockBus bus;
     test::TempDir dir;
-    QProcess keyring;
+    test::PrivateSecretService keyring;
 };
 
 TEST_F(SecretServiceTest, KeepsReplacesAndRemovesThePairingCode)

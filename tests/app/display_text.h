@@ -1,0 +1,54 @@
+#pragma once
+
+// Include last: Xlib defines macros (None, Bool, Status, ...) that clash with other headers.
+
+#include "platform/linux/tesseract_text_recognizer.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status // Xlib's; the tests mean the record's
+
+namespace plomvex::test {
+
+// What the test display shows in `area` (root coordinates), read straight from the X server.
+inline QImage grabDisplay(const QRect& area)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    QImage image;
+    if (XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), unsigned(area.width()),
+                                   unsigned(area.height()), AllPlanes, ZPixmap)) {
+        image = QImage(area.size(), QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                image.setPixel(x, y, QRgb(0xff000000u | (XGetPixel(pixels, x, y) & 0xffffffu)));
+        XDestroyImage(pixels);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+// The text OCR reads in `area` of the display, enlarged first: the program's small type
+// is 12 px high. The picture is kept as `<picture>.png` when PLOMVEX_RENDER_DIR names a folder.
+inline QString readDisplayText(const QRect& area, const QString& picture)
+{
+    const QImage shot = grabDisplay(area);
+    if (shot.isNull())
+        return {};
+    if (const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        shot.save(QDir(folder).filePath(picture + QStringLiteral(".png")));
+    }
+    static TesseractTextRecognizer recognizer;
+    const Outcome<QStringList> read = recognizer.recognizeText(
+        shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
+    return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
+}
+
+} // namespace plomvex::test
