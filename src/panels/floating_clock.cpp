@@ -183,7 +183,7 @@ void FloatingClock::placePet(const FloatingPreferences& preferences, bool attent
     if (!hoverTimer_) {
         hoverTimer_ = new QTimer(this);
         hoverTimer_->setInterval(kHoverIntervalMs);
-        connect(hoverTimer_, &QTimer::timeout, this, [this] { hoverTick(layout_().pointer, uptime()); });
+        connect(hoverTimer_, &QTimer::timeout, this, [this] { hoverTick(pointer_(), uptime()); });
         hoverTimer_->start();
     }
     if (presentation_.expanded)

@@ -91,7 +91,11 @@ public:
     double nextGlide() const { return nextGlide_; }
 
     // Tests lay out their own desktop (screens and pointer).
-    void setDesktopLayout(std::function<DesktopLayout()> layout) { layout_ = std::move(layout); }
+    void setDesktopLayout(std::function<DesktopLayout()> layout)
+    {
+        layout_ = std::move(layout);
+        pointer_ = [this] { return layout_().pointer; };
+    }
 
     // The toolbar's rectangle under a pet frame: 116 x 36, 3 pt below it, kept in `visibleFrame`.
     static QRectF toolbarFrame(const QRectF& pet, const QRectF& visibleFrame);
@@ -118,6 +122,8 @@ private:
     std::function<void()> openDashboard_;
     std::function<void()> remindMe_;
     std::function<DesktopLayout()> layout_ = currentDesktopLayout;
+    // The pointer alone, read 15 times a second while the pet is placed: no screen list.
+    std::function<QPointF()> pointer_ = currentPointer;
     PanelWindow* panel_;
     PanelWindow* petWindow_;
     PanelWindow* toolbarWindow_;

@@ -38,6 +38,14 @@ DesktopLayout currentDesktopLayout()
     return layout;
 }
 
+QPointF currentPointer()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    return DesktopSpace(primary->geometry()).fromQt(QPointF(QCursor::pos()) + QPointF(0.5, 0.5));
+}
+
 PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       windows_(windows),

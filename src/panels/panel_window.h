@@ -24,6 +24,8 @@ struct DesktopLayout {
     std::optional<size_t> indexOf(const QScreen* screen) const;
 };
 DesktopLayout currentDesktopLayout();
+// The pointer in desktop coordinates (the primary screen's geometry is the only screen read).
+QPointF currentPointer();
 
 // How a floating panel is made.
 struct PanelLook {
