@@ -2,7 +2,10 @@
 
 #include "engine/tracker.h"
 #include "panels/floating_clock_content.h"
+#include "panels/desktop_pet_view.h"
 #include "panels/floating_clock_view.h"
+#include "panels/pet_controls.h"
+#include "panels/pet_work_picker.h"
 
 #include <QTimer>
 
@@ -10,28 +13,13 @@
 
 namespace plomvex {
 
-namespace {
-
-constexpr double kPetBottomBand = 41;
-constexpr QSizeF kToolbarSize {116, 36};
-constexpr int kHoverIntervalMs = 1000 / 15;
-constexpr int kGlideIntervalMs = 1000 / 24;
-
-// The visible frame without the band along its bottom the pet keeps out of.
-QRectF petBounds(const QRectF& visibleFrame)
-{
-    return visibleFrame.adjusted(0, kPetBottomBand, 0, 0);
-}
-
-} // namespace
-
 FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboard, PanelWindows* windows,
                              QObject* parent)
     : QObject(parent), tracker_(tracker), openDashboard_(std::move(openDashboard))
 {
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX companion"), {248, 62}, 23, true}, windows);
     petWindow_ = new PanelWindow({QStringLiteral("PLOMVEX desktop pet"), {106, 101}, 0, false}, windows);
-    toolbarWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet toolbar"), kToolbarSize, 18, false}, windows);
+    toolbarWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet toolbar"), kPetToolbarSize, 18, false}, windows);
     quickWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet quick controls"), {540, 286}, 13, false}, windows);
 
     QPointer<FloatingClock> owner(this);
@@ -54,6 +42,56 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
     };
     view_ = new FloatingClockView(tracker_, presentation_, std::move(actions), panel_);
     panel_->setContent(view_);
+
+    // The pet, its toolbar, its quick controls and the companion's work and time sections.
+    const auto remindMe = [owner] {
+        if (owner && owner->remindMe_)
+            owner->remindMe_();
+    };
+    petView_ = new DesktopPetView(tracker_, remindMe, petWindow_);
+    auto* target = new CompanionPointerTarget(false);
+    target->setTitle(QStringLiteral("PLOMVEX pet"));
+    target->setOnPointer([owner](const CompanionPointer& event) {
+        if (owner)
+            owner->handlePointer(event);
+    });
+    target->setOnClick([owner] {
+        if (owner)
+            owner->petClicked();
+    });
+    petView_->setPointerTarget(target);
+    petWindow_->setContent(petView_);
+    toolbarWindow_->setContent(new PetToolbar(
+        [owner](PetSection section) {
+            if (owner)
+                owner->showQuickSection(section);
+        },
+        toolbarWindow_));
+    const auto openAll = [owner] {
+        if (!owner)
+            return;
+        owner->closeQuick();
+        owner->showPetSection(PetSection::work);
+    };
+    const auto dismiss = [owner] {
+        if (owner)
+            owner->closeQuick();
+    };
+    quickView_ = new QuickPetView(tracker_, openAll, dismiss, quickWindow_);
+    quickWindow_->setContent(quickView_);
+    picker_ = new PetWorkPicker(tracker_,
+                                {[owner] {
+                                     if (owner)
+                                         owner->setExpanded(false);
+                                 },
+                                 [owner] {
+                                     if (owner && owner->openDashboard_)
+                                         owner->openDashboard_();
+                                 },
+                                 remindMe},
+                                view_);
+    view_->setCompanionSection(PetSection::work, picker_);
+    view_->setCompanionSection(PetSection::time, new PetTimeActions(tracker_, view_));
 }
 
 FloatingClock::~FloatingClock()
@@ -82,9 +120,7 @@ std::optional<size_t> FloatingClock::screenOf(const PanelWindow* window, const D
 
 QRectF FloatingClock::toolbarFrame(const QRectF& pet, const QRectF& visibleFrame)
 {
-    const QRectF frame(pet.center().x() - kToolbarSize.width() / 2, pet.top() - kToolbarSize.height() - 3,
-                       kToolbarSize.width(), kToolbarSize.height());
-    return clampToVisibleFrame(frame, visibleFrame);
+    return petToolbarFrame(pet, visibleFrame);
 }
 
 void FloatingClock::refresh()
@@ -192,6 +228,7 @@ void FloatingClock::placePet(const FloatingPreferences& preferences, bool attent
         orderOut(panel_);
     placeQuickPanel(*screen);
 
+    petView_->setReduceMotion(tracker_.reduceMotion());
     const bool undisturbed = preferences.roam && !toolbarVisible_ && !presentation_.expanded && !quick_.section
         && !attention && !tracker_.preparingReminder() && !tracker_.reduceMotion();
     if (undisturbed)
@@ -240,6 +277,7 @@ void FloatingClock::placeExpandedPanel(size_t screen)
 
 void FloatingClock::placeQuickPanel(size_t screen)
 {
+    quickView_->showSection(quick_.section);
     if (!quick_.section)
         return;
     const DesktopLayout layout = layout_();
@@ -278,6 +316,8 @@ void FloatingClock::showPetSection(PetSection section)
 {
     if (!petWindow_->isVisible())
         return;
+    if (section == PetSection::work && !(presentation_.expanded && presentation_.petSection == PetSection::work))
+        picker_->reset();
     presentation_.petSection = section;
     presentation_.expanded = true;
     refresh();
@@ -347,8 +387,8 @@ void FloatingClock::handlePointer(const CompanionPointer& event)
         PanelWindow* target = dragStart_->target;
         // Follows the pointer rigidly, unclamped, keeping the offset of the press.
         const QRectF frame = target->desktopFrame(layout.space);
-        target->setDesktopFrame(QRectF(event.point + dragStart_->origin - dragStart_->pointer, frame.size()),
-                                layout.space);
+        const PanelDrag drag {dragStart_->pointer, dragStart_->origin, target == petWindow_};
+        target->setDesktopFrame(QRectF(draggedOrigin(drag, event.point), frame.size()), layout.space);
         if (target == petWindow_) {
             if (const std::optional<size_t> screen = screenOf(petWindow_, layout)) {
                 if (presentation_.expanded)
@@ -370,26 +410,16 @@ void FloatingClock::handlePointer(const CompanionPointer& event)
     if (!dragStart_)
         return;
     PanelWindow* target = dragStart_->target;
+    const PanelDrag drag {dragStart_->pointer, dragStart_->origin, target == petWindow_};
     dragStart_.reset();
-    nextGlide_ = uptime() + (event.dragged ? 7 : 2);
+    nextGlide_ = nextGlideAfterRelease(uptime(), event.dragged);
     if (event.dragged) {
         const DesktopLayout layout = layout_();
-        QRectF frame = target->desktopFrame(layout.space);
-        std::optional<size_t> screen = screenAt(layout.screens, frame.center());
-        if (!screen)
-            screen = screenAt(layout.screens, layout.pointer);
-        if (!screen)
-            screen = screenOf(target, layout);
-        if (screen) {
-            const QRectF visible = layout.screens[*screen].visibleFrame;
-            frame = clampToVisibleFrame(frame, target == petWindow_ ? petBounds(visible) : visible);
-            target->setDesktopFrame(frame, layout.space);
-        }
-        const QPointF centre = frame.center();
-        FloatingPreferences preferences = tracker_.floatingPreferences();
-        FloatingPreferences moved = preferences;
-        moved.customX = centre.x();
-        moved.customY = centre.y();
+        const QRectF frame = droppedFrame(drag, target->desktopFrame(layout.space), layout.screens, layout.pointer,
+                                          screenOf(target, layout));
+        target->setDesktopFrame(frame, layout.space);
+        const FloatingPreferences preferences = tracker_.floatingPreferences();
+        const FloatingPreferences moved = withDroppedCentre(preferences, frame.center());
         if (target == petWindow_)
             petPlacement_ = PetPlacement {preferences.anchor, floatingCustomCentre(moved, layout.screens)};
         if (!(moved == preferences))
@@ -407,6 +437,7 @@ void FloatingClock::startMotion()
     petMotion_->setTimerType(Qt::PreciseTimer);
     connect(petMotion_, &QTimer::timeout, this, &FloatingClock::glideStep);
     petMotion_->start();
+    petView_->setAnimating(true);
 }
 
 void FloatingClock::stopMotion()
@@ -417,18 +448,59 @@ void FloatingClock::stopMotion()
         petMotion_ = nullptr;
     }
     glide_.reset();
+    petView_->setAnimating(false);
 }
 
 void FloatingClock::hoverTick(const QPointF& pointer, double now)
 {
-    // The pet's hover steps follow.
-    (void)pointer;
-    (void)now;
+    if (!petWindow_->isVisible() || dragStart_)
+        return;
+    const DesktopLayout layout = layout_();
+    const HoverScene scene {petWindow_->desktopFrame(layout.space), toolbarWindow_->desktopFrame(layout.space),
+                            quickWindow_->isVisible() ? std::optional<QRectF>(quickWindow_->desktopFrame(layout.space))
+                                                      : std::nullopt,
+                            quick_.section};
+    PetHover hover {toolbarVisible_, hoverLeftAt_, quickLeftAt_, hoveredShortcut_};
+    const HoverEffects effects = plomvex::hoverTick(hover, scene, pointer, now);
+    toolbarVisible_ = hover.toolbarVisible;
+    hoverLeftAt_ = hover.hoverLeftAt;
+    quickLeftAt_ = hover.quickLeftAt;
+    hoveredShortcut_ = hover.hoveredShortcut;
+    if (effects.showToolbar)
+        refresh();
+    if (effects.openQuick && petWindow_->isVisible()) {
+        quick_.section = effects.openQuick;
+        refresh();
+    }
+    if (effects.closeQuick)
+        closeQuick();
+    if (effects.hideToolbar) {
+        orderOut(toolbarWindow_);
+        closeQuick();
+        refresh();
+    }
 }
 
 void FloatingClock::glideStep()
 {
-    // The pet's glide steps follow.
+    if (!petWindow_->isVisible() || dragStart_ || presentation_.expanded)
+        return;
+    const DesktopLayout layout = layout_();
+    std::optional<size_t> screen = screenOf(petWindow_, layout);
+    if (!screen && !layout.screens.empty())
+        screen = 0;
+    if (!screen)
+        return;
+    const QRectF frame = petWindow_->desktopFrame(layout.space);
+    PetRoute route {glide_, routeStep_, nextGlide_};
+    const std::optional<QPointF> origin =
+        plomvex::glideStep(route, frame, layout.screens[*screen].visibleFrame, layout.pointer, uptime());
+    glide_ = route.glide;
+    routeStep_ = route.routeStep;
+    nextGlide_ = route.nextGlide;
+    // Only the origin moves: no resize, no reordering.
+    if (origin)
+        petWindow_->setDesktopFrame(QRectF(*origin, frame.size()), layout.space);
 }
 
 } // namespace plomvex

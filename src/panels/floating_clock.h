@@ -4,6 +4,7 @@
 #include "panels/companion_pointer.h"
 #include "panels/panel_geometry.h"
 #include "panels/panel_window.h"
+#include "panels/pet_motion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,10 @@ class QTimer;
 
 namespace plomvex {
 
+class DesktopPetView;
 class FloatingClockView;
+class PetWorkPicker;
+class QuickPetView;
 class PanelWindows;
 class Tracker;
 
@@ -26,14 +30,6 @@ struct CompanionPresentation {
 };
 struct QuickPetPresentation {
     std::optional<PetSection> section;
-};
-
-// One glide of the pet: from the panel's origin to another, over `duration` seconds of uptime.
-struct CompanionGlide {
-    QPointF origin;
-    QPointF destination;
-    double started = 0;
-    double duration = 0;
 };
 
 // The owner of the floating clock and the desktop pet: the clock panel, the pet, its
@@ -80,6 +76,9 @@ public:
     PanelWindow* toolbarWindow() const { return toolbarWindow_; }
     PanelWindow* quickWindow() const { return quickWindow_; }
     FloatingClockView* clockView() const { return view_; }
+    DesktopPetView* petView() const { return petView_; }
+    QuickPetView* quickView() const { return quickView_; }
+    PetWorkPicker* picker() const { return picker_; }
     const CompanionPresentation& presentation() const { return presentation_; }
     const QuickPetPresentation& quick() const { return quick_; }
     bool toolbarVisible() const { return toolbarVisible_; }
@@ -129,6 +128,9 @@ private:
     PanelWindow* toolbarWindow_;
     PanelWindow* quickWindow_;
     FloatingClockView* view_;
+    DesktopPetView* petView_;
+    QuickPetView* quickView_;
+    PetWorkPicker* picker_;
     CompanionPresentation presentation_;
     QuickPetPresentation quick_;
     std::optional<FloatingStyle> lastStyle_;

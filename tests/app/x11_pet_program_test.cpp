@@ -1,0 +1,214 @@
+#include "program_fixture.h"
+
+#include "engine/tracker.h"
+#include "home/home_widgets.h"
+#include "panels/pet_controls.h"
+#include "platform/fake/manual_clock.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace plomvex {
+namespace {
+
+using test::kHour;
+
+// The desktop pet of the running program, on the test display under a window manager:
+// where it sits, how it roams and shies, its drag, its toolbar and its quick controls.
+class X11PetProgramTest : public X11DesktopTest {
+protected:
+    static constexpr int kPetWidth = 106;
+    static constexpr int kPetHeight = 101;
+
+    void TearDown() override
+    {
+        if (program) {
+            program->terminate();
+            finishes(*program);
+        }
+    }
+
+    // Set up, without check-ins (the pointer moves would answer them), in the companion style.
+    static TrackingData companionRecord(bool roam)
+    {
+        TrackingData data;
+        data.onboarded = true;
+        data.presetsInstalled = true;
+        data.preferences = AccountabilityPreferences {};
+        data.preferences->checkIns = false;
+        data.floatingPreferences = FloatingPreferences {};
+        data.floatingPreferences->style = FloatingStyle::companion;
+        data.floatingPreferences->roam = roam;
+        return data;
+    }
+
+    // The test display's size (this process itself may run offscreen).
+    static QRect screen()
+    {
+        const QStringList size = run(QStringLiteral("xdotool"), {"getdisplaygeometry"}).split(QLatin1Char(' '));
+        return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
+    }
+
+    std::optional<QRect> shown(const QString& name)
+    {
+        std::optional<QString> id;
+        if (!waitUntil([&] { return (id = window(name)).has_value(); }, kProgramTimeoutMs))
+            return std::nullopt;
+        return geometry(*id);
+    }
+
+    std::optional<QRect> pet() { return shown(QStringLiteral("PLOMVEX desktop pet")); }
+
+    // Waits for the pet to stand still for `still` ms (it rests 1.1 s between glides).
+    std::optional<QRect> petAtRest(int still = 300)
+    {
+        std::optional<QRect> last = pet();
+        QElapsedTimer steady;
+        steady.start();
+        QElapsedTimer overall;
+        overall.start();
+        while (overall.elapsed() < 3 * kProgramTimeoutMs) {
+            QThread::msleep(40);
+            const std::optional<QRect> now = pet();
+            if (now != last) {
+                last = now;
+                steady.restart();
+            } else if (steady.elapsed() >= still) {
+                return last;
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool pointerTo(const QPoint& point)
+    {
+        return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
+    }
+
+    std::unique_ptr<QProcess> program;
+};
+
+TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterARelaunch)
+{
+    TrackingData data = companionRecord(true);
+    test::addItem(data, "Essay", WorkGroup::school);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+
+    // Idle with nothing stored: the pet shows in the bottom-right corner, 17 pt in from
+    // the right edge and from the 41 pt band along the bottom.
+    const std::optional<QRect> placed = pet();
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(*placed, QRect(screen().right() + 1 - 17 - kPetWidth, screen().bottom() + 1 - 41 - 17 - kPetHeight,
+                             kPetWidth, kPetHeight));
+
+    // It sets off along its route.
+    ASSERT_TRUE(waitUntil([&] { return pet() != placed; }, kProgramTimeoutMs)) << "the pet never roamed";
+
+    // Resting between two glides, with the pointer parked 6 pt beside it: it stays put
+    // well past the 1.1 s rest.
+    const std::optional<QRect> resting = petAtRest();
+    ASSERT_TRUE(resting);
+    ASSERT_TRUE(pointerTo({resting->right() + 7, resting->center().y()}));
+    QThread::msleep(3000);
+    EXPECT_EQ(pet(), resting) << "the pet glided on with the pointer beside it";
+
+    // A drag from its middle moves it and stores its centre.
+    const QPoint grip(resting->center().x() + 10, resting->top() + 30);
+    const QPoint drop(screen().center().x() - 300, screen().center().y() - 100);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = grip + (drop - grip) * step / 10;
+        ASSERT_TRUE(pointerTo(at));
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(pointerTo({5, 5}));
+    std::optional<TrackingData> stored;
+    ASSERT_TRUE(waitUntil([&] { return (stored = readData()) && stored->floatingPreferences->customX; },
+                          kProgramTimeoutMs));
+    const QRect dropped = *pet();
+    const QPointF centre(dropped.x() + kPetWidth / 2.0, screen().height() - (dropped.y() + kPetHeight / 2.0));
+    EXPECT_NEAR(*stored->floatingPreferences->customX, centre.x(), 1.0);
+    EXPECT_NEAR(*stored->floatingPreferences->customY, centre.y(), 1.0);
+    EXPECT_NEAR(dropped.center().x(), (grip + drop - grip).x() - 10 + 0.5, 3) << "it followed the pointer";
+    EXPECT_EQ(stored->floatingPreferences->anchor, FloatingAnchor::bottomRight);
+
+    // A relaunch puts it back at the dropped centre.
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    data = *readData();
+    data.floatingPreferences->roam = false;
+    writeData(data);
+    program = start();
+    const std::optional<QRect> restored = pet();
+    ASSERT_TRUE(restored);
+    EXPECT_LE((restored->center() - dropped.center()).manhattanLength(), 2);
+}
+
+TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
+{
+    TrackingData data = companionRecord(false);
+    const WorkItem report = test::addItem(data, "Report", WorkGroup::quarnel);
+    const WorkItem essay = test::addItem(data, "Essay", WorkGroup::school);
+    test::addSession(data, report, wallNow() - 5 * kHour, wallNow() - 4 * kHour);
+    test::addSession(data, essay, wallNow() - 3 * kHour, wallNow() - 2 * kHour);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+    const std::optional<QRect> at = pet();
+    ASSERT_TRUE(at);
+
+    // On the pet: the toolbar shows 3 pt under it.
+    ASSERT_TRUE(pointerTo(at->center()));
+    const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->top(), at->bottom() + 1 + 3);
+    EXPECT_EQ(toolbar->center().x(), at->center().x());
+
+    // On its middle shortcut: the switch circle opens beside the pet.
+    ASSERT_TRUE(pointerTo({toolbar->center().x(), toolbar->center().y()}));
+    const std::optional<QRect> quick = shown(QStringLiteral("PLOMVEX pet quick controls"));
+    ASSERT_TRUE(quick);
+
+    // Where Report sits on the ring, found on a circle of the same size here.
+    ManualClock clock(wallNow(), 1000);
+    QDir().mkpath(dir.file("local"));
+    auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
+        .clock = clock,
+        .dataFile = dir.file("local/tracking.json"),
+        .defaultDataFile = dir.file("local/tracking.json"),
+        .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
+        .constructionSteps = {},
+    });
+    ASSERT_TRUE(tracker->update([&](TrackingData& local) { local = data; }));
+    tracker->setNow(clock.now());
+    PetQuickSwitch circle(*tracker, {});
+    circle.resize(quick->size());
+    circle.show();
+    QApplication::processEvents();
+    QAbstractButton* choice = nullptr;
+    for (QAbstractButton* button : circle.ring()->ring()->choices()) {
+        if (button->text() == QStringLiteral("Report"))
+            choice = button;
+    }
+    ASSERT_NE(choice, nullptr);
+    const QPointF inStage = choice->mapTo(choice->parentWidget()->parentWidget(), QRectF(choice->rect()).center());
+    const QPoint inRing = circle.ring()->mapFromScene(inStage);
+    const QPoint target = quick->topLeft() + circle.ring()->mapTo(&circle, inRing);
+
+    // Through the toolbar's shortcut into the circle, then the click.
+    ASSERT_TRUE(pointerTo({quick->center().x(), quick->bottom() - 10}));
+    ASSERT_TRUE(clickAt(target));
+    std::optional<TrackingData> stored;
+    EXPECT_TRUE(waitUntil([&] { return (stored = readData()) && stored->active && stored->active->itemID == report.id; },
+                          kProgramTimeoutMs))
+        << "Report did not clock in";
+    EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX pet quick controls")); }, kProgramTimeoutMs))
+        << "the circle closes once the item runs";
+}
+
+} // namespace
+} // namespace plomvex
