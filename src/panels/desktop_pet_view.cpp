@@ -86,8 +86,6 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
         if (remindMe)
             remindMe();
     });
-    frames_.setInterval(kFrameIntervalMs);
-    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
     connect(&tracker_, &Tracker::dataChanged, this, &DesktopPetView::refresh);
     connect(&tracker_, &Tracker::preparingReminderChanged, this, &DesktopPetView::refresh);
     connect(&tracker_, &Tracker::nowChanged, this, [this] {
@@ -115,13 +113,9 @@ void DesktopPetView::setPointerTarget(QWidget* target)
 
 void DesktopPetView::setAnimating(bool animating)
 {
-    const bool run = animating && !reduceMotion_;
-    if (run == frames_.isActive())
+    if (animating == animating_)
         return;
-    if (run)
-        frames_.start();
-    else
-        frames_.stop();
+    animating_ = animating;
     update();
 }
 
@@ -130,8 +124,6 @@ void DesktopPetView::setReduceMotion(bool reduce)
     if (reduce == reduceMotion_)
         return;
     reduceMotion_ = reduce;
-    if (reduce)
-        setAnimating(false);
     update();
 }
 
@@ -178,6 +170,8 @@ void DesktopPetView::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     setHovering(true);
+    if (onEnter_)
+        onEnter_();
 }
 
 void DesktopPetView::leaveEvent(QEvent* event)
@@ -232,7 +226,7 @@ void DesktopPetView::paintEvent(QPaintEvent*)
         p.restore();
     }
     // At rest the figure stands in its still pose rather than frozen mid-blink.
-    const bool still = reduceMotion_ || !frames_.isActive();
+    const bool still = !animating();
     paintPetFigure(p, figureArea(), petImage(design_), still ? 0 : phase(), still, attentive_);
 }
 

@@ -33,18 +33,20 @@ private:
 // What the pet panel shows: the merged work time above the pet when asked for, the
 // figure of the chosen design, and the bell while the pointer is over the pet. The
 // pointer target (which takes clicks and drags) is the owner's, placed over the upper
-// right 0.88 x 0.81 of the figure's area. The figure moves only while animating is on
-// (the owner turns it on while the pet roams and motion is not reduced).
+// right 0.88 x 0.81 of the figure's area. The figure sways and bobs only while animating
+// is on; the owner turns it on while the pet glides and repaints it with each step of the
+// glide, so a resting pet costs no frames at all.
 class DesktopPetView : public QWidget {
 public:
-    static constexpr int kFrameIntervalMs = 50;
     static constexpr int kCapsuleFrame = 30;
 
     DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent = nullptr);
 
     void setPointerTarget(QWidget* target);
     void setAnimating(bool animating);
-    bool animating() const { return frames_.isActive(); }
+    bool animating() const { return animating_ && !reduceMotion_; }
+    // The pointer came over the pet.
+    void setOnEnter(std::function<void()> onEnter) { onEnter_ = std::move(onEnter); }
     void setReduceMotion(bool reduce);
     void refresh();
 
@@ -73,8 +75,9 @@ private:
     bool reduceMotion_ = false;
     bool hovering_ = false;
     QWidget* target_ = nullptr;
+    bool animating_ = false;
     PetRemindButton* remind_;
-    QTimer frames_;
+    std::function<void()> onEnter_;
 };
 
 } // namespace plomvex

@@ -9,6 +9,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plomvex {
@@ -60,6 +61,12 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
             owner->petClicked();
     });
     petView_->setPointerTarget(target);
+    petView_->setOnEnter([owner] {
+        if (!owner || !owner->petWindow_->isVisible())
+            return;
+        owner->watchHover();
+        owner->hoverTick(owner->pointer_(), owner->uptime());
+    });
     petWindow_->setContent(petView_);
     toolbarWindow_->setContent(new PetToolbar(
         [owner](PetSection section) {
@@ -216,12 +223,8 @@ void FloatingClock::placePet(const FloatingPreferences& preferences, bool attent
 
     if (toolbarVisible_)
         toolbarWindow_->applyFrame(toolbarFrame(petWindow_->desktopFrame(layout.space), visible), layout.space);
-    if (!hoverTimer_) {
-        hoverTimer_ = new QTimer(this);
-        hoverTimer_->setInterval(kHoverIntervalMs);
-        connect(hoverTimer_, &QTimer::timeout, this, [this] { hoverTick(pointer_(), uptime()); });
-        hoverTimer_->start();
-    }
+    if (toolbarVisible_)
+        watchHover();
     if (presentation_.expanded)
         placeExpandedPanel(*screen);
     else
@@ -331,6 +334,18 @@ void FloatingClock::closeQuick()
     orderOut(quickWindow_);
 }
 
+void FloatingClock::watchHover()
+{
+    // Polled only while the toolbar shows; until then the pet's own enter event starts it,
+    // so a pet left alone asks the display for the pointer not at all.
+    if (hoverTimer_)
+        return;
+    hoverTimer_ = new QTimer(this);
+    hoverTimer_->setInterval(kHoverIntervalMs);
+    connect(hoverTimer_, &QTimer::timeout, this, [this] { hoverTick(pointer_(), uptime()); });
+    hoverTimer_->start();
+}
+
 void FloatingClock::hideToolbar()
 {
     // The hover step may be what hides the toolbar: its timer goes once the step is over.
@@ -437,7 +452,6 @@ void FloatingClock::startMotion()
     petMotion_->setTimerType(Qt::PreciseTimer);
     connect(petMotion_, &QTimer::timeout, this, &FloatingClock::glideStep);
     petMotion_->start();
-    petView_->setAnimating(true);
 }
 
 void FloatingClock::stopMotion()
@@ -475,8 +489,7 @@ void FloatingClock::hoverTick(const QPointF& pointer, double now)
     if (effects.closeQuick)
         closeQuick();
     if (effects.hideToolbar) {
-        orderOut(toolbarWindow_);
-        closeQuick();
+        hideToolbar();
         refresh();
     }
 }
@@ -498,9 +511,17 @@ void FloatingClock::glideStep()
     glide_ = route.glide;
     routeStep_ = route.routeStep;
     nextGlide_ = route.nextGlide;
-    // Only the origin moves: no resize, no reordering.
+    // Only the origin moves: no resize, no reordering. The figure sways with the same step.
     if (origin)
         petWindow_->setDesktopFrame(QRectF(*origin, frame.size()), layout.space);
+    petView_->setAnimating(glide_.has_value());
+    if (glide_)
+        petView_->update();
+    // Between glides the timer wakes only when the next one is due.
+    const int interval = glide_ ? kGlideIntervalMs
+                                : int(std::clamp((nextGlide_ - uptime()) * 1000, double(kGlideIntervalMs), 10000.0));
+    if (petMotion_ && petMotion_->interval() != interval)
+        petMotion_->setInterval(interval);
 }
 
 } // namespace plomvex

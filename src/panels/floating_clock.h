@@ -84,6 +84,7 @@ public:
     bool toolbarVisible() const { return toolbarVisible_; }
     bool dragging() const { return dragStart_.has_value(); }
     bool moving() const { return petMotion_ != nullptr; }
+    // The hover step runs while the toolbar shows (or the pointer came over the pet).
     bool hovering() const { return hoverTimer_ != nullptr; }
     const std::optional<CompanionGlide>& glide() const { return glide_; }
     int routeStep() const { return routeStep_; }
@@ -111,6 +112,7 @@ private:
         bool operator==(const PetPlacement&) const = default;
     };
 
+    void watchHover();
     void placeClockPanel(const FloatingPreferences& preferences, const DesktopLayout& layout);
     std::optional<size_t> screenOf(const PanelWindow* window, const DesktopLayout& layout) const;
     QRectF sideAnchor(size_t screen, const DesktopLayout& layout) const;

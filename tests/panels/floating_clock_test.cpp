@@ -204,7 +204,7 @@ TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
     });
     owner->refresh();
     EXPECT_TRUE(owner->moving());
-    EXPECT_TRUE(owner->hovering());
+    EXPECT_FALSE(owner->hovering()) << "the pointer is not over the pet";
 
     motion.setReduceMotion(true);
     owner->refresh();
