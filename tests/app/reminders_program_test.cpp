@@ -52,8 +52,10 @@ protected:
                                                : QList<FreedesktopReminderNotifications::Pending>{};
     }
 
-    static void stop(QProcess& program)
+    void stop(QProcess& program)
     {
+        // A busy machine can reach this before a quiet launch has set its handler.
+        ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(program); }, kProgramTimeoutMs));
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(kProgramTimeoutMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
