@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QProcess>
 #include <QRect>
 #include <QSize>
@@ -187,6 +190,23 @@ inline QString toolOutput(const QString& program, const QStringList& arguments)
     if (!process.waitForFinished(kProgramTimeoutMs) || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Runs xdotool; true when it succeeded.
+inline bool xdotool(const QStringList& arguments)
+{
+    return !toolOutput(QStringLiteral("xdotool"), arguments).isNull();
+}
+
+// A picture of the display for looking at, when PLOMVEX_RENDER_DIR names a folder.
+inline void saveScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
+    if (folder.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    waitUntil([] { return false; }, 600);
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // An X window's frame, from xdotool.

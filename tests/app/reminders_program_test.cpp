@@ -108,5 +108,124 @@ TEST_F(ReminderProgramTest, OnlyScheduledRemindersAreShownAndOnlyOnce)
     EXPECT_EQ(after->reminders->size(), 4u);
 }
 
+
+// The same program on the test display, its composer and reminders page driven with xdotool.
+class X11ReminderProgramTest : public ReminderProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        onDisplay = true;
+        ReminderProgramTest::SetUp();
+    }
+};
+
+TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThatOpensItsPage)
+{
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    writeFiles();
+
+    auto program = start();
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    const QString window = dashboardWindows().first();
+    const QRect frame = xWindowGeometry(window);
+    const auto programWindows = [&] {
+        return toolOutput("xdotool", {"search", "--onlyvisible", "--pid", QString::number(program->processId())})
+            .split('\n', Qt::SkipEmptyParts);
+    };
+    const auto key = [](const QString& name, int times = 1) {
+        xdotool({"key", "--delay", "15", "--repeat", QString::number(times), name});
+    };
+
+    // The program menu's items, from the keyboard.
+    const auto menuItem = [&](int downs) {
+        xdotool({"mousemove", QString::number(frame.x() + 30), QString::number(frame.y() + 8), "click", "1"});
+        waitUntil([] { return false; }, 300);
+        key("Down", downs);
+        key("Return");
+    };
+
+    // "Remind Me" from the program menu opens the composer as a sheet over the dashboard.
+    ASSERT_TRUE(waitUntil([&] {
+        menuItem(2);
+        return waitUntil([&] { return programWindows().size() == 2; }, 1500);
+    }, kProgramTimeoutMs));
+    QStringList windows = programWindows();
+    windows.removeAll(window);
+    const QRect sheet = xWindowGeometry(windows.first());
+    // Without a window manager nothing keeps the sheet above its window or gives it the keys.
+    xdotool({"windowraise", windows.first()});
+    xdotool({"mousemove", QString::number(sheet.center().x()), QString::number(sheet.center().y())});
+    xdotool({"windowfocus", "--sync", windows.first()});
+
+    // Nothing is in front, so the draft comes untitled and the title field has the focus.
+    xdotool({"type", "Stretch break"});
+    // The time picker refuses steps into the past: up to the end of the suggested day,
+    // then down to the earliest whole minute it still takes, the next one.
+    key("Tab", 2);     // day
+    key("Tab", 4);     // minute
+    key("Up", 60);
+    key("shift+Tab");  // hour
+    key("Up", 24);
+    key("shift+Tab", 3); // day
+    key("Down", 31);
+    key("Tab", 3);     // hour
+    key("Down", 24);
+    key("Tab");        // minute
+    key("Down", 60);
+    const qint64 due = (QDateTime::currentSecsSinceEpoch() + 60) / 60 * 60;
+    saveScreen(QStringLiteral("program-reminder-composer"));
+    // Return in the title field sets the reminder.
+    xdotool({"mousemove", QString::number(sheet.center().x()), QString::number(sheet.top() + 80), "click", "1"});
+    key("Return");
+
+    // The save closes the sheet and shows the reminders page; the reminder is stored for
+    // that minute.
+    ASSERT_TRUE(waitUntil([&] { return programWindows().size() == 1; }, kProgramTimeoutMs));
+    std::optional<TrackingData> saved = readData();
+    ASSERT_TRUE(saved && saved->reminders && saved->reminders->size() == 1);
+    EXPECT_EQ(saved->reminders->front().title, QStringLiteral("Stretch break"));
+    EXPECT_EQ(toUnixMilliseconds(saved->reminders->front().date) / 1000, due);
+    // Another page (the settings gear, top right), then hidden ("Hide PLOMVEX"): the
+    // notification brings the dashboard back on the reminders page.
+    xdotool({"mousemove", QString::number(frame.right() - 44), QString::number(frame.top() + 75), "click", "1"});
+    waitUntil([] { return false; }, 500);
+    saveScreen(QStringLiteral("program-settings-page"));
+    menuItem(3);
+    ASSERT_TRUE(waitUntil([] { return dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+
+    ASSERT_TRUE(waitUntil([&] { return !shownBodies().isEmpty(); }, 75000));
+    EXPECT_GE(QDateTime::currentSecsSinceEpoch(), due);
+    EXPECT_EQ(shownBodies(), QStringList{"Stretch break"});
+    const QList<QVariantList> notify = bus.methodCalls(kService, kPath, QStringLiteral("Notify"));
+    ASSERT_FALSE(notify.isEmpty());
+    // The mock numbers notifications from 1.
+    const quint32 shownID = 1;
+    ASSERT_TRUE(bus.emitFromService(kService, kPath, kService, "ActionInvoked", "us", {shownID, "default"}));
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    const QRect shown = xWindowGeometry(dashboardWindows().first());
+
+    // The reminders page holds the row, due by now: its "Done" sits at the right end of
+    // the first row and clears both the reminder and the notification.
+    waitUntil([] { return false; }, 1000);
+    saveScreen(QStringLiteral("program-reminders-page"));
+    const QPoint done = shown.topLeft() + QPoint(shown.width() - 62, 240);
+    ASSERT_TRUE(waitUntil([&] {
+        xdotool({"mousemove", QString::number(done.x()), QString::number(done.y()), "click", "1"});
+        return waitUntil([&] {
+            const std::optional<TrackingData> after = readData();
+            return after && (!after->reminders || after->reminders->empty());
+        }, 1000);
+    }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        return !bus.methodCalls(kService, kPath, QStringLiteral("CloseNotification")).isEmpty();
+    }, kProgramTimeoutMs));
+    EXPECT_EQ(bus.methodCalls(kService, kPath, QStringLiteral("CloseNotification")).front().value(0).toUInt(), shownID);
+    stop(*program);
+}
+
 } // namespace
 } // namespace plomvex

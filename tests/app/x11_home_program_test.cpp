@@ -14,22 +14,6 @@ namespace {
 // The Home page of the real program on the test display, driven with xdotool.
 class X11HomeProgramTest : public X11ProgramTest {
 protected:
-    static bool xdotool(const QStringList& arguments)
-    {
-        return !toolOutput(QStringLiteral("xdotool"), arguments).isNull();
-    }
-
-    // A picture of the display for looking at, when PLOMVEX_RENDER_DIR names a folder.
-    static void saveScreen(const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
-        if (folder.isEmpty() || !QGuiApplication::primaryScreen())
-            return;
-        waitUntil([] { return false; }, 600);
-        QDir().mkpath(folder);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
-
     static void moveTo(const QPoint& point)
     {
         xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
