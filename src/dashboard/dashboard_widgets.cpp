@@ -5,6 +5,8 @@
 
 #include <QLayout>
 
+#include <algorithm>
+
 namespace plomvex {
 
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
@@ -27,6 +29,11 @@ void setTextIfChanged(QLabel* label, const QString& text)
 {
     if (label->text() != text)
         label->setText(text);
+}
+
+int adaptiveColumnCount(int width, int minimum, int spacing)
+{
+    return std::max(1, (width + spacing) / std::max(1, minimum + spacing));
 }
 
 QLabel* makeCaption(const QString& text, QWidget* parent)

@@ -17,6 +17,9 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 void setTextIfChanged(QLabel* label, const QString& text);
 
 // A caption (12 pt) in the muted colour.
+// How many columns at least `minimum` wide and `spacing` apart fit in `width`; one at least.
+int adaptiveColumnCount(int width, int minimum, int spacing);
+
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 
 // A one-pixel divider between rows, in the line colour.

@@ -1,5 +1,6 @@
 #include "home/home_settings_view.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/symbols.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -99,7 +101,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Use ") + wallpaper.title);
         setAccessibleName(wallpaper.title);
-        setMinimumWidth(131);
+        setMinimumWidth(HomeSettingsView::kTileMinimumWidth);
         setFixedHeight(73 + 6 + 16);
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
@@ -299,9 +301,12 @@ HomeSettingsView::HomeSettingsView(Tracker& tracker, HomeWallpapers& wallpapers,
     grid_ = new QWidget(this);
     gridLayout_ = new QGridLayout(grid_);
     gridLayout_->setContentsMargins(0, 0, 0, 0);
-    gridLayout_->setHorizontalSpacing(12);
+    gridLayout_->setHorizontalSpacing(kTileSpacing);
     gridLayout_->setVerticalSpacing(13);
     body->addWidget(grid_);
+    // Narrowing the page takes columns away, so the grid asks only for one column's width.
+    grid_->setMinimumWidth(kTileMinimumWidth);
+    grid_->installEventFilter(this);
     hint_ = caption(this);
     hint_->setText(QStringLiteral("Upload an image to use your own wallpapers. Home is showing the built-in library."));
     body->addWidget(hint_);
@@ -402,17 +407,16 @@ void HomeSettingsView::renderLibrary()
             delete item->widget();
             delete item;
         }
-        const int columns = 4;
         for (size_t i = 0; i < all.size(); ++i) {
             auto* tile = new WallpaperTile(all[i], grid_);
             const Wallpaper wallpaper = all[i];
             connect(tile, &QAbstractButton::clicked, this, [this, wallpaper] { selectWallpaper(wallpaper); });
             if (tile->remove)
                 connect(tile->remove, &QPushButton::clicked, this, [this, wallpaper] { confirmRemoval(wallpaper); });
-            gridLayout_->addWidget(tile, int(i) / columns, int(i) % columns);
+            gridLayout_->addWidget(tile, 0, int(i));
         }
-        for (int c = 0; c < columns; ++c)
-            gridLayout_->setColumnStretch(c, 1);
+        gridColumns_ = 0;
+        arrangeTiles();
         shownTiles_ = ids;
         shownSelection_.reset();
     }
@@ -421,6 +425,31 @@ void HomeSettingsView::renderLibrary()
             tile->setSelected(selection == tile->wallpaper().id);
     }
     shownSelection_ = selection;
+}
+
+bool HomeSettingsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::Resize)
+        arrangeTiles();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeSettingsView::arrangeTiles()
+{
+    // As many columns as the width holds, each at least a tile's minimum wide.
+    const int columns = adaptiveColumnCount(grid_->width(), kTileMinimumWidth, kTileSpacing);
+    if (columns == gridColumns_)
+        return;
+    std::vector<QWidget*> tiles;
+    while (QLayoutItem* item = gridLayout_->takeAt(0)) {
+        tiles.push_back(item->widget());
+        delete item;
+    }
+    for (int c = 0; c < std::max(columns, gridLayout_->columnCount()); ++c)
+        gridLayout_->setColumnStretch(c, c < columns ? 1 : 0);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        gridLayout_->addWidget(tiles[i], int(i) / columns, int(i) % columns);
+    gridColumns_ = columns;
 }
 
 void HomeSettingsView::selectWallpaper(const Wallpaper& wallpaper)

@@ -63,12 +63,17 @@ public:
     QComboBox* source() const { return source_; }
     QLabel* hint() const { return hint_; }
     QWidget* grid() const { return grid_; }
+    // The wallpaper grid's columns: as many as fit, each at least this wide.
+    static constexpr int kTileMinimumWidth = 131;
+    static constexpr int kTileSpacing = 12;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void arrangeTiles();
     void loadDraft();
     void applyDraft();
     void changeDraft(const std::function<void(HomeAppearance&)>& edit);
@@ -99,6 +104,7 @@ private:
     QGridLayout* gridLayout_;
     QLabel* hint_;
     std::vector<QString> shownTiles_;
+    int gridColumns_ = 0;
     std::optional<QString> shownSelection_;
 };
 

@@ -1,5 +1,6 @@
 #include "pages/captures_page.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "engine/tracker.h"
@@ -329,7 +330,7 @@ void CapturesPage::layoutGrid()
 {
     // Adaptive columns at least 180 pt wide, sharing the width.
     const int width = std::max(kCardMinimumWidth, grid_->viewport()->width() - 1);
-    const int columns = std::max(1, (width + kGridSpacing) / (kCardMinimumWidth + kGridSpacing));
+    const int columns = adaptiveColumnCount(width, kCardMinimumWidth, kGridSpacing);
     const int cardWidth = (width - (columns - 1) * kGridSpacing) / columns - 1;
     cards_->cardWidth = cardWidth;
     QStyleOptionViewItem option;

@@ -1,4 +1,5 @@
 #include "engine/tracker_fixture.h"
+#include "dashboard/dashboard_widgets.h"
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
 #include "model/json_coding.h"
@@ -13,6 +14,8 @@
 #include <QPalette>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace plomvex {
 namespace {
@@ -128,6 +131,37 @@ TEST_F(HomeSettingsViewTest, AnUploadCountsFailuresAndAFinishAfterTheViewLeftKee
                });
     }));
     EXPECT_EQ(tracker->data().homeAppearance->arrowSize, 33);
+}
+
+TEST(HomeSettingsContent, GridColumnsAreAsManyAsFitAtTheirMinimumWidth)
+{
+    // Columns of at least 131, 12 apart: 131 + 12 + 131 = 274 holds two.
+    const std::pair<int, int> cases[] = {{0, 1}, {130, 1}, {273, 1}, {274, 2}, {560, 4}, {715, 5}, {716, 5}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(adaptiveColumnCount(width, 131, 12), columns) << width;
+}
+
+TEST_F(HomeSettingsViewTest, TheWallpaperGridTakesAsManyColumnsAsItsWidthHolds)
+{
+    std::vector<Wallpaper> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back({QStringLiteral("built:%1").arg(i), QStringLiteral("W%1").arg(i), dir.file("w.jpg"), false});
+    HomeWallpapers library(*tracker, five);
+    HomeSettingsView view(*tracker, library);
+    const auto columns = [&] {
+        std::set<int> lefts;
+        for (QAbstractButton* tile : view.grid()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            lefts.insert(tile->x());
+        return lefts.size();
+    };
+    // The grid is as wide as the view; five tiles in 3, 4 and 5 columns.
+    view.resize(500, 600);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return columns() == 3; })) << columns();
+    view.resize(900, 600);
+    EXPECT_TRUE(test::waitUntil([&] { return columns() == 5; })) << columns();
+    view.resize(600, 600);
+    EXPECT_TRUE(test::waitUntil([&] { return columns() == 4; })) << columns();
 }
 
 TEST_F(HomeSettingsViewTest, RendersForLooking)
