@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -608,6 +610,20 @@ ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidge
     setAttribute(Qt::WA_TranslucentBackground);
     ring_ = new QuickClockRing([this](const WorkItem& item) { clockIn(item); }, this);
     ring_->hide();
+    // The ring fades in and out with every fan-out and fold.
+    ringFade_ = new QGraphicsOpacityEffect(ring_);
+    ringFade_->setEnabled(false);
+    ring_->setGraphicsEffect(ringFade_);
+    ringAnimation_ = new QVariantAnimation(this);
+    ringAnimation_->setDuration(kDialAnimationMs);
+    ringAnimation_->setEasingCurve(QEasingCurve::OutQuad);
+    connect(ringAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        setRingOpacity(value.toDouble());
+    });
+    connect(ringAnimation_, &QVariantAnimation::finished, this, [this] {
+        if (ringAnimation_->endValue().toDouble() == 0)
+            ring_->hide();
+    });
     auto* disc = new DialDisc(this);
     disc->move((width() - disc->width()) / 2, (height() - disc->height()) / 2);
     disc->entered = [this] {
@@ -707,8 +723,40 @@ void ClockInDial::syncRing()
     const bool shows = expanded_ && !pickerOpen() && (!work_.empty() || !school_.empty());
     if (shows)
         ring_->setChoices(work_, school_, typeScale_, std::nullopt, {}, false);
-    ring_->setVisible(shows);
     disc_->raise();
+    const double target = shows ? 1 : 0;
+    const bool running = ringAnimation_->state() == QAbstractAnimation::Running;
+    if (running && ringAnimation_->endValue().toDouble() == target)
+        return;
+    if (!running && ring_->isVisible() == shows && ringOpacity() == target)
+        return;
+    ringAnimation_->stop();
+    if (reduceMotion_ || !isVisible()) {
+        setRingOpacity(target);
+        ring_->setVisible(shows);
+        return;
+    }
+    if (!ring_->isVisible()) {
+        if (!shows)
+            return;
+        setRingOpacity(0);
+        ring_->show();
+    }
+    ringAnimation_->setStartValue(ringOpacity());
+    ringAnimation_->setEndValue(target);
+    ringAnimation_->start();
+}
+
+double ClockInDial::ringOpacity() const
+{
+    return ringFade_->isEnabled() ? ringFade_->opacity() : 1.0;
+}
+
+void ClockInDial::setRingOpacity(double opacity)
+{
+    // Fully opaque, the ring paints directly rather than through the effect's buffer.
+    ringFade_->setOpacity(opacity);
+    ringFade_->setEnabled(opacity < 1);
 }
 
 void ClockInDial::fillPicker()

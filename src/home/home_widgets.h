@@ -14,6 +14,9 @@
 #include <set>
 #include <vector>
 
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
 class QComboBox;
 
 namespace plomvex {
@@ -149,6 +152,9 @@ private:
 // opens the full work picker on click or Ctrl+K.
 class ClockInDial : public QWidget {
 public:
+    // Fanning out and folding: the ring's fade, ease-out.
+    static constexpr int kDialAnimationMs = 170;
+
     ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidget* parent = nullptr);
     void setChoices(std::vector<WorkItem> work, std::vector<WorkItem> school, double typeScale);
     // Brings the title, the ring and an open picker up to date with the Tracker.
@@ -156,6 +162,7 @@ public:
     void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
 
     bool expanded() const { return expanded_; }
+    double ringOpacity() const;
     bool pickerOpen() const;
     void setExpanded(bool expanded);
     void openPicker();
@@ -176,6 +183,7 @@ private:
     void fillPicker();
     void syncConfirm();
     void syncRing();
+    void setRingOpacity(double opacity);
 
     Tracker& tracker_;
     std::function<void()> addWork_;
@@ -185,6 +193,8 @@ private:
     bool expanded_ = false;
     bool reduceMotion_ = false;
     QuickClockRing* ring_;
+    QGraphicsOpacityEffect* ringFade_;
+    QVariantAnimation* ringAnimation_;
     QAbstractButton* disc_;
     Dashboard::Popover* popover_;
     QComboBox* picker_;

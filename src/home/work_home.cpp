@@ -151,6 +151,17 @@ WorkHome::WorkHome(Tracker& tracker, HomeWallpapers& wallpapers, MusicPlayer* mu
         previous_image_ = QImage();
         update();
     });
+    switching_.setStartValue(0.0);
+    switching_.setEndValue(1.0);
+    switching_.setDuration(kSwitchMs);
+    switching_.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&switching_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&switching_, &QVariantAnimation::finished, this, [this] {
+        leaving_ = QPixmap();
+        entering_ = QPixmap();
+        render();
+        update();
+    });
     rotation_.setSingleShot(true);
     connect(&rotation_, &QTimer::timeout, this, [this] {
         rotationKey_.reset(); // the step changes the key; the next interval starts then
@@ -171,6 +182,14 @@ WorkHome::WorkHome(Tracker& tracker, HomeWallpapers& wallpapers, MusicPlayer* mu
 WorkHome::~WorkHome()
 {
     ++decodeGeneration_;
+}
+
+void WorkHome::setReduceMotion(bool reduce)
+{
+    reduceMotion_ = reduce;
+    dial_->setReduceMotion(reduce);
+    if (music_)
+        music_->setReduceMotion(reduce);
 }
 
 QWidget* WorkHome::make(const Dashboard::PageContext& context, HomeWallpapers& wallpapers, MusicPlayer* musicPlayer,
@@ -398,6 +417,11 @@ void WorkHome::render()
 {
     const Dashboard::HomeFlags flags = flags_ ? flags_() : Dashboard::HomeFlags {};
     const bool layoutChanged = flags.showingClock != showingClock_;
+    // The layouts swap by sliding and fading, the clock to and from the trailing edge,
+    // the work selection to and from the leading one; at once with reduced motion.
+    const bool slide = layoutChanged && !reduceMotion_ && isVisible() && !size().isEmpty();
+    if (slide)
+        leaving_ = layoutPicture();
     showingClock_ = flags.showingClock;
     canSwitch_ = flags.canSwitch;
     const HomeLocale locale;
@@ -408,7 +432,8 @@ void WorkHome::render()
     const HomeGoalStyle goalStyle = clock.goalStyle.value_or(HomeGoalStyle::bar);
 
     // The clock.
-    clock_->setVisible(showingClock_);
+    const bool sliding = switching_.state() == QAbstractAnimation::Running && !slide;
+    clock_->setVisible(showingClock_ && !sliding);
     if (showingClock_) {
         clockGoal_->setVisible(progress.has_value());
         if (progress)
@@ -428,11 +453,11 @@ void WorkHome::render()
 
     // The dial layout.
     const bool dialShown = !showingClock_;
-    dialGoal_->setVisible(dialShown && progress.has_value());
+    dialGoal_->setVisible(dialShown && !sliding && progress.has_value());
     if (progress)
         dialGoal_->setProgress(*progress, goalStyle, true);
-    greeting_->setVisible(dialShown);
-    dial_->setVisible(dialShown);
+    greeting_->setVisible(dialShown && !sliding);
+    dial_->setVisible(dialShown && !sliding);
     if (dialShown) {
         const double s = greetingSize(width(), appearance.typeScale);
         setFontSize(welcome_, s);
@@ -537,11 +562,50 @@ void WorkHome::render()
     syncWallpaperTask();
     syncRotation();
     place();
+    if (slide) {
+        entering_ = layoutPicture();
+        for (QWidget* layer : layoutLayers())
+            layer->hide();
+        switching_.stop();
+        switching_.start();
+    } else if (layoutChanged) {
+        switching_.stop();
+    }
     clockTick_.setInterval(1000);
     if (showingClock_ && isVisible() && !clockTick_.isActive())
         clockTick_.start();
     else if (!showingClock_)
         clockTick_.stop();
+}
+
+namespace {
+// Room around a layout's widgets for their shadows.
+constexpr int kShadowRoom = 16;
+} // namespace
+
+std::array<QWidget*, 4> WorkHome::layoutLayers() const
+{
+    return {clock_, dialGoal_, greeting_, dial_};
+}
+
+QPixmap WorkHome::layoutPicture()
+{
+    // The page draws the layout's widgets with their shadows, without its backdrop.
+    QRegion region;
+    for (QWidget* layer : layoutLayers()) {
+        if (!layer->isVisibleTo(this))
+            continue;
+        if (layer->layout())
+            layer->layout()->activate();
+        region += layer->geometry().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
+    }
+    QPixmap picture(size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    paintingLayers_ = true;
+    QWidget::render(&picture, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+    paintingLayers_ = false;
+    return picture;
 }
 
 void WorkHome::tick()
@@ -691,6 +755,8 @@ void WorkHome::syncRotation()
 
 void WorkHome::paintEvent(QPaintEvent*)
 {
+    if (paintingLayers_)
+        return;
     QPainter p(this);
     p.fillRect(rect(), HomePalette::ink());
     const auto drawImage = [&](const QImage& image, double opacity) {
@@ -725,6 +791,16 @@ void WorkHome::paintEvent(QPaintEvent*)
         scrim.setColorAt(0.66, ink);
         scrim.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.64f));
         p.fillRect(rect(), scrim);
+    }
+    if (switching_.state() == QAbstractAnimation::Running) {
+        const double u = switching_.currentValue().toDouble();
+        // The clock's side is the trailing one.
+        const double side = showingClock_ ? -1 : 1;
+        p.setOpacity(1 - u);
+        p.drawPixmap(QPointF(side * u * width(), 0), leaving_);
+        p.setOpacity(u);
+        p.drawPixmap(QPointF(-side * (1 - u) * width(), 0), entering_);
+        p.setOpacity(1);
     }
 }
 

@@ -8,11 +8,13 @@
 
 #include <QFutureWatcher>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -53,7 +55,13 @@ public:
     static QWidget* make(const Dashboard::PageContext& context, HomeWallpapers& wallpapers, MusicPlayer* musicPlayer,
                          std::function<QString()> fullUserName = {});
 
-    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
+    // How long the clock and the work selection take to swap.
+    static constexpr int kSwitchMs = 300;
+    // The desktop's reduced-motion preference: the layout switch, the dial's fan-out and
+    // the wallpaper cross-fade then happen at once. Nothing reads that preference from
+    // the desktop yet, so the running program animates.
+    void setReduceMotion(bool reduce);
+    bool switching() const { return switching_.state() == QAbstractAnimation::Running; }
     // Brings the page up to date now (tests; the page otherwise follows its signals).
     void render();
 
@@ -84,6 +92,9 @@ private:
     void syncWallpaperTask();
     void syncRotation();
     void applyDecoded(const QString& id, const QImage& image);
+    // The widgets of both layouts; the shown layout's drawn into one page-sized picture.
+    std::array<QWidget*, 4> layoutLayers() const;
+    QPixmap layoutPicture();
 
     Tracker& tracker_;
     HomeWallpapers& wallpapers_;
@@ -108,6 +119,10 @@ private:
     QImage displayed_;
     QImage previous_image_;
     QVariantAnimation fade_;
+    QVariantAnimation switching_;
+    QPixmap leaving_;
+    QPixmap entering_;
+    bool paintingLayers_ = false;
     std::optional<QString> decodingID_;
     QFutureWatcher<QImage>* decoding_ = nullptr;
     int decodeGeneration_ = 0;

@@ -224,6 +224,51 @@ TEST_F(WorkHomeTest, ClockLayoutShowsTimeQuoteAndTheSwitchButton)
     EXPECT_EQ(home->switchButton()->accessibleName(), QStringLiteral("Switch to clock"));
 }
 
+TEST_F(WorkHomeTest, TheLayoutsSlideAndTheRingFadesUnlessMotionIsReduced)
+{
+    TrackingData data;
+    const WorkItem essay = test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
+    test::addSession(data, essay, kStart - 2000, kStart - 1000);
+    writeData(data);
+    HomeClockPreferences clock;
+    clock.enabled = true;
+    tracker().changeHomeClock(clock, kStart);
+    for (const bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        state.showingWork = true;
+        std::unique_ptr<WorkHome> home = makeHome();
+        home->setReduceMotion(reduced);
+        home->show();
+        ClockInDial* dial = home->dial();
+        ASSERT_TRUE(dial->isVisibleTo(home.get()));
+
+        // Fanning out: the ring is there at once, faded in over the dial animation.
+        dial->setExpanded(true);
+        ASSERT_TRUE(dial->ring()->isVisibleTo(dial));
+        EXPECT_EQ(dial->ringOpacity() < 1, !reduced);
+        EXPECT_TRUE(test::waitUntil([&] { return dial->ringOpacity() == 1; }, ClockInDial::kDialAnimationMs + 500));
+        // Folding: the ring fades out before it goes.
+        dial->setExpanded(false);
+        EXPECT_EQ(dial->ring()->isVisibleTo(dial), !reduced);
+        EXPECT_TRUE(test::waitUntil([&] { return !dial->ring()->isVisibleTo(dial); },
+                                    ClockInDial::kDialAnimationMs + 500));
+
+        // To the clock: while the layouts slide neither is shown as widgets.
+        state.showingWork = false;
+        home->render();
+        EXPECT_TRUE(home->showingClock());
+        EXPECT_EQ(home->switching(), !reduced);
+        EXPECT_EQ(home->timeLabel()->isVisibleTo(home.get()), reduced);
+        EXPECT_FALSE(dial->isVisibleTo(home.get()));
+        // A tick meanwhile keeps them hidden.
+        home->render();
+        EXPECT_EQ(home->timeLabel()->isVisibleTo(home.get()), reduced);
+        ASSERT_TRUE(test::waitUntil([&] { return !home->switching(); }, WorkHome::kSwitchMs + 500));
+        EXPECT_TRUE(home->timeLabel()->isVisibleTo(home.get()));
+        EXPECT_FALSE(dial->isVisibleTo(home.get()));
+    }
+}
+
 // Pictures of the page in both layouts, for looking at.
 class WorkHomeRender : public WorkHomeTest {
 protected:
@@ -263,6 +308,7 @@ TEST_F(WorkHomeRender, BothLayouts)
     save(*home, QStringLiteral("home-dial"));
     home->dial()->setExpanded(true);
     save(*home, QStringLiteral("home-dial-ring"));
+    home->dial()->setExpanded(false);
 
     HomeClockPreferences clock;
     clock.enabled = true;
@@ -273,6 +319,13 @@ TEST_F(WorkHomeRender, BothLayouts)
     home->render();
     ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[1].id; }));
     save(*home, QStringLiteral("home-clock"));
+
+    // Halfway back to the work selection, with motion.
+    home->setReduceMotion(false);
+    state.showingWork = true;
+    home->render();
+    test::waitUntil([] { return false; }, WorkHome::kSwitchMs / 2);
+    save(*home, QStringLiteral("home-switching"));
 }
 
 } // namespace
