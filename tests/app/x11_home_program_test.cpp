@@ -1,9 +1,7 @@
 #include "app/program_fixture.h"
 
-#include <QGuiApplication>
-#include <QPixmap>
+#include <QFileInfo>
 #include <QProcess>
-#include <QScreen>
 #include <QRect>
 
 #include <gtest/gtest.h>
@@ -72,6 +70,47 @@ TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
     }, kProgramTimeoutMs));
 
     saveScreen(QStringLiteral("program-home"));
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+TEST_F(X11HomeProgramTest, RotationChangesTheBackdropWithoutWritingTheFile)
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    HomeAppearance appearance;
+    appearance.rotationSeconds = 15;
+    data.homeAppearance = appearance;
+    writeData(data);
+
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    const QRect frame = xWindowGeometry(dashboardWindows().first());
+    ASSERT_TRUE(frame.isValid());
+    // A patch of the top left corner, below the menu bar, where only the backdrop is drawn.
+    const QRect corner(frame.x() + 90, frame.y() + 60, 120, 40);
+    // Settled: the first image is on screen and holds still.
+    QString first;
+    ASSERT_TRUE(waitUntil([&] {
+        first = screenDigest(corner);
+        waitUntil([] { return false; }, 700);
+        return !first.isEmpty() && screenDigest(corner) == first;
+    }, kProgramTimeoutMs));
+    QFile file(dataFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    const QDateTime modified = QFileInfo(dataFile).lastModified();
+    saveScreen(QStringLiteral("program-home-before-rotation"));
+
+    ASSERT_TRUE(waitUntil([&] { return screenDigest(corner) != first; }, 30000));
+    waitUntil([] { return false; }, 1000); // the cross-fade
+    saveScreen(QStringLiteral("program-home-after-rotation"));
+    file.seek(0);
+    EXPECT_EQ(file.readAll(), stored);
+    EXPECT_EQ(QFileInfo(dataFile).lastModified(), modified);
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }
