@@ -246,12 +246,11 @@ TEST_F(WorkHomeTest, TheLayoutsSlideAndTheRingFadesUnlessMotionIsReduced)
         dial->setExpanded(true);
         ASSERT_TRUE(dial->ring()->isVisibleTo(dial));
         EXPECT_EQ(dial->ringOpacity() < 1, !reduced);
-        EXPECT_TRUE(test::waitUntil([&] { return dial->ringOpacity() == 1; }, ClockInDial::kDialAnimationMs + 500));
+        EXPECT_TRUE(test::waitUntil([&] { return dial->ringOpacity() == 1; }));
         // Folding: the ring fades out before it goes.
         dial->setExpanded(false);
         EXPECT_EQ(dial->ring()->isVisibleTo(dial), !reduced);
-        EXPECT_TRUE(test::waitUntil([&] { return !dial->ring()->isVisibleTo(dial); },
-                                    ClockInDial::kDialAnimationMs + 500));
+        EXPECT_TRUE(test::waitUntil([&] { return !dial->ring()->isVisibleTo(dial); }));
 
         // To the clock: while the layouts slide neither is shown as widgets.
         state.showingWork = false;
@@ -263,7 +262,7 @@ TEST_F(WorkHomeTest, TheLayoutsSlideAndTheRingFadesUnlessMotionIsReduced)
         // A tick meanwhile keeps them hidden.
         home->render();
         EXPECT_EQ(home->timeLabel()->isVisibleTo(home.get()), reduced);
-        ASSERT_TRUE(test::waitUntil([&] { return !home->switching(); }, WorkHome::kSwitchMs + 500));
+        ASSERT_TRUE(test::waitUntil([&] { return !home->switching(); }));
         EXPECT_TRUE(home->timeLabel()->isVisibleTo(home.get()));
         EXPECT_FALSE(dial->isVisibleTo(home.get()));
     }
