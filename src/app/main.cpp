@@ -219,14 +219,19 @@ int main(int argc, char** argv)
     FreedesktopFileManager fileManager;
     QtSecretClipboard clipboard;
     MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
-    const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer, &reminders](Tracker& tracker) -> QMainWindow* {
+    const DashboardFactory dashboard = [&fileManager, &clipboard, &musicPlayer, &reminders,
+                                        &motionSetting](Tracker& tracker) -> QMainWindow* {
         auto* window = new DashboardWindow(tracker);
         installRecordPages(*window);
         installPlanningPages(*window);
         // The wallpapers live as long as the Tracker: the rotation's image survives the page.
         auto* wallpapers = new HomeWallpapers(tracker, builtInWallpapers(), &tracker);
-        window->setHomeView([wallpapers, &musicPlayer](const Dashboard::PageContext& context) -> QWidget* {
-            return WorkHome::make(context, *wallpapers, &musicPlayer);
+        window->setHomeView([wallpapers, &musicPlayer, &motionSetting](const Dashboard::PageContext& context) -> QWidget* {
+            auto* home = static_cast<WorkHome*>(WorkHome::make(context, *wallpapers, &musicPlayer));
+            home->setReduceMotion(motionSetting.reduceMotion());
+            QObject::connect(&motionSetting, &MotionSetting::changed, home,
+                             [home, &motionSetting] { home->setReduceMotion(motionSetting.reduceMotion()); });
+            return home;
         });
         window->setClockControls(&HomeClockControls::make);
         window->setPageView(Dashboard::Page::settings, [wallpapers](const Dashboard::PageContext& context) -> QWidget* {

@@ -58,8 +58,7 @@ public:
     // How long the clock and the work selection take to swap.
     static constexpr int kSwitchMs = 300;
     // The desktop's reduced-motion preference: the layout switch, the dial's fan-out and
-    // the wallpaper cross-fade then happen at once. Nothing reads that preference from
-    // the desktop yet, so the running program animates.
+    // the wallpaper cross-fade then happen at once.
     void setReduceMotion(bool reduce);
     bool switching() const { return switching_.state() == QAbstractAnimation::Running; }
     // Brings the page up to date now (tests; the page otherwise follows its signals).
