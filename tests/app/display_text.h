@@ -4,6 +4,7 @@
 
 #include "platform/linux/tesseract_text_recognizer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QRect>
@@ -32,6 +33,30 @@ inline QImage grabDisplay(const QRect& area)
     }
     XCloseDisplay(display);
     return image;
+}
+
+// A digest of what `area` of the display shows.
+inline QByteArray displayDigest(const QRect& area)
+{
+    const QImage shot = grabDisplay(area);
+    if (shot.isNull())
+        return {};
+    return QCryptographicHash::hash(QByteArrayView(shot.constBits(), shot.sizeInBytes()), QCryptographicHash::Sha256);
+}
+
+// A picture of the whole display for looking at, when PLOMVEX_RENDER_DIR names a folder.
+inline void saveScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
+    if (folder.isEmpty())
+        return;
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const QRect whole(0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    XCloseDisplay(display);
+    QDir().mkpath(folder);
+    grabDisplay(whole).save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 // The text OCR reads in `area` of the display, enlarged first: the program's small type

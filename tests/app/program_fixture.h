@@ -195,31 +195,6 @@ inline bool xdotool(const QStringList& arguments)
     return !toolOutput(QStringLiteral("xdotool"), arguments).isNull();
 }
 
-// A digest of what a rectangle of the test display shows (these tests run offscreen, a
-// helper reads the display); with a file name, the rectangle is saved there too.
-inline QString screenDigest(const QRect& rect, const QString& file = {})
-{
-    QStringList arguments {QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
-                           QString::number(rect.height())};
-    if (!file.isEmpty())
-        arguments << file;
-    return toolOutput(QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-screen-grab"), arguments).trimmed();
-}
-
-// A picture of the display for looking at, when PLOMVEX_RENDER_DIR names a folder.
-inline void saveScreen(const QString& name)
-{
-    const QString folder = qEnvironmentVariable("PLOMVEX_RENDER_DIR");
-    if (folder.isEmpty())
-        return;
-    waitUntil([] { return false; }, 600);
-    QDir().mkpath(folder);
-    const QStringList size = toolOutput(QStringLiteral("xdpyinfo"), {}).section(QStringLiteral("dimensions:"), 1)
-                                 .simplified().section(QLatin1Char(' '), 0, 0).split(QLatin1Char('x'));
-    if (size.size() == 2)
-        screenDigest(QRect(0, 0, size[0].toInt(), size[1].toInt()), QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 // An X window's frame, from xdotool.
 inline QRect xWindowGeometry(const QString& id)
 {

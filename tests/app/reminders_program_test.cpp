@@ -4,6 +4,8 @@
 #include "platform/dbus_mock_bus.h"
 #include "platform/linux/freedesktop_reminder_notifications.h"
 
+#include "app/display_text.h"
+
 namespace plomvex {
 namespace {
 
@@ -177,7 +179,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     key("Tab");        // minute
     key("Down", 60);
     const qint64 due = (QDateTime::currentSecsSinceEpoch() + 60) / 60 * 60;
-    saveScreen(QStringLiteral("program-reminder-composer"));
+    test::saveScreen(QStringLiteral("program-reminder-composer"));
     // Return in the title field sets the reminder.
     xdotool({"mousemove", QString::number(sheet.center().x()), QString::number(sheet.top() + 80), "click", "1"});
     key("Return");
@@ -193,7 +195,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     // notification brings the dashboard back on the reminders page.
     xdotool({"mousemove", QString::number(frame.right() - 44), QString::number(frame.top() + 75), "click", "1"});
     waitUntil([] { return false; }, 500);
-    saveScreen(QStringLiteral("program-settings-page"));
+    test::saveScreen(QStringLiteral("program-settings-page"));
     menuItem(3);
     ASSERT_TRUE(waitUntil([] { return dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
 
@@ -211,7 +213,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     // The reminders page holds the row, due by now: its "Done" sits at the right end of
     // the first row and clears both the reminder and the notification.
     waitUntil([] { return false; }, 1000);
-    saveScreen(QStringLiteral("program-reminders-page"));
+    test::saveScreen(QStringLiteral("program-reminders-page"));
     const QPoint done = shown.topLeft() + QPoint(shown.width() - 62, 240);
     ASSERT_TRUE(waitUntil([&] {
         xdotool({"mousemove", QString::number(done.x()), QString::number(done.y()), "click", "1"});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/display_text.h"
+
 namespace plomvex {
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(X11HomeProgramTest, AnArrowStoresTheWallpaperAndARingChoiceClocksIn)
         }, 700);
     }, kProgramTimeoutMs));
 
-    saveScreen(QStringLiteral("program-home"));
+    test::saveScreen(QStringLiteral("program-home"));
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }
@@ -93,21 +95,21 @@ TEST_F(X11HomeProgramTest, RotationChangesTheBackdropWithoutWritingTheFile)
     // A patch of the top left corner, below the menu bar, where only the backdrop is drawn.
     const QRect corner(frame.x() + 90, frame.y() + 60, 120, 40);
     // Settled: the first image is on screen and holds still.
-    QString first;
+    QByteArray first;
     ASSERT_TRUE(waitUntil([&] {
-        first = screenDigest(corner);
+        first = test::displayDigest(corner);
         waitUntil([] { return false; }, 700);
-        return !first.isEmpty() && screenDigest(corner) == first;
+        return !first.isEmpty() && test::displayDigest(corner) == first;
     }, kProgramTimeoutMs));
     QFile file(dataFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
     const QDateTime modified = QFileInfo(dataFile).lastModified();
-    saveScreen(QStringLiteral("program-home-before-rotation"));
+    test::saveScreen(QStringLiteral("program-home-before-rotation"));
 
-    ASSERT_TRUE(waitUntil([&] { return screenDigest(corner) != first; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return test::displayDigest(corner) != first; }, 30000));
     waitUntil([] { return false; }, 1000); // the cross-fade
-    saveScreen(QStringLiteral("program-home-after-rotation"));
+    test::saveScreen(QStringLiteral("program-home-after-rotation"));
     file.seek(0);
     EXPECT_EQ(file.readAll(), stored);
     EXPECT_EQ(QFileInfo(dataFile).lastModified(), modified);
