@@ -56,7 +56,7 @@ constexpr const char* kUsage =
     "  -h, --help   show this help\n";
 
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
-// history, then the reports computed from it.
+// history, the running program's periodic save of it, then the reports computed from it.
 int dataFileMode(const QStringList& args)
 {
     const std::optional<QString> kept = bench::keptFile(args);
@@ -85,6 +85,30 @@ int dataFileMode(const QStringList& args)
     const double encodeMs = bench::medianMilliseconds(kRuns, [&] { encoded = encodeTrackingData(history).value(); });
     const double decodeMs = bench::medianMilliseconds(kRuns, [&] { (void)decodeTrackingData(encoded); });
 
+    // The running program's saves: a session running, its periodic save changing only that
+    // session, the history's texts kept from the save before.
+    TrackingData running = history;
+    running.active = running.completed.back();
+    running.active->end.reset();
+    running.active->endReason.reset();
+    SessionTextCache texts;
+    if (Status saved = saveTrackingData(running, path, realFileSystem(), texts); !saved)
+        return bench::fail(saved.error());
+    const double keptEncodeMs = bench::medianMilliseconds(kRuns, [&] {
+        running.active->lastObservedAt = running.active->lastObservedAt.value_or(0) + 15;
+        (void)encodeTrackingData(running, texts);
+    });
+    const double keptSaveMs = bench::medianMilliseconds(kRuns, [&] {
+        running.active->lastObservedAt = running.active->lastObservedAt.value_or(0) + 15;
+        lastSave = saveTrackingData(running, path, realFileSystem(), texts);
+    });
+    if (!lastSave)
+        return bench::fail(lastSave.error());
+    if (loadTrackingData(path).value() != running || texts.encodedLastTime() != 0)
+        return bench::fail(QStringLiteral("the periodic save did not write the record from the kept texts"));
+    if (Status saved = saveTrackingData(history, path); !saved) // what --keep leaves is the history
+        return bench::fail(saved.error());
+
     const Calendar calendar = Calendar::system();
     const double weekMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
     const double monthMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
@@ -95,6 +119,7 @@ int dataFileMode(const QStringList& args)
     std::printf("load_ms=%.1f save_ms=%.1f bytes=%lld sessions=%zu\n", loadMs, saveMs,
                 static_cast<long long>(QFileInfo(path).size()), history.completed.size());
     std::printf("encode_ms=%.1f decode_ms=%.1f\n", encodeMs, decodeMs);
+    std::printf("periodic_encode_ms=%.1f periodic_save_ms=%.1f (history texts kept)\n", keptEncodeMs, keptSaveMs);
     std::printf("report_week_ms=%.3f report_month_ms=%.3f home_metrics_ms=%.3f home_goal_ms=%.3f\n", weekMs,
                 monthMs, metricsMs, goalMs);
     return 0;

@@ -137,7 +137,44 @@ FileSystemSteps& realFileSystem()
     return steps;
 }
 
+namespace {
+
+// Writes the pieces through one buffer of this size: a few large writes, and no copy of
+// the whole content.
+constexpr std::size_t kGatherBytes = std::size_t(1) << 20;
+
+Status writePieces(int descriptor, std::span<const std::string_view> pieces, FileSystemSteps& steps)
+{
+    if (pieces.size() == 1)
+        return steps.writeAll(descriptor, pieces.front());
+    std::string buffer;
+    buffer.reserve(kGatherBytes);
+    for (std::string_view piece : pieces) {
+        if (buffer.size() + piece.size() > kGatherBytes && !buffer.empty()) {
+            if (Status written = steps.writeAll(descriptor, buffer); !written)
+                return written;
+            buffer.clear();
+        }
+        if (piece.size() >= kGatherBytes) {
+            if (Status written = steps.writeAll(descriptor, piece); !written)
+                return written;
+            continue;
+        }
+        buffer.append(piece);
+    }
+    if (buffer.empty())
+        return Status::success();
+    return steps.writeAll(descriptor, buffer);
+}
+
+} // namespace
+
 Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps)
+{
+    return writeFileAtomically(path, std::span<const std::string_view>(&bytes, 1), steps);
+}
+
+Status writeFileAtomically(const QString& path, std::span<const std::string_view> pieces, FileSystemSteps& steps)
 {
     // Through a symbolic link the file it points at is replaced, in its own folder, so
     // the link goes on leading to the current data instead of being replaced by a copy.
@@ -151,7 +188,7 @@ Status writeFileAtomically(const QString& path, std::string_view bytes, FileSyst
         return Status::failure(temporary.error());
     const FileSystemSteps::TemporaryFile file = temporary.value();
 
-    Status written = steps.writeAll(file.descriptor, bytes);
+    Status written = writePieces(file.descriptor, pieces, steps);
     if (written)
         written = steps.syncFile(file.descriptor); // without it a crash can leave an empty file behind the rename
     const Status closed = steps.closeFile(file.descriptor);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <span>
 #include <string_view>
 
 namespace plomvex {
@@ -45,6 +46,9 @@ FileSystemSteps& realFileSystem();
 // flush the folder. The file ends up with kPrivateFileMode whatever it had before.
 // A symbolic link at `path` stays: the file it leads to is the one replaced.
 Status writeFileAtomically(const QString& path, std::string_view bytes, FileSystemSteps& steps);
+// As above with the content in pieces, written in order without first joining them: small
+// pieces are gathered into writes of a bounded size.
+Status writeFileAtomically(const QString& path, std::span<const std::string_view> pieces, FileSystemSteps& steps);
 
 // Removes the temporary files a write to `path` left behind when the process died in
 // the middle: only names of the temporary pattern, only regular files of this user.

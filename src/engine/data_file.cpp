@@ -53,11 +53,14 @@ Outcome<std::optional<std::string>> readWholeFile(const QString& path)
         ::close(descriptor);
         return Result::failure(tooLarge);
     }
-    std::string bytes;
-    bytes.reserve(size_t(info.st_size));
-    char chunk[kReadChunkBytes];
+    // Read straight into the text, with room for one more chunk: a file that grew while
+    // being read is noticed and still read whole.
+    std::string bytes(size_t(info.st_size) + kReadChunkBytes, '\0');
+    size_t used = 0;
     for (;;) {
-        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
+        if (bytes.size() - used < kReadChunkBytes)
+            bytes.resize(bytes.size() + bytes.size() / 2 + kReadChunkBytes);
+        const ssize_t count = ::read(descriptor, bytes.data() + used, bytes.size() - used);
         if (count == 0)
             break;
         if (count < 0) {
@@ -67,12 +70,13 @@ Outcome<std::optional<std::string>> readWholeFile(const QString& path)
             ::close(descriptor);
             return Result::failure(readFailure(path, systemReason(error)));
         }
-        bytes.append(chunk, static_cast<size_t>(count));
-        if (bytes.size() > kMaxDataFileBytes) { // grew while being read
+        used += static_cast<size_t>(count);
+        if (used > kMaxDataFileBytes) { // grew while being read
             ::close(descriptor);
             return Result::failure(tooLarge);
         }
     }
+    bytes.resize(used);
     ::close(descriptor);
     return Result(std::optional<std::string>(std::move(bytes)));
 }
@@ -86,10 +90,10 @@ Outcome<TrackingData> loadTrackingData(const QString& path)
         return Outcome<TrackingData>::failure(read.error());
     if (!read.value())
         return TrackingData{};
-    const std::string& bytes = *read.value();
+    std::string& bytes = *read.value();
     if (bytes.empty())
         return Outcome<TrackingData>::failure(readFailure(path, QStringLiteral("the file is empty.")));
-    Outcome<TrackingData> decoded = decodeTrackingData(bytes);
+    Outcome<TrackingData> decoded = decodeTrackingDataInPlace(bytes);
     if (!decoded)
         return Outcome<TrackingData>::failure(
             QStringLiteral("The data in “%1” isn’t valid: %2.").arg(path, decoded.error()));
@@ -105,6 +109,18 @@ Status saveTrackingData(const TrackingData& data, const QString& path, FileSyste
     if (!encoded)
         return Status::failure(encoded.error());
     return writeFileAtomically(path, encoded.value(), steps);
+}
+
+Status saveTrackingData(const TrackingData& data, const QString& path, FileSystemSteps& steps,
+                        SessionTextCache& cache)
+{
+    if (Status made = steps.createFolders(QFileInfo(path).absolutePath()); !made)
+        return made;
+    Outcome<EncodedPieces> encoded = encodeTrackingData(data, cache);
+    if (!encoded)
+        return Status::failure(encoded.error());
+    const std::vector<std::string_view> pieces = encoded.value().pieces();
+    return writeFileAtomically(path, pieces, steps);
 }
 
 } // namespace plomvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/atomic_file.h"
+#include "model/session_text_cache.h"
 #include "model/outcome.h"
 #include "model/tracking_data.h"
 
@@ -24,5 +25,9 @@ Outcome<TrackingData> loadTrackingData(const QString& path);
 // (owner-only) when missing. The file is owner-only as well.
 Status saveTrackingData(const TrackingData& data, const QString& path,
                         FileSystemSteps& steps = realFileSystem());
+// As above for a record saved again and again: the texts of sessions that did not change
+// come from `cache`, and the file is written from the pieces, never joined into one text.
+Status saveTrackingData(const TrackingData& data, const QString& path, FileSystemSteps& steps,
+                        SessionTextCache& cache);
 
 } // namespace plomvex

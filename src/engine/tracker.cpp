@@ -41,7 +41,7 @@ void Tracker::construct()
 
     if (!changed)
         return;
-    if (Status saved = saveTrackingData(data_, file_, *environment_.fileSystem); !saved) {
+    if (Status saved = saveTrackingData(data_, file_, *environment_.fileSystem, sessionTexts_); !saved) {
         readFailed_ = true;
         setFailure(QString::fromUtf8(kOpenFailurePrefix) + saved.error());
     }
@@ -84,7 +84,9 @@ bool Tracker::update(const Change& change)
     TrackingData working = data_;
     change(working);
 
-    if (Status saved = saveTrackingData(working, file_, *environment_.fileSystem); !saved) {
+    // Most changes leave the history alone (the periodic save of a running session above
+    // all), so the saved texts of its sessions are written again as they are.
+    if (Status saved = saveTrackingData(working, file_, *environment_.fileSystem, sessionTexts_); !saved) {
         setFailure(QString::fromUtf8(kSaveFailurePrefix) + saved.error());
         return false;
     }

@@ -22,6 +22,7 @@
 #include "model/home_quotes.h"
 #include "model/outcome.h"
 #include "model/period_report.h"
+#include "model/session_text_cache.h"
 #include "model/tracking_data.h"
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
@@ -622,6 +623,7 @@ private:
     Date now_ = 0;
     bool readFailed_ = false;
     const QString file_;
+    SessionTextCache sessionTexts_; // the texts of the sessions last saved
 
     // Derived-result caches, keyed by a ten-second bucket of the clock.
     struct ReportCache {

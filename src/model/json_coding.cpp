@@ -12,6 +12,7 @@
 #include <limits>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace plomvex {
@@ -646,6 +647,12 @@ Outcome<T> readRecord(const Value& json)
 // ---------------------------------------------------------------------------------------
 // Writing. Stops at the first non-finite number; the half-written text is discarded.
 
+} // namespace
+
+class SessionPieces;
+
+namespace {
+
 // Compact JSON written straight into one byte string, the same text rapidjson's writer
 // makes: the data file is encoded without a growing buffer copied at the end, and
 // without a converted copy of every text.
@@ -719,11 +726,22 @@ public:
         first_ = false;
     }
 
+    std::size_t size() const { return used_; }
+    std::string_view view() const { return std::string_view(text_.data(), used_); }
+    void clear()
+    {
+        used_ = 0;
+        first_ = true;
+    }
+
     std::string take()
     {
         text_.resize(used_);
         return std::move(text_);
     }
+
+    // When set, a record's completed sessions are handed to it instead of written here.
+    SessionPieces* sessionPieces = nullptr;
 
 private:
     char* at_() { return text_.data() + used_; }
@@ -798,6 +816,10 @@ struct Writer : FirstFault {
 template <typename Out, typename T>
 void writeValue(Writer<Out>& writer, const T& value, const Path& path);
 
+// Hands the sessions to `pieces` (defined with the cache below).
+void collectSessions(SessionPieces& pieces, Writer<TextOut>& writer, const SharedList<Session>& sessions,
+                     const Path& path);
+
 template <typename Out>
 class FieldWriter {
 public:
@@ -808,6 +830,15 @@ public:
     {
         if (writer_.failed())
             return;
+        if constexpr (std::is_same_v<Out, TextOut> && std::is_same_v<T, SharedList<Session>>) {
+            if (SessionPieces* pieces = writer_.out.sessionPieces) {
+                writer_.out.Key(key);
+                writer_.out.StartArray();
+                collectSessions(*pieces, writer_, field, path_.member(key));
+                writer_.out.EndArray();
+                return;
+            }
+        }
         if constexpr (IsOptional<T>::value) {
             if (!field)
                 return;
@@ -921,16 +952,19 @@ bool writeRecord(Out& out, const T& value, QString* error)
 
 Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
 {
+    std::string text(bytes); // parsed in place: the document's strings point into it
+    return decodeTrackingDataInPlace(text);
+}
+
+Outcome<TrackingData> decodeTrackingDataInPlace(std::string& text)
+{
     // The parser takes a NUL byte for the end of the input and would drop what follows;
     // JSON has no place for one outside an escape, so the text is not one JSON value.
-    if (const size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
         return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: a NUL byte (at byte %1)").arg(nul));
-    // Parsed in place in one copy of the text: the texts of the record are not copied
-    // again into the document.
-    std::string text(bytes); // the document's strings point into it
     // The encoding check takes a whole multi-byte sequence before it judges its bytes,
-    // so a sequence cut off by the end of the text would be read past the copy's end:
-    // three more NUL bytes keep those reads inside it.
+    // so a sequence cut off by the end of the text would be read past its end: three
+    // more NUL bytes keep those reads inside it.
     text.append(3, '\0');
     rapidjson::Document document;
     document.ParseInsitu<kJsonParseFlags>(text.data());
@@ -955,6 +989,132 @@ Outcome<std::string> encodeTrackingData(const TrackingData& data)
         return Outcome<std::string>::failure(error);
     std::string text = out.take();
     lastSize = text.size();
+    return text;
+}
+
+// Finds the kept text of each session or makes it, and notes where the texts go.
+class SessionPieces {
+public:
+    SessionPieces(SessionTextCache& cache, EncodedPieces& out) : cache_(cache), out_(out) {}
+
+    void collect(Writer<TextOut>& writer, const SharedList<Session>& sessions, const Path& path)
+    {
+        using Entries = std::vector<SessionTextCache::Entry>;
+        Entries& kept = cache_.entries_;
+        Entries next;
+        next.reserve(sessions.size());
+        cache_.reused_ = 0;
+        cache_.encoded_ = 0;
+        // Sessions usually stay where they were; the index by value is made only when
+        // one moved (a session removed before it).
+        std::unordered_map<const Session*, std::size_t> byValue;
+        TextOut scratch(4096);
+        Writer<TextOut> single(scratch);
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            const Session* session = &sessions[i];
+            std::size_t found = kept.size();
+            if (i < kept.size() && kept[i].session.get() == session) {
+                found = i;
+            } else if (!kept.empty()) {
+                if (byValue.empty()) {
+                    byValue.reserve(kept.size());
+                    for (std::size_t k = 0; k < kept.size(); ++k) {
+                        if (kept[k].session)
+                            byValue.emplace(kept[k].session.get(), k);
+                    }
+                }
+                if (const auto it = byValue.find(session); it != byValue.end())
+                    found = it->second;
+            }
+            if (found < kept.size() && kept[found].session) { // empty once taken: a value listed twice
+                next.push_back(std::move(kept[found]));
+                ++cache_.reused_;
+                continue;
+            }
+            scratch.clear();
+            writeValue(single, *session, path.element(qsizetype(i)));
+            if (single.failed()) {
+                if (!writer.failed())
+                    writer.error = single.error; // it names the session's place in the list
+                break;
+            }
+            next.push_back({sessions.share(i), std::string(scratch.view())});
+            ++cache_.encoded_;
+        }
+        kept = std::move(next);
+        if (writer.failed())
+            return;
+        out_.sessionsAt_ = writer.out.size();
+        out_.sessions_.clear();
+        out_.sessions_.reserve(kept.size());
+        for (const SessionTextCache::Entry& entry : kept)
+            out_.sessions_.emplace_back(entry.text);
+    }
+
+    bool encode(const TrackingData& data, QString* error)
+    {
+        TextOut out(4096); // the record without its history is small
+        out.sessionPieces = this;
+        if (!writeRecord(out, data, error))
+            return false;
+        out_.outer_ = out.take();
+        return true;
+    }
+
+private:
+    SessionTextCache& cache_;
+    EncodedPieces& out_;
+};
+
+namespace {
+
+void collectSessions(SessionPieces& pieces, Writer<TextOut>& writer, const SharedList<Session>& sessions,
+                     const Path& path)
+{
+    pieces.collect(writer, sessions, path);
+}
+
+} // namespace
+
+Outcome<EncodedPieces> encodeTrackingData(const TrackingData& data, SessionTextCache& cache)
+{
+    EncodedPieces encoded;
+    SessionPieces pieces(cache, encoded);
+    QString error;
+    if (!pieces.encode(data, &error))
+        return Outcome<EncodedPieces>::failure(error);
+    return encoded;
+}
+
+std::vector<std::string_view> EncodedPieces::pieces() const
+{
+    std::vector<std::string_view> all;
+    all.reserve(sessions_.size() * 2 + 2);
+    const std::string_view outer(outer_);
+    all.push_back(outer.substr(0, sessionsAt_));
+    for (std::size_t i = 0; i < sessions_.size(); ++i) {
+        if (i > 0)
+            all.emplace_back(",");
+        all.push_back(sessions_[i]);
+    }
+    all.push_back(outer.substr(sessionsAt_));
+    return all;
+}
+
+std::size_t EncodedPieces::size() const
+{
+    std::size_t total = outer_.size() + (sessions_.empty() ? 0 : sessions_.size() - 1);
+    for (std::string_view text : sessions_)
+        total += text.size();
+    return total;
+}
+
+std::string EncodedPieces::joined() const
+{
+    std::string text;
+    text.reserve(size());
+    for (std::string_view piece : pieces())
+        text.append(piece);
     return text;
 }
 

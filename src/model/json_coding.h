@@ -2,6 +2,7 @@
 
 #include "model/focus_blocker_preferences.h"
 #include "model/outcome.h"
+#include "model/session_text_cache.h"
 #include "model/tracking_data.h"
 #include "model/wellness_records.h"
 
@@ -38,7 +39,13 @@ inline constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags
 
 // The data file's content.
 Outcome<TrackingData> decodeTrackingData(std::string_view bytes);
+// As above without a copy of the text: `text` is parsed in place and left changed.
+Outcome<TrackingData> decodeTrackingDataInPlace(std::string& text);
 Outcome<std::string> encodeTrackingData(const TrackingData& data); // compact, table order
+
+// As `encodeTrackingData(data)`, taking the texts of sessions from `cache` where it holds
+// them and leaving the texts of this record's sessions in it.
+Outcome<EncodedPieces> encodeTrackingData(const TrackingData& data, SessionTextCache& cache);
 
 // Single records, for the blocker's lease file and the phone link. A writer fails
 // (returns false with `error` set) only on a non-finite number.

@@ -91,6 +91,11 @@ public:
     const T& front() const { return *slots_.front(); }
     const T& back() const { return *slots_.back(); }
 
+    // A holder of element `i` as it is now. While it is held, a list that changes the element
+    // changes its own copy, so the held value never changes: a cache can tie what it derived
+    // from an element to the element itself.
+    std::shared_ptr<const T> share(size_type i) const { return slots_.at(i); }
+
     // Writable access: a shared element is first copied, so other lists keep what they had.
     T& operator[](size_type i) { return own(slots_[i]); }
     T& at(size_type i) { return own(slots_.at(i)); }

@@ -1,4 +1,5 @@
 #include "engine/data_file.h"
+#include "model/json_coding.h"
 
 #include "support/failing_file_system.h"
 #include "support/file_bytes.h"
@@ -178,6 +179,47 @@ TEST(DataFileSave, AFailedStepLeavesTheOldFileWholeAndNoLitter)
         EXPECT_EQ(saved.error(), FailingFileSystem::failureText(step));
         EXPECT_EQ(readFileBytes(path), before) << int(step);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tracking.json"}) << int(step);
+    }
+}
+
+// A save from kept session texts writes its pieces through a bounded buffer: whether the
+// pieces are many and small or one is larger than a whole write, the file holds exactly the
+// plain encoding, and a failed write leaves the old file whole.
+TEST(DataFileSave, ASaveFromKeptTextsWritesThePlainEncoding)
+{
+    TrackingData many = recordNamed("Study");
+    for (int i = 0; i < 6000; ++i) { // a few MiB: several writes
+        Session s;
+        s.id = QUuid::createUuid();
+        s.itemID = many.items.front().id;
+        s.start = i * 3600.5;
+        s.end = s.start + 1800.25;
+        s.endReason = EndReason::stopped;
+        many.completed.push_back(s);
+    }
+    TrackingData longName = many;
+    longName.items.front().name = QString(3 << 20, QLatin1Char('x')); // the text before the history
+    longName.completed.erase(longName.completed.begin() + 10, longName.completed.end());
+
+    for (const TrackingData* record : {&many, &longName}) {
+        TempDir dir;
+        const QString path = dir.file("tracking.json");
+        SessionTextCache cache;
+        ASSERT_TRUE(saveTrackingData(*record, path, realFileSystem(), cache).ok());
+        const std::string plain = encodeTrackingData(*record).value();
+        EXPECT_EQ(readFileBytes(path).toStdString(), plain);
+
+        FailingFileSystem steps;
+        steps.failAt = FailingFileSystem::Step::writeAll;
+        TrackingData changed = *record;
+        changed.onboarded = true;
+        EXPECT_FALSE(saveTrackingData(changed, path, steps, cache).ok());
+        EXPECT_EQ(readFileBytes(path).toStdString(), plain);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tracking.json"});
+
+        ASSERT_TRUE(saveTrackingData(changed, path, realFileSystem(), cache).ok());
+        EXPECT_EQ(readFileBytes(path).toStdString(), encodeTrackingData(changed).value());
+        EXPECT_EQ(modeOf(path), 0600u);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/data_file.h"
+#include "model/json_coding.h"
 #include "tracker_fixture.h"
 
 #include <QDir>
@@ -235,6 +236,54 @@ TEST_F(TrackerUpdate, AChangedStoredSessionReachesOnlyTheWorkingCopy)
     EXPECT_EQ(tracker->data().completed.size(), 3u);
     EXPECT_EQ(std::vector<Session>(earlier.completed.begin(), earlier.completed.end()), sessions);
     EXPECT_EQ(loadTrackingData(dataFile).value(), tracker->data());
+}
+
+// Saves reuse the texts of sessions saved before: every save must still write exactly what
+// a full encoding of the published record gives, also after a change to the history failed
+// to save, and a failed save leaves record and file as they were.
+TEST_F(TrackerUpdate, EverySaveWritesTheRecordAsAFullEncodingWould)
+{
+    const WorkItem study = item("Study");
+    auto tracker = makeTracker();
+    const auto closed = [&](Date start) {
+        Session done = session(study, start);
+        done.end = start + 300;
+        done.endReason = EndReason::switched;
+        return done;
+    };
+    struct Change {
+        const char* what;
+        std::function<void(TrackingData&)> change;
+        Step failAt = Step::none;
+    };
+    const Change changes[] = {
+        {"history started", [&](TrackingData& d) {
+             d.items.push_back(study);
+             for (Date start : {kStart - 9000, kStart - 8000, kStart - 7000})
+                 d.completed.push_back(closed(start));
+             d.active = session(study, kStart - 600);
+         }},
+        {"heartbeat", [](TrackingData& d) { d.active->lastObservedAt = kStart; }},
+        {"session added", [&](TrackingData& d) { d.completed.push_back(closed(kStart - 6000)); }},
+        {"unsaved edit", [](TrackingData& d) { d.completed[1].end = kStart - 7900; }, Step::writeAll},
+        {"heartbeat after the failure", [](TrackingData& d) { d.active->lastObservedAt = kStart + 15; }},
+        {"unsaved removal", [](TrackingData& d) { d.completed.erase(d.completed.begin()); }, Step::replace},
+        {"edit in place", [](TrackingData& d) { d.completed[1].end = kStart - 7950; }},
+        {"removal", [](TrackingData& d) { d.completed.erase(d.completed.begin()); }},
+        {"history emptied", [](TrackingData& d) { d.completed.clear(); }},
+    };
+    for (const Change& c : changes) {
+        const TrackingData before = tracker->data();
+        const QByteArray bytesBefore = fileBytes();
+        fileSystem.failAt = c.failAt;
+        const bool saved = tracker->update(c.change);
+        EXPECT_EQ(saved, c.failAt == Step::none) << c.what;
+        if (!saved) {
+            EXPECT_EQ(tracker->data(), before) << c.what;
+            EXPECT_EQ(fileBytes(), bytesBefore) << c.what;
+        }
+        EXPECT_EQ(fileBytes().toStdString(), encodeTrackingData(tracker->data()).value()) << c.what;
+    }
 }
 
 // The home page asks on every tick: its figures are computed once per ten-second bucket

@@ -286,6 +286,57 @@ TEST(JsonCoding, FullRecordRoundTripsInTableOrder)
         EXPECT_STREQ(it->name.GetString(), keys[i]);
 }
 
+// Saves take the texts of unchanged sessions from a cache: the pieces must always make the
+// text a full encoding gives, whatever happened to the list in between, while only new or
+// changed sessions are encoded again. The record is edited in place, as the one holder of
+// its list besides the cache: a kept text must never stand for a session edited since.
+TEST(JsonCoding, KeptSessionTextsMakeTheFullEncoding)
+{
+    TrackingData d = fullRecord();
+    const Session model = d.completed.front();
+    const auto numbered = [&](int n) {
+        Session s = model;
+        s.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+        s.start = n * 1000.5;
+        return s;
+    };
+    d.completed.clear();
+    for (int n = 1; n <= 5; ++n)
+        d.completed.push_back(numbered(n));
+
+    struct Step {
+        const char* what;
+        std::function<void(TrackingData&)> change;
+        std::size_t encoded; // sessions encoded again
+    };
+    const Step steps[] = {
+        {"first save", [](TrackingData&) {}, 5},
+        {"another field", [](TrackingData& r) { r.onboarded = !r.onboarded.value_or(false); }, 0},
+        {"one session edited", [](TrackingData& r) { r.completed[2].end = 77.25; }, 1},
+        {"a session's evidence grows", [](TrackingData& r) { r.completed.back().evidenceSpans->push_back({EvidenceLevel::inferred, 30, 40}); }, 1},
+        {"a session appended", [&](TrackingData& r) { r.completed.push_back(numbered(6)); }, 1},
+        {"a session removed before others", [](TrackingData& r) { r.completed.erase(r.completed.begin() + 1); }, 0},
+        {"first and last swapped", [](TrackingData& r) {
+             const Session first = r.completed.front();
+             r.completed.front() = r.completed.back();
+             r.completed.back() = first;
+         }, 2},
+        {"history emptied", [](TrackingData& r) { r.completed.clear(); }, 0},
+        {"history back", [&](TrackingData& r) { r.completed.push_back(numbered(9)); }, 1},
+    };
+    SessionTextCache cache;
+    for (const Step& step : steps) {
+        step.change(d);
+        const Outcome<EncodedPieces> pieces = encodeTrackingData(d, cache);
+        ASSERT_TRUE(pieces.ok()) << step.what;
+        EXPECT_EQ(pieces.value().joined(), encodeOk(d)) << step.what;
+        EXPECT_EQ(pieces.value().size(), encodeOk(d).size()) << step.what;
+        EXPECT_EQ(cache.encodedLastTime(), step.encoded) << step.what;
+        EXPECT_EQ(cache.reusedLastTime() + cache.encodedLastTime(), d.completed.size()) << step.what;
+        EXPECT_EQ(cache.size(), d.completed.size()) << step.what;
+    }
+}
+
 TEST(JsonCoding, WritesStoredFormsExactly)
 {
     TrackingData d;
@@ -389,6 +440,10 @@ TEST(JsonCoding, NonFiniteNumbersAreNeverWritten)
         const auto encoded = encodeTrackingData(d);
         ASSERT_FALSE(encoded.ok()) << c.name;
         EXPECT_TRUE(encoded.error().contains(QString::fromUtf8(c.error))) << c.name << ": " << encoded.error().toStdString();
+        SessionTextCache cache;
+        const auto pieces = encodeTrackingData(d, cache);
+        ASSERT_FALSE(pieces.ok()) << c.name;
+        EXPECT_EQ(pieces.error(), encoded.error()) << c.name;
     }
 }
 
