@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -956,18 +957,82 @@ Outcome<TrackingData> decodeTrackingData(std::string_view bytes)
     return decodeTrackingDataInPlace(text);
 }
 
+namespace {
+
+// Where the first byte sits that does not begin a well-formed UTF-8 sequence (RFC 3629:
+// no overlong forms, no surrogates, nothing past U+10FFFF), or npos. The same sequences
+// the parser's own check refuses, in one pass that skips runs of ASCII a word at a time.
+std::size_t malformedUtf8At(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        std::uint64_t word;
+        while (i + sizeof word <= size) {
+            std::memcpy(&word, bytes + i, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += sizeof word;
+        }
+        if (i >= size)
+            break;
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return i;
+        }
+        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return i;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+// The data file is checked for UTF-8 as a whole before it is parsed: much faster than the
+// parser's check, character by character inside every string, on a long history.
+constexpr unsigned kDataFileParseFlags = kJsonParseFlags & ~unsigned(rapidjson::kParseValidateEncodingFlag);
+
+} // namespace
+
 Outcome<TrackingData> decodeTrackingDataInPlace(std::string& text)
 {
     // The parser takes a NUL byte for the end of the input and would drop what follows;
     // JSON has no place for one outside an escape, so the text is not one JSON value.
     if (const size_t nul = text.find('\0'); nul != std::string::npos)
         return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: a NUL byte (at byte %1)").arg(nul));
-    // The encoding check takes a whole multi-byte sequence before it judges its bytes,
-    // so a sequence cut off by the end of the text would be read past its end: three
-    // more NUL bytes keep those reads inside it.
-    text.append(3, '\0');
+    if (const size_t malformed = malformedUtf8At(text); malformed != std::string::npos) {
+        return Outcome<TrackingData>::failure(
+            QStringLiteral("not valid JSON: %1 (at byte %2)")
+                .arg(QString::fromUtf8(rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding)))
+                .arg(malformed));
+    }
+    text.push_back('\0'); // the parser reads up to a NUL byte
     rapidjson::Document document;
-    document.ParseInsitu<kJsonParseFlags>(text.data());
+    document.ParseInsitu<kDataFileParseFlags>(text.data());
     if (document.HasParseError()) {
         return Outcome<TrackingData>::failure(
             QStringLiteral("not valid JSON: %1 (at byte %2)")

@@ -148,6 +148,12 @@ TEST(JsonCoding, RefusesFaultyFilesNamingWhatAndWhere)
         {"NaN literal", withMembers(R"("timerCarry":NaN)"), "not valid JSON"},
         {"number too big for a double", withMembers(R"("timerCarry":1e400)"), "not valid JSON"},
         {"invalid UTF-8", withMembers("\"homeDisplayName\":\"\xC3\x28\""), "not valid JSON"},
+        {"overlong form", withMembers("\"homeDisplayName\":\"\xC0\xAF\""), "Invalid encoding"},
+        {"overlong three-byte form", withMembers("\"homeDisplayName\":\"\xE0\x80\xAF\""), "Invalid encoding"},
+        {"surrogate", withMembers("\"homeDisplayName\":\"\xED\xA0\x80\""), "Invalid encoding"},
+        {"beyond U+10FFFF", withMembers("\"homeDisplayName\":\"\xF4\x90\x80\x80\""), "Invalid encoding"},
+        {"cut-off sequence at the end", withMembers("") + "\xF0\x9F\x93", "Invalid encoding"},
+        {"stray continuation byte after ASCII", withMembers("\"homeDisplayName\":\"abcdefghij\x80\""), "Invalid encoding"},
         {"top level array", "[]", "the top level is not a JSON object"},
         {"top level string", "\"x\"", "the top level is not a JSON object"},
         {"missing items", R"({"completed":[]})", "items: missing"},
@@ -371,7 +377,8 @@ TEST(JsonCoding, KeptFieldsSurviveUnchanged)
 TEST(JsonCoding, TextsKeepTheirExactCharacters)
 {
     TrackingData d;
-    const QString name = QStringLiteral("Caf\u00e9 \u2019quote\u2019 \u00b7 \U0001F600 \"q\" \\ /\t\x01") + QChar(0) + QStringLiteral("end");
+    const QString name = QStringLiteral("Caf\u00e9 \u2019quote\u2019 \u00b7 \U0001F600 \"q\" \\ /\t\x01") + QChar(0)
+        + QStringLiteral("end \u0080\u07ff\u0800\ud7ff\ue000\uffff\U00010000\U0010FFFF"); // the ends of each UTF-8 length
     d.items = {WorkItem{kItemId, name, std::nullopt, QString()}};
     d.contextAnswers = QMap<QString, QUuid>{{QStringLiteral("com.\u00e9x\"ample"), kOtherId}};
     const TrackingData back = decodeOk(encodeOk(d));
