@@ -188,7 +188,7 @@ TEST(DataFileSave, AFailedStepLeavesTheOldFileWholeAndNoLitter)
 TEST(DataFileSave, ASaveFromKeptTextsWritesThePlainEncoding)
 {
     TrackingData many = recordNamed("Study");
-    for (int i = 0; i < 6000; ++i) { // a few MiB: several writes
+    for (int i = 0; i < 20000; ++i) { // over 3 MiB: several writes
         Session s;
         s.id = QUuid::createUuid();
         s.itemID = many.items.front().id;
