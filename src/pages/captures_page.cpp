@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,6 +17,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -285,9 +288,12 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->setUniformItemSizes(true);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFrameShape(QFrame::NoFrame);
+    // The cards wrap to the width; only the rows scroll.
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setModel(model_);
     cards_ = new CaptureCardDelegate(grid_);
     grid_->setItemDelegate(cards_);
+    grid_->viewport()->installEventFilter(this);
     grid_->setAccessibleName(QStringLiteral("Recent captures"));
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (actions_.reveal)
@@ -320,18 +326,25 @@ void CapturesPage::showEvent(QShowEvent* event)
     reload();
 }
 
-void CapturesPage::resizeEvent(QResizeEvent* event)
+// The grid's own viewport decides the columns: the page's layout resizes it only after
+// the page itself has been resized, so the page's size would lay out a stale width.
+bool CapturesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layoutGrid();
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CapturesPage::layoutGrid()
 {
     // Adaptive columns at least 180 pt wide, sharing the width.
-    const int width = std::max(kCardMinimumWidth, grid_->viewport()->width() - 1);
-    const int columns = adaptiveColumnCount(width, kCardMinimumWidth, kGridSpacing);
-    const int cardWidth = (width - (columns - 1) * kGridSpacing) / columns - 1;
+    // The list wraps within its largest viewport less room for the scroll bar it may need.
+    const int scrollBar = grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_->verticalScrollBar());
+    const int width = std::max(kCardMinimumWidth, grid_->maximumViewportSize().width() - scrollBar - 1);
+    const int columns = adaptiveColumnCount(width - kGridSpacing, kCardMinimumWidth, kGridSpacing);
+    // Each grid cell is a card and its spacing, so the cells of one row fill the width
+    // without spilling into a sideways scroll.
+    const int cardWidth = (width - columns * kGridSpacing) / columns;
     cards_->cardWidth = cardWidth;
     QStyleOptionViewItem option;
     option.initFrom(grid_);

@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace plomvex {
 namespace {
@@ -94,6 +96,38 @@ TEST_F(CapturesPageTest, SettingsWriteThroughTheTracker)
     EXPECT_EQ(tracker().accountabilityPreferences().saveCameraSamples, true);
     keepCamera->click();
     EXPECT_EQ(tracker().accountabilityPreferences().saveCameraSamples, false) << "off is stored, not absent";
+}
+
+TEST_F(CapturesPageTest, ARowOfCardsFitsTheWidthAndEachCardKeepsItsMinimum)
+{
+    keepThumbnails();
+    for (int n = 0; n < 9; ++n)
+        store(CaptureKind::camera, std::nullopt);
+    CapturesPage page(tracker(), {});
+    page.show();
+    auto* grid = page.findChild<QListView*>();
+    ASSERT_TRUE(grid);
+    for (const int width : {420, 640, 820, 1000, 1400}) {
+        page.resize(width, 640);
+        QApplication::processEvents();
+        const int viewport = grid->viewport()->width();
+        const int cell = grid->gridSize().width();
+        EXPECT_GE(cell - 12, 180) << width;
+        // The first row: its cards stay inside the list, and no further card would fit beside them.
+        const int top = grid->visualRect(grid->model()->index(0, 0)).top();
+        int inRow = 0;
+        int right = 0;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QRect card = grid->visualRect(grid->model()->index(row, 0));
+            if (card.top() == top) {
+                ++inRow;
+                right = std::max(right, card.right());
+            }
+        }
+        EXPECT_LT(right, viewport) << width;
+        EXPECT_LT(viewport - inRow * cell, 180 + 12) << width << ": room for another card left empty";
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << width;
+    }
 }
 
 TEST_F(CapturesPageTest, RendersCards)
