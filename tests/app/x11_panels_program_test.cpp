@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "checks/camera/capture_library.h"
 #include "engine/tracker.h"
 #include "panels/check_in_panel.h"
 #include "panels/status_clock.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -222,6 +224,48 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
         return saved && !saved->checkIn && saved->active;
     }, kProgramTimeoutMs));
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX inactivity check")); }, kProgramTimeoutMs));
+
+    front.kill();
+    front.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+TEST_F(X11PanelsProgramTest, AnUnansweredCheckInTakesOneCameraFrameAndKeepsItsThumbnail)
+{
+    // With the camera asked after missed check-ins, the follow-up 15 s after the check-in's
+    // cutoff reads one frame (pictures stand in for the device) and keeps its thumbnail.
+    QImage picture(640, 480, QImage::Format_RGB888);
+    picture.fill(QColor(70, 62, 56));
+    ASSERT_TRUE(picture.save(dir.file("desk00.png")));
+    TrackingData data = quietRecord();
+    data.preferences->checkIns = true;
+    data.preferences->idleMinutes = 1;
+    data.preferences->replySeconds = 180;
+    data.preferences->inactivityCamera = true;
+    data.preferences->saveCameraSamples = true;
+    const QStringList arguments = continueEssay(data);
+    writeData(data);
+
+    QProcess front;
+    ASSERT_TRUE(startFrontWindow(front, QStringLiteral("frontprogram")));
+    qputenv("PLOMVEX_CAMERA_IMAGES", dir.file("desk%02d.png").toLocal8Bit());
+    auto program = start(arguments);
+    qunsetenv("PLOMVEX_CAMERA_IMAGES");
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+
+    const CaptureLibrary library = CaptureLibrary::besideDataFile(dataFile);
+    const auto stored = [&] {
+        Outcome<std::vector<CaptureFile>> listed = library.list(10);
+        return listed ? std::move(listed).value() : std::vector<CaptureFile> {};
+    };
+    constexpr int kIdleLimitFollowUpAndTicksMs = 110000;
+    ASSERT_TRUE(waitUntil([&] { return !stored().empty(); }, kIdleLimitFollowUpAndTicksMs));
+    const std::optional<TrackingData> saved = readData();
+    ASSERT_TRUE(saved && saved->checkIn);
+    EXPECT_TRUE(saved->checkIn->followUpStarted) << "the frame belongs to the check-in's follow-up";
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().front().kind, CaptureKind::camera);
 
     front.kill();
     front.waitForFinished(kProgramTimeoutMs);
