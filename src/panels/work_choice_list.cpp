@@ -36,6 +36,8 @@ public:
     ChoiceHeader(const ChoiceSection& section, QWidget* parent) : QWidget(parent), symbol_(section.symbol)
     {
         setAccessibleName(section.title);
+        // Like the rows, a header keeps its height; a short list scrolls instead of squeezing it.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QFont font;
         font.setPixelSize(12);
         font.setWeight(QFont::DemiBold);

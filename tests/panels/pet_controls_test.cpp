@@ -181,6 +181,26 @@ TEST_F(PetControlsTest, PickerNewWorkAsksForAnItemWithoutAGroupAndCloses)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(PetControlsTest, TheAllWorkListScrollsRatherThanSqueezingItsGroupHeaders)
+{
+    PetWorkPicker picker(*tracker, {});
+    picker.resize(510, 444);
+    picker.setShowingAllWork(true);
+    picker.show();
+    QApplication::processEvents();
+    int headers = 0;
+    for (QWidget* child : picker.allWork()->findChildren<QWidget*>()) {
+        const QString name = child->accessibleName();
+        if (name != QStringLiteral("Work") && name != QStringLiteral("School") && name != QStringLiteral("Personal"))
+            continue;
+        if (!child->isVisibleTo(&picker) || qobject_cast<QAbstractButton*>(child))
+            continue;
+        ++headers;
+        EXPECT_GE(child->height(), child->sizeHint().height()) << name.toStdString();
+    }
+    EXPECT_GE(headers, 2);
+}
+
 TEST_F(PetControlsTest, PickerOptionsFollowTheClockState)
 {
     PetWorkPicker picker(*tracker, {});
