@@ -1,5 +1,6 @@
 #include "platform/linux/freedesktop_reminder_notifications.h"
 
+#include "platform/linux/owner_only_file.h"
 #include "platform/notification_responses.h"
 
 #include <QDBusConnectionInterface>
@@ -16,11 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace plomvex {
 
@@ -34,57 +31,6 @@ const QString kDefaultActionLabel = QStringLiteral("Show Reminders");
 // The freedesktop sound theme's name for a message alert: the desktop's default sound.
 const QString kSoundName = QStringLiteral("message-new-instant");
 constexpr int kServerDefaultTimeout = -1;
-
-QString errnoText(const char* step)
-{
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(step), QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-// A temporary file beside the target (created owner-only), written, flushed, renamed
-// over the target, and the folder flushed.
-Status writeOwnerOnlyAtomically(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        return Status::failure(QStringLiteral("Could not create the folder %1.").arg(folder));
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int descriptor = mkstemp(temporary.data()); // mode 0600
-    if (descriptor < 0)
-        return Status::failure(errnoText("create"));
-    const auto fail = [&](const char* step) {
-        const Status status = Status::failure(errnoText(step));
-        ::close(descriptor);
-        ::unlink(temporary.constData());
-        return status;
-    };
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail("write");
-        written += n;
-    }
-    if (::fsync(descriptor) != 0)
-        return fail("sync");
-    if (::close(descriptor) != 0) {
-        ::unlink(temporary.constData());
-        return Status::failure(errnoText("close"));
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
-        const Status status = Status::failure(errnoText("rename"));
-        ::unlink(temporary.constData());
-        return status;
-    }
-    const int folderDescriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
-    }
-    return Status::success();
-}
 
 } // namespace
 
