@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kRemindSize = 25;
 constexpr double kTargetWidth = 0.88;
 constexpr double kTargetHeight = 0.81;
+// The figure is redrawn at most this often.
+constexpr qint64 kFrameIntervalMs = 50;
 
 } // namespace
 
@@ -116,7 +119,30 @@ void DesktopPetView::setAnimating(bool animating)
     if (animating == animating_)
         return;
     animating_ = animating;
-    update();
+    if (!animating_)
+        showPose({});
+}
+
+void DesktopPetView::advanceFigure()
+{
+    if (!animating())
+        return;
+    if (lastFrame_.isValid() && lastFrame_.elapsed() < kFrameIntervalMs)
+        return;
+    const PetPose pose = petPose(!petImage(design_), phase(), false, devicePixelRatio());
+    if (pose == pose_)
+        return;
+    lastFrame_.start();
+    showPose(pose);
+}
+
+void DesktopPetView::showPose(const PetPose& pose)
+{
+    const QImage* picture = petImage(design_);
+    const double ratio = devicePixelRatio();
+    const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
+    pose_ = pose;
+    update((before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect());
 }
 
 void DesktopPetView::setReduceMotion(bool reduce)
@@ -124,7 +150,8 @@ void DesktopPetView::setReduceMotion(bool reduce)
     if (reduce == reduceMotion_)
         return;
     reduceMotion_ = reduce;
-    update();
+    if (reduceMotion_)
+        showPose({});
 }
 
 void DesktopPetView::refresh()
@@ -194,12 +221,12 @@ double DesktopPetView::phase() const
     return double(QDateTime::currentMSecsSinceEpoch() % 86'400'000) / 1000.0;
 }
 
-void DesktopPetView::paintEvent(QPaintEvent*)
+void DesktopPetView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (capsule_.shown) {
-        const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
+    const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
+    if (capsule_.shown && event->rect().intersects(capsule.toAlignedRect())) {
         paintPopupGlass(p, capsule, 12, 0.9, false);
         const QFont group = pixelFont(9, QFont::Medium);
         const QFont timer = pixelFont(13, QFont::DemiBold);
@@ -226,8 +253,7 @@ void DesktopPetView::paintEvent(QPaintEvent*)
         p.restore();
     }
     // At rest the figure stands in its still pose rather than frozen mid-blink.
-    const bool still = !animating();
-    paintPetFigure(p, figureArea(), petImage(design_), still ? 0 : phase(), still, attentive_);
+    figure_.paint(p, figureArea(), petImage(design_), animating() ? pose_ : PetPose {}, attentive_);
 }
 
 } // namespace plomvex

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "panels/pet_content.h"
+#include "panels/pet_figure.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,7 +36,7 @@ private:
 // figure of the chosen design, and the bell while the pointer is over the pet. The
 // pointer target (which takes clicks and drags) is the owner's, placed over the upper
 // right 0.88 x 0.81 of the figure's area. The figure sways and bobs only while animating
-// is on; the owner turns it on while the pet glides and repaints it with each step of the
+// is on; the owner turns it on while the pet glides and advances it with each step of the
 // glide, so a resting pet costs no frames at all.
 class DesktopPetView : public QWidget {
 public:
@@ -44,6 +46,9 @@ public:
 
     void setPointerTarget(QWidget* target);
     void setAnimating(bool animating);
+    // Moves the animated figure to its pose of the moment, at most every 0.05 s, redrawing
+    // only the part of the view it covers and nothing when no pixel would change.
+    void advanceFigure();
     bool animating() const { return animating_ && !reduceMotion_; }
     // The pointer came over the pet.
     void setOnEnter(std::function<void()> onEnter) { onEnter_ = std::move(onEnter); }
@@ -67,6 +72,8 @@ private:
     void layoutChildren();
     void setHovering(bool hovering);
     double phase() const;
+    // Redraws what the figure covered and what it will cover with `pose`.
+    void showPose(const PetPose& pose);
 
     Tracker& tracker_;
     PetCapsuleContent capsule_;
@@ -76,6 +83,9 @@ private:
     bool hovering_ = false;
     QWidget* target_ = nullptr;
     bool animating_ = false;
+    PetFigureCache figure_;
+    PetPose pose_;          // the pose on screen
+    QElapsedTimer lastFrame_;
     PetRemindButton* remind_;
     std::function<void()> onEnter_;
 };

@@ -5,8 +5,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -215,24 +217,38 @@ QPainterPath emberOutline(const QRectF& r)
     return path;
 }
 
-void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double phase, bool still, bool attentive)
+namespace {
+
+constexpr double kEmberSway = 4; // degrees to either side
+constexpr double kCarSway = 2;
+constexpr double kEmberLift = -4; // the ember's body sits 4 pt above its rest position
+// Room around a kept body for its shadow, its soft edges and the turn.
+constexpr double kEmberMargin = 14;
+constexpr double kCarMargin = 16;
+
+double emberSide(const QSizeF& area)
 {
-    const double bob = still ? 0 : 4 * std::sin(3.2 * phase);
-    const bool blink = !still && std::fmod(phase, 4.6) < 0.14 && std::fmod(phase, 4.6) >= 0;
-    const double sway = still ? 0 : 4 * std::sin(1.7 * phase);
-    const double look = still ? 0 : 2 * std::sin(0.58 * phase);
+    return std::min(area.width(), area.height()) * 0.68;
+}
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintSoftEllipse(painter, centre + QPointF(0, 0.53 * s), 0.68 * s, 0.13 * s, withAlpha(Qt::black, 0.24), 4);
+double swayDegrees(bool ember, int step)
+{
+    return (ember ? kEmberSway : kCarSway) * step / PetPose::kSwaySteps;
+}
 
-    painter.translate(centre + QPointF(0, bob - 4));
-    painter.rotate(sway);
+// The ember's shadow on the ground, centred on `centre`.
+void paintEmberGround(QPainter& painter, const QPointF& centre, double s)
+{
+    paintSoftEllipse(painter, centre, 0.68 * s, 0.13 * s, withAlpha(Qt::black, 0.24), 4);
+}
+
+// The ember's body without its eyes, centred on the painter's origin.
+void paintEmberBody(QPainter& painter, double s, bool attentive)
+{
     const QRectF square(-s / 2, -s / 2, s, s);
     const QPainterPath outline = emberOutline(square);
 
     // The body's warm shadow, 4 pt down and softened.
-    painter.setPen(Qt::NoPen);
     const QColor shadow = withAlpha(rgbColor(0.30, 0.10, 0.02), 0.11);
     for (double spread : {6.0, 3.5, 1.5}) {
         painter.setPen(QPen(shadow, spread * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -255,7 +271,18 @@ void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double ph
     paintSoftEllipse(painter, QPointF(0, 0), 0.26 * s, 0.075 * s, withAlpha(Qt::white, 0.35), 1.3);
     painter.restore();
 
-    // Eyes.
+    // Mouth.
+    paintCapsule(painter, QRectF(-0.06 * s, 0.24 * s - 0.0235 * s, 0.12 * s, 0.047 * s),
+                 withAlpha(rgbColor(0.51, 0.22, 0.12), 0.74));
+    if (attentive) {
+        painter.setBrush(withAlpha(Qt::white, 0.94));
+        painter.drawEllipse(QPointF(0.44 * s, -0.34 * s), 4, 4);
+    }
+}
+
+// The ember's eyes, `look` points to the side, in the body's frame.
+void paintEmberEyes(QPainter& painter, double s, double look, bool blink)
+{
     const double eyeWidth = 0.089 * s;
     const double eyeHeight = blink ? 0.035 * s : 0.145 * s;
     const double gap = 0.16 * s;
@@ -269,13 +296,73 @@ void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double ph
             painter.drawEllipse(QRectF(eye.left() + 1.5, eye.top() + 1.5, 1.5, 1.5));
         }
     }
-    // Mouth.
-    paintCapsule(painter, QRectF(-0.06 * s, 0.24 * s - 0.0235 * s, 0.12 * s, 0.047 * s),
-                 withAlpha(rgbColor(0.51, 0.22, 0.12), 0.74));
+}
+
+// A pictured design fit into 0.82 w x 0.64 h of an area w x h, with its drop shadow and
+// the attention mark, centred on the painter's origin.
+void paintPicturedBody(QPainter& painter, const QSizeF& area, const QImage& picture, bool attentive)
+{
+    const QSizeF box(0.82 * area.width(), 0.64 * area.height());
+    const QSizeF fitted = picture.deviceIndependentSize().scaled(box, Qt::KeepAspectRatio);
+    const QRectF frame(-box.width() / 2, -box.height() / 2, box.width(), box.height());
+    const QRectF target(-fitted.width() / 2, -fitted.height() / 2, fitted.width(), fitted.height());
+    // The picture's drop shadow: black at 0.34, 4 pt down.
+    paintSoftEllipse(painter, QPointF(0, target.bottom() - fitted.height() * 0.06 + 4), fitted.width() * 0.8,
+                     fitted.height() * 0.08, withAlpha(Qt::black, 0.34), 6);
+    painter.drawImage(target, picture);
     if (attentive) {
-        painter.setBrush(withAlpha(Qt::white, 0.94));
-        painter.drawEllipse(QPointF(0.44 * s, -0.34 * s), 4, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(frame.right() - 9, frame.top() + 3, 6, 6));
     }
+}
+
+// A transparent image of at least `size` points whose pixel size is even, so its centre
+// falls between pixels and copies of it land on whole device pixels.
+QImage blankImage(const QSizeF& size, double devicePixelRatio)
+{
+    int width = int(std::ceil(size.width() * devicePixelRatio));
+    int height = int(std::ceil(size.height() * devicePixelRatio));
+    width += width % 2;
+    height += height % 2;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QPointF imageCentre(const QImage& image)
+{
+    return QPointF(image.width() / 2, image.height() / 2) / image.devicePixelRatio();
+}
+
+QPoint devicePoint(const QPointF& point, double devicePixelRatio)
+{
+    return {qRound(point.x() * devicePixelRatio), qRound(point.y() * devicePixelRatio)};
+}
+
+double paintDevicePixelRatio(const QPainter& painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double phase, bool still, bool attentive)
+{
+    const double bob = still ? 0 : 4 * std::sin(3.2 * phase);
+    const double cycle = std::fmod(phase, 4.6);
+    const bool blink = !still && cycle >= 0 && cycle < 0.14;
+    const double sway = still ? 0 : kEmberSway * std::sin(1.7 * phase);
+    const double look = still ? 0 : 2 * std::sin(0.58 * phase);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintEmberGround(painter, centre + QPointF(0, 0.53 * s), s);
+    painter.translate(centre + QPointF(0, bob + kEmberLift));
+    painter.rotate(sway);
+    paintEmberBody(painter, s, attentive);
+    paintEmberEyes(painter, s, look, blink);
     painter.restore();
 }
 
@@ -290,36 +377,134 @@ const QImage* petImage(PetDesign design)
     return found->second.isNull() ? nullptr : &found->second;
 }
 
-void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive)
+PetPose petPose(bool ember, double t, bool still, double devicePixelRatio)
 {
-    const double w = area.width();
-    const double h = area.height();
-    if (!picture) {
-        paintEmberPet(painter, area.center(), std::min(w, h) * 0.68, still ? 0 : t, still, attentive);
-        return;
+    PetPose pose;
+    if (still)
+        return pose;
+    const double swing = ember ? std::sin(1.7 * t) : std::sin(1.3 * t);
+    pose.sway = std::clamp(int(std::lround(swing * PetPose::kSwaySteps)), -PetPose::kSwaySteps,
+                           PetPose::kSwaySteps);
+    const double bob = 4 * std::sin((ember ? 3.2 : 2.4) * t);
+    pose.bob = std::round(bob * devicePixelRatio) / devicePixelRatio;
+    if (ember) {
+        // Quarter pixels: the eyes are drawn afresh, so they move smoothly.
+        pose.look = std::round(2 * std::sin(0.58 * t) * 4 * devicePixelRatio) / (4 * devicePixelRatio);
+        const double cycle = std::fmod(t, 4.6);
+        pose.blink = cycle >= 0 && cycle < 0.14;
     }
-    const double sway = still ? 0 : 2 * std::sin(1.3 * t);
-    const double bob = still ? 0 : 4 * std::sin(2.4 * t);
-    const QSizeF box(0.82 * w, 0.64 * h);
-    const QSizeF natural = picture->deviceIndependentSize();
-    const QSizeF fitted = natural.scaled(box, Qt::KeepAspectRatio);
-    painter.save();
+    return pose;
+}
+
+void PetFigureCache::use(const Key& key)
+{
+    if (key == key_)
+        return;
+    key_ = key;
+    for (QImage& image : sway_)
+        image = QImage();
+    ground_ = QImage();
+}
+
+const QImage& PetFigureCache::swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                                        double devicePixelRatio)
+{
+    use({picture, area.size(), attentive, devicePixelRatio});
+    const int step = std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps);
+    QImage& image = sway_[size_t(step + PetPose::kSwaySteps)];
+    if (!image.isNull())
+        return image;
+    const bool ember = !picture;
+    const double s = emberSide(area.size());
+    image = ember ? blankImage(QSizeF(s, s) + 2 * QSizeF(kEmberMargin, kEmberMargin), devicePixelRatio)
+                  : blankImage(QSizeF(0.82 * area.width(), 0.64 * area.height())
+                                   + 2 * QSizeF(kCarMargin, kCarMargin),
+                               devicePixelRatio);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(area.center() + QPointF(0, bob));
-    painter.rotate(sway);
-    const QRectF frame(-box.width() / 2, -box.height() / 2, box.width(), box.height());
-    const QRectF target(-fitted.width() / 2, -fitted.height() / 2, fitted.width(), fitted.height());
-    // The picture's drop shadow: black at 0.34, 4 pt down.
-    paintSoftEllipse(painter, QPointF(0, target.bottom() - fitted.height() * 0.06 + 4), fitted.width() * 0.8,
-                     fitted.height() * 0.08, withAlpha(Qt::black, 0.34), 6);
-    painter.drawImage(target, *picture);
-    if (attentive) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QRectF(frame.right() - 9, frame.top() + 3, 6, 6));
+    painter.translate(imageCentre(image));
+    painter.rotate(swayDegrees(ember, step));
+    if (ember)
+        paintEmberBody(painter, s, attentive);
+    else
+        paintPicturedBody(painter, area.size(), *picture, attentive);
+    return image;
+}
+
+int PetFigureCache::keptImages() const
+{
+    return int(std::count_if(sway_.begin(), sway_.end(), [](const QImage& image) { return !image.isNull(); }))
+        + (ground_.isNull() ? 0 : 1);
+}
+
+QPoint PetFigureCache::bodyOrigin(const QRectF& area, const QImage& image, const PetPose& pose,
+                                  double devicePixelRatio) const
+{
+    const double lift = key_.picture ? 0 : kEmberLift;
+    const QPoint centre =
+        devicePoint(area.center(), devicePixelRatio) + QPoint(0, int(std::lround((pose.bob + lift) * devicePixelRatio)));
+    return centre - QPoint(image.width() / 2, image.height() / 2);
+}
+
+const QImage& PetFigureCache::groundImage(const QRectF& area, double devicePixelRatio)
+{
+    if (ground_.isNull()) {
+        const double s = emberSide(area.size());
+        ground_ = blankImage(QSizeF(0.68 * s + 10, 0.13 * s + 10), devicePixelRatio);
+        QPainter painter(&ground_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintEmberGround(painter, imageCentre(ground_), s);
     }
-    painter.restore();
+    return ground_;
+}
+
+QPoint PetFigureCache::groundOrigin(const QRectF& area, const QImage& image, double devicePixelRatio) const
+{
+    const QPoint centre = devicePoint(area.center() + QPointF(0, 0.53 * emberSide(area.size())), devicePixelRatio);
+    return centre - QPoint(image.width() / 2, image.height() / 2);
+}
+
+QRectF PetFigureCache::bounds(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                              double devicePixelRatio)
+{
+    const QImage& body = swayImage(area, picture, pose, attentive, devicePixelRatio);
+    QRectF covered(QPointF(bodyOrigin(area, body, pose, devicePixelRatio)) / devicePixelRatio,
+                   body.deviceIndependentSize());
+    if (!picture) {
+        const QImage& shadow = groundImage(area, devicePixelRatio);
+        covered |= QRectF(QPointF(groundOrigin(area, shadow, devicePixelRatio)) / devicePixelRatio,
+                          shadow.deviceIndependentSize());
+    }
+    return covered;
+}
+
+void PetFigureCache::paint(QPainter& painter, const QRectF& area, const QImage* picture, const PetPose& pose,
+                           bool attentive)
+{
+    const double ratio = paintDevicePixelRatio(painter);
+    const QImage& body = swayImage(area, picture, pose, attentive, ratio);
+    const double s = emberSide(area.size());
+    if (!picture) {
+        const QImage& shadow = groundImage(area, ratio);
+        painter.drawImage(QPointF(groundOrigin(area, shadow, ratio)) / ratio, shadow);
+    }
+    const QPointF origin = QPointF(bodyOrigin(area, body, pose, ratio)) / ratio;
+    painter.drawImage(origin, body);
+    if (!picture) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(origin + imageCentre(body));
+        painter.rotate(swayDegrees(true, pose.sway));
+        paintEmberEyes(painter, s, pose.look, pose.blink);
+        painter.restore();
+    }
+}
+
+void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive)
+{
+    PetFigureCache figure;
+    figure.paint(painter, area, picture, petPose(!picture, t, still, paintDevicePixelRatio(painter)), attentive);
 }
 
 } // namespace plomvex

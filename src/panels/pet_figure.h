@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRectF>
 
+#include <array>
+
 class QPainter;
 
 namespace plomvex {
@@ -22,9 +24,60 @@ void paintEmberPet(QPainter& painter, const QPointF& centre, double side, double
 // kept for the process; none for the ember, which is always drawn.
 const QImage* petImage(PetDesign design);
 
-// The whole figure of the pet view in an area w x h: the design's picture (fit into
-// 0.82 w x 0.64 h, swaying and bobbing) or, without one, the ember pet of edge
-// 0.68 min(w, h). `t` is the animation time; `still` stops every motion.
+// The figure's motion at one instant, snapped to what the display shows: the sway in
+// eighths of its swing to either side, the bob in whole device pixels. Between two poses
+// that compare equal nothing visible moves.
+struct PetPose {
+    static constexpr int kSwaySteps = 8;
+    int sway = 0;       // -kSwaySteps ... kSwaySteps
+    double bob = 0;     // points
+    double look = 0;    // the ember's eyes, sideways, in points
+    bool blink = false; // the ember's eyes are shut
+    bool operator==(const PetPose&) const = default;
+};
+// The pose of the ember (no picture) or of a pictured design at animation time `t`.
+PetPose petPose(bool ember, double t, bool still, double devicePixelRatio);
+
+// Draws the swaying figure from images kept per sway step: each step is drawn once and
+// then only copied, so a frame of the gliding pet costs a few small copies instead of
+// gradients and antialiased curves over the whole panel. The ember's eyes move on their
+// own and are drawn over the kept body. A change of size, picture, attention mark or
+// pixel ratio drops what was kept.
+class PetFigureCache {
+public:
+    // The whole figure of the pet view in an area w x h: the design's picture (fit into
+    // 0.82 w x 0.64 h, swaying and bobbing) or, without one, the ember pet of edge
+    // 0.68 min(w, h).
+    void paint(QPainter& painter, const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive);
+    // The rectangle the figure covers with that pose, in the painter's coordinates.
+    QRectF bounds(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                  double devicePixelRatio);
+    // The kept image of the pose's sway step, drawn on first use.
+    const QImage& swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                            double devicePixelRatio);
+    int keptImages() const;
+
+private:
+    struct Key {
+        const QImage* picture = nullptr;
+        QSizeF size;
+        bool attentive = false;
+        double devicePixelRatio = 0;
+        bool operator==(const Key&) const = default;
+    };
+    void use(const Key& key);
+    QPoint bodyOrigin(const QRectF& area, const QImage& image, const PetPose& pose, double devicePixelRatio) const;
+    // Called after the body's image, which settles the key.
+    const QImage& groundImage(const QRectF& area, double devicePixelRatio);
+    QPoint groundOrigin(const QRectF& area, const QImage& image, double devicePixelRatio) const;
+
+    Key key_;
+    std::array<QImage, 2 * PetPose::kSwaySteps + 1> sway_;
+    QImage ground_; // the ember's shadow on the ground, which neither sways nor bobs
+};
+
+// The figure at animation time `t` (`still` stops every motion), drawn without keeping
+// anything.
 void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive);
 
 } // namespace plomvex

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -34,6 +37,48 @@ TEST(PetFigureTest, TheCarDesignsHavePicturesAndTheEmberIsDrawn)
     }
     EXPECT_NE(petImage(PetDesign::graphiteGT)->pixel(240, 240), petImage(PetDesign::forestTurbo)->pixel(240, 240))
         << "each design its own colour";
+}
+
+// A gliding figure is copied from a handful of kept images: one per sway step, drawn the
+// first time the step shows, and dropped when what the figure looks like changes.
+TEST(PetFigureTest, TheFigureIsKeptPerSwayStep)
+{
+    const QRectF area(0, 0, 106, 101);
+    for (const QImage* picture : {static_cast<const QImage*>(nullptr), petImage(PetDesign::silverCoupe)}) {
+        const bool ember = picture == nullptr;
+        PetFigureCache cache;
+        QImage frame(106, 101, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&frame);
+        for (double t = 0; t < 30; t += 1.0 / 20)
+            cache.paint(painter, area, picture, petPose(ember, t, false, 1), false);
+        EXPECT_LE(cache.keptImages(), 2 * PetPose::kSwaySteps + 1 + (ember ? 1 : 0)) << "ember " << ember;
+
+        const PetPose a = petPose(ember, 0.3, false, 1);
+        const PetPose b = petPose(ember, 0.3 + 2 * std::numbers::pi / (ember ? 1.7 : 1.3), false, 1);
+        EXPECT_EQ(a.sway, b.sway) << "one swing later the figure leans the same way";
+        const qint64 kept = cache.swayImage(area, picture, a, false, 1).cacheKey();
+        EXPECT_EQ(kept, cache.swayImage(area, picture, b, false, 1).cacheKey()) << "copied, not drawn again";
+        EXPECT_NE(kept, cache.swayImage(area, picture, {}, false, 1).cacheKey());
+
+        const QImage before = cache.swayImage(area, picture, a, false, 1);
+        EXPECT_NE(before, cache.swayImage(area, picture, a, true, 1)) << "the attention mark is drawn anew";
+        EXPECT_EQ(cache.keptImages(), 1);
+    }
+}
+
+// Poses compare equal exactly when nothing visible moves, so an unchanged pose skips a redraw.
+TEST(PetFigureTest, PosesSnapToWhatTheDisplayShows)
+{
+    EXPECT_EQ(petPose(true, 1.234, true, 1), PetPose {}) << "still: no motion at all";
+    const PetPose swing = petPose(true, std::numbers::pi / (2 * 1.7), false, 1);
+    EXPECT_EQ(swing.sway, PetPose::kSwaySteps) << "the full swing to one side";
+    for (double t : {0.1, 0.77, 2.5}) {
+        const PetPose pose = petPose(false, t, false, 2);
+        EXPECT_DOUBLE_EQ(pose.bob * 2, std::round(pose.bob * 2)) << "whole device pixels at ratio 2";
+        EXPECT_LE(std::abs(pose.bob - 4 * std::sin(2.4 * t)), 0.25);
+    }
+    EXPECT_TRUE(petPose(true, 4.6 * 3 + 0.05, false, 1).blink);
+    EXPECT_FALSE(petPose(true, 4.6 * 3 + 0.2, false, 1).blink);
 }
 
 class RenderPetFigureTest : public test::PageRenderTest {};
