@@ -19,6 +19,7 @@
 #include "pages/companion_page.h"
 #include "panels/check_in_notice.h"
 #include "panels/floating_settings_view.h"
+#include "panels/panel_window.h"
 #include "panels/paper_guide_window.h"
 #include "panels/work_choices.h"
 #include "platform/linux/avahi_service_advertiser.h"
@@ -273,6 +274,8 @@ int main(int argc, char** argv)
 
     X11PanelWindows panelWindows;
     X11PointerPressMonitor pointerPresses;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        setDesktopPointerReader([&panelWindows] { return panelWindows.pointerPosition(); });
     environment.makePaperGuideWindow = [&panelWindows](PaperFramingState& state, std::function<void()> close) {
         return std::unique_ptr<PaperGuideWindow>(
             std::make_unique<PaperGuidePanelWindow>(state, std::move(close), &panelWindows));

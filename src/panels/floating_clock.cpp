@@ -513,10 +513,10 @@ void FloatingClock::glideStep()
     nextGlide_ = route.nextGlide;
     // Only the origin moves: no resize, no reordering. The figure sways with the same step.
     if (origin)
-        petWindow_->setDesktopFrame(QRectF(*origin, frame.size()), layout.space);
+        petWindow_->moveDesktopOrigin(*origin, layout.space);
     petView_->setAnimating(glide_.has_value());
     if (glide_)
-        petView_->update();
+        petView_->advanceFigure();
     // Between glides the timer wakes only when the next one is due.
     const int interval = glide_ ? kGlideIntervalMs
                                 : int(std::clamp((nextGlide_ - uptime()) * 1000, double(kGlideIntervalMs), 10000.0));

@@ -20,6 +20,30 @@ std::optional<size_t> DesktopLayout::indexOf(const QScreen* screen) const
     return std::nullopt;
 }
 
+namespace {
+
+std::function<std::optional<QPoint>()>& pointerReader()
+{
+    static std::function<std::optional<QPoint>()> reader;
+    return reader;
+}
+
+QPointF pointerOnDesktop()
+{
+    if (pointerReader() && qGuiApp->devicePixelRatio() == 1) {
+        if (const std::optional<QPoint> point = pointerReader()())
+            return QPointF(*point);
+    }
+    return QPointF(QCursor::pos());
+}
+
+} // namespace
+
+void setDesktopPointerReader(std::function<std::optional<QPoint>()> reader)
+{
+    pointerReader() = std::move(reader);
+}
+
 DesktopLayout currentDesktopLayout()
 {
     DesktopLayout layout;
@@ -34,7 +58,7 @@ DesktopLayout currentDesktopLayout()
     }
     for (QScreen* screen : layout.qtScreens)
         layout.screens.push_back({layout.space.fromQt(screen->geometry()), layout.space.fromQt(screen->availableGeometry())});
-    layout.pointer = layout.space.fromQt(QPointF(QCursor::pos()) + QPointF(0.5, 0.5));
+    layout.pointer = layout.space.fromQt(pointerOnDesktop() + QPointF(0.5, 0.5));
     return layout;
 }
 
@@ -43,7 +67,7 @@ QPointF currentPointer()
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)
         return {};
-    return DesktopSpace(primary->geometry()).fromQt(QPointF(QCursor::pos()) + QPointF(0.5, 0.5));
+    return DesktopSpace(primary->geometry()).fromQt(pointerOnDesktop() + QPointF(0.5, 0.5));
 }
 
 PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent)
@@ -79,6 +103,16 @@ QRectF PanelWindow::desktopFrame(const DesktopSpace& space) const
 void PanelWindow::setDesktopFrame(const QRectF& frame, const DesktopSpace& space)
 {
     setGeometry(space.toWindow(frame));
+}
+
+void PanelWindow::moveDesktopOrigin(const QPointF& origin, const DesktopSpace& space)
+{
+    const QRect target = space.toWindow(QRectF(origin, desktopFrame(space).size()));
+    if (target.topLeft() == geometry().topLeft())
+        return;
+    if (windows_ && isVisible() && devicePixelRatio() == 1 && windows_->moveWindow(winId(), target.topLeft()))
+        return;
+    setGeometry(target);
 }
 
 void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct DesktopLayout {
     std::optional<size_t> indexOf(const QScreen* screen) const;
 };
 DesktopLayout currentDesktopLayout();
+// Where the layout reads the pointer (root coordinates) instead of the toolkit's cursor;
+// an empty answer, or a scaled desktop, falls back to the cursor.
+void setDesktopPointerReader(std::function<std::optional<QPoint>()> reader);
 // The pointer in desktop coordinates (the primary screen's geometry is the only screen read).
 QPointF currentPointer();
 
@@ -48,6 +52,10 @@ public:
 
     QRectF desktopFrame(const DesktopSpace& space) const;
     void setDesktopFrame(const QRectF& frame, const DesktopSpace& space);
+    // Moves a shown panel without resizing it, with a bare request to the window manager
+    // where the platform offers one: the frame reads the new origin once the move is
+    // confirmed. Meant for frequent moves (the gliding pet).
+    void moveDesktopOrigin(const QPointF& origin, const DesktopSpace& space);
     // Moves only when the frame changed by more than 0.9 pt; shows a hidden panel.
     void applyFrame(const QRectF& frame, const DesktopSpace& space);
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
+
+#include <optional>
 
 namespace plomvex {
 
@@ -16,6 +19,19 @@ public:
     // True while a compositing manager runs; without one, panels draw opaque and
     // cut their rounded corners with a mask.
     virtual bool compositing() const = 0;
+    // Moves a mapped window's top-left corner to `position` in root coordinates, its size
+    // unchanged, on a connection of our own: a bare move request, with none of the size
+    // hints the toolkit rewrites along with every geometry change. False where moves are
+    // left to the toolkit.
+    virtual bool moveWindow(quintptr window, const QPoint& position)
+    {
+        (void)window;
+        (void)position;
+        return false;
+    }
+    // The pointer in root coordinates, read on a connection of our own so that frequent
+    // reads do not queue behind the toolkit's event traffic. None where not offered.
+    virtual std::optional<QPoint> pointerPosition() { return std::nullopt; }
 };
 
 // Reports every mouse-button press anywhere on the desktop, in any application, while

@@ -76,6 +76,35 @@ bool X11PanelWindows::compositing() const
     return XGetSelectionOwner(display, x11::atom(display, selection.c_str())) != 0;
 }
 
+bool X11PanelWindows::moveWindow(quintptr id, const QPoint& position)
+{
+    Display* display = display_.get();
+    if (!display || id == 0)
+        return false;
+    // Not synced: a window gone meanwhile only records an error.
+    XMoveWindow(display, Window(id), position.x(), position.y());
+    XFlush(display);
+    return true;
+}
+
+std::optional<QPoint> X11PanelWindows::pointerPosition()
+{
+    Display* display = display_.get();
+    if (!display)
+        return std::nullopt;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                       &buttons))
+        return std::nullopt;
+    return QPoint(rootX, rootY);
+}
+
 X11PointerPressMonitor::X11PointerPressMonitor(QObject* parent)
     : PointerPressMonitor(parent), display_(x11::openDisplay())
 {

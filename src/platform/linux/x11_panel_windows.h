@@ -15,6 +15,8 @@ public:
     X11PanelWindows();
     void keepAboveEverywhere(quintptr window) override;
     bool compositing() const override;
+    bool moveWindow(quintptr window, const QPoint& position) override;
+    std::optional<QPoint> pointerPosition() override;
 
 private:
     x11::DisplayConnection display_;
