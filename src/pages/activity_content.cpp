@@ -4,6 +4,7 @@
 #include "engine/tracker.h"
 #include "model/duration_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -82,8 +83,46 @@ ActivityDetailsInputs activityDetailsInputs(const Tracker& tracker, bool expande
     in.pending = tracker.pendingEngagement();
     in.activityEnabled = data.activityEnabled.value_or(true);
     in.expanded = expanded;
+    in.sources = tracker.serviceSources();
     return in;
 }
+
+namespace {
+// The row that names where a service's signals come from: the first of the rows it feeds.
+const QString* sourceRow(DesktopService service)
+{
+    switch (service) {
+    case DesktopService::inputAges:
+        return &kTyping;
+    case DesktopService::inputCounts:
+        return &kClicks;
+    case DesktopService::frontApplication:
+        return &kForeground;
+    case DesktopService::screenCapture:
+    case DesktopService::hotKey:
+        break;
+    }
+    return nullptr;
+}
+
+// Each decided service's line goes under its row; the compact table names only what is
+// missing. What is missing with no row shown for it is listed below the expanded table.
+void addSources(ActivityDetailsContent& content, const ActivityDetailsInputs& in)
+{
+    for (const ServiceSource& source : in.sources.services) {
+        const QString* label = sourceRow(source.service);
+        const auto row = label ? std::find_if(content.rows.begin(), content.rows.end(),
+                                              [&](const ActivityRow& r) { return r.label == *label; })
+                               : content.rows.end();
+        if (row != content.rows.end()) {
+            if (in.expanded || !source.available)
+                row->source = source.detail;
+        } else if (in.expanded && !source.available) {
+            content.unavailable.append(source.detail);
+        }
+    }
+}
+} // namespace
 
 ActivityDetailsContent activityDetailsContent(const ActivityDetailsInputs& in)
 {
@@ -124,6 +163,7 @@ ActivityDetailsContent activityDetailsContent(const ActivityDetailsInputs& in)
             rows.push_back({kMeasured, durationText(total.observed)});
         }
     }
+    addSources(content, in);
     return content;
 }
 

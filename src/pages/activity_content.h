@@ -3,9 +3,11 @@
 #include "engine/activity_snapshot.h"
 #include "engine/presence.h"
 #include "model/tracking_data.h"
+#include "platform/service_sources.h"
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -22,6 +24,9 @@ QString recentSignalText(double age);
 struct ActivityRow {
     QString label;
     QString value;
+    // A line under the row: which desktop service the signal comes from, or why this
+    // desktop does not give it. Empty for none.
+    QString source = {};
 
     bool operator==(const ActivityRow&) const = default;
 };
@@ -43,6 +48,8 @@ struct ActivityDetailsInputs {
     bool activityEnabled = true;
     bool expanded = false;
     QLocale locale;
+    // Which desktop service serves each signal; empty when nothing was decided.
+    ServiceSources sources = {};
 };
 ActivityDetailsInputs activityDetailsInputs(const Tracker& tracker, bool expanded);
 
@@ -50,6 +57,9 @@ struct ActivityDetailsContent {
     QString heading;
     bool emberHeading = false;
     std::vector<ActivityRow> rows;
+    // Services this desktop does not give whose rows are not shown, or that have no row
+    // (screen checks, the hot key), one line each; only on the expanded table.
+    QStringList unavailable;
 
     bool operator==(const ActivityDetailsContent&) const = default;
 };

@@ -26,6 +26,7 @@ constexpr int kCardSpacing = 12;
 constexpr int kRowSpacing = 10;
 constexpr int kTableRowSpacing = 6;
 constexpr int kRowPixels = 12;
+constexpr int kSourcePixels = 11;
 constexpr int kExpandedHeading = 20;
 constexpr int kCompactHeading = 14;
 
@@ -79,14 +80,22 @@ ActivityDetails::ActivityDetails(Tracker& tracker, bool expanded, QWidget* paren
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         value->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* source = makeTextLabel(QString(), kSourcePixels, QFont::Normal, Palette::muted(), this);
+        source->setWordWrap(true);
         label->hide();
         value->hide();
-        table->addWidget(label, index, 0);
-        table->addWidget(value, index, 1);
-        rows_.emplace(text, RowLabels {label, value});
+        source->hide();
+        table->addWidget(label, 2 * index, 0);
+        table->addWidget(value, 2 * index, 1);
+        table->addWidget(source, 2 * index + 1, 0, 1, 2);
+        rows_.emplace(text, RowLabels {label, value, source});
         ++index;
     }
     layout->addLayout(table);
+    unavailable_ = makeTextLabel(QString(), kSourcePixels, QFont::Normal, Palette::muted(), this);
+    unavailable_->setWordWrap(true);
+    unavailable_->hide();
+    layout->addWidget(unavailable_);
 
     for (auto signal : {&Tracker::dataChanged, &Tracker::nowChanged, &Tracker::snapshotChanged,
                         &Tracker::presenceChanged, &Tracker::pendingEngagementChanged, &Tracker::screenVerdictChanged})
@@ -98,6 +107,12 @@ QLabel* ActivityDetails::value(const QString& label) const
 {
     const auto found = rows_.find(label);
     return found == rows_.end() ? nullptr : found->second.value;
+}
+
+QLabel* ActivityDetails::source(const QString& label) const
+{
+    const auto found = rows_.find(label);
+    return found == rows_.end() ? nullptr : found->second.source;
 }
 
 void ActivityDetails::render()
@@ -115,11 +130,16 @@ void ActivityDetails::render()
         const auto shown = std::find_if(content_.rows.begin(), content_.rows.end(),
                                         [&](const ActivityRow& r) { return r.label == text; });
         const bool visible = shown != content_.rows.end();
-        if (visible)
+        if (visible) {
             setTextIfChanged(row.value, shown->value);
+            setTextIfChanged(row.source, shown->source);
+        }
         row.label->setVisible(visible);
         row.value->setVisible(visible);
+        row.source->setVisible(visible && !shown->source.isEmpty());
     }
+    setTextIfChanged(unavailable_, content_.unavailable.join(QLatin1Char('\n')));
+    unavailable_->setVisible(!content_.unavailable.isEmpty());
 }
 
 ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHostLocations locations, QWidget* parent)

@@ -29,6 +29,8 @@ public:
     const ActivityDetailsContent& content() const { return content_; }
     // The value label of a row (shown or not), for tests.
     QLabel* value(const QString& label) const;
+    // The line under a row naming where its signal comes from (shown or not), for tests.
+    QLabel* source(const QString& label) const;
 
 private:
     void render();
@@ -41,8 +43,10 @@ private:
     struct RowLabels {
         QLabel* label;
         QLabel* value;
+        QLabel* source;
     };
     std::map<QString, RowLabels> rows_;
+    QLabel* unavailable_;
     RenderCoalescer rendering_{this, [this] { render(); }};
 };
 

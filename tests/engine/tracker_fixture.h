@@ -76,6 +76,8 @@ protected:
     // The user default "floatingClockTimerOnly" and the desktop's motion setting.
     bool floatingTimerOnlyDefault = false;
     FakeMotionSetting motion;
+    // Which desktop service serves each signal (none decided unless a test says).
+    ServiceSources serviceSources;
 
     std::unique_ptr<Tracker> makeTracker()
     {
@@ -94,6 +96,7 @@ protected:
             .foregroundApps = &apps,
             .inputEvents = &input,
             .locationProvider = &location,
+            .serviceSources = serviceSources,
             .floatingTimerOnlyDefault = [this] { return floatingTimerOnlyDefault; },
             .motionSetting = &motion,
         });

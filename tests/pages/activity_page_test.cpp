@@ -123,6 +123,60 @@ TEST(ActivityDetailsContent, SessionFiguresAddThePendingEngagement)
     EXPECT_EQ(valueOf(activityDetailsContent(in), "Key-down events"), QStringLiteral("0"));
 }
 
+// A GNOME-like Wayland desktop: input ages from the shell, nothing else.
+ServiceSources gnomeSources()
+{
+    return ServiceSources {QStringLiteral("Wayland (GNOME)"),
+                           {{DesktopService::inputAges, true, QStringLiteral("From the idle monitor")},
+                            {DesktopService::inputCounts, false, QStringLiteral("No counts here")},
+                            {DesktopService::frontApplication, false, QStringLiteral("No front app here")},
+                            {DesktopService::screenCapture, false, QStringLiteral("No capture here")},
+                            {DesktopService::hotKey, false, QStringLiteral("No hot key here")}}};
+}
+
+QString sourceOf(const ActivityDetailsContent& content, const QString& label)
+{
+    for (const ActivityRow& row : content.rows)
+        if (row.label == label)
+            return row.source;
+    return QStringLiteral("<absent>");
+}
+
+TEST(ActivityDetailsContent, EachServiceIsNamedUnderItsFirstRowAndWhatIsMissingIsSaid)
+{
+    ActivityDetailsInputs in;
+    in.snapshot = snapshot();
+    in.session = Engagement {};
+    in.expanded = true;
+    // Nothing decided (no desktop behind the Tracker): no source lines at all.
+    ActivityDetailsContent content = activityDetailsContent(in);
+    for (const ActivityRow& row : content.rows)
+        EXPECT_TRUE(row.source.isEmpty()) << row.label.toStdString();
+    EXPECT_TRUE(content.unavailable.isEmpty());
+
+    in.sources = gnomeSources();
+    content = activityDetailsContent(in);
+    EXPECT_EQ(sourceOf(content, "Last typing"), QStringLiteral("From the idle monitor"));
+    EXPECT_EQ(sourceOf(content, "Foreground app"), QStringLiteral("No front app here"));
+    EXPECT_EQ(sourceOf(content, "Clicks"), QStringLiteral("No counts here"));
+    for (const char* label : {"Last click", "Open apps", "Scroll events", "Key-down events"})
+        EXPECT_TRUE(sourceOf(content, label).isEmpty()) << label;
+    // The services with no row of their own are listed below the table.
+    EXPECT_EQ(content.unavailable, (QStringList {"No capture here", "No hot key here"}));
+
+    // Without a session the counts have no row, so their absence joins the list.
+    in.session.reset();
+    EXPECT_EQ(activityDetailsContent(in).unavailable,
+              (QStringList {"No counts here", "No capture here", "No hot key here"}));
+
+    // The compact table names only what is missing, and only on its rows.
+    in.expanded = false;
+    content = activityDetailsContent(in);
+    EXPECT_TRUE(sourceOf(content, "Last typing").isEmpty());
+    EXPECT_EQ(sourceOf(content, "Foreground app"), QStringLiteral("No front app here"));
+    EXPECT_TRUE(content.unavailable.isEmpty());
+}
+
 TEST(ParseCoordinate, OnlyAWholeCLocaleNumberConverts)
 {
     const std::pair<const char*, double> numbers[] = {
@@ -252,6 +306,28 @@ TEST_F(ActivityPageTest, SignalAgesMoveInTheSameRowsAsTheEngineSamples)
     EXPECT_FALSE(view->details()->value("Clicks")->isVisible());
     EXPECT_FALSE(typing->isVisible());
     EXPECT_TRUE(view->details()->value("Recent-input time")->isVisible());
+}
+
+TEST_F(ActivityPageTest, SourceLinesFollowTheRowsTheyBelongTo)
+{
+    serviceSources = gnomeSources();
+    tracker = makeTracker();
+    tracker->setNow(clock.now());
+    apps.setFront(ApplicationInfo {QStringLiteral("Editor"), 42, QStringLiteral("org.example.Editor"), true, false});
+    input.setAge(InputEventType::keyDown, 3);
+    tracker->evaluate(clock.now(), true);
+    auto view = makeView();
+    ActivityDetails* details = view->details();
+    EXPECT_TRUE(details->source("Last typing")->isVisible());
+    EXPECT_EQ(details->source("Last typing")->text(), QStringLiteral("From the idle monitor"));
+    EXPECT_FALSE(details->source("Last click")->isVisible());
+    EXPECT_FALSE(details->source("Clicks")->isVisible());
+
+    // The signals switched off take the snapshot and with it the rows and their lines.
+    view->toggle("Track activity signals")->click();
+    settle();
+    EXPECT_FALSE(details->source("Last typing")->isVisible());
+    EXPECT_FALSE(details->value("Last typing")->isVisible());
 }
 
 } // namespace

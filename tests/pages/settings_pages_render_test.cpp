@@ -46,6 +46,17 @@ protected:
 
 TEST_F(SettingsPagesRender, ActivityAndPhonePages)
 {
+    // A GNOME Wayland session: input ages only, the rest not to be had.
+    serviceSources = ServiceSources {
+        QStringLiteral("Wayland (GNOME)"),
+        {{DesktopService::inputAges, true, QStringLiteral("From GNOME Shell’s idle monitor · one age for all input")},
+         {DesktopService::inputCounts, false, QStringLiteral("Not on Wayland: the compositor tells when input last "
+                                                             "came, not how many clicks, scrolls or key presses")},
+         {DesktopService::frontApplication, false,
+          QStringLiteral("GNOME does not tell applications which window is in front")},
+         {DesktopService::screenCapture, false, QStringLiteral("Screen checks cannot read windows in a Wayland session")},
+         {DesktopService::hotKey, false, QStringLiteral("Wayland gives applications no global hot key here: open the "
+                                                        "status clock from the tray icon")}}};
     std::unique_ptr<Tracker> tracker = makeTracker();
     tracker->setNow(clock.now());
     WorkItem essay;
