@@ -1,7 +1,10 @@
 #include "platform/linux/session_platform.h"
 
 #include "platform/idle_input_events.h"
+#include "platform/linux/kwin_foreground_apps.h"
 #include "platform/linux/mutter_idle_monitor.h"
+#include "platform/linux/portal_global_hot_key.h"
+#include "platform/linux/screensaver_idle_time.h"
 #include "platform/linux/unavailable_desktop_services.h"
 #include "platform/linux/x11_foreground_apps.h"
 #include "platform/linux/x11_global_hot_key.h"
@@ -9,6 +12,8 @@
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_idle_notifier.h"
 #include "platform/wayland/wlr_foreground_apps.h"
+
+#include <QStandardPaths>
 
 namespace plomvex {
 
@@ -65,7 +70,9 @@ void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& 
     idleEvents_ = idle.get();
     inputEvents_ = std::move(idle);
 
-    // Input ages: the compositor's idle protocols, else GNOME Shell's idle monitor.
+    // Input ages: the compositor's idle protocols, else GNOME Shell's idle monitor, else
+    // on KDE the screen saver's idle time.
+    const bool kde = session.family == DesktopFamily::kde;
     QString agesDetail;
     idleNotifier_ = std::make_unique<WaylandIdleNotifier>(*wayland_, *idleEvents_);
     if (idleNotifier_->start()) {
@@ -79,20 +86,38 @@ void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& 
             agesDetail = QStringLiteral("From GNOME Shell’s idle monitor");
         } else {
             mutterIdle_.reset();
-            agesDetail = QStringLiteral("This compositor does not tell when input last came");
+            if (kde) {
+                screenSaverIdle_ = std::make_unique<ScreenSaverIdleTime>(sessionBus, *idleEvents_);
+                if (screenSaverIdle_->start())
+                    agesDetail = QStringLiteral("From KDE Plasma’s screen saver idle time");
+                else
+                    screenSaverIdle_.reset();
+            }
+            if (!screenSaverIdle_)
+                agesDetail = QStringLiteral("This compositor does not tell when input last came");
         }
     }
-    const bool agesSeen = idleNotifier_ || mutterIdle_;
+    const bool agesSeen = idleNotifier_ || mutterIdle_ || screenSaverIdle_;
     add(DesktopService::inputAges, agesSeen, agesSeen ? agesDetail + QStringLiteral(" · one age for all input")
                                                       : agesDetail);
     add(DesktopService::inputCounts, false, kNoCounts);
 
-    // The front application: the wlroots toplevel list where offered; elsewhere the
-    // desktop does not say, and the program does not guess.
+    // The front application: the wlroots toplevel list where offered, KWin's own report
+    // on KDE; elsewhere the desktop does not say, and the program does not guess.
     auto wlr = std::make_unique<WlrForegroundApps>(*wayland_, ownAppID);
-    if (wlr->start()) {
+    std::unique_ptr<KWinForegroundApps> kwin;
+    if (!wlr->start()) {
+        wlr.reset();
+        if (kde)
+            kwin = std::make_unique<KWinForegroundApps>(
+                sessionBus, ownAppID, QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    }
+    if (wlr) {
         foregroundApps_ = std::move(wlr);
         add(DesktopService::frontApplication, true, QStringLiteral("From the compositor’s window list"));
+    } else if (kwin && kwin->start()) {
+        foregroundApps_ = std::move(kwin);
+        add(DesktopService::frontApplication, true, QStringLiteral("Reported by a KWin script"));
     } else {
         foregroundApps_ = std::make_unique<UnnamedForegroundApps>();
         const QString desktop = session.family == DesktopFamily::gnome ? QStringLiteral("GNOME")
@@ -103,8 +128,16 @@ void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& 
     }
 
     add(DesktopService::screenCapture, false, kNoWaylandCapture);
-    hotKey_ = std::make_unique<UnavailableGlobalHotKey>();
-    add(DesktopService::hotKey, false, kNoWaylandHotKey);
+    // The hot key through the desktop portal where it offers global shortcuts.
+    auto portalKey = std::make_unique<PortalGlobalHotKey>(sessionBus);
+    if (portalKey->offered()) {
+        hotKey_ = std::move(portalKey);
+        add(DesktopService::hotKey, true,
+            QStringLiteral("Control-Alt-Super-W through the desktop portal, once you allow it"));
+    } else {
+        hotKey_ = std::make_unique<UnavailableGlobalHotKey>();
+        add(DesktopService::hotKey, false, kNoWaylandHotKey);
+    }
 }
 
 } // namespace plomvex

@@ -14,14 +14,18 @@ class ForegroundApps;
 class GlobalHotKey;
 class IdleInputEvents;
 class InputEventSource;
+class KWinForegroundApps;
 class MutterIdleMonitor;
+class ScreenSaverIdleTime;
 class WaylandConnection;
 class WaylandIdleNotifier;
 
 // The desktop services that depend on the kind of session, chosen once at start:
-// X11's own on X11; on Wayland the compositor's idle protocols or GNOME's idle monitor
-// for input ages, the wlroots toplevel list for the front application, and none for
-// the global hot key. What serves each is told by `sources`.
+// X11's own on X11; on Wayland the compositor's idle protocols, GNOME's idle monitor or
+// (on KDE) the screen saver's idle time for input ages, the wlroots toplevel list or
+// (on KDE) a KWin script for the front application, and the desktop portal's global
+// shortcuts, where offered, for the hot key.
+// What serves each is told by `sources`.
 class SessionPlatform {
 public:
     // `ownAppID` is this program's application id (its desktop file name).
@@ -48,6 +52,7 @@ private:
     IdleInputEvents* idleEvents_ = nullptr; // inputEvents_ when ages come from idle reports
     std::unique_ptr<WaylandIdleNotifier> idleNotifier_;
     std::unique_ptr<MutterIdleMonitor> mutterIdle_;
+    std::unique_ptr<ScreenSaverIdleTime> screenSaverIdle_;
     std::unique_ptr<ForegroundApps> foregroundApps_;
     std::unique_ptr<GlobalHotKey> hotKey_;
     ServiceSources sources_;

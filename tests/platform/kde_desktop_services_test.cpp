@@ -1,0 +1,174 @@
+#include "platform/fake/manual_clock.h"
+#include "platform/idle_input_events.h"
+#include "platform/linux/kwin_foreground_apps.h"
+#include "platform/linux/screensaver_idle_time.h"
+
+#include "platform/dbus_mock_bus.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QDBusPendingCall>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <sys/stat.h>
+
+namespace plomvex {
+namespace {
+
+using test::waitUntil;
+
+const QString kKWin = QStringLiteral("org.kde.KWin");
+const QString kScriptingPath = QStringLiteral("/Scripting");
+const QString kScripting = QStringLiteral("org.kde.kwin.Scripting");
+
+class KWinForegroundAppsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.ok());
+        ASSERT_TRUE(bus.startMock(kKWin, {QStringLiteral("-t"),
+                                          QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/kwin_scripting_mock.py")}));
+    }
+
+    // KWin's script reporting windows, as its callDBus sends them.
+    bool report(const QString& json) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(kKWin, kScriptingPath, kScripting, QStringLiteral("Report"));
+        call << bus.connection().baseService() << json;
+        return bus.connection().send(call);
+    }
+
+    test::MockBus bus;
+    test::TempDir dir;
+};
+
+TEST_F(KWinForegroundAppsTest, LoadsAPrivateScriptAndBelievesOnlyKWinsReports)
+{
+    KWinForegroundApps apps(bus.connection(), QStringLiteral("plomvex"), dir.file("runtime"), DesktopEntries(QStringList {}));
+    ASSERT_TRUE(apps.start());
+    EXPECT_TRUE(apps.available());
+
+    // The script KWin runs is ours alone and reports to this connection.
+    const QList<QVariantList> loads = bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("loadScript"));
+    ASSERT_EQ(loads.size(), 1);
+    EXPECT_EQ(loads.first(), (QVariantList {apps.scriptPath(), KWinForegroundApps::pluginName()}));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(apps.scriptPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    QFile script(apps.scriptPath());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\"%1\"").arg(bus.connection().baseService())));
+    EXPECT_TRUE(text.contains(QStringLiteral("windowActivated")));
+    EXPECT_EQ(bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("start")).size(), 1);
+
+    EXPECT_FALSE(apps.frontApplication());
+    ASSERT_TRUE(report(QStringLiteral(
+        R"({"active": {"resourceClass": "org.example.Editor", "pid": 4242},
+            "windows": [{"resourceClass": "org.example.Editor", "pid": 4242},
+                        {"resourceClass": "org.example.Editor", "pid": 4242},
+                        {"resourceClass": "plomvex", "pid": 17}, {"pid": 9}]})")));
+    ASSERT_TRUE(waitUntil([&] { return apps.frontApplication().has_value(); }));
+    const ApplicationInfo front = *apps.frontApplication();
+    EXPECT_EQ(front, (ApplicationInfo {"org.example.Editor", 4242, "org.example.Editor", true, false}));
+    const QList<ApplicationInfo> running = apps.runningApplications();
+    ASSERT_EQ(running.size(), 2) << "one entry per application; a window without a class is skipped";
+    EXPECT_TRUE(running[1].thisProcess);
+
+    // A call from another client of the bus, and a report that is not one, change nothing.
+    QDBusMessage forged = QDBusMessage::createMethodCall(bus.connection().baseService(),
+        QString::fromLatin1(KWinForegroundApps::kObjectPath), QStringLiteral("com.plomvex.KWinWindows"),
+        QStringLiteral("WindowsChanged"));
+    forged << QStringLiteral(R"({"active": {"resourceClass": "org.example.Forged", "pid": 1}, "windows": []})");
+    QDBusPendingCall forgedCall = bus.otherConnection().asyncCall(forged);
+    ASSERT_TRUE(waitUntil([&] { return forgedCall.isFinished(); }));
+    EXPECT_EQ(apps.frontApplication()->appID, QStringLiteral("org.example.Editor"));
+    ASSERT_TRUE(report(QStringLiteral("[not json")));
+    ASSERT_TRUE(report(QStringLiteral(R"({"active": {"resourceClass": "org.example.Last", "pid": 5}})")));
+    ASSERT_TRUE(waitUntil([&] { return apps.frontApplication()->appID == QLatin1String("org.example.Last"); }));
+    EXPECT_TRUE(apps.runningApplications().isEmpty());
+
+    // No active window (the desktop has the focus).
+    ASSERT_TRUE(report(QStringLiteral(R"({"active": null, "windows": []})")));
+    ASSERT_TRUE(waitUntil([&] { return !apps.frontApplication(); }));
+}
+
+TEST_F(KWinForegroundAppsTest, UnloadsAndRemovesItsScriptWhenDone)
+{
+    QString path;
+    {
+        KWinForegroundApps apps(bus.connection(), QString(), dir.file("runtime"), DesktopEntries(QStringList {}));
+        ASSERT_TRUE(apps.start());
+        path = apps.scriptPath();
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(waitUntil([&] {
+        return bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("unloadScript")).size() == 1;
+    }));
+    EXPECT_EQ(bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("unloadScript")).first(),
+              (QVariantList {KWinForegroundApps::pluginName()}));
+}
+
+TEST(KWinForegroundApps, NeedsKWinAndAFolderOfItsOwn)
+{
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    test::TempDir dir;
+    KWinForegroundApps withoutKWin(bus.connection(), QString(), dir.path(), DesktopEntries(QStringList {}));
+    EXPECT_FALSE(withoutKWin.start());
+    EXPECT_FALSE(withoutKWin.available());
+
+    ASSERT_TRUE(bus.startMock(kKWin, {QStringLiteral("-t"),
+                                      QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/kwin_scripting_mock.py")}));
+    // A folder others may write: someone could swap the script before KWin reads it.
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::WriteOther
+                                                      | QFileDevice::ExeOther | QFileDevice::ReadOther));
+    KWinForegroundApps sharedFolder(bus.connection(), QString(), dir.path(), DesktopEntries(QStringList {}));
+    EXPECT_FALSE(sharedFolder.start());
+    EXPECT_TRUE(bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("loadScript")).isEmpty());
+}
+
+TEST(KWinForegroundApps, TheScriptNamesOnlyABusName)
+{
+    EXPECT_FALSE(KWinForegroundApps::scriptText(QStringLiteral(":1.42")).isEmpty());
+    EXPECT_FALSE(KWinForegroundApps::scriptText(QStringLiteral("org.example.Name")).isEmpty());
+    for (const char* name : {"", ":1.42\"; evil(); \"", "a b", "name\n"})
+        EXPECT_TRUE(KWinForegroundApps::scriptText(QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+// The screen saver's idle time, asked on a timer.
+TEST(ScreenSaverIdleTime, PollsTheSessionIdleTimeAndForgetsTheAgeWhenItFails)
+{
+    const QString service = QStringLiteral("org.freedesktop.ScreenSaver");
+    const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    ManualClock clock(700000000, 50000);
+    IdleInputEvents input(clock);
+    ScreenSaverIdleTime idle(bus.connection(), input);
+    EXPECT_FALSE(idle.start()) << "no screen saver on the bus";
+
+    ASSERT_TRUE(bus.startMock(service, {service, path, service}));
+    const auto answer = [&](const QString& code) {
+        return bus.call(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"),
+                        {service, QStringLiteral("GetSessionIdleTime"), QString(), QStringLiteral("u"), code});
+    };
+    ASSERT_TRUE(answer(QStringLiteral("ret = dbus.UInt32(5000)")));
+    ASSERT_TRUE(idle.start());
+    EXPECT_DOUBLE_EQ(input.secondsSinceLastEvent(InputEventType::keyDown), 5);
+
+    ASSERT_TRUE(answer(QStringLiteral("ret = dbus.UInt32(300)")));
+    ASSERT_TRUE(waitUntil([&] { return input.secondsSinceLastEvent(InputEventType::keyDown) == 0; }));
+    ASSERT_TRUE(answer(QStringLiteral("raise dbus.exceptions.DBusException('gone', name='org.example.Error')")));
+    ASSERT_TRUE(waitUntil([&] { return std::isinf(input.secondsSinceLastEvent(InputEventType::keyDown)); }));
+    EXPECT_FALSE(input.available());
+}
+
+} // namespace
+} // namespace plomvex
