@@ -1,51 +1,7 @@
-#include "program_fixture.h"
-
-#include "link/phone_peer_runner.h"
-#include "platform/dbus_mock_bus.h"
-#include "platform/linux/secret_service_pairing_store.h"
-#include "platform/private_secret_service.h"
-
-#include <QElapsedTimer>
+#include "app/link_program_fixture.h"
 
 namespace plomvex {
 namespace {
-
-// The running program's phone link, reached on loopback by the independent phone (Python,
-// tests/link/phone_peer.py) with the pairing code the program finds in a Secret Service
-// of its own: GNOME Keyring on a private bus, its keyrings in the test's folder.
-class LinkProgramTest : public ProgramTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bus.ok());
-        QDir().mkpath(dir.file("runtime"));
-        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
-        // The code is stored as the program will find it (libsecret talks to this process's session bus).
-        previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-        for (int i = 0; i < code.size(); ++i)
-            code[i] = char(i * 37 + 11);
-        ASSERT_TRUE(SecretServicePairingStore().save(code));
-
-        sessionBus = bus.address();
-        onDefaultDataFile = true;
-        dataFile = dir.file("data/PLOMVEX/tracking.json");
-        QDir().mkpath(dir.file("data/PLOMVEX"));
-        extraEnvironment[QStringLiteral("HOME")] = dir.path();
-        extraEnvironment[QStringLiteral("PLOMVEX_LINK_PORT")] = QString::number(port);
-    }
-
-    void TearDown() override
-    {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
-    }
-
-    test::MockBus bus;
-    test::PrivateSecretService keyring;
-    QByteArray previousBus;
-    QByteArray code = QByteArray(32, '\0');
-    std::uint16_t port = test::freePort();
-};
 
 TEST_F(LinkProgramTest, APhoneWithThePairingCodeClocksInAndAStaleRevisionIsRefused)
 {
@@ -59,13 +15,7 @@ TEST_F(LinkProgramTest, APhoneWithThePairingCodeClocksInAndAStaleRevisionIsRefus
 
     std::unique_ptr<QProcess> program = start();
     ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
-    // The link comes up right after launch; the phone tries again until it listens.
-    QString answer;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
-    } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
+    const QString answer = clockInFromPhone();
     EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
     const std::optional<TrackingData> saved = readData();
     ASSERT_TRUE(saved && saved->active);

@@ -1,4 +1,4 @@
-#include "app/program_fixture.h"
+#include "app/link_program_fixture.h"
 #include "engine/absent_services.h"
 #include "engine/tracker.h"
 
@@ -11,6 +11,7 @@
 #include "platform/wayland/wayland_idle_notifier.h"
 #include "platform/wayland/wlr_foreground_apps.h"
 #include "support/fixtures.h"
+#include "support/native_messaging_reader.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -280,6 +281,61 @@ TEST_F(WaylandSwayProgram, RunsWithoutAnXServerAndPausesItsSessionOnSigterm)
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->active);
     EXPECT_EQ(after->completed.back().endReason, EndReason::quit);
+}
+
+// The phone link and the browser blocker of the program on a Wayland compositor with no X
+// server: a phone clocks in over the link, and the blocker's native-messaging host, started
+// as a browser starts it, hands the blocking preferences on while the session runs and
+// stops when the program ends.
+class WaylandSwayLinkProgram : public LinkProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "needs a Wayland compositor (tests/wayland/with-sway)";
+        onWayland = true;
+        LinkProgramTest::SetUp();
+    }
+};
+
+TEST_F(WaylandSwayLinkProgram, ThePhoneClocksInAndTheBrowserHostFollowsTheSession)
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    FocusBlockerPreferences blocker;
+    blocker.enabled = true;
+    blocker.customDomains = {QStringLiteral("news.example")};
+    data.focusBlocker = blocker;
+    const WorkItem deck = test::addItem(data, "Deck", WorkGroup::quarnel);
+    writeData(data);
+
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+    const QString answer = clockInFromPhone();
+    ASSERT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    const std::optional<TrackingData> saved = readData();
+    ASSERT_TRUE(saved && saved->active);
+    EXPECT_EQ(saved->active->itemID, deck.id);
+
+    QProcess host;
+    host.setProcessEnvironment(environment());
+    host.start(QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-focus-host"), {});
+    ASSERT_TRUE(host.waitForStarted(kProgramTimeoutMs));
+    test::NativeMessagingReader browser(host);
+    const std::optional<QByteArray> blocking = browser.nextBody(kProgramTimeoutMs);
+    ASSERT_TRUE(blocking);
+    EXPECT_TRUE(blocking->contains(R"("enabled":true)")) << blocking->toStdString();
+    EXPECT_TRUE(blocking->contains(R"("customDomains":["news.example"])")) << blocking->toStdString();
+
+    // The program ends: its lease goes, and the host tells the browser to stop blocking.
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(browser.nextBody(kProgramTimeoutMs), QByteArray("{}"));
+    host.closeWriteChannel();
+    EXPECT_TRUE(host.waitForFinished(kProgramTimeoutMs));
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "focushost/focus_host.h"
 #include "model/focus_blocker_preferences.h"
 
+#include "support/native_messaging_reader.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,8 +15,6 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace plomvex {
 namespace {
@@ -46,30 +44,8 @@ protected:
         }
     }
 
-    // The next whole frame (header and body), or nothing when none arrives in time.
-    std::optional<QByteArray> nextFrame(int timeoutMs = kFrameTimeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        for (;;) {
-            if (buffer_.size() >= 4) {
-                std::uint32_t length = 0;
-                std::memcpy(&length, buffer_.constData(), 4);
-                if (buffer_.size() >= qsizetype(4 + length)) {
-                    QByteArray frame = buffer_.left(4 + length);
-                    buffer_.remove(0, 4 + length);
-                    return frame;
-                }
-            }
-            if (deadline.hasExpired() || !host_.waitForReadyRead(int(deadline.remainingTime())))
-                return std::nullopt;
-            buffer_.append(host_.readAllStandardOutput());
-        }
-    }
-    std::optional<QByteArray> nextBody(int timeoutMs = kFrameTimeoutMs)
-    {
-        auto frame = nextFrame(timeoutMs);
-        return frame ? std::optional(frame->mid(4)) : std::nullopt;
-    }
+    std::optional<QByteArray> nextFrame(int timeoutMs = kFrameTimeoutMs) { return reader_.nextFrame(timeoutMs); }
+    std::optional<QByteArray> nextBody(int timeoutMs = kFrameTimeoutMs) { return reader_.nextBody(timeoutMs); }
 
     void writeRawLease(const QByteArray& json)
     {
@@ -90,7 +66,7 @@ protected:
     test::TempDir home_;
     QString leaseFolder_ = home_.file(QStringLiteral("data/PLOMVEX"));
     QProcess host_;
-    QByteArray buffer_;
+    test::NativeMessagingReader reader_ {host_};
 };
 
 const QByteArray kBlockingBody =
