@@ -2,6 +2,9 @@
 #include "platform/idle_input_events.h"
 #include "platform/linux/kwin_foreground_apps.h"
 #include "platform/linux/screensaver_idle_time.h"
+#include "platform/global_hot_key.h"
+#include "platform/input_event_source.h"
+#include "platform/linux/session_platform.h"
 
 #include "platform/dbus_mock_bus.h"
 #include "support/temp_dir.h"
@@ -168,6 +171,51 @@ TEST(ScreenSaverIdleTime, PollsTheSessionIdleTimeAndForgetsTheAgeWhenItFails)
     ASSERT_TRUE(answer(QStringLiteral("raise dbus.exceptions.DBusException('gone', name='org.example.Error')")));
     ASSERT_TRUE(waitUntil([&] { return std::isinf(input.secondsSinceLastEvent(InputEventType::keyDown)); }));
     EXPECT_FALSE(input.available());
+}
+
+// A Plasma session whose compositor offers no idle protocol and no wlroots window list:
+// the session platform turns to KWin's scripting, the screen saver's idle time and the
+// portal's global shortcuts, and says so.
+TEST(SessionPlatform, OnKdeUsesKWinTheScreenSaverAndThePortal)
+{
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY"); // no compositor: its protocols are not offered
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    ASSERT_TRUE(bus.startMock(kKWin, {QStringLiteral("-t"),
+                                      QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/kwin_scripting_mock.py")}));
+    const QString screenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+    const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+    ASSERT_TRUE(bus.startMock(screenSaver, {screenSaver, screenSaverPath, screenSaver}));
+    ASSERT_TRUE(bus.call(screenSaver, screenSaverPath, QStringLiteral("org.freedesktop.DBus.Mock"),
+                         QStringLiteral("AddMethod"),
+                         {screenSaver, QStringLiteral("GetSessionIdleTime"), QString(), QStringLiteral("u"),
+                          QStringLiteral("ret = dbus.UInt32(7000)")}));
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    ASSERT_TRUE(bus.startMock(portal, {QStringLiteral("-t"),
+        QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/global_shortcuts_portal_mock.py"), QStringLiteral("-p"),
+        QStringLiteral(R"({"client": "%1", "version": 1})").arg(bus.connection().baseService())}));
+
+    ManualClock clock(700000000, 50000);
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    test::TempDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    SessionPlatform session(DesktopSession::detect(environment), clock, bus.connection(), QStringLiteral("plomvex"));
+    if (!display.isEmpty())
+        qputenv("WAYLAND_DISPLAY", display);
+
+    const ServiceSources& sources = session.sources();
+    EXPECT_TRUE(sources.available(DesktopService::inputAges));
+    EXPECT_TRUE(sources.detail(DesktopService::inputAges).contains(QStringLiteral("screen saver")));
+    EXPECT_DOUBLE_EQ(session.inputEvents().secondsSinceLastEvent(InputEventType::keyDown), 7);
+    EXPECT_FALSE(sources.available(DesktopService::inputCounts));
+    EXPECT_TRUE(sources.available(DesktopService::frontApplication));
+    EXPECT_TRUE(sources.detail(DesktopService::frontApplication).contains(QStringLiteral("KWin")));
+    EXPECT_EQ(bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("loadScript")).size(), 1);
+    EXPECT_TRUE(sources.available(DesktopService::hotKey));
+    EXPECT_TRUE(session.hotKey().registerHotKey());
 }
 
 } // namespace
