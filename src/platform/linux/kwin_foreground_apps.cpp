@@ -1,6 +1,7 @@
 #include "platform/linux/kwin_foreground_apps.h"
 
 #include "platform/linux/dbus_sender.h"
+#include "platform/linux/owner_only_file.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,14 +112,8 @@ bool KWinForegroundApps::writeScript()
     const QString text = scriptText(bus_.baseService());
     if (text.isEmpty() || scriptFolder_.isEmpty())
         return false;
-    QDir().mkpath(scriptFolder_);
     scriptPath_ = QDir(scriptFolder_).filePath(pluginName() + QStringLiteral(".js"));
-    QSaveFile file(scriptPath_);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.toUtf8());
-    if (!file.commit() || !ownedPrivately(scriptPath_)) {
+    if (!writeOwnerOnlyAtomically(scriptPath_, text.toUtf8()) || !ownedPrivately(scriptPath_)) {
         QFile::remove(scriptPath_);
         scriptPath_.clear();
         return false;

@@ -1,6 +1,6 @@
 #include "platform/linux/portal_global_hot_key.h"
 
-#include "platform/linux/dbus_sender.h"
+#include "platform/linux/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -83,9 +83,7 @@ bool PortalGlobalHotKey::request(const QString& method, QVariantList arguments, 
     QVariantMap options = arguments[optionsIndex].toMap();
     options.insert(QStringLiteral("handle_token"), handle);
     arguments[optionsIndex] = options;
-    QString sender = bus_.baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    requestPath_ = kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + handle;
+    requestPath_ = portalRequestPath(bus_, handle);
     requestSlot_ = slot;
     bus_.connect(kPortal, requestPath_, kRequest, QStringLiteral("Response"), this, slot);
 

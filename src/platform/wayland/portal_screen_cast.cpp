@@ -2,6 +2,7 @@
 
 #include "platform/linux/dbus_sender.h"
 #include "platform/linux/owner_only_file.h"
+#include "platform/linux/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
@@ -181,13 +182,6 @@ QString PortalScreenCast::nextHandleToken()
         QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
-QString PortalScreenCast::requestPathFor(const QString& handleToken) const
-{
-    QString sender = bus_.baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + handleToken;
-}
-
 void PortalScreenCast::listenForResponse(const QString& path)
 {
     stopListening();
@@ -211,7 +205,7 @@ void PortalScreenCast::callRequest(Step step, const QString& method, const QVari
                                    const QString& handleToken)
 {
     // Listening starts before the call, so an answer sent at once is not missed.
-    listenForResponse(requestPathFor(handleToken));
+    listenForResponse(portalRequestPath(bus_, handleToken));
     step_ = step;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
     call.setArguments(arguments);

@@ -68,7 +68,6 @@ private:
     enum class Step { none, createSession, selectSources, start };
 
     QString nextHandleToken();
-    QString requestPathFor(const QString& handleToken) const;
     void listenForResponse(const QString& path);
     void stopListening();
     void callRequest(Step step, const QString& method, const QVariantList& arguments, const QString& handleToken);
