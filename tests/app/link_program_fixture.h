@@ -41,17 +41,34 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
     }
 
-    // The phone clocks in at the current revision: "ok" once done. The link comes up
-    // right after launch, so the phone tries again until it listens.
-    QString clockInFromPhone()
+    // A set-up record with check-ins off and one item, `deck`, for the phone to clock in to.
+    TrackingData linkData()
     {
+        TrackingData data;
+        data.onboarded = true;
+        data.presetsInstalled = true;
+        data.preferences = AccountabilityPreferences {};
+        data.preferences->checkIns = false;
+        deck = test::addItem(data, "Deck", WorkGroup::quarnel);
+        return data;
+    }
+
+    // Starts the program and has the phone clock in to `deck` at the current revision.
+    // The link comes up right after launch, so the phone tries again until it listens.
+    std::unique_ptr<QProcess> startAndClockInFromPhone()
+    {
+        std::unique_ptr<QProcess> program = start();
+        EXPECT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
         QString answer;
         QElapsedTimer waited;
         waited.start();
         do {
             answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
         } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
-        return answer;
+        EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+        const std::optional<TrackingData> saved = readData();
+        EXPECT_TRUE(saved && saved->active && saved->active->itemID == deck.id);
+        return program;
     }
 
     test::MockBus bus;
@@ -59,6 +76,7 @@ protected:
     QByteArray previousBus;
     QByteArray code = QByteArray(32, '\0');
     std::uint16_t port = test::freePort();
+    WorkItem deck;
 };
 
 } // namespace plomvex

@@ -300,25 +300,14 @@ protected:
 
 TEST_F(WaylandSwayLinkProgram, ThePhoneClocksInAndTheBrowserHostFollowsTheSession)
 {
-    TrackingData data;
-    data.onboarded = true;
-    data.presetsInstalled = true;
-    data.preferences = AccountabilityPreferences {};
-    data.preferences->checkIns = false;
+    TrackingData data = linkData();
     FocusBlockerPreferences blocker;
     blocker.enabled = true;
     blocker.customDomains = {QStringLiteral("news.example")};
     data.focusBlocker = blocker;
-    const WorkItem deck = test::addItem(data, "Deck", WorkGroup::quarnel);
     writeData(data);
-
-    std::unique_ptr<QProcess> program = start();
-    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
-    const QString answer = clockInFromPhone();
-    ASSERT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
-    const std::optional<TrackingData> saved = readData();
-    ASSERT_TRUE(saved && saved->active);
-    EXPECT_EQ(saved->active->itemID, deck.id);
+    std::unique_ptr<QProcess> program = startAndClockInFromPhone();
+    ASSERT_FALSE(HasFailure());
 
     QProcess host;
     host.setProcessEnvironment(environment());
