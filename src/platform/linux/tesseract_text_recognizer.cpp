@@ -17,17 +17,36 @@ namespace plomvex {
 
 namespace {
 
-// Each recognition runs on one worker thread; the engine's OpenMP teams would only
-// compete with the other workers, and on a busy machine their spinning threads made
-// one recognition several times slower. OMP_THREAD_LIMIT is read when the OpenMP
-// runtime loads, before any code of ours runs, and the engine asks for its team
-// sizes explicitly, so the only lever left is allowing no active parallel level on
-// this thread. Looked up at run time: an engine built without OpenMP has nothing to limit.
+// Each recognition runs on one worker thread, and the engine's OpenMP teams would
+// only compete with the other workers: on a busy machine their spinning threads
+// made one recognition several times slower. A team of one still costs a team's
+// setup and a futex wake-up for every parallel region, and the network opens one
+// region per time step, hundreds of thousands per frame. So on a thread that runs
+// the engine its regions run inline (see the OpenMP entry points below), as OpenMP
+// runs a region whose team is one thread; elsewhere they go to the runtime.
+thread_local bool engineRunsInline = false;
+
+// The sections region running inline on this thread: how many sections it has and
+// how many were handed out.
+struct InlineSections {
+    unsigned count = 0;
+    unsigned handedOut = 0;
+};
+thread_local InlineSections* inlineSections = nullptr;
+
+template <typename Function>
+Function runtimeEntry(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// Should the interposition not take (an engine built without OpenMP needs none),
+// allow no active parallel level on this thread either: no team of other threads.
 void keepEngineOnThisThread()
 {
+    engineRunsInline = true;
     using SetMaxActiveLevels = void (*)(int);
-    static const auto setMaxActiveLevels =
-        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    static const auto setMaxActiveLevels = runtimeEntry<SetMaxActiveLevels>("omp_set_max_active_levels");
     if (setMaxActiveLevels)
         setMaxActiveLevels(0);
 }
@@ -134,3 +153,56 @@ Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image,
 }
 
 } // namespace plomvex
+
+// The OpenMP entry points the engine calls (GCC's runtime interface), defined in the
+// program so they come before the runtime's own. On an engine thread a region runs
+// inline, as one thread: omp_get_num_threads() and omp_get_thread_num() give 1 and 0
+// outside a team, and a sections region hands out its sections in order. Every other
+// call goes to the runtime unchanged.
+extern "C" {
+
+void GOMP_parallel(void (*body)(void*), void* data, unsigned threads, unsigned flags)
+{
+    using Entry = void (*)(void (*)(void*), void*, unsigned, unsigned);
+    static const auto runtime = plomvex::runtimeEntry<Entry>("GOMP_parallel");
+    if (plomvex::engineRunsInline || !runtime) {
+        body(data);
+        return;
+    }
+    runtime(body, data, threads, flags);
+}
+
+void GOMP_parallel_sections(void (*body)(void*), void* data, unsigned threads, unsigned count, unsigned flags)
+{
+    using Entry = void (*)(void (*)(void*), void*, unsigned, unsigned, unsigned);
+    static const auto runtime = plomvex::runtimeEntry<Entry>("GOMP_parallel_sections");
+    if (plomvex::engineRunsInline || !runtime) {
+        plomvex::InlineSections sections{count, 0};
+        plomvex::InlineSections* const outer = std::exchange(plomvex::inlineSections, &sections);
+        body(data);
+        plomvex::inlineSections = outer;
+        return;
+    }
+    runtime(body, data, threads, count, flags);
+}
+
+unsigned GOMP_sections_next()
+{
+    if (plomvex::InlineSections* sections = plomvex::inlineSections)
+        return sections->handedOut < sections->count ? ++sections->handedOut : 0;
+    using Entry = unsigned (*)();
+    static const auto runtime = plomvex::runtimeEntry<Entry>("GOMP_sections_next");
+    return runtime ? runtime() : 0;
+}
+
+void GOMP_sections_end_nowait()
+{
+    if (plomvex::inlineSections)
+        return;
+    using Entry = void (*)();
+    static const auto runtime = plomvex::runtimeEntry<Entry>("GOMP_sections_end_nowait");
+    if (runtime)
+        runtime();
+}
+
+} // extern "C"
