@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,8 @@ constexpr int kPanelEdgeContrast = 12;
 constexpr int kBorderReach = 3;
 // Narrower strips between borders (frames, separators) hold no text worth reading.
 constexpr int kMinimumPanelWidth = 16;
+// Rows and columns of ground around each panel the engine reads.
+constexpr int kGroundMargin = 8;
 
 std::size_t rowsHash(const QImage& grey, int top, int height, int width)
 {
@@ -83,20 +86,34 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
     return panels;
 }
 
-// A panel as the engine reads best: dark text on a light ground. A panel whose pixels
-// are mostly dark (a terminal, a dark sidebar or title bar) is inverted.
+// A panel as the engine reads best: dark text on a light ground, inside a margin of
+// that ground. A panel whose pixels are mostly dark (a terminal, a dark sidebar or
+// title bar) is inverted. The engine scales each text line to a fixed height from the
+// line's box grown by a few pixels each way; a band cut close above and below its text
+// clips that box, so the line was enlarged further and cost its network more steps.
 QImage readablePanel(const QImage& strip, int left, int width)
 {
     QImage panel = strip.copy(left, 0, width, strip.height());
+    std::array<int, 256> levels{};
     quint64 sum = 0;
     for (int y = 0; y < panel.height(); ++y) {
         const uchar* row = panel.constScanLine(y);
-        for (int x = 0; x < panel.width(); ++x)
+        for (int x = 0; x < panel.width(); ++x) {
             sum += row[x];
+            ++levels[row[x]];
+        }
     }
-    if (sum < quint64(kDarkGround) * quint64(panel.width()) * quint64(panel.height()))
+    const bool dark = sum < quint64(kDarkGround) * quint64(panel.width()) * quint64(panel.height());
+    if (dark)
         panel.invertPixels();
-    return panel;
+    // The ground is the panel's commonest grey level.
+    const int ground = int(std::max_element(levels.begin(), levels.end()) - levels.begin());
+
+    QImage framed(panel.width() + 2 * kGroundMargin, panel.height() + 2 * kGroundMargin, QImage::Format_Grayscale8);
+    framed.fill(uint(dark ? 255 - ground : ground));
+    for (int y = 0; y < panel.height(); ++y)
+        std::copy_n(panel.constScanLine(y), panel.width(), framed.scanLine(y + kGroundMargin) + kGroundMargin);
+    return framed;
 }
 
 Outcome<QStringList> readPanels(const BandReader& readBand, const QImage& grey, const LineBand& band,
