@@ -1,3 +1,4 @@
+#include "app/vision_engines.h"
 #include "app/app_delegate.h"
 #include "app/app_glyph.h"
 #include "app/panel_factories.h"
@@ -46,9 +47,6 @@
 #include "platform/linux/x11_panel_windows.h"
 #include "platform/linux/journal_system_log.h"
 #include "platform/linux/recorded_privacy_settings.h"
-#include "platform/linux/opencv_camera.h"
-#include "platform/linux/opencv_frame_detectors.h"
-#include "platform/linux/tesseract_text_recognizer.h"
 #include "platform/linux/unavailable_task_title_model.h"
 #include "platform/linux/x11_screen_capture.h"
 #include "platform/linux/x11_window_picker.h"
@@ -154,7 +152,7 @@ int main(int argc, char** argv)
     environment.serviceSources = session.sources();
     environment.locationProvider = &location;
     X11ScreenCapture screenCapture;
-    TesseractTextRecognizer textRecognizer;
+    LazyTextRecognizer textRecognizer;
     X11WindowPicker windowPicker(qint32(QCoreApplication::applicationPid()));
     UnavailableTaskTitleModel taskTitleModel;
     JournalSystemLog screenLog(kScreenLogSubsystem, kScreenLogCategory);
@@ -170,8 +168,8 @@ int main(int argc, char** argv)
     // PLOMVEX_CAMERA_IMAGES names pictures (a printf-style pattern such as
     // /tmp/desk%02d.png) read in turn instead of the camera device, for trying the camera
     // checks on a machine without one.
-    OpenCvCamera camera(processEnvironment.value(QStringLiteral("PLOMVEX_CAMERA_IMAGES")));
-    OpenCvFrameDetectors frameDetectors;
+    LazyCamera camera(processEnvironment.value(QStringLiteral("PLOMVEX_CAMERA_IMAGES")));
+    LazyFrameDetectors frameDetectors;
     environment.camera = &camera;
     environment.frameDetectors = &frameDetectors;
     // Animations follow the desktop's own animation setting.

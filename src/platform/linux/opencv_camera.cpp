@@ -1,7 +1,8 @@
 #include "platform/linux/opencv_camera.h"
 
+#include "platform/linux/video_device.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -11,13 +12,10 @@
 #include <opencv2/videoio.hpp>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -146,31 +144,12 @@ OpenCvCamera::OpenCvCamera(QString imageSequence) : imageSequence_(std::move(ima
 
 QString OpenCvCamera::firstDevice()
 {
-    QDir dev(QStringLiteral("/dev"));
-    QStringList names = dev.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
-    int best = -1;
-    for (const QString& name : names) {
-        bool ok = false;
-        const int number = name.mid(5).toInt(&ok);
-        if (ok && (best < 0 || number < best))
-            best = number;
-    }
-    return best < 0 ? QString() : QStringLiteral("/dev/video%1").arg(best);
+    return firstVideoDevice();
 }
 
 Camera::Authorization OpenCvCamera::authorization()
 {
-    if (!imageSequence_.isEmpty())
-        return Authorization::authorized;
-    const QString device = firstDevice();
-    if (device.isEmpty())
-        return Authorization::authorized;
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return Authorization::authorized;
-    }
-    return errno == EACCES || errno == EPERM ? Authorization::denied : Authorization::authorized;
+    return videoDeviceAuthorization(imageSequence_);
 }
 
 void OpenCvCamera::requestAccess(std::function<void(bool granted)> done)
