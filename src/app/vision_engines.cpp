@@ -28,7 +28,9 @@ void* visionModule()
                                                       + QLatin1String(kVisionModuleName))}) {
             if (!QFileInfo::exists(path))
                 continue;
-            if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL))
+            // Deep binding: the recognition engine's libraries find the module's own OpenMP
+            // entry points before the runtime that the toolkit already brought in.
+            if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
                 return opened;
             qWarning("%s", dlerror());
         }

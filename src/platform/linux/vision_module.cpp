@@ -6,17 +6,17 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) plomvex::Camera* plomvexCreateCamera(const QString* imageSequence)
+plomvex::Camera* plomvexCreateCamera(const QString* imageSequence)
 {
     return new plomvex::OpenCvCamera(imageSequence ? *imageSequence : QString());
 }
 
-__attribute__((visibility("default"))) plomvex::FrameDetectors* plomvexCreateFrameDetectors()
+plomvex::FrameDetectors* plomvexCreateFrameDetectors()
 {
     return new plomvex::OpenCvFrameDetectors();
 }
 
-__attribute__((visibility("default"))) plomvex::TextRecognizer* plomvexCreateTextRecognizer()
+plomvex::TextRecognizer* plomvexCreateTextRecognizer()
 {
     return new plomvex::TesseractTextRecognizer();
 }
