@@ -48,7 +48,7 @@
 #include "platform/linux/journal_system_log.h"
 #include "platform/linux/recorded_privacy_settings.h"
 #include "platform/linux/unavailable_task_title_model.h"
-#include "platform/linux/x11_screen_capture.h"
+#include "platform/wayland/portal_screen_cast.h"
 #include "platform/linux/x11_window_picker.h"
 #include "reminders/reminders.h"
 
@@ -140,7 +140,8 @@ int main(int argc, char** argv)
     SystemClock clock;
     // X11's services or the Wayland compositor's, decided once from the session.
     SessionPlatform session(DesktopSession::detect(QProcessEnvironment::systemEnvironment()), clock,
-                            QDBusConnection::sessionBus(), QGuiApplication::desktopFileName());
+                            QDBusConnection::sessionBus(), QGuiApplication::desktopFileName(),
+                            PortalScreenCast::tokenFileFor(dataFile));
     GeoClueLocationProvider location(QDBusConnection::systemBus(), clock);
     LogindSystemEvents logind(QDBusConnection::systemBus(), LogindSystemEvents::currentSessionID());
     ScreenSaverSystemEvents screenSaver(QDBusConnection::sessionBus());
@@ -151,13 +152,12 @@ int main(int argc, char** argv)
     environment.inputEvents = &session.inputEvents();
     environment.serviceSources = session.sources();
     environment.locationProvider = &location;
-    X11ScreenCapture screenCapture;
     LazyTextRecognizer textRecognizer;
     X11WindowPicker windowPicker(qint32(QCoreApplication::applicationPid()));
     UnavailableTaskTitleModel taskTitleModel;
     JournalSystemLog screenLog(kScreenLogSubsystem, kScreenLogCategory);
     RecordedPrivacySettings privacySettings;
-    environment.screenCapture = &screenCapture;
+    environment.screenCapture = &session.screenCapture();
     environment.textRecognizer = &textRecognizer;
     environment.windowPicker = &windowPicker;
     environment.taskTitleModel = &taskTitleModel;

@@ -43,13 +43,17 @@ void Verification::requestScreenRecordingAccess()
         tracker->setScreenStatus(kScreenRecordingAvailable);
         return;
     }
-    // The X server grants capture to every client of the session; there is nobody to
-    // ask, so the request is a second look at whether the display can be read now.
-    const bool granted = tracker->screenFrames().screenCaptureAllowed();
-    refreshPermissions();
-    tracker->setScreenStatus(granted ? kScreenRecordingAvailable : kScreenRecordingRefused);
-    if (!granted)
-        openPrivacySettings(QStringLiteral("ScreenCapture"));
+    // Where the desktop grants capture (a portal's screen-sharing dialog) the user answers
+    // it now; the X server grants it to every client of the session, so there the request
+    // is a second look at whether the display can be read.
+    tracker->screenFrames().requestScreenCaptureAccess([this, alive = lifetime()](bool granted) {
+        if (!alive.lock() || !tracker)
+            return;
+        refreshPermissions();
+        tracker->setScreenStatus(granted ? kScreenRecordingAvailable : kScreenRecordingRefused);
+        if (!granted)
+            openPrivacySettings(QStringLiteral("ScreenCapture"));
+    });
 }
 
 } // namespace plomvex

@@ -22,6 +22,10 @@ public:
 
     // Whether screens can be captured now. Never asks the user.
     virtual bool screenCaptureAllowed() = 0;
+    // Asks for capture where the desktop grants it (the user may be asked); `done` tells,
+    // on the main thread, whether screens can be captured then. Where nobody grants
+    // anything this is a second look at screenCaptureAllowed.
+    virtual void requestAccess(std::function<void(bool allowed)> done) { done(screenCaptureAllowed()); }
     // On-screen windows (desktop windows excluded), displays and window owners.
     virtual Outcome<ShareableContent> shareableContent() = 0;
     // Window number -> position, front-most 0; empty when the list is unavailable.

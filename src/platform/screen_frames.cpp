@@ -80,6 +80,14 @@ ScreenFrames::~ScreenFrames()
 
 bool ScreenFrames::screenCaptureAllowed() { return capture_ && capture_->screenCaptureAllowed(); }
 
+void ScreenFrames::requestScreenCaptureAccess(std::function<void(bool allowed)> done)
+{
+    if (capture_)
+        capture_->requestAccess(std::move(done));
+    else
+        done(false);
+}
+
 Outcome<ShareableContent> ScreenFrames::shareableContent()
 {
     if (!capture_)

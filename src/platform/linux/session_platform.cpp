@@ -9,10 +9,14 @@
 #include "platform/linux/x11_foreground_apps.h"
 #include "platform/linux/x11_global_hot_key.h"
 #include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/x11_screen_capture.h"
+#include "platform/wayland/portal_screen_capture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_idle_notifier.h"
 #include "platform/wayland/wlr_foreground_apps.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QStandardPaths>
 
 namespace plomvex {
@@ -22,16 +26,30 @@ const QString kNoCounts = QStringLiteral(
     "Not on Wayland: the compositor tells when input last came, not how many clicks, scrolls or key presses");
 const QString kNoWaylandHotKey = QStringLiteral(
     "Wayland gives applications no global hot key here: open the status clock from the tray icon");
-const QString kNoWaylandCapture = QStringLiteral(
-    "Screen checks cannot read windows in a Wayland session: capture through the desktop portal is not supported");
+const QString kPortalCapture = QStringLiteral(
+    "Through the desktop portal’s screen sharing, once allowed: the whole shared screen is read");
+const QString kNoPortal = QStringLiteral("No desktop portal on the session bus: Wayland lets nothing else read the screen");
+
+// Whether the desktop portal runs or can be started on the bus.
+bool portalOffered(const QDBusConnection& bus)
+{
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon)
+        return false;
+    const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
+    if (daemon->isServiceRegistered(portal).value())
+        return true;
+    const QDBusReply<QStringList> activatable = daemon->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(portal);
+}
 } // namespace
 
 SessionPlatform::SessionPlatform(const DesktopSession& session, const Clock& clock, QDBusConnection sessionBus,
-                                 const QString& ownAppID)
+                                 const QString& ownAppID, const QString& screenShareTokenFile)
 {
     sources_.session = session.name;
     if (session.type == SessionType::wayland)
-        chooseWayland(session, clock, std::move(sessionBus), ownAppID);
+        chooseWayland(session, clock, std::move(sessionBus), ownAppID, screenShareTokenFile);
     else
         chooseX11(clock);
 }
@@ -52,6 +70,7 @@ void SessionPlatform::chooseX11(const Clock& clock)
     const bool appsSeen = apps->available();
     foregroundApps_ = std::move(apps);
     hotKey_ = std::make_unique<X11GlobalHotKey>();
+    screenCapture_ = std::make_unique<X11ScreenCapture>();
 
     const QString noDisplay = QStringLiteral("No X display: nothing can be seen");
     add(DesktopService::inputAges, inputSeen, inputSeen ? QStringLiteral("From the X server") : noDisplay);
@@ -63,7 +82,7 @@ void SessionPlatform::chooseX11(const Clock& clock)
 }
 
 void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& clock, QDBusConnection sessionBus,
-                                    const QString& ownAppID)
+                                    const QString& ownAppID, const QString& screenShareTokenFile)
 {
     wayland_ = std::make_unique<WaylandConnection>();
     auto idle = std::make_unique<IdleInputEvents>(clock);
@@ -127,7 +146,10 @@ void SessionPlatform::chooseWayland(const DesktopSession& session, const Clock& 
             desktop + QStringLiteral(" does not tell applications which window is in front"));
     }
 
-    add(DesktopService::screenCapture, false, kNoWaylandCapture);
+    // Screen checks: the monitor the user shares through the desktop portal.
+    const bool portal = portalOffered(sessionBus);
+    screenCapture_ = std::make_unique<PortalScreenCapture>(sessionBus, screenShareTokenFile, foregroundApps_.get());
+    add(DesktopService::screenCapture, portal, portal ? kPortalCapture : kNoPortal);
     // The hot key through the desktop portal where it offers global shortcuts.
     auto portalKey = std::make_unique<PortalGlobalHotKey>(sessionBus);
     if (portalKey->offered()) {
