@@ -5,6 +5,7 @@
 #include "platform/global_hot_key.h"
 #include "platform/input_event_source.h"
 #include "platform/linux/session_platform.h"
+#include "platform/screen_capture.h"
 
 #include "platform/dbus_mock_bus.h"
 #include "support/temp_dir.h"
@@ -202,7 +203,8 @@ TEST(SessionPlatform, OnKdeUsesKWinTheScreenSaverAndThePortal)
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
     test::TempDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    SessionPlatform session(DesktopSession::detect(environment), clock, bus.connection(), QStringLiteral("plomvex"));
+    SessionPlatform session(DesktopSession::detect(environment), clock, bus.connection(), QStringLiteral("plomvex"),
+                            runtime.path() + QStringLiteral("/screen-cast-restore-token"));
     if (!display.isEmpty())
         qputenv("WAYLAND_DISPLAY", display);
 
@@ -216,6 +218,10 @@ TEST(SessionPlatform, OnKdeUsesKWinTheScreenSaverAndThePortal)
     EXPECT_EQ(bus.methodCalls(kKWin, kScriptingPath, QStringLiteral("loadScript")).size(), 1);
     EXPECT_TRUE(sources.available(DesktopService::hotKey));
     EXPECT_TRUE(session.hotKey().registerHotKey());
+    // Screens through the portal's screen sharing, not yet allowed: nothing was granted before.
+    EXPECT_TRUE(sources.available(DesktopService::screenCapture));
+    EXPECT_TRUE(sources.detail(DesktopService::screenCapture).contains(QStringLiteral("screen sharing")));
+    EXPECT_FALSE(session.screenCapture().screenCaptureAllowed());
 }
 
 } // namespace
