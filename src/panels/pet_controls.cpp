@@ -314,8 +314,9 @@ void WorkTimerActions::clockOut()
 
 // --- ScaledRing ---
 
-ScaledRing::ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractButton* centre, QWidget* parent)
-    : QGraphicsView(parent), centre_(centre)
+ScaledRing::ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractButton* centre,
+                       std::function<bool()> reduceMotion, QWidget* parent)
+    : QGraphicsView(parent), centre_(centre), reduceMotion_(std::move(reduceMotion))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -333,6 +334,10 @@ ScaledRing::ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractB
     stage_->setAutoFillBackground(false);
     stage_->setStyleSheet(QStringLiteral("background: transparent;"));
     ring_ = new QuickClockRing(std::move(onSelect), stage_);
+    ring_->setOrbitsOnAppear(true);
+    // The scene keeps its widgets shown whatever the view does, so the ring follows the
+    // view's own showing by hand: that is when it comes on screen and flies in.
+    ring_->hide();
     stage_->setFixedSize(ring_->size());
     centre_->setParent(stage_);
     centre_->move(ring_->width() / 2 - centre_->sizeHint().width() / 2,
@@ -356,6 +361,19 @@ void ScaledRing::setChoices(const std::vector<WorkItem>& work, const std::vector
     ring_->setChoices(work, school, 1, activeID, heldIDs, allowsCurrent);
     centre_->raise();
     shown_ = std::move(shown);
+}
+
+void ScaledRing::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    ring_->setReduceMotion(reduceMotion_ && reduceMotion_());
+    ring_->show();
+}
+
+void ScaledRing::hideEvent(QHideEvent* event)
+{
+    QGraphicsView::hideEvent(event);
+    ring_->hide();
 }
 
 void ScaledRing::resizeEvent(QResizeEvent* event)
@@ -465,7 +483,8 @@ PetQuickSwitch::PetQuickSwitch(Tracker& tracker, Actions actions, QWidget* paren
         if (actions_.onOpenAll)
             actions_.onOpenAll();
     });
-    ring_ = new ScaledRing([this](const WorkItem& item) { choose(item); }, dial, this);
+    ring_ = new ScaledRing([this](const WorkItem& item) { choose(item); }, dial,
+                           [this] { return tracker_.reduceMotion(); }, this);
     timerActions_ = new WorkTimerActions(tracker_, [this] {
         if (actions_.dismiss)
             actions_.dismiss();

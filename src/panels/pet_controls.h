@@ -106,10 +106,12 @@ private:
 };
 
 // The quick ring laid out at its 542 x 230 design size around a centre button, shrunk or
-// grown as a whole to the space it is given.
+// grown as a whole to the space it is given. Its choices fly in each time it comes on
+// screen, unless `reduceMotion` (asked at each showing) says motion is off.
 class ScaledRing : public QGraphicsView {
 public:
-    ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractButton* centre, QWidget* parent = nullptr);
+    ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractButton* centre,
+               std::function<bool()> reduceMotion, QWidget* parent = nullptr);
     QuickClockRing* ring() const { return ring_; }
     QAbstractButton* centre() const { return centre_; }
     // Only when the ring's items changed: the ring makes its choices anew.
@@ -119,10 +121,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QuickClockRing* ring_;
     QAbstractButton* centre_;
+    std::function<bool()> reduceMotion_;
     QWidget* stage_;
     double scale_ = 1;
     struct Shown {

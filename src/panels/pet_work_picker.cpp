@@ -137,7 +137,8 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     dial_ = new RingDial(115, false);
     dial_->setAccessibleDescription(QStringLiteral("Browse all work items"));
     connect(dial_, &QAbstractButton::clicked, this, [this] { setShowingAllWork(true); });
-    ring_ = new ScaledRing([this](const WorkItem& item) { choose(item); }, dial_, ringArea_);
+    ring_ = new ScaledRing([this](const WorkItem& item) { choose(item); }, dial_,
+                           [this] { return tracker_.reduceMotion(); }, ringArea_);
     allWork_ = new WorkChoiceList(tracker_, false,
                                   {[this](const WorkItem& item) { choose(item); }, [this] { setShowingAllWork(false); },
                                    [this] {

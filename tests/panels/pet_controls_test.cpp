@@ -137,6 +137,29 @@ TEST_F(PetControlsTest, TheRingKeepsItsProportionsInAnySpace)
     EXPECT_DOUBLE_EQ(circle.ring()->scale(), 0.5);
 }
 
+TEST_F(PetControlsTest, BothRingsFlyInEachTimeTheyShowUnlessMotionIsReduced)
+{
+    PetQuickSwitch circle(*tracker, {});
+    PetWorkPicker picker(*tracker, {});
+    for (bool reduce : {false, true}) {
+        motion.setReduceMotion(reduce);
+        for (QWidget* host : {static_cast<QWidget*>(&circle), static_cast<QWidget*>(&picker)}) {
+            host->hide();
+            host->show();
+            const QuickClockRing* ring =
+                (host == &circle ? circle.ring() : picker.ring())->ring();
+            EXPECT_EQ(ring->revealing(), !reduce) << "reduce motion " << reduce;
+            EXPECT_EQ(ring->revealed(), reduce) << "with reduced motion the choices stand in place at once";
+        }
+    }
+
+    motion.setReduceMotion(false);
+    picker.setShowingAllWork(true);
+    EXPECT_FALSE(picker.ring()->ring()->revealing()) << "put away with the ring";
+    picker.setShowingAllWork(false);
+    EXPECT_TRUE(picker.ring()->ring()->revealing()) << "back from all work, the ring flies in again";
+}
+
 TEST_F(PetControlsTest, PickerChoosingFromAllWorkReturnsToTheTimeTab)
 {
     int closed = 0;
