@@ -6,6 +6,7 @@
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
+#include "pages/activity_page.h"
 #include "pages/verification_views.h"
 #include "panels/check_in_content.h"
 #include "panels/check_in_notice.h"
@@ -266,6 +267,10 @@ QWidget* FloatingClockView::buildSheet()
     menus->addWidget(quietMenu_);
     menus->addStretch(1);
     rows->addLayout(menus);
+    // The compact activity table follows the Tracker by itself, and waits while the
+    // sheet is folded away.
+    activity_ = new ActivityDetails(tracker_, false, body);
+    rows->addWidget(activity_);
     verification_ = new VerificationControls(tracker_, body);
     rows->addWidget(verification_);
 

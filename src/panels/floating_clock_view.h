@@ -18,6 +18,7 @@ class QStackedLayout;
 namespace plomvex {
 
 class ActionButton;
+class ActivityDetails;
 class CheckInNotice;
 class CompanionFace;
 class QuietWorkMenu;
@@ -69,6 +70,7 @@ public:
     CompanionPointerTarget* infoHandle() const { return info_; }
     RemindButton* remindButton() const { return remind_; }
     QWidget* sheet() const { return sheet_; }
+    ActivityDetails* activityDetails() const { return activity_; }
     QLabel* mainLine() const { return mainLine_; }
     QLabel* subtitle() const { return subtitle_; }
 
@@ -104,6 +106,7 @@ private:
     CheckInNotice* notice_ = nullptr;
     SwitchWorkMenu* switchMenu_ = nullptr;
     QuietWorkMenu* quietMenu_ = nullptr;
+    ActivityDetails* activity_ = nullptr;
     QWidget* verification_ = nullptr;
     ActionButton* break_ = nullptr;
     ActionButton* pause_ = nullptr;

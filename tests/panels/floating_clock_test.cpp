@@ -1,12 +1,15 @@
 #include "panels/floating_clock.h"
 
 #include "engine/tracker.h"
+#include "pages/activity_page.h"
 #include "panels/floating_clock_view.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace plomvex {
@@ -27,6 +30,15 @@ protected:
         owner->setDesktopLayout([this] { return layout; });
     }
     void TearDown() override { owner.reset(); }
+    // A new Tracker and owner on the same data file, as after a relaunch.
+    void relaunch()
+    {
+        owner.reset();
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+        owner = std::make_unique<FloatingClock>(*tracker, nullptr, &windows);
+        owner->setDesktopLayout([this] { return layout; });
+    }
 
     QRectF visible() const { return layout.screens[0].visibleFrame; }
     QRectF frameOf(const PanelWindow* window) const { return window->desktopFrame(layout.space); }
@@ -74,7 +86,9 @@ TEST_F(FloatingClockTest, TheTimerSitsInItsCornerAtTheSizeOfItsStyle)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.floatingPreferences = c.stored; }));
+        // The user default is read once, when the program starts.
         floatingTimerOnlyDefault = c.timerOnlyDefault;
+        relaunch();
         owner->refresh();
         ASSERT_TRUE(owner->clockPanel()->isVisible());
         const QRectF frame = frameOf(owner->clockPanel());
@@ -122,6 +136,28 @@ TEST_F(FloatingClockTest, ANewCheckInExpandsTheClockOnce)
     owner->refresh();
     EXPECT_FALSE(owner->presentation().expanded) << "the same check-in does not open it again";
     EXPECT_NEAR(frameOf(owner->clockPanel()).width(), 248, 1);
+}
+
+TEST_F(FloatingClockTest, TheExpandedSheetShowsTheCompactActivityTableAndKeepsItUpToDate)
+{
+    clockIn(report);
+    owner->refresh();
+    owner->setExpanded(true);
+    QApplication::processEvents(); // the table caught up when it came on screen
+    ActivityDetails* details = owner->clockView()->activityDetails();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisibleTo(owner->clockView()));
+    EXPECT_EQ(details->value(QStringLiteral("Recent-input time"))->text(), "0m");
+    EXPECT_FALSE(details->value(QStringLiteral("Key-down events"))->isVisibleTo(details)) << "the compact table";
+
+    seed([](TrackingData& d) {
+        Engagement engagement;
+        engagement.engaged = 600;
+        d.active->engagement = engagement;
+    });
+    QApplication::processEvents();
+    EXPECT_EQ(owner->clockView()->activityDetails(), details) << "updated in place";
+    EXPECT_EQ(details->value(QStringLiteral("Recent-input time"))->text(), "10m");
 }
 
 TEST_F(FloatingClockTest, ADragMovesTheClockAndStoresItsCentre)
