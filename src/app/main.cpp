@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     FreedesktopNotificationResponses notifications(QDBusConnection::sessionBus());
 
     TrackerEnvironment environment {clock, dataFile};
+    environment.floatingTimerOnlyDefault = readFloatingTimerOnlyDefault();
     environment.foregroundApps = &session.foregroundApps();
     environment.inputEvents = &session.inputEvents();
     environment.serviceSources = session.sources();

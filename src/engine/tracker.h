@@ -99,8 +99,8 @@ struct TrackerEnvironment {
     // Makes the phone link's bridge, a child of the Tracker; without it there is none.
     std::function<DesktopLink*(Tracker&)> makePhoneBridge = nullptr;
     // The user default "floatingClockTimerOnly": the compact timer while no floating
-    // settings are stored. Read on every call.
-    std::function<bool()> floatingTimerOnlyDefault = readFloatingTimerOnlyDefault;
+    // settings are stored. The program reads it once at launch.
+    bool floatingTimerOnlyDefault = false;
     // The desktop's motion setting; without it motion is on.
     MotionSetting* motionSetting = nullptr;
 };

@@ -13,9 +13,7 @@ bool readFloatingTimerOnlyDefault()
 
 FloatingPreferences Tracker::floatingPreferences() const
 {
-    const bool timerOnly =
-        !data_.floatingPreferences && environment_.floatingTimerOnlyDefault && environment_.floatingTimerOnlyDefault();
-    return effectiveFloatingPreferences(data_.floatingPreferences, timerOnly);
+    return effectiveFloatingPreferences(data_.floatingPreferences, environment_.floatingTimerOnlyDefault);
 }
 
 bool Tracker::reduceMotion() const

@@ -73,7 +73,8 @@ protected:
     FakeForegroundApps apps;
     FakeInputEventSource input;
     FakeLocationProvider location;
-    // The user default "floatingClockTimerOnly" and the desktop's motion setting.
+    // The user default "floatingClockTimerOnly" (read when the Tracker is made) and the
+    // desktop's motion setting.
     bool floatingTimerOnlyDefault = false;
     FakeMotionSetting motion;
     // Which desktop service serves each signal (none decided unless a test says).
@@ -97,7 +98,7 @@ protected:
             .inputEvents = &input,
             .locationProvider = &location,
             .serviceSources = serviceSources,
-            .floatingTimerOnlyDefault = [this] { return floatingTimerOnlyDefault; },
+            .floatingTimerOnlyDefault = floatingTimerOnlyDefault,
             .motionSetting = &motion,
         });
     }
