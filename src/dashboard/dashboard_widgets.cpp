@@ -9,6 +9,20 @@
 
 namespace plomvex {
 
+QColor withAlpha(QColor colour, double alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QFont pixelFont(double size, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, qRound(size)));
+    font.setWeight(weight);
+    return font;
+}
+
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
                       QWidget* parent)
 {

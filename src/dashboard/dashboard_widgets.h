@@ -1,12 +1,20 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 
 namespace plomvex {
+
+// `colour` at another opacity (0...1).
+QColor withAlpha(QColor colour, double alpha);
+
+// The system font at a size in points (one pixel each), rounded to whole pixels, and a
+// weight.
+QFont pixelFont(double size, QFont::Weight weight = QFont::Normal);
 
 // A label in the system font at a point size and weight; plain text only, so user
 // text is never read as markup.

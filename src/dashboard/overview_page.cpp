@@ -24,12 +24,6 @@ constexpr double kDisabledSymbolOpacity = 0.4;
 constexpr const char* kQuietWorkHelp =
     "Pause inactivity reminders for up to one hour while the session and screen checks continue.";
 
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 // The accent-tinted card behind the current work.
 class AccentCard : public QFrame {
 public:

@@ -26,14 +26,6 @@ constexpr int kSymbolSize = 18;
 constexpr int kNamePixels = 14;
 constexpr int kDetailPixels = 12;
 
-QFont pixelFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 } // namespace
 
 SessionLogDelegate::SessionLogDelegate(const SessionLogModel& model, QObject* parent)

@@ -73,14 +73,6 @@ const QColor kTileBase = rgbColor(0.071, 0.068, 0.063);
 const QColor kTileLine = rgbColor(0.25, 0.225, 0.2);
 const QColor kHighlight = rgbColor(1, 0.54, 0.34);
 
-QFont pixelFont(int size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* caption(QWidget* parent)
 {
     auto* label = new QLabel(parent);

@@ -33,14 +33,6 @@ constexpr int kTextBlockMaxWidth = 148;
 // Artwork is shown 29 px wide; a picture claiming more than this is not decoded at all.
 constexpr int kArtworkMaxSide = 4096;
 
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(int(size));
-    font.setWeight(weight);
-    return font;
-}
-
 const QColor kNoteGreen = QColor::fromRgbF(0.12f, 0.84f, 0.38f, 0.9f);
 
 } // namespace

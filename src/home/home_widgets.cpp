@@ -1,5 +1,6 @@
 #include "home/home_widgets.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/symbols.h"
@@ -27,21 +28,7 @@ namespace plomvex {
 
 namespace {
 
-QColor withAlpha(QColor colour, double alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
-
 // Sizes are design points, drawn one pixel each, as on every page.
-QFont systemFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, qRound(size)));
-    font.setWeight(weight);
-    return font;
-}
-
 void scaleFont(QFont& font, double factor)
 {
     font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * factor))));
@@ -186,11 +173,11 @@ QSize HomeGoalDisplay::sizeHint() const
     case HomeGoalStyle::bar: return {295, 40};
     case HomeGoalStyle::ring: return compact_ ? QSize(220, 46 + 2 * 4 + 34) : QSize(260, 78 + 2 * 7 + 44);
     case HomeGoalStyle::numbers: {
-        const QFontMetricsF big(systemFont(21, QFont::Medium));
-        const QFontMetricsF small(systemFont(11, QFont::DemiBold));
+        const QFontMetricsF big(pixelFont(21, QFont::Medium));
+        const QFontMetricsF small(pixelFont(11, QFont::DemiBold));
         const HomeLocale locale;
         const double left = big.horizontalAdvance(goalPercentText(progress_.credited, progress_.target, locale));
-        const double right = std::max(QFontMetricsF(systemFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title),
+        const double right = std::max(QFontMetricsF(pixelFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title),
             small.horizontalAdvance(durationText(progress_.credited) + QStringLiteral(" / ") + goalHoursText(progress_.target)));
         return {int(std::ceil(left + 10 + right)) + 2, 40};
     }
@@ -213,9 +200,9 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
 
     switch (style_) {
     case HomeGoalStyle::bar: {
-        p.setFont(systemFont(10, QFont::DemiBold));
+        p.setFont(pixelFont(10, QFont::DemiBold));
         shadowText(p, QRectF(0, 0, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
-        const QFont figures = systemFont(11, QFont::DemiBold);
+        const QFont figures = pixelFont(11, QFont::DemiBold);
         p.setFont(figures);
         const QFontMetricsF fm(figures);
         const QString right = credited + QStringLiteral(" / ") + target;
@@ -241,7 +228,7 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
         const double line = compact_ ? 4 : 6;
         const double diameter = compact_ ? 46 : 78;
         const double spacing = compact_ ? 4 : 7;
-        const QFont titleFont = systemFont(compact_ ? 11 : 13, QFont::DemiBold);
+        const QFont titleFont = pixelFont(compact_ ? 11 : 13, QFont::DemiBold);
         const double titleHeight = QFontMetricsF(titleFont).height();
         p.setFont(titleFont);
         const QString title = QFontMetricsF(titleFont).elidedText(progress_.title, Qt::ElideRight, w);
@@ -256,27 +243,27 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
             // From the top, clockwise.
             p.drawArc(circle, 90 * 16, -int(std::round(std::min(fraction, 1.0) * 360 * 16)));
         }
-        QFont percentFont = systemFont(compact_ ? 13 : 22, QFont::Bold);
+        QFont percentFont = pixelFont(compact_ ? 13 : 22, QFont::Bold);
         const double room = diameter - 2 * (line + 4);
         const double natural = QFontMetricsF(percentFont).horizontalAdvance(percent);
         if (natural > room)
             scaleFont(percentFont, std::max(0.67, room / natural));
         p.setFont(percentFont);
         shadowText(p, square, Qt::AlignCenter, percent, paper);
-        const QFont under = systemFont(compact_ ? 10 : 12, QFont::DemiBold);
+        const QFont under = pixelFont(compact_ ? 10 : 12, QFont::DemiBold);
         p.setFont(under);
         shadowText(p, QRectF(0, square.bottom() + spacing, w, QFontMetricsF(under).height()), Qt::AlignHCenter,
                    credited + QStringLiteral(" of ") + target, paper);
         break;
     }
     case HomeGoalStyle::numbers: {
-        const QFont big = systemFont(21, QFont::Medium);
+        const QFont big = pixelFont(21, QFont::Medium);
         p.setFont(big);
         const double left = QFontMetricsF(big).horizontalAdvance(percent);
         shadowText(p, QRectF(0, 0, left + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, percent, paper);
-        p.setFont(systemFont(10, QFont::DemiBold));
+        p.setFont(pixelFont(10, QFont::DemiBold));
         shadowText(p, QRectF(left + 10, 3, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
-        p.setFont(systemFont(11, QFont::DemiBold));
+        p.setFont(pixelFont(11, QFont::DemiBold));
         shadowText(p, QRectF(left + 10, 21, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    credited + QStringLiteral(" / ") + target, paper);
         break;
@@ -363,7 +350,7 @@ protected:
         p.setBrush(lit ? HomePalette::amber() : withAlpha(HomePalette::ink(), 0.94));
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         const QColor fg = lit ? HomePalette::ink() : HomePalette::paper();
-        QFont font = systemFont(12 * typeScale_, QFont::Medium);
+        QFont font = pixelFont(12 * typeScale_, QFont::Medium);
         const QRectF inner = QRectF(rect()).adjusted(10, 0, -10, 0);
         double markWidth = mark_.isEmpty() ? 0 : 14;
         const double room = inner.width() - markWidth;
@@ -517,7 +504,7 @@ void QuickClockRing::paintEvent(QPaintEvent*)
     const auto side = [&](const std::vector<WorkItem>& items, int s, const QString& header, const QString& symbol) {
         if (items.empty())
             return;
-        QFont font = systemFont(10 * typeScale_, QFont::DemiBold);
+        QFont font = pixelFont(10 * typeScale_, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
         p.setFont(font);
         const QPointF headerCentre = centre + QPointF(188 * s, -107);
@@ -586,7 +573,7 @@ protected:
         p.setBrush(isDown() ? HomePalette::amber().darker(108) : HomePalette::amber());
         p.drawEllipse(c, kDiscSize / 2, kDiscSize / 2);
         const double symbolSide = 17;
-        QFont font = systemFont(13 * typeScale, QFont::DemiBold);
+        QFont font = pixelFont(13 * typeScale, QFont::DemiBold);
         const QFontMetricsF fm(font);
         const double room = kDiscSize - 10;
         if (fm.horizontalAdvance(text()) > room)
@@ -645,7 +632,7 @@ ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidge
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(15);
     auto* heading = new QLabel(QStringLiteral("What are you working on?"), popover_);
-    heading->setFont(systemFont(20, QFont::DemiBold));
+    heading->setFont(pixelFont(20, QFont::DemiBold));
     heading->setAccessibleName(heading->text());
     column->addWidget(heading);
     picker_ = new QComboBox(popover_);

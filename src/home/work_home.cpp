@@ -10,6 +10,7 @@
 #include "home/home_widgets.h"
 #include "home/wallpaper_images.h"
 #include "panels/check_in_content.h"
+#include "panels/panel_widgets.h"
 #include "platform/linux/passwd_account_info.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -28,18 +29,10 @@ namespace plomvex {
 namespace {
 
 // Sizes are design points, drawn one pixel each, as on every page.
-QFont homeFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, qRound(size)));
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = HomePalette::paper())
 {
     auto* label = new QLabel(parent);
-    label->setFont(homeFont(pointSize, weight));
+    label->setFont(pixelFont(pointSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -103,24 +96,6 @@ protected:
 
 private:
     std::function<void()> action_;
-};
-
-// The focus capsule's glass: a dark rounded card with a faint white edge.
-class GlassCapsule : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const double radius = std::min(16.0, r.height() / 2);
-        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 1));
-        p.setBrush(QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.55f));
-        p.drawRoundedRect(r, radius, radius);
-    }
 };
 
 QImage scaledToFill(const QImage& image, QSize size)
@@ -246,7 +221,9 @@ void WorkHome::build()
     clockColumn->addSpacing(2);
     clockDate_ = homeLabel(clock_, 15, QFont::Medium, QColor::fromRgbF(1, 1, 1, 0.9f));
     clockColumn->addWidget(clockDate_, 0, Qt::AlignHCenter);
-    capsule_ = new GlassCapsule(clock_);
+    // The focus capsule's glass: a dark rounded card with a faint white edge.
+    capsule_ = new CapsuleFrame(QColor::fromRgbF(0.06f, 0.06f, 0.07f, 0.55f), QColor::fromRgbF(1, 1, 1, 0.18f), 16,
+                                clock_);
     auto* capsuleRow = new QHBoxLayout(capsule_);
     capsuleRow->setContentsMargins(13, 7, 13, 7);
     capsuleRow->setSpacing(9);
@@ -535,7 +512,7 @@ void WorkHome::render()
         if (button->text() != scheduledButtonText(*scheduledItem_))
             button->setText(scheduledButtonText(*scheduledItem_));
         button->setToolTip(QStringLiteral("Clock in for ") + scheduledItem_->name);
-        button->setFont(homeFont(rowSize, QFont::Medium));
+        button->setFont(pixelFont(rowSize, QFont::Medium));
     }
     const int available = int(wallpapers_.available().size());
     arrows_->setVisible(showsWallpaperArrows(appearance, available));
@@ -620,7 +597,7 @@ void WorkHome::tick()
     const HomeClockTime time = homeClockTime(wall.hour(), wall.minute(), wall.second(), locale);
     const double size = homeTimeSize(QSizeF(this->size()), clock.clockSize);
     if (time_->font().pixelSize() != qRound(size)) {
-        QFont font = homeFont(size, QFont::Light);
+        QFont font = pixelFont(size, QFont::Light);
         font.setLetterSpacing(QFont::AbsoluteSpacing, -0.043 * size);
         time_->setFont(font);
         setFontSize(mark_, 0.19 * size);

@@ -1,5 +1,6 @@
 #include "panels/desktop_clock.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/style_panel.h"
 #include "engine/tracker.h"
 #include "home/home_content.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int kFadeMs = 270;
 constexpr QSizeF kTimeBlock {232, 94};
-
-QFont pixelFont(double size, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::round(size))));
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "panels/companion_face.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_settings_view.h"
+#include "panels/panel_widgets.h"
 #include "panels/status_clock_content.h"
 #include "panels/work_menus.h"
 
@@ -26,34 +27,6 @@
 namespace plomvex {
 
 namespace {
-
-constexpr int kSpinIntervalMs = 80;
-
-// The 6 pt state dot of the timer styles.
-class StateDot : public QWidget {
-public:
-    explicit StateDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-    void setColour(const QColor& colour)
-    {
-        if (colour == colour_)
-            return;
-        colour_ = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour_);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor colour_ = Palette::muted();
-};
 
 QLabel* makeLine(QWidget* parent, const QColor& colour)
 {
@@ -92,57 +65,6 @@ private:
 };
 
 } // namespace
-
-// --- RemindButton ---
-
-RemindButton::RemindButton(QWidget* parent) : QAbstractButton(parent)
-{
-    setFixedSize(29, 29);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Remind me to work on this"));
-    setAccessibleName(QStringLiteral("Remind me to work on this"));
-    spin_.setInterval(kSpinIntervalMs);
-    connect(&spin_, &QTimer::timeout, this, [this] {
-        turn_ = (turn_ + 1) % 12;
-        update();
-    });
-}
-
-void RemindButton::setPreparing(bool preparing, bool reduceMotion)
-{
-    setEnabled(!preparing);
-    // The spinner turns only while it shows and motion is wanted.
-    if (preparing && !reduceMotion && isVisible())
-        spin_.start();
-    else
-        spin_.stop();
-    if (preparing == preparing_)
-        return;
-    preparing_ = preparing;
-    update();
-}
-
-void RemindButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!preparing_) {
-        paintSymbol(painter, QRectF(rect()).adjusted(6, 6, -6, -6), QStringLiteral("bell.badge"),
-                    underMouse() ? Palette::text() : Palette::muted(), 0.9);
-        return;
-    }
-    const QPointF centre = QRectF(rect()).center();
-    for (int i = 0; i < 12; ++i) {
-        QColor colour = Palette::text();
-        colour.setAlphaF(0.25 + 0.75 * double((i - turn_ + 12) % 12) / 11.0);
-        painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
-        painter.save();
-        painter.translate(centre);
-        painter.rotate(30.0 * i);
-        painter.drawLine(QPointF(0, -4), QPointF(0, -7));
-        painter.restore();
-    }
-}
 
 // --- FloatingClockView ---
 
@@ -186,7 +108,7 @@ QWidget* FloatingClockView::buildTimerLayout()
     auto* info = new QHBoxLayout(info_);
     info->setContentsMargins(0, 0, 0, 0);
     info->setSpacing(9);
-    dot_ = new StateDot(info_);
+    dot_ = new StateDot(6, Palette::muted(), info_);
     face_ = new CompanionFace(31, info_);
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
     info->addWidget(dot_, 0, Qt::AlignVCenter);
@@ -208,7 +130,7 @@ QWidget* FloatingClockView::buildTimerLayout()
     info->addLayout(lines, 1);
     row->addWidget(info_, 1);
 
-    remind_ = new RemindButton(rowBox_);
+    remind_ = new RemindBellButton(RemindBellButton::Look::plain, 29, rowBox_);
     remind_->setObjectName(QStringLiteral("floatingRemindButton"));
     connect(remind_, &QAbstractButton::clicked, this, [this] {
         if (!tracker_.preparingReminder() && actions_.remindMe)
@@ -383,10 +305,11 @@ void FloatingClockView::refreshTimer(const FloatingPreferences& preferences)
     if (companion)
         face_->setAttentive(row.attentive, tracker_.reduceMotion());
     const QColor accent = workAccent(this);
-    static_cast<StateDot*>(dot_)->setColour(row.marker == FloatingClockRow::Marker::attention ? QColor(255, 149, 0)
+    dot_->setColour(row.marker == FloatingClockRow::Marker::attention ? QColor(255, 149, 0)
                                             : row.marker == FloatingClockRow::Marker::accent  ? accent
                                                                                                : Palette::muted());
     remind_->setPreparing(state.preparingReminder, tracker_.reduceMotion());
+    remind_->setEnabled(!state.preparingReminder);
     const QString title = companionControlsTitle(expanded);
     info_->setTitle(title);
     info_->setValue(row.mainLine);

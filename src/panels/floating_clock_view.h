@@ -4,8 +4,6 @@
 #include "panels/floating_clock_content.h"
 #include "panels/panel_geometry.h"
 
-#include <QAbstractButton>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -22,26 +20,11 @@ class ActivityDetails;
 class CheckInNotice;
 class CompanionFace;
 class QuietWorkMenu;
+class RemindBellButton;
+class StateDot;
 class SwitchWorkMenu;
 class Tracker;
 struct CompanionPresentation;
-
-// "Remind me to work on this": a bell, or a turning spinner while a draft is being prepared.
-class RemindButton : public QAbstractButton {
-public:
-    explicit RemindButton(QWidget* parent = nullptr);
-    void setPreparing(bool preparing, bool reduceMotion);
-    bool preparing() const { return preparing_; }
-    QSize sizeHint() const override { return {29, 29}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool preparing_ = false;
-    int turn_ = 0;
-    QTimer spin_;
-};
 
 // The floating clock panel's content. In the timer styles: the row (marker, time and
 // subtitle, remind button, grip), and while expanded the control sheet under it. In the
@@ -68,7 +51,7 @@ public:
     bool showingCompanionSection() const;
     CompanionPointerTarget* grip() const { return grip_; }
     CompanionPointerTarget* infoHandle() const { return info_; }
-    RemindButton* remindButton() const { return remind_; }
+    RemindBellButton* remindButton() const { return remind_; }
     QWidget* sheet() const { return sheet_; }
     ActivityDetails* activityDetails() const { return activity_; }
     QLabel* mainLine() const { return mainLine_; }
@@ -96,11 +79,11 @@ private:
     std::array<QWidget*, 3> sections_ {};
     QWidget* rowBox_;
     CompanionPointerTarget* info_;
-    QWidget* dot_;
+    StateDot* dot_;
     CompanionFace* face_;
     QLabel* mainLine_;
     QLabel* subtitle_;
-    RemindButton* remind_;
+    RemindBellButton* remind_;
     CompanionPointerTarget* grip_;
     QWidget* sheet_;
     CheckInNotice* notice_ = nullptr;

@@ -1,5 +1,6 @@
 #include "panels/floating_settings_view.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
@@ -20,14 +21,6 @@
 namespace plomvex {
 
 namespace {
-
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
-}
 
 void setChecked(QCheckBox* box, bool checked)
 {

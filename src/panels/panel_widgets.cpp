@@ -15,20 +15,120 @@ constexpr int kSymbolGap = 5;
 constexpr int kMenuPaddingX = 10;
 constexpr int kMenuPaddingY = 6;
 constexpr double kDisabledOpacity = 0.45;
+constexpr int kSpinIntervalMs = 80;
 } // namespace
 
-QFont pixelFont(double size, QFont::Weight weight)
+StateDot::StateDot(int diameter, const QColor& colour, QWidget* parent) : QWidget(parent), colour_(colour)
 {
-    QFont font;
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    return font;
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QColor withAlpha(QColor colour, double alpha)
+void StateDot::setColour(const QColor& colour)
 {
-    colour.setAlphaF(float(alpha));
-    return colour;
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    update();
+}
+
+void StateDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour_);
+    painter.drawEllipse(QRectF(rect()));
+}
+
+CapsuleFrame::CapsuleFrame(const QColor& fill, const QColor& edge, double maxRadius, QWidget* parent)
+    : QWidget(parent), fill_(fill), edge_(edge), maxRadius_(maxRadius)
+{
+}
+
+void CapsuleFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool edged = edge_.alpha() > 0;
+    const QRectF r = edged ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
+    const double radius = std::min(maxRadius_, r.height() / 2);
+    painter.setPen(edged ? QPen(edge_, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(r, radius, radius);
+}
+
+RemindBellButton::RemindBellButton(Look look, int size, QWidget* parent) : QAbstractButton(parent), look_(look)
+{
+    setFixedSize(size, size);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setToolTip(QStringLiteral("Remind me to work on this"));
+    setAccessibleName(QStringLiteral("Remind me to work on this"));
+    spin_.setInterval(kSpinIntervalMs);
+    connect(&spin_, &QTimer::timeout, this, [this] {
+        turn_ = (turn_ + 1) % 12;
+        update();
+    });
+}
+
+void RemindBellButton::setPreparing(bool preparing, bool reduceMotion)
+{
+    reduceMotion_ = reduceMotion;
+    const bool changed = preparing != preparing_;
+    preparing_ = preparing;
+    syncSpin();
+    if (changed)
+        update();
+}
+
+void RemindBellButton::syncSpin()
+{
+    if (preparing_ && !reduceMotion_ && isVisible())
+        spin_.start();
+    else
+        spin_.stop();
+}
+
+void RemindBellButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    syncSpin();
+}
+
+void RemindBellButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    syncSpin();
+}
+
+void RemindBellButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const bool glass = look_ == Look::glass;
+    if (glass)
+        paintPopupGlass(painter, bounds, bounds.width() / 2 + 0.5, 0.9, false);
+    if (!preparing_) {
+        const QColor bell = glass ? QColor(Qt::white) : (underMouse() ? Palette::text() : Palette::muted());
+        paintSymbol(painter, bounds.adjusted(6, 6, -6, -6), QStringLiteral("bell.badge"), bell, glass ? 0.95 : 0.9);
+        return;
+    }
+    // A small turning spinner, as a mini progress indicator.
+    const QColor tick = glass ? QColor(Qt::white) : Palette::text();
+    const double inner = bounds.width() * 0.14;
+    const double outer = bounds.width() * 0.25;
+    for (int i = 0; i < 12; ++i) {
+        painter.save();
+        painter.translate(bounds.center());
+        painter.rotate(30.0 * i);
+        painter.setPen(QPen(withAlpha(tick, 0.25 + 0.75 * double((i - turn_ + 12) % 12) / 11.0), 1.5, Qt::SolidLine,
+                            Qt::RoundCap));
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -outer));
+        painter.restore();
+    }
 }
 
 TextButton::TextButton(const QString& symbol, const QString& text, const QColor& colour, double pointSize,

@@ -1,15 +1,72 @@
 #pragma once
 
+#include "dashboard/dashboard_widgets.h"
+
 #include <QColor>
 #include <QFont>
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace plomvex {
 
-// The system font at a pixel size and weight (sizes are in points, one pixel each).
-QFont pixelFont(double size, QFont::Weight weight);
-QColor withAlpha(QColor colour, double alpha);
+// A filled circle the size of the widget, in one colour: the state dots of the panels.
+class StateDot : public QWidget {
+public:
+    StateDot(int diameter, const QColor& colour, QWidget* parent = nullptr);
+    void setColour(const QColor& colour);
+    const QColor& colour() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor colour_;
+};
+
+// A rounded backdrop filling the widget (a capsule up to `maxRadius`), with an optional
+// hairline edge; the widgets laid out on it sit in front.
+class CapsuleFrame : public QWidget {
+public:
+    CapsuleFrame(const QColor& fill, const QColor& edge, double maxRadius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
+    QColor edge_; // none when fully transparent
+    double maxRadius_;
+};
+
+// "Remind me to work on this": the bell, or a turning spinner while a draft is being
+// prepared. `plain` draws the bell muted (the text colour under the pointer) on nothing;
+// `glass` draws it white on a round glass.
+class RemindBellButton : public QAbstractButton {
+public:
+    enum class Look { plain, glass };
+    RemindBellButton(Look look, int size, QWidget* parent = nullptr);
+    // The spinner turns only while it shows and motion is wanted.
+    void setPreparing(bool preparing, bool reduceMotion);
+    bool preparing() const { return preparing_; }
+    bool spinning() const { return spin_.isActive(); }
+    QSize sizeHint() const override { return size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void syncSpin();
+
+    Look look_;
+    bool preparing_ = false;
+    bool reduceMotion_ = false;
+    int turn_ = 0;
+    QTimer spin_;
+};
 
 // A borderless text button (optionally with a leading symbol) in one colour.
 class TextButton : public QPushButton {

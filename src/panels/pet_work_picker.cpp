@@ -11,6 +11,7 @@
 #include "pages/verification_views.h"
 #include "panels/check_in_content.h"
 #include "panels/check_in_notice.h"
+#include "panels/panel_widgets.h"
 #include "panels/pet_controls.h"
 #include "panels/status_clock_content.h"
 #include "panels/work_choice_list.h"
@@ -36,22 +37,6 @@ void clearLayout(QLayout* layout)
         delete item;
     }
 }
-
-class Dot : public QWidget {
-public:
-    using QWidget::QWidget;
-    QColor colour;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(QRectF(rect()));
-    }
-};
 
 class CloseButton : public QAbstractButton {
 public:
@@ -83,23 +68,8 @@ protected:
     }
 };
 
-// The tab switch's dark capsule.
-class TabStrip : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, int(0.23 * 255)));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    }
-};
-
 constexpr int kPadding = 14;
+constexpr double kCapsule = 1e6; // rounded to half the height
 
 } // namespace
 
@@ -115,9 +85,7 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     // Header.
     auto* header = new QHBoxLayout();
     header->setSpacing(7);
-    auto* dot = new Dot(this);
-    dot->setFixedSize(5, 5);
-    dot_ = dot;
+    dot_ = new StateDot(5, Palette::muted(), this);
     title_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), this);
     title_->setAccessibleDescription(QStringLiteral("header"));
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -153,7 +121,7 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     column->addWidget(ringArea_);
 
     // Tabs.
-    auto* strip = new TabStrip(this);
+    auto* strip = new CapsuleFrame(withAlpha(Qt::black, 0.23), Qt::transparent, kCapsule, this);
     auto* tabRow = new QHBoxLayout(strip);
     tabRow->setContentsMargins(3, 3, 3, 3);
     tabRow->setSpacing(2);
@@ -359,8 +327,7 @@ void PetWorkPicker::refresh()
     const std::optional<WorkItem> paused = tracker_.pausedItem();
     const PetPickerHeader header = petPickerHeader(active, paused);
     setTextIfChanged(title_, header.title);
-    static_cast<Dot*>(dot_)->colour = header.active ? workAccent(this) : Palette::muted();
-    dot_->update();
+    dot_->setColour(header.active ? workAccent(this) : Palette::muted());
 
     const PetPickerDial dial = petPickerDial(active.has_value());
     dial_->setLabel(dial.symbol, dial.title, QStringLiteral("All work"));

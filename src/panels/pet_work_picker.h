@@ -19,6 +19,7 @@ class PetButton;
 class QuietWorkMenu;
 class RingDial;
 class ScaledRing;
+class StateDot;
 class Tracker;
 class WorkChoiceList;
 
@@ -69,7 +70,7 @@ private:
     bool showingAllWork_ = false;
     PetPickerTime time_;
 
-    QWidget* dot_;
+    StateDot* dot_;
     QLabel* title_;
     QWidget* ringArea_;
     QStackedLayout* ringStack_;
