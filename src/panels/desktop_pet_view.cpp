@@ -26,64 +26,13 @@ constexpr qint64 kFrameIntervalMs = 50;
 
 } // namespace
 
-PetRemindButton::PetRemindButton(QWidget* parent) : QAbstractButton(parent)
-{
-    setFixedSize(kRemindSize, kRemindSize);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Remind me to work on this"));
-    setToolTip(QStringLiteral("Remind me to work on this"));
-    spin_.setInterval(80);
-    connect(&spin_, &QTimer::timeout, this, [this] {
-        turn_ = (turn_ + 1) % 12;
-        update();
-    });
-}
-
-void PetRemindButton::setPreparing(bool preparing)
-{
-    if (preparing == preparing_)
-        return;
-    preparing_ = preparing;
-    if (preparing_ && isVisible())
-        spin_.start();
-    else
-        spin_.stop();
-    update();
-}
-
-void PetRemindButton::paintEvent(QPaintEvent*)
-{
-    if (preparing_ && !spin_.isActive())
-        spin_.start();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintPopupGlass(p, QRectF(rect()), 13, 0.9, false);
-    if (!preparing_) {
-        paintSymbol(p, QRectF(rect()).adjusted(6, 6, -6, -6), QStringLiteral("bell.badge"), Qt::white, 0.95);
-        return;
-    }
-    // A small turning spinner, as a mini progress indicator.
-    const QPointF centre = QRectF(rect()).center();
-    for (int i = 0; i < 12; ++i) {
-        QColor tick = Qt::white;
-        tick.setAlphaF(float(0.2 + 0.8 * ((i - turn_ + 12) % 12) / 11.0));
-        p.save();
-        p.translate(centre);
-        p.rotate(30 * i);
-        p.setPen(QPen(tick, 1.4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(0, -3.5), QPointF(0, -6.5));
-        p.restore();
-    }
-}
-
 DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent)
     : QWidget(parent), tracker_(tracker)
 {
     setObjectName(QStringLiteral("desktopPetView"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
-    remind_ = new PetRemindButton(this);
+    remind_ = new RemindBellButton(RemindBellButton::Look::glass, kRemindSize, this);
     remind_->hide();
     connect(remind_, &QAbstractButton::clicked, this, [remindMe = std::move(remindMe)] {
         if (remindMe)
@@ -150,6 +99,7 @@ void DesktopPetView::setReduceMotion(bool reduce)
     if (reduce == reduceMotion_)
         return;
     reduceMotion_ = reduce;
+    remind_->setPreparing(remind_->preparing(), reduceMotion_);
     if (reduceMotion_)
         showPose({});
 }
@@ -163,7 +113,7 @@ void DesktopPetView::refresh()
     setAccessibleDescription(capsule_.accessibleText);
     design_ = effectiveFloatingPreferences(data.floatingPreferences, false).effectivePetDesign();
     attentive_ = tracker_.preparingReminder() || data.checkIn.has_value();
-    remind_->setPreparing(tracker_.preparingReminder());
+    remind_->setPreparing(tracker_.preparingReminder(), reduceMotion_);
     remind_->setVisible(hovering_ || tracker_.preparingReminder());
     if (layoutChanged)
         layoutChildren();

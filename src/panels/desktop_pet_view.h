@@ -3,9 +3,7 @@
 #include "panels/pet_content.h"
 #include "panels/pet_figure.h"
 
-#include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -14,23 +12,8 @@ class QImage;
 
 namespace plomvex {
 
+class RemindBellButton;
 class Tracker;
-
-// The pet's bell: "Remind me to work on this", turning while a draft is being prepared.
-class PetRemindButton : public QAbstractButton {
-public:
-    explicit PetRemindButton(QWidget* parent = nullptr);
-    void setPreparing(bool preparing);
-    bool preparing() const { return preparing_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool preparing_ = false;
-    int turn_ = 0;
-    QTimer spin_;
-};
 
 // What the pet panel shows: the merged work time above the pet when asked for, the
 // figure of the chosen design, and the bell while the pointer is over the pet. The
@@ -56,7 +39,7 @@ public:
     void refresh();
 
     bool hovering() const { return hovering_; }
-    PetRemindButton* remindButton() const { return remind_; }
+    RemindBellButton* remindButton() const { return remind_; }
     const PetCapsuleContent& capsule() const { return capsule_; }
     PetDesign design() const { return design_; }
     // The figure's area inside the view (under the capsule when it shows).
@@ -86,7 +69,7 @@ private:
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
     QElapsedTimer lastFrame_;
-    PetRemindButton* remind_;
+    RemindBellButton* remind_;
     std::function<void()> onEnter_;
 };
 
