@@ -188,7 +188,9 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
     PetQuickSwitch circle(*tracker, {});
     circle.resize(quick->size());
     circle.show();
-    QApplication::processEvents();
+    // The choices fly in: their places are read once they have landed (so have the
+    // program's, shown earlier).
+    ASSERT_TRUE(waitUntil([&] { return circle.ring()->ring()->revealed(); }, kProgramTimeoutMs));
     QAbstractButton* choice = nullptr;
     for (QAbstractButton* button : circle.ring()->ring()->choices()) {
         if (button->text() == QStringLiteral("Report"))
