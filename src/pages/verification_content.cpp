@@ -81,6 +81,20 @@ QString checkTimeText(Date date, const Calendar& calendar)
     return calendar.locale().toString(calendar.localTime(date), format.trimmed());
 }
 
+QString screenAccessNoteText(const ServiceSources& sources)
+{
+    if (!sources.session.startsWith(QLatin1String("Wayland")))
+        return QStringLiteral("This desktop has no Screen Recording setting: PLOMVEX reads the screen through the X "
+                              "server of your session. Sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
+    if (sources.available(DesktopService::screenCapture))
+        return QStringLiteral("This desktop has no Screen Recording setting: PLOMVEX reads the screen through the "
+                              "desktop portal\u2019s screen sharing. Press Set up Screen Recording permission and "
+                              "share your screen; the choice is kept for later launches.");
+    return QStringLiteral("This desktop has no Screen Recording setting, and no desktop portal offers screen "
+                          "sharing here. Install xdg-desktop-portal with your desktop\u2019s portal backend, or "
+                          "sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
+}
+
 QString scopeLabel(AutomaticScreenScope scope)
 {
     switch (scope) {

@@ -4,6 +4,7 @@
 #include "checks/verification.h"
 #include "model/accountability_preferences.h"
 #include "model/calendar.h"
+#include "platform/service_sources.h"
 
 #include <QString>
 
@@ -85,6 +86,10 @@ struct AccountabilitySettingsContent {
     bool verificationControls = false;
 };
 AccountabilitySettingsContent accountabilitySettingsContent(const VerificationState& state);
+
+// What to do instead of opening a Screen Recording settings pane, which Linux desktops do not
+// have: it depends on how this session lets the program read the screen.
+QString screenAccessNoteText(const ServiceSources& sources);
 
 // The result of the latest screen check and the screen status texts.
 struct ScreenReadingStatusContent {

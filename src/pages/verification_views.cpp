@@ -25,10 +25,7 @@ constexpr int kPickerRowSpacing = 18;
 constexpr int kCaptionSize = 12;
 constexpr int kSymbolSize = 14;
 
-// Where the system would open a privacy pane, the desktop has none: these say what to do instead.
-constexpr const char* kScreenAccessNote =
-    "This desktop has no Screen Recording setting: PLOMVEX reads the screen through the X server of your "
-    "session. Sign in to an X11 (Xorg) session, then reopen PLOMVEX.";
+// Where the system would open a privacy pane, the desktop has none: this says what to do instead.
 constexpr const char* kCameraAccessNote =
     "This desktop has no Camera privacy setting: PLOMVEX may use the camera when it can open the device. "
     "Add yourself to the video group (sudo usermod -aG video $USER), sign out and in again, then press "
@@ -411,7 +408,7 @@ AccountabilitySettings::AccountabilitySettings(Tracker& tracker, QWidget* parent
                                                         "All-display mode also saves display snapshots when "
                                                         "thumbnail storage is on."),
                                          screenPermission_));
-    screenAccessNote_ = wrappedCaption(QString::fromUtf8(kScreenAccessNote), screenPermission_);
+    screenAccessNote_ = wrappedCaption(screenAccessNoteText(tracker_.serviceSources()), screenPermission_);
     permission->addWidget(screenAccessNote_);
     layout->addWidget(screenPermission_);
 

@@ -150,6 +150,28 @@ VerificationState screenCheckState(ScreenVerdict verdict)
     return state;
 }
 
+TEST(AccountabilitySettingsContent, TheScreenAccessNoteFollowsHowTheSessionLetsTheScreenBeRead)
+{
+    const auto sources = [](const char* session, bool portal) {
+        ServiceSources s;
+        s.session = QString::fromLatin1(session);
+        s.services.append(ServiceSource {DesktopService::screenCapture, portal, QString()});
+        return s;
+    };
+    const struct {
+        ServiceSources sources;
+        const char* says;
+    } cases[] = {
+        {sources("X11", true), "through the X server"},
+        {ServiceSources {}, "through the X server"},
+        {sources("Wayland (GNOME)", true), "desktop portal\u2019s screen sharing. Press Set up Screen Recording"},
+        {sources("Wayland", false), "no desktop portal offers screen sharing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(screenAccessNoteText(c.sources).contains(QString::fromUtf8(c.says)))
+            << c.sources.session.toStdString() << ": " << screenAccessNoteText(c.sources).toStdString();
+}
+
 TEST(ScreenReadingStatusContent, TheLatestCheckItsHintAndTheStatusTexts)
 {
     const Calendar utc(QTimeZone::utc(), QLocale::c());
