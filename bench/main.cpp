@@ -106,6 +106,30 @@ int dataFileMode(const QStringList& args)
         return bench::fail(lastSave.error());
     if (loadTrackingData(path).value() != running || texts.encodedLastTime() != 0)
         return bench::fail(QStringLiteral("the periodic save did not write the record from the kept texts"));
+    // The first save after a launch: a loaded history has no kept texts, unless the program
+    // has made them a slice at a time since the load.
+    const TrackingData loaded = loadTrackingData(path).value();
+    const double firstEncodeMs = bench::medianMilliseconds(kRuns, [&] {
+        SessionTextCache none;
+        (void)encodeTrackingData(loaded, none);
+    });
+    std::vector<double> slices;
+    std::vector<double> preparedEncodes;
+    for (int run = 0; run < kRuns; ++run) {
+        SessionTextCache prepared;
+        for (bool more = true; more;) {
+            const auto start = std::chrono::steady_clock::now();
+            more = prepareSessionTexts(loaded.completed, prepared, kSessionTextsPerSlice);
+            slices.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome<EncodedPieces> pieces = encodeTrackingData(loaded, prepared);
+        preparedEncodes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (!pieces || prepared.encodedLastTime() != 0)
+            return bench::fail(QStringLiteral("the prepared texts did not make the first save"));
+    }
+    std::sort(preparedEncodes.begin(), preparedEncodes.end());
+
     if (Status saved = saveTrackingData(history, path); !saved) // what --keep leaves is the history
         return bench::fail(saved.error());
 
@@ -120,6 +144,10 @@ int dataFileMode(const QStringList& args)
                 static_cast<long long>(QFileInfo(path).size()), history.completed.size());
     std::printf("encode_ms=%.1f decode_ms=%.1f\n", encodeMs, decodeMs);
     std::printf("periodic_encode_ms=%.1f periodic_save_ms=%.1f (history texts kept)\n", keptEncodeMs, keptSaveMs);
+    std::printf("first_save_encode_ms=%.1f (no kept texts) prepared_first_encode_ms=%.1f "
+                "(after %zu slices of %zu sessions, longest slice_ms=%.2f)\n",
+                firstEncodeMs, preparedEncodes[preparedEncodes.size() / 2], slices.size() / std::size_t(kRuns),
+                kSessionTextsPerSlice, *std::max_element(slices.begin(), slices.end()));
     std::printf("report_week_ms=%.3f report_month_ms=%.3f home_metrics_ms=%.3f home_goal_ms=%.3f\n", weekMs,
                 monthMs, metricsMs, goalMs);
     return 0;

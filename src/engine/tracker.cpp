@@ -4,8 +4,11 @@
 
 #include "engine/data_file.h"
 #include "engine/evidence.h"
+#include "model/json_coding.h"
+#include "model/work_evidence.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cmath>
 
@@ -38,6 +41,8 @@ void Tracker::construct()
             changed = true;
     }
     publishData(std::move(working));
+    // Without kept texts the first save would encode the whole history at once.
+    QTimer::singleShot(0, this, &Tracker::prepareSessionTexts);
 
     if (!changed)
         return;
@@ -45,6 +50,12 @@ void Tracker::construct()
         readFailed_ = true;
         setFailure(QString::fromUtf8(kOpenFailurePrefix) + saved.error());
     }
+}
+
+void Tracker::prepareSessionTexts()
+{
+    if (!readFailed_ && plomvex::prepareSessionTexts(data_.completed, sessionTexts_, kSessionTextsPerSlice))
+        QTimer::singleShot(0, this, &Tracker::prepareSessionTexts);
 }
 
 Date Tracker::effectiveNow() const
@@ -103,6 +114,7 @@ bool Tracker::update(const Change& change)
 void Tracker::publishData(TrackingData data)
 {
     data_ = std::move(data);
+    recentSessions_.reset();
     emit dataChanged();
 }
 
@@ -132,6 +144,13 @@ Report Tracker::report(ReportPeriod period)
     foldPendingEngagement(folded);
     reportCache_ = ReportCache{period, bucket, makeReport(folded, period, at, Calendar::system())};
     return reportCache_->report;
+}
+
+const std::vector<const Session*>& Tracker::completedEndingSince(Date from)
+{
+    if (!recentSessions_ || recentSessions_->from != from)
+        recentSessions_ = RecentSessions{from, sessionsEndingSince(data_.completed, from)};
+    return recentSessions_->sessions;
 }
 
 HomeMetrics Tracker::homeMetrics()

@@ -182,6 +182,11 @@ public:
     Report report(ReportPeriod period);
     HomeMetrics homeMetrics();
     std::optional<HomeGoalProgress> homeGoalProgress();
+    // The completed sessions that can hold time at or after `from` (sessionsEndingSince),
+    // kept until the record changes or another `from` is asked for: a view refreshed every
+    // second over today reads today's few sessions instead of the whole history. The
+    // pointers are valid until the next change of the record.
+    const std::vector<const Session*>& completedEndingSince(Date from);
 
     // Adds the engagement and inferred evidence observed but not yet saved to the
     // active session of `data` (a copy being changed). The pending values stay.
@@ -610,6 +615,8 @@ signals:
 
 private:
     void construct();
+    // Fills the kept session texts a slice at a time after a load, while the program idles.
+    void prepareSessionTexts();
     void publishData(TrackingData data);
     void clearCaches();
     void setFocusBlockerError(std::optional<QString> error);
@@ -643,6 +650,11 @@ private:
     std::optional<ReportCache> reportCache_;
     std::optional<HomeCache> homeCache_;
     std::optional<HomeGoalCache> homeGoalCache_;
+    struct RecentSessions {
+        Date from;
+        std::vector<const Session*> sessions;
+    };
+    std::optional<RecentSessions> recentSessions_; // of `data_`: reset whenever it is replaced
 
     // Engagement gathered since the last save.
     Engagement pendingEngagement_;

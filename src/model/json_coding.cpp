@@ -1116,6 +1116,26 @@ public:
             out_.sessions_.emplace_back(entry.text);
     }
 
+    static bool prepare(const SharedList<Session>& sessions, SessionTextCache& cache, std::size_t count)
+    {
+        std::vector<SessionTextCache::Entry>& kept = cache.entries_;
+        std::size_t i = kept.size();
+        if (i > sessions.size() || (i > 0 && kept[i - 1].session.get() != &sessions[i - 1]))
+            return false;
+        const Path root;
+        const Path list = root.member("completed");
+        TextOut scratch(4096);
+        Writer<TextOut> single(scratch);
+        for (const std::size_t end = std::min(sessions.size(), i + count); i < end; ++i) {
+            scratch.clear();
+            writeValue(single, sessions[i], list.element(qsizetype(i)));
+            if (single.failed())
+                return false; // the save that writes it reports why
+            kept.push_back({sessions.share(i), std::string(scratch.view())});
+        }
+        return i < sessions.size();
+    }
+
     bool encode(const TrackingData& data, QString* error)
     {
         TextOut out(4096); // the record without its history is small
@@ -1149,6 +1169,11 @@ Outcome<EncodedPieces> encodeTrackingData(const TrackingData& data, SessionTextC
     if (!pieces.encode(data, &error))
         return Outcome<EncodedPieces>::failure(error);
     return encoded;
+}
+
+bool prepareSessionTexts(const SharedList<Session>& sessions, SessionTextCache& cache, std::size_t count)
+{
+    return SessionPieces::prepare(sessions, cache, count);
 }
 
 std::vector<std::string_view> EncodedPieces::pieces() const

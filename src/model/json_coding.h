@@ -47,6 +47,16 @@ Outcome<std::string> encodeTrackingData(const TrackingData& data); // compact, t
 // them and leaving the texts of this record's sessions in it.
 Outcome<EncodedPieces> encodeTrackingData(const TrackingData& data, SessionTextCache& cache);
 
+// Puts the texts of up to `count` more of `sessions` (the completed sessions of the record
+// the cache serves) in the cache, in list order, for the next encoding to take: a history
+// just loaded can be encoded a slice at a time while the program is idle rather than all at
+// once by the first save. True while some remain. It stops, leaving the rest to the next
+// encoding, when the cache already follows another list or a session cannot be written.
+bool prepareSessionTexts(const SharedList<Session>& sessions, SessionTextCache& cache, std::size_t count);
+// The slice the program makes at a time: about a millisecond on a long history, too short
+// to be felt.
+inline constexpr std::size_t kSessionTextsPerSlice = 800;
+
 // Single records, for the blocker's lease file and the phone link. A writer fails
 // (returns false with `error` set) only on a non-finite number.
 bool writeJson(JsonWriter& writer, const FocusBlockerPreferences& value, QString* error = nullptr);

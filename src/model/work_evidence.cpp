@@ -60,6 +60,16 @@ std::vector<const Session*> allSessions(const TrackingData& data)
     return sessions;
 }
 
+std::vector<const Session*> sessionsEndingSince(const SharedList<Session>& sessions, Date from)
+{
+    std::vector<const Session*> found;
+    for (const Session& session : sessions) {
+        if (!session.end || *session.end >= from)
+            found.push_back(&session);
+    }
+    return found;
+}
+
 double secondsWithin(const Session& session, const DateInterval& interval, Date now)
 {
     const Date lo = std::max(interval.start, session.start);

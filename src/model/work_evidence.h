@@ -42,6 +42,11 @@ Date sessionEnd(const Session& session, Date now);
 // The completed sessions in stored order, then the active one.
 std::vector<const Session*> allSessions(const TrackingData& data);
 
+// The completed sessions that can hold clocked time at or after `from`: those ending at
+// or after it, and those without an end (they run to now), in stored order. Every other
+// session has no time inside an interval that starts at `from` or later.
+std::vector<const Session*> sessionsEndingSince(const SharedList<Session>& sessions, Date from);
+
 // Clocked seconds of the session inside the interval.
 double secondsWithin(const Session& session, const DateInterval& interval, Date now);
 

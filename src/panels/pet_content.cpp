@@ -109,6 +109,12 @@ std::set<QUuid> heldItemIDs(const std::vector<SwitchHold>& validHolds)
 
 std::map<WorkGroup, double> todayByGroup(Date now, const Calendar& calendar, const TrackingData& data)
 {
+    return todayByGroup(now, calendar, data, sessionsEndingSince(data.completed, calendar.startOfDay(now)));
+}
+
+std::map<WorkGroup, double> todayByGroup(Date now, const Calendar& calendar, const TrackingData& data,
+                                         const std::vector<const Session*>& completedToday)
+{
     const DateInterval today {calendar.startOfDay(now), now};
     std::map<QUuid, WorkGroup> groups;
     for (const WorkItem& item : data.items)
@@ -117,13 +123,15 @@ std::map<WorkGroup, double> todayByGroup(Date now, const Calendar& calendar, con
 
     std::map<WorkGroup, double> totals;
     const auto count = [&](const Session& session, Date end) {
-        const auto group = groups.find(session.itemID);
-        if (group == groups.end())
+        const double seconds = secondsWithin(session, today, end);
+        if (seconds <= 0)
             return;
-        totals[group->second] += secondsWithin(session, today, end);
+        const auto group = groups.find(session.itemID);
+        if (group != groups.end())
+            totals[group->second] += seconds;
     };
-    for (const Session& session : data.completed)
-        count(session, now);
+    for (const Session* session : completedToday)
+        count(*session, now);
     if (data.active)
         count(*data.active, runningEnd);
     return totals;
@@ -145,9 +153,10 @@ PetPickerDial petPickerDial(bool itemActive)
     return {QStringLiteral("arrow.right"), QStringLiteral("Clock in")};
 }
 
-PetPickerTime petPickerTime(const TrackingData& data, Date now, Date effectiveNow, const Calendar& calendar,
+PetPickerTime petPickerTime(const TrackingData& data, Date now, Date effectiveNow,
                             const std::optional<WorkItem>& active, const std::optional<WorkItem>& paused,
-                            const QString& statusWord, double timerSeconds)
+                            const QString& statusWord, double timerSeconds,
+                            const std::map<WorkGroup, double>& todayTotals)
 {
     PetPickerTime time;
     time.group = clockGroup(data);
@@ -160,10 +169,9 @@ PetPickerTime petPickerTime(const TrackingData& data, Date now, Date effectiveNo
     time.taskTimer = timerText(timerSeconds);
     time.pausedActions = paused.has_value();
 
-    const std::map<WorkGroup, double> totals = todayByGroup(now, calendar, data);
     for (WorkGroup group : pickerGroupOrder()) {
-        const auto total = totals.find(group);
-        if (total != totals.end() && total->second > 0)
+        const auto total = todayTotals.find(group);
+        if (total != todayTotals.end() && total->second > 0)
             time.totals.push_back({group, groupLabel(group) + QStringLiteral(" today"), durationText(total->second)});
     }
 

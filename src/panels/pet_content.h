@@ -58,6 +58,11 @@ std::set<QUuid> heldItemIDs(const std::vector<SwitchHold>& validHolds);
 // over the completed sessions and the running one, which ends at a pending check-in's
 // cutoff. Where two stored items share an id, the first one's group counts.
 std::map<WorkGroup, double> todayByGroup(Date now, const Calendar& calendar, const TrackingData& data);
+// The same totals counted over `completedToday` in place of all the completed sessions:
+// those that can reach into the day (`sessionsEndingSince` of the day's start, which the
+// Tracker keeps between changes), so a refresh every second does not walk the history.
+std::map<WorkGroup, double> todayByGroup(Date now, const Calendar& calendar, const TrackingData& data,
+                                         const std::vector<const Session*>& completedToday);
 
 struct PetPickerHeader {
     QString title; // the active item, else the paused one, else "What are you working on?"
@@ -93,9 +98,10 @@ struct PetPickerTime {
     std::vector<PetGroupTotal> totals; // Work, School, Personal, only those above zero
     std::vector<PetHeldRow> held;      // valid holds whose item exists, in stored order
 };
-PetPickerTime petPickerTime(const TrackingData& data, Date now, Date effectiveNow, const Calendar& calendar,
+PetPickerTime petPickerTime(const TrackingData& data, Date now, Date effectiveNow,
                             const std::optional<WorkItem>& active, const std::optional<WorkItem>& paused,
-                            const QString& statusWord, double timerSeconds);
+                            const QString& statusWord, double timerSeconds,
+                            const std::map<WorkGroup, double>& todayTotals);
 
 // The Options tab's action row.
 struct PetPickerActions {

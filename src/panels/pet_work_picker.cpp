@@ -355,8 +355,11 @@ void PetWorkPicker::refreshTime()
     const std::optional<WorkItem> active = tracker_.activeItem();
     const std::optional<WorkItem> paused = tracker_.pausedItem();
     const Date now = tracker_.now();
-    time_ = petPickerTime(tracker_.data(), now, tracker_.effectiveNow(), tracker_.calendar(), active, paused,
-                          statusWord(tracker_.data(), active, paused), tracker_.timerSeconds());
+    const Calendar calendar = tracker_.calendar();
+    const std::map<WorkGroup, double> today = todayByGroup(
+        now, calendar, tracker_.data(), tracker_.completedEndingSince(calendar.startOfDay(now)));
+    time_ = petPickerTime(tracker_.data(), now, tracker_.effectiveNow(), active, paused,
+                          statusWord(tracker_.data(), active, paused), tracker_.timerSeconds(), today);
 
     mergedRow_->setVisible(time_.group.has_value());
     if (time_.group) {

@@ -1,5 +1,6 @@
 #include "engine/data_file.h"
 #include "model/json_coding.h"
+#include "model/work_evidence.h"
 #include "tracker_fixture.h"
 
 #include <QDir>
@@ -313,6 +314,44 @@ TEST_F(TrackerUpdate, HomeFiguresAreCachedPerClockBucketUntilAChange)
     EXPECT_EQ(figures(), (std::pair{605.0, 605.0})) << "a change clears both";
     tracker->setNow(kStart + 10);
     EXPECT_EQ(figures(), (std::pair{610.0, 610.0})) << "the next bucket";
+}
+
+// The views refreshed every second read today's sessions from the Tracker: what it keeps
+// must always be what a fresh look at the current record gives, after every kind of change
+// to the history and when the day (the asked start) moves on.
+TEST_F(TrackerUpdate, RecentSessionsFollowEveryChangeOfTheHistory)
+{
+    const WorkItem study = item("Study");
+    const Date today = kStart - 5 * test::kHour;
+    const Date yesterday = today - 24 * test::kHour;
+    auto tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.items.push_back(study);
+        test::addSession(d, study, yesterday - 3 * test::kHour, yesterday - 2 * test::kHour);
+        test::addSession(d, study, yesterday + test::kHour, yesterday + 2 * test::kHour);
+        test::addSession(d, study, today - test::kHour, today + test::kHour);
+    }));
+
+    struct Step {
+        const char* what;
+        Tracker::Change change;
+    };
+    const Step steps[] = {
+        {"a session added", [&](TrackingData& d) { test::addSession(d, study, today + 2 * test::kHour, today + 3 * test::kHour); }},
+        {"an old session's end moved into today", [&](TrackingData& d) { d.completed[1].end = today + 30 * test::kMinute; }},
+        {"a session removed", [&](TrackingData& d) { d.completed.erase(d.completed.begin() + 2); }},
+        {"a session's end moved back", [&](TrackingData& d) { d.completed.back().end = today - test::kMinute; }},
+        {"the history replaced", [&](TrackingData& d) { d.completed = SharedList<Session>{test::makeSession(study, today, std::nullopt)}; }},
+        {"nothing of the history changed", [](TrackingData& d) { d.onboarded = true; }},
+    };
+    const auto fresh = [&](Date from) { return sessionsEndingSince(tracker->data().completed, from); };
+    for (const Step& step : steps) {
+        for (const Date from : {today, yesterday, today}) // yesterday's start, then today's again
+            tracker->completedEndingSince(from);
+        ASSERT_TRUE(tracker->update(step.change)) << step.what;
+        for (const Date from : {today, today, yesterday, today - test::kMinute, yesterday, today})
+            EXPECT_EQ(tracker->completedEndingSince(from), fresh(from)) << step.what;
+    }
 }
 
 TEST_F(TrackerUpdate, CommittedChangeClearsAFailureSetElsewhere)

@@ -421,6 +421,66 @@ TEST(JsonCoding, TextsAreWrittenAsRapidjsonWritesThem)
     }
 }
 
+// A history loaded at launch has its texts made a slice at a time before the first save.
+// Whatever changed between the slices, the save must still give the full encoding byte for
+// byte, and it encodes only what the slices did not make or what changed after them.
+TEST(JsonCoding, PreparedSessionTextsMakeTheFullEncoding)
+{
+    const TrackingData full = fullRecord();
+    const Session model = full.completed.front();
+    TrackingData base = full;
+    base.completed.clear();
+    for (int n = 1; n <= 7; ++n) {
+        Session s = model;
+        s.id = QUuid::fromString(QStringLiteral("00000000-0000-0000-0000-%1").arg(n, 12, 10, QLatin1Char('0')));
+        s.start = n * 1000.5;
+        base.completed.push_back(s);
+    }
+
+    struct Case {
+        const char* what;
+        std::size_t slices;  // of three sessions, before the change
+        std::function<void(TrackingData&)> change;
+        std::size_t encoded; // by the save after the change
+    };
+    const Case cases[] = {
+        {"all prepared, nothing changed", 3, [](TrackingData&) {}, 0},
+        {"half prepared", 1, [](TrackingData&) {}, 4},
+        {"a prepared session edited", 3, [](TrackingData& r) { r.completed[1].end = 4321.25; }, 1},
+        {"a session removed inside the prepared ones", 2, [](TrackingData& r) { r.completed.erase(r.completed.begin()); }, 1},
+        {"first and last swapped", 3, [](TrackingData& r) {
+             const Session first = r.completed.front();
+             r.completed.front() = r.completed.back();
+             r.completed.back() = first;
+         }, 2},
+        {"the history replaced", 2, [&](TrackingData& r) { r.completed = SharedList<Session>{model}; }, 1},
+    };
+    for (const Case& c : cases) {
+        TrackingData d = base;
+        SessionTextCache cache;
+        bool more = true;
+        for (std::size_t i = 0; i < c.slices; ++i)
+            more = prepareSessionTexts(d.completed, cache, 3);
+        EXPECT_EQ(more, c.slices < 3) << c.what;
+        c.change(d);
+        const Outcome<EncodedPieces> pieces = encodeTrackingData(d, cache);
+        ASSERT_TRUE(pieces.ok()) << c.what;
+        EXPECT_EQ(pieces.value().joined(), encodeOk(d)) << c.what;
+        EXPECT_EQ(cache.encodedLastTime(), c.encoded) << c.what;
+        EXPECT_FALSE(prepareSessionTexts(d.completed, cache, 3)) << c.what << ": nothing left after a save";
+    }
+
+    // A session that cannot be written stops the slices; the save still names it.
+    TrackingData spoiled = base;
+    spoiled.completed[4].engagement->observed = std::numeric_limits<double>::quiet_NaN();
+    SessionTextCache cache;
+    EXPECT_TRUE(prepareSessionTexts(spoiled.completed, cache, 3));
+    EXPECT_FALSE(prepareSessionTexts(spoiled.completed, cache, 3));
+    const auto pieces = encodeTrackingData(spoiled, cache);
+    ASSERT_FALSE(pieces.ok());
+    EXPECT_EQ(pieces.error(), encodeTrackingData(spoiled).error());
+}
+
 TEST(JsonCoding, NonFiniteNumbersAreNeverWritten)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -34,6 +34,35 @@ TEST(WorkEvidence, SecondsWithin)
     EXPECT_EQ(secondsWithin(running, {at(9), at(12)}, at(10.5)), 1.5 * kHour);
 }
 
+// The sessions left out are exactly those with no time at or after the start: whatever
+// window starts there or later sums the same over the kept ones as over all.
+TEST(WorkEvidence, SessionsEndingSinceKeepEveryoneWithTimeFromTheStart)
+{
+    const WorkItem item = makeItem("Essay");
+    TrackingData data;
+    const Session& before = addSession(data, item, at(1), at(8));
+    const Session& atStart = addSession(data, item, at(7), at(9));
+    const Session& across = addSession(data, item, at(8), at(10));
+    addSession(data, item, at(2), at(3)); // stored out of order, still long before
+    const Session& open = data.completed.emplace_back(makeSession(item, at(0), std::nullopt)); // no end stored
+    const Session& later = addSession(data, item, at(11), at(12));
+
+    const std::vector<const Session*> kept = sessionsEndingSince(data.completed, at(9));
+    EXPECT_EQ(kept, (std::vector<const Session*>{&atStart, &across, &open, &later}));
+    EXPECT_EQ(sessionsEndingSince(data.completed, at(8)).front(), &before) << "ending at the start is kept";
+    EXPECT_TRUE(sessionsEndingSince(SharedList<Session>{}, at(9)).empty());
+
+    for (const DateInterval window : {DateInterval{at(9), at(10)}, DateInterval{at(9), at(20)}, DateInterval{at(11.5), at(13)}}) {
+        double all = 0;
+        double fromKept = 0;
+        for (const Session& session : data.completed)
+            all += secondsWithin(session, window, at(12.5));
+        for (const Session* session : kept)
+            fromKept += secondsWithin(*session, window, at(12.5));
+        EXPECT_EQ(fromKept, all);
+    }
+}
+
 TEST(WorkEvidence, EvidenceWithinASession)
 {
     const WorkItem item = makeItem("Essay");

@@ -162,7 +162,8 @@ TEST(PetContentTest, PickerTimeTabListsTotalsAndPausedWork)
         {report.id, 60, now - 1, std::nullopt}, // lapsed
     };
 
-    const PetPickerTime time = petPickerTime(data, now, now, kUtc, report, std::nullopt, "Clocked in", 1800);
+    const PetPickerTime time = petPickerTime(data, now, now, report, std::nullopt, "Clocked in", 1800,
+                                             todayByGroup(now, kUtc, data));
     EXPECT_EQ(time.group, WorkGroup::quarnel);
     EXPECT_EQ(time.groupLine, "Work · Merged clock");
     EXPECT_EQ(time.groupSymbol, "briefcase");
@@ -178,7 +179,7 @@ TEST(PetContentTest, PickerTimeTabListsTotalsAndPausedWork)
     EXPECT_EQ(time.held[0].item, essay);
     EXPECT_EQ(time.held[0].line, "00:12:00 saved · 48 min to resume");
 
-    const PetPickerTime idle = petPickerTime(TrackingData {}, now, now, kUtc, std::nullopt, std::nullopt, "Clocked out", 0);
+    const PetPickerTime idle = petPickerTime(TrackingData {}, now, now, std::nullopt, std::nullopt, "Clocked out", 0, {});
     EXPECT_EQ(idle.taskTitle, "Clocked out");
     EXPECT_TRUE(idle.totals.empty());
     EXPECT_FALSE(idle.group);
