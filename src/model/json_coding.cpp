@@ -1066,10 +1066,75 @@ public:
     {
         using Entries = std::vector<SessionTextCache::Entry>;
         Entries& kept = cache_.entries_;
-        Entries next;
-        next.reserve(sessions.size());
         cache_.reused_ = 0;
         cache_.encoded_ = 0;
+        // Most saves leave the history as it was (the periodic save of a running session):
+        // its joined text is then written as it stands.
+        bool unchanged = kept.size() == sessions.size();
+        for (std::size_t i = 0; unchanged && i < kept.size(); ++i)
+            unchanged = kept[i].session.get() == &sessions[i];
+        if (unchanged) {
+            cache_.reused_ = kept.size();
+        } else {
+            rebuild(writer, sessions, path);
+            if (writer.failed())
+                return;
+        }
+        out_.sessionsAt_ = writer.out.size();
+        out_.sessions_ = cache_.text_;
+    }
+
+    static bool prepare(const SharedList<Session>& sessions, SessionTextCache& cache, std::size_t count)
+    {
+        std::vector<SessionTextCache::Entry>& kept = cache.entries_;
+        std::size_t i = kept.size();
+        if (i > sessions.size() || (i > 0 && kept[i - 1].session.get() != &sessions[i - 1]))
+            return false;
+        const Path root;
+        const Path list = root.member("completed");
+        TextOut scratch(4096);
+        Writer<TextOut> single(scratch);
+        for (const std::size_t end = std::min(sessions.size(), i + count); i < end; ++i) {
+            scratch.clear();
+            writeValue(single, sessions[i], list.element(qsizetype(i)));
+            if (single.failed())
+                return false; // the save that writes it reports why
+            append(cache.text_, kept, sessions.share(i), scratch.view());
+        }
+        return i < sessions.size();
+    }
+
+    bool encode(const TrackingData& data, QString* error)
+    {
+        TextOut out(4096); // the record without its history is small
+        out.sessionPieces = this;
+        if (!writeRecord(out, data, error))
+            return false;
+        out_.outer_ = out.take();
+        return true;
+    }
+
+private:
+    static void append(std::string& text, std::vector<SessionTextCache::Entry>& entries,
+                       std::shared_ptr<const Session> session, std::string_view sessionText)
+    {
+        if (!entries.empty())
+            text.push_back(',');
+        entries.push_back({std::move(session), text.size(), sessionText.size()});
+        text.append(sessionText);
+    }
+
+    // Makes the joined text of `sessions` anew, from the kept texts of the sessions it holds
+    // and new texts of the others.
+    void rebuild(Writer<TextOut>& writer, const SharedList<Session>& sessions, const Path& path)
+    {
+        using Entries = std::vector<SessionTextCache::Entry>;
+        Entries& kept = cache_.entries_;
+        const std::string& keptText = cache_.text_;
+        Entries next;
+        next.reserve(sessions.size());
+        std::string text;
+        text.reserve(keptText.size() + keptText.size() / 8 + 4096);
         // Sessions usually stay where they were; the index by value is made only when
         // one moved (a session removed before it).
         std::unordered_map<const Session*, std::size_t> byValue;
@@ -1092,7 +1157,8 @@ public:
                     found = it->second;
             }
             if (found < kept.size() && kept[found].session) { // empty once taken: a value listed twice
-                next.push_back(std::move(kept[found]));
+                SessionTextCache::Entry& entry = kept[found];
+                append(text, next, std::move(entry.session), std::string_view(keptText).substr(entry.at, entry.size));
                 ++cache_.reused_;
                 continue;
             }
@@ -1103,50 +1169,13 @@ public:
                     writer.error = single.error; // it names the session's place in the list
                 break;
             }
-            next.push_back({sessions.share(i), std::string(scratch.view())});
+            append(text, next, sessions.share(i), scratch.view());
             ++cache_.encoded_;
         }
         kept = std::move(next);
-        if (writer.failed())
-            return;
-        out_.sessionsAt_ = writer.out.size();
-        out_.sessions_.clear();
-        out_.sessions_.reserve(kept.size());
-        for (const SessionTextCache::Entry& entry : kept)
-            out_.sessions_.emplace_back(entry.text);
+        cache_.text_ = std::move(text);
     }
 
-    static bool prepare(const SharedList<Session>& sessions, SessionTextCache& cache, std::size_t count)
-    {
-        std::vector<SessionTextCache::Entry>& kept = cache.entries_;
-        std::size_t i = kept.size();
-        if (i > sessions.size() || (i > 0 && kept[i - 1].session.get() != &sessions[i - 1]))
-            return false;
-        const Path root;
-        const Path list = root.member("completed");
-        TextOut scratch(4096);
-        Writer<TextOut> single(scratch);
-        for (const std::size_t end = std::min(sessions.size(), i + count); i < end; ++i) {
-            scratch.clear();
-            writeValue(single, sessions[i], list.element(qsizetype(i)));
-            if (single.failed())
-                return false; // the save that writes it reports why
-            kept.push_back({sessions.share(i), std::string(scratch.view())});
-        }
-        return i < sessions.size();
-    }
-
-    bool encode(const TrackingData& data, QString* error)
-    {
-        TextOut out(4096); // the record without its history is small
-        out.sessionPieces = this;
-        if (!writeRecord(out, data, error))
-            return false;
-        out_.outer_ = out.take();
-        return true;
-    }
-
-private:
     SessionTextCache& cache_;
     EncodedPieces& out_;
 };
@@ -1178,25 +1207,13 @@ bool prepareSessionTexts(const SharedList<Session>& sessions, SessionTextCache& 
 
 std::vector<std::string_view> EncodedPieces::pieces() const
 {
-    std::vector<std::string_view> all;
-    all.reserve(sessions_.size() * 2 + 2);
     const std::string_view outer(outer_);
-    all.push_back(outer.substr(0, sessionsAt_));
-    for (std::size_t i = 0; i < sessions_.size(); ++i) {
-        if (i > 0)
-            all.emplace_back(",");
-        all.push_back(sessions_[i]);
-    }
-    all.push_back(outer.substr(sessionsAt_));
-    return all;
+    return {outer.substr(0, sessionsAt_), sessions_, outer.substr(sessionsAt_)};
 }
 
 std::size_t EncodedPieces::size() const
 {
-    std::size_t total = outer_.size() + (sessions_.empty() ? 0 : sessions_.size() - 1);
-    for (std::string_view text : sessions_)
-        total += text.size();
-    return total;
+    return outer_.size() + sessions_.size();
 }
 
 std::string EncodedPieces::joined() const

@@ -28,16 +28,20 @@ private:
     friend class SessionPieces;
     struct Entry {
         std::shared_ptr<const Session> session;
-        std::string text;
+        std::size_t at = 0; // the session's text in `text_`
+        std::size_t size = 0;
     };
     std::vector<Entry> entries_; // in the order of the list last encoded
+    // The texts of the entries in their order, joined with commas as the list is written:
+    // a save whose history is unchanged writes it in one piece.
+    std::string text_;
     std::size_t reused_ = 0;
     std::size_t encoded_ = 0;
 };
 
 // A record's text in pieces that, written one after another, are byte for byte the text
 // `encodeTrackingData(data)` gives. The session pieces point into the cache they came
-// from: use them before that cache encodes again.
+// from: use them before that cache encodes or prepares again.
 class EncodedPieces {
 public:
     std::vector<std::string_view> pieces() const;
@@ -48,7 +52,7 @@ private:
     friend class SessionPieces;
     std::string outer_;        // the record without its sessions' texts
     std::size_t sessionsAt_ = 0; // where in `outer_` they go (just after the list's '[')
-    std::vector<std::string_view> sessions_;
+    std::string_view sessions_;  // their joined text, in the cache
 };
 
 } // namespace plomvex
