@@ -28,9 +28,8 @@ namespace plomvex {
 
 namespace {
 
-QLabel* makeLine(QWidget* parent, const QColor& colour)
+QLabel* makeLine(QLabel* label, const QColor& colour)
 {
-    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette palette = label->palette();
@@ -115,9 +114,10 @@ QWidget* FloatingClockView::buildTimerLayout()
     info->addWidget(face_, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(3);
-    mainLine_ = makeLine(info_, Palette::text());
+    // The time shrinks to 0.72 of its size before it would be cut.
+    mainLine_ = makeLine(new ShrinkingLine(0.72, info_), Palette::text());
     mainLine_->setObjectName(QStringLiteral("floatingClockTime"));
-    subtitle_ = makeLine(info_, Palette::muted());
+    subtitle_ = makeLine(new QLabel(info_), Palette::muted());
     subtitle_->setObjectName(QStringLiteral("floatingClockSubtitle"));
     QFont small;
     small.setPixelSize(11);

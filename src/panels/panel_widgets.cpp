@@ -8,6 +8,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace plomvex {
 
 namespace {
@@ -222,6 +225,60 @@ void SymbolMenuButton::paintEvent(QPaintEvent*)
     x += textWidth + kSymbolGap;
     paintSymbol(painter, QRectF(x, (height() - side) / 2.0, side * 0.8, side), QStringLiteral("chevron.down"),
                 Palette::muted(), 0.55);
+}
+
+ShrinkingLine::ShrinkingLine(double minimumScale, QWidget* parent)
+    : QLabel(parent), minimumScale_(minimumScale)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+namespace {
+
+QFont scaledFont(QFont font, double scale)
+{
+    if (scale >= 1)
+        return font;
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * scale));
+    return font;
+}
+
+} // namespace
+
+double ShrinkingLine::drawnScale() const
+{
+    const double natural = QFontMetricsF(font()).horizontalAdvance(text());
+    const double room = contentsRect().width();
+    if (natural <= room || natural <= 0)
+        return 1;
+    return std::max(minimumScale_, room / natural);
+}
+
+QSize ShrinkingLine::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void ShrinkingLine::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QFont drawn = scaledFont(font(), drawnScale());
+    p.setFont(drawn);
+    p.setPen(palette().color(foregroundRole()));
+    QRectF box = contentsRect();
+    const double width = QFontMetricsF(drawn).horizontalAdvance(text());
+    if (width > box.width() && width > 0) {
+        // At its smallest size the line is narrowed instead of cut.
+        const double squeeze = box.width() / width;
+        p.translate(box.left(), 0);
+        p.scale(squeeze, 1);
+        box = QRectF(0, box.top(), width, box.height());
+    }
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +67,24 @@ private:
     bool reduceMotion_ = false;
     int turn_ = 0;
     QTimer spin_;
+};
+
+// One line of plain text that shrinks its font, down to `minimumScale` of its size, to fit
+// the width the layout gives it. Where it still does not fit at that size it is narrowed
+// rather than cut: it shows times, and this desktop's fonts can be wider than the ones the
+// panel widths were chosen for. Its minimum width is nil, so it never widens a fixed panel.
+class ShrinkingLine : public QLabel {
+public:
+    ShrinkingLine(double minimumScale, QWidget* parent = nullptr);
+    // The factor the font size is drawn at for the current text and width (1 when it fits).
+    double drawnScale() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double minimumScale_;
 };
 
 // A borderless text button (optionally with a leading symbol) in one colour.

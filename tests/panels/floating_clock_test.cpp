@@ -3,14 +3,18 @@
 #include "engine/tracker.h"
 #include "pages/activity_page.h"
 #include "panels/floating_clock_view.h"
+#include "panels/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+
+#include <cmath>
 
 namespace plomvex {
 namespace {
@@ -136,6 +140,45 @@ TEST_F(FloatingClockTest, ANewCheckInExpandsTheClockOnce)
     owner->refresh();
     EXPECT_FALSE(owner->presentation().expanded) << "the same check-in does not open it again";
     EXPECT_NEAR(frameOf(owner->clockPanel()).width(), 248, 1);
+}
+
+TEST_F(FloatingClockTest, TheTimeShrinksToFitItsPanelInsteadOfBeingCut)
+{
+    clockIn(report);
+    struct Case {
+        FloatingStyle style;
+        double size;
+        qint64 seconds;
+    };
+    const std::vector<Case> cases {
+        {FloatingStyle::timerOnly, 100, 3723},
+        {FloatingStyle::timerOnly, 50, 3723},
+        {FloatingStyle::timerOnly, 100, 100 * 3600 + 3}, // three-digit hours
+        {FloatingStyle::timer, 100, 3723},
+    };
+    for (const Case& c : cases) {
+        setPreferences([&](FloatingPreferences& p) {
+            p.style = c.style;
+            p.size = c.size;
+        });
+        const auto timeLine = [&](qint64 seconds) {
+            tracker->setNow(clock.now() + double(seconds));
+            owner->refresh();
+            QApplication::processEvents();
+            return owner->clockView()->mainLine()->grab().toImage();
+        };
+        // Only the last digit differs between the two: it has to be drawn.
+        const QImage before = timeLine(c.seconds);
+        const QImage after = timeLine(c.seconds + 5);
+        EXPECT_NE(before, after) << c.size << " " << c.seconds;
+        QLabel* line = owner->clockView()->mainLine();
+        const QAbstractButton* bell = owner->clockView()->remindButton();
+        const QRect lineBox(line->mapTo(owner->clockView(), QPoint()), line->size());
+        const QRect bellBox(bell->mapTo(owner->clockView(), QPoint()), bell->size());
+        EXPECT_LT(lineBox.right(), bellBox.left()) << c.size;
+        EXPECT_LE(owner->clockView()->width(), int(std::ceil(frameOf(owner->clockPanel()).width())))
+            << "the panel keeps its width";
+    }
 }
 
 TEST_F(FloatingClockTest, TheExpandedSheetShowsTheCompactActivityTableAndKeepsItUpToDate)
