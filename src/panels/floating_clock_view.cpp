@@ -115,9 +115,9 @@ QWidget* FloatingClockView::buildTimerLayout()
     auto* lines = new QVBoxLayout();
     lines->setSpacing(3);
     // The time shrinks to 0.72 of its size before it would be cut.
-    mainLine_ = makeLine(new ShrinkingLine(0.72, info_), Palette::text());
+    mainLine_ = makeLine(new FittingLine(0.72, FittingLine::Overflow::narrow, info_), Palette::text());
     mainLine_->setObjectName(QStringLiteral("floatingClockTime"));
-    subtitle_ = makeLine(new QLabel(info_), Palette::muted());
+    subtitle_ = makeLine(new FittingLine(1, FittingLine::Overflow::elide, info_), Palette::muted());
     subtitle_->setObjectName(QStringLiteral("floatingClockSubtitle"));
     QFont small;
     small.setPixelSize(11);

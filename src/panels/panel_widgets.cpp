@@ -227,8 +227,8 @@ void SymbolMenuButton::paintEvent(QPaintEvent*)
                 Palette::muted(), 0.55);
 }
 
-ShrinkingLine::ShrinkingLine(double minimumScale, QWidget* parent)
-    : QLabel(parent), minimumScale_(minimumScale)
+FittingLine::FittingLine(double minimumScale, Overflow overflow, QWidget* parent)
+    : QLabel(parent), minimumScale_(minimumScale), overflow_(overflow)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -248,7 +248,7 @@ QFont scaledFont(QFont font, double scale)
 
 } // namespace
 
-double ShrinkingLine::drawnScale() const
+double FittingLine::drawnScale() const
 {
     const double natural = QFontMetricsF(font()).horizontalAdvance(text());
     const double room = contentsRect().width();
@@ -257,12 +257,12 @@ double ShrinkingLine::drawnScale() const
     return std::max(minimumScale_, room / natural);
 }
 
-QSize ShrinkingLine::minimumSizeHint() const
+QSize FittingLine::minimumSizeHint() const
 {
     return {0, QLabel::minimumSizeHint().height()};
 }
 
-void ShrinkingLine::paintEvent(QPaintEvent*)
+void FittingLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -270,7 +270,12 @@ void ShrinkingLine::paintEvent(QPaintEvent*)
     p.setFont(drawn);
     p.setPen(palette().color(foregroundRole()));
     QRectF box = contentsRect();
-    const double width = QFontMetricsF(drawn).horizontalAdvance(text());
+    const QFontMetricsF metrics(drawn);
+    const double width = metrics.horizontalAdvance(text());
+    if (width > box.width() && overflow_ == Overflow::elide) {
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, box.width()));
+        return;
+    }
     if (width > box.width() && width > 0) {
         // At its smallest size the line is narrowed instead of cut.
         const double squeeze = box.width() / width;

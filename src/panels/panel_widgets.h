@@ -69,13 +69,15 @@ private:
     QTimer spin_;
 };
 
-// One line of plain text that shrinks its font, down to `minimumScale` of its size, to fit
-// the width the layout gives it. Where it still does not fit at that size it is narrowed
-// rather than cut: it shows times, and this desktop's fonts can be wider than the ones the
-// panel widths were chosen for. Its minimum width is nil, so it never widens a fixed panel.
-class ShrinkingLine : public QLabel {
+// One line of plain text that fits the width the layout gives it. It first shrinks its font,
+// down to `minimumScale` of its size; what still does not fit is then either cut at its end
+// with an ellipsis (names) or narrowed (times: this desktop's fonts can be wider than the
+// ones the panel widths were chosen for, and a time must not lose its last digits). Its
+// minimum width is nil, so it never widens a fixed panel.
+class FittingLine : public QLabel {
 public:
-    ShrinkingLine(double minimumScale, QWidget* parent = nullptr);
+    enum class Overflow { elide, narrow };
+    FittingLine(double minimumScale, Overflow overflow, QWidget* parent = nullptr);
     // The factor the font size is drawn at for the current text and width (1 when it fits).
     double drawnScale() const;
     QSize minimumSizeHint() const override;
@@ -85,6 +87,7 @@ protected:
 
 private:
     double minimumScale_;
+    Overflow overflow_;
 };
 
 // A borderless text button (optionally with a leading symbol) in one colour.
