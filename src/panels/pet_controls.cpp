@@ -20,6 +20,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace plomvex {
 
 namespace {
@@ -133,9 +136,17 @@ void PetButton::paintEvent(QPaintEvent*)
             p.drawRoundedRect(bounds, 7, 7);
         }
         paintSymbol(p, QRectF(7, bounds.center().y() - 6.5, 13, 13), symbol_, text, 0.92);
-        p.setFont(pixelFont(12, QFont::Medium));
+        // The panel's width was chosen for narrower fonts than this desktop's may be: a long
+        // title shrinks a little before it is cut with an ellipsis.
+        const QRectF room = bounds.adjusted(7 + 18, 0, -7, 0);
+        QFont font = pixelFont(12, QFont::Medium);
+        const double natural = QFontMetricsF(font).horizontalAdvance(this->text());
+        if (natural > room.width())
+            font = pixelFont(std::max(10.0, std::floor(12 * room.width() / natural)), QFont::Medium);
+        p.setFont(font);
         p.setPen(text);
-        p.drawText(bounds.adjusted(7 + 18, 0, -7, 0), Qt::AlignLeft | Qt::AlignVCenter, this->text());
+        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(font).elidedText(this->text(), Qt::ElideRight, room.width()));
         return;
     }
     case Look::capsule:

@@ -81,6 +81,33 @@ TEST_F(PetControlsTest, TimeActionsFollowTheClockAndStoreTheTimeAbovePet)
     EXPECT_EQ(tracker->activeItem(), report) << "resumes the paused item";
 }
 
+// In the 201-point panel the longest title has 155 points beside its symbol; wider fonts
+// than the panel was made for must not cut it in the middle of a word.
+TEST_F(PetControlsTest, TheLongestTimeActionTitleIsNotCutAtThePanelEdge)
+{
+    PetTimeActions actions(*tracker);
+    actions.setFixedSize(201, 101); // the panel's size
+    actions.show();
+    QApplication::processEvents();
+    PetButton* button = actions.timeAboveButton();
+    ASSERT_EQ(button->text(), "Show work time above pet");
+    // Drawn alone on black, so every lit pixel is the title or its symbol.
+    QImage image(button->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int rightmostInk = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) > 60)
+                rightmostInk = std::max(rightmostInk, x);
+        }
+    }
+    const int roomRight = image.width() - 7;
+    EXPECT_GT(rightmostInk, 0);
+    EXPECT_EQ(button->width(), 201 - 14);
+    EXPECT_LT(rightmostInk, roomRight - 1) << "the title ends inside its room";
+}
+
 TEST_F(PetControlsTest, TimerActionsFinishOnlyWhenNothingIsLeftToShow)
 {
     int finished = 0;
