@@ -14,8 +14,11 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plomvex {
@@ -34,6 +37,39 @@ void selectValue(QComboBox* picker, Value value)
     const QSignalBlocker block(picker);
     picker->setCurrentIndex(picker->findData(int(value)));
 }
+
+// A pull-down picker that may be narrower than its longest choice: the settings sit in
+// the pet's expanded panel as well as on the dashboard, and a row that insists on its
+// full width pushes the rest of the form past the panel's edge. Squeezed, it ends the
+// current choice with an ellipsis; the open list still shows every title whole.
+class NarrowingPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = QComboBox::minimumSizeHint();
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize room = style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                     QSize(fontMetrics().horizontalAdvance(QStringLiteral("Mm…")), 0),
+                                                     this);
+        hint.setWidth(std::min(hint.width(), room.width()));
+        return hint;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 } // namespace
 
@@ -88,7 +124,7 @@ FloatingSettingsView::FloatingSettingsView(Tracker& tracker, bool insidePet, QWi
     pickers->setSpacing(19);
     const auto picker = [this, pickers](const QString& title) {
         auto* label = new QLabel(title, this);
-        auto* box = new QComboBox(this);
+        auto* box = new NarrowingPicker(this);
         box->setAccessibleName(title);
         pickers->addWidget(label);
         pickers->addWidget(box);

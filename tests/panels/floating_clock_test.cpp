@@ -181,6 +181,30 @@ TEST_F(FloatingClockTest, TheTimeShrinksToFitItsPanelInsteadOfBeingCut)
     }
 }
 
+TEST_F(FloatingClockTest, TheCompanionSettingsFitTheExpandedPanelWithoutBeingCut)
+{
+    // The pet's settings panel is narrower than the dashboard's copy of the form: every
+    // control has to stay inside it, the pickers giving way before anything is cut.
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+    owner->refresh();
+    owner->showPetSection(PetSection::settings);
+    QApplication::processEvents();
+    auto* form = owner->clockView()->findChild<QWidget*>(QStringLiteral("floatingSettings"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    const QWidget* viewport = form->parentWidget();
+    const QRect room(viewport->mapTo(owner->clockView(), QPoint()), viewport->size());
+    EXPECT_LE(room.right(), owner->clockView()->rect().right());
+    for (const QWidget* control : form->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(form) || control->size().isEmpty())
+            continue;
+        const QRect box(control->mapTo(owner->clockView(), QPoint()), control->size());
+        EXPECT_TRUE(room.contains(box)) << control->metaObject()->className() << " "
+                                        << control->accessibleName().toStdString() << " at " << box.x() << "+"
+                                        << box.width() << " past " << room.right();
+    }
+}
+
 TEST_F(FloatingClockTest, TheExpandedSheetShowsTheCompactActivityTableAndKeepsItUpToDate)
 {
     clockIn(report);
