@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -70,6 +71,7 @@ void DesktopPetView::setAnimating(bool animating)
     animating_ = animating;
     if (!animating_)
         showPose({});
+    outlineMayHaveChanged();
 }
 
 void DesktopPetView::advanceFigure()
@@ -102,6 +104,7 @@ void DesktopPetView::setReduceMotion(bool reduce)
     remind_->setPreparing(remind_->preparing(), reduceMotion_);
     if (reduceMotion_)
         showPose({});
+    outlineMayHaveChanged();
 }
 
 void DesktopPetView::refresh()
@@ -117,6 +120,7 @@ void DesktopPetView::refresh()
     remind_->setVisible(hovering_ || tracker_.preparingReminder());
     if (layoutChanged)
         layoutChildren();
+    outlineMayHaveChanged();
     update();
 }
 
@@ -135,6 +139,44 @@ void DesktopPetView::layoutChildren()
         target_->setGeometry(QRectF(area.right() - w, area.top(), w, h).toRect());
     }
     remind_->move(int(area.right()) - kRemindSize - 2, int(area.top()) + 2);
+    outlineMayHaveChanged();
+}
+
+QRegion DesktopPetView::outline()
+{
+    if (window()->testAttribute(Qt::WA_TranslucentBackground))
+        return {};
+    const QRectF area = figureArea();
+    const QImage* picture = petImage(design_);
+    if (silhouetteSize_ != area.size().toSize() || silhouetteDesign_ != design_ || silhouetteAttentive_ != attentive_ ||
+        silhouetteMoving_ != animating()) {
+        silhouetteSize_ = area.size().toSize();
+        silhouetteDesign_ = design_;
+        silhouetteAttentive_ = attentive_;
+        silhouetteMoving_ = animating();
+        // A figure of its own: the view's kept poses are at the screen's pixel ratio.
+        silhouette_ = PetFigureCache().silhouette(area, picture, attentive_, silhouetteMoving_);
+    }
+    QRegion outline = silhouette_;
+    if (capsule_.shown) {
+        QPainterPath capsule;
+        capsule.addRoundedRect(QRectF(0, (kCapsuleFrame - 24) / 2.0, width(), 24), 12, 12);
+        outline += QRegion(capsule.toFillPolygon().toPolygon());
+    }
+    if (remind_->isVisibleTo(this))
+        outline += QRegion(remind_->geometry().adjusted(-1, -1, 1, 1), QRegion::Ellipse);
+    return outline;
+}
+
+void DesktopPetView::outlineMayHaveChanged()
+{
+    if (!onOutlineChanged_ || window()->testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QRegion next = outline();
+    if (next == outline_)
+        return;
+    outline_ = std::move(next);
+    onOutlineChanged_();
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)
@@ -163,6 +205,7 @@ void DesktopPetView::setHovering(bool hovering)
         return;
     hovering_ = hovering;
     remind_->setVisible(hovering_ || tracker_.preparingReminder());
+    outlineMayHaveChanged();
 }
 
 double DesktopPetView::phase() const

@@ -44,6 +44,12 @@ public:
     PetDesign design() const { return design_; }
     // The figure's area inside the view (under the capsule when it shows).
     QRectF figureArea() const;
+    // What the view draws on, in its own coordinates: the figure over its whole motion,
+    // the capsule and the bell while they show. Empty where a compositor blends the
+    // window, which then needs no outline.
+    QRegion outline();
+    // The outline changed (size, design, attention mark, capsule or bell).
+    void setOnOutlineChanged(std::function<void()> changed) { onOutlineChanged_ = std::move(changed); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +60,7 @@ protected:
 private:
     void layoutChildren();
     void setHovering(bool hovering);
+    void outlineMayHaveChanged();
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`.
     void showPose(const PetPose& pose);
@@ -71,6 +78,14 @@ private:
     QElapsedTimer lastFrame_;
     RemindBellButton* remind_;
     std::function<void()> onEnter_;
+    std::function<void()> onOutlineChanged_;
+    QRegion outline_;
+    // The figure's silhouette and what it was made for.
+    QRegion silhouette_;
+    QSize silhouetteSize_;
+    PetDesign silhouetteDesign_ = PetDesign::ember;
+    bool silhouetteAttentive_ = false;
+    bool silhouetteMoving_ = false;
 };
 
 } // namespace plomvex

@@ -68,6 +68,10 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
         owner->hoverTick(owner->pointer_(), owner->uptime());
     });
     petWindow_->setContent(petView_);
+    petView_->setOnOutlineChanged([owner] {
+        if (owner)
+            owner->petWindow_->setOutline(owner->petView_->outline().translated(owner->petView_->pos()));
+    });
     toolbarWindow_->setContent(new PetToolbar(
         [owner](PetSection section) {
             if (owner)

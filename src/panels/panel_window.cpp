@@ -145,10 +145,20 @@ void PanelWindow::resizeEvent(QResizeEvent* event)
     updateMask();
 }
 
+void PanelWindow::setOutline(const QRegion& outline)
+{
+    outline_ = outline;
+    updateMask();
+}
+
 void PanelWindow::updateMask()
 {
     if (translucent_)
         return;
+    if (!outline_.isEmpty()) {
+        setMask(outline_);
+        return;
+    }
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), radius_, radius_);
     setMask(QRegion(path.toFillPolygon().toPolygon()));

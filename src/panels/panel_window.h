@@ -2,6 +2,7 @@
 
 #include "panels/panel_geometry.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +66,10 @@ public:
     // Gives the panel the keyboard (the user is about to type into it).
     void makeKey();
 
+    // Where no compositor blends the panel, it is cut to `outline` (window coordinates)
+    // instead of its rounded rectangle; an empty outline brings the rectangle back.
+    void setOutline(const QRegion& outline);
+
     bool hasShadow() const { return shadow_; }
     void setHasShadow(bool shadow) { shadow_ = shadow; }
 
@@ -79,6 +84,7 @@ private:
     double radius_;
     bool shadow_;
     bool translucent_;
+    QRegion outline_;
 };
 
 } // namespace plomvex

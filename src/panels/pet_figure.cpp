@@ -3,6 +3,7 @@
 #include "dashboard/palette.h"
 #include "panels/panel_widgets.h"
 
+#include <QBitmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPaintDevice>
@@ -222,6 +223,7 @@ namespace {
 constexpr double kEmberSway = 4; // degrees to either side
 constexpr double kCarSway = 2;
 constexpr double kEmberLift = -4; // the ember's body sits 4 pt above its rest position
+constexpr int kBobAmplitude = 4; // points up and down
 // Room around a kept body for its shadow, its soft edges and the turn.
 constexpr double kEmberMargin = 14;
 constexpr double kCarMargin = 16;
@@ -385,7 +387,7 @@ PetPose petPose(bool ember, double t, bool still, double devicePixelRatio)
     const double swing = ember ? std::sin(1.7 * t) : std::sin(1.3 * t);
     pose.sway = std::clamp(int(std::lround(swing * PetPose::kSwaySteps)), -PetPose::kSwaySteps,
                            PetPose::kSwaySteps);
-    const double bob = 4 * std::sin((ember ? 3.2 : 2.4) * t);
+    const double bob = kBobAmplitude * std::sin((ember ? 3.2 : 2.4) * t);
     pose.bob = std::round(bob * devicePixelRatio) / devicePixelRatio;
     if (ember) {
         // Quarter pixels: the eyes are drawn afresh, so they move smoothly.
@@ -499,6 +501,31 @@ void PetFigureCache::paint(QPainter& painter, const QRectF& area, const QImage* 
         paintEmberEyes(painter, s, pose.look, pose.blink);
         painter.restore();
     }
+}
+
+QRegion PetFigureCache::silhouette(const QRectF& area, const QImage* picture, bool attentive, bool moving)
+{
+    const QRectF local(QPointF(), area.size());
+    QImage canvas(local.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return {};
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        const int reach = moving ? PetPose::kSwaySteps : 0;
+        for (int sway = -reach; sway <= reach; ++sway) {
+            PetPose pose;
+            pose.sway = sway;
+            const QImage& body = swayImage(local, picture, pose, attentive, 1);
+            painter.drawImage(bodyOrigin(local, body, pose, 1), body);
+        }
+    }
+    const QRegion still(QBitmap::fromImage(canvas.createAlphaMask(Qt::ThresholdAlphaDither)));
+    QRegion outline = still;
+    // The bob moves the whole body up and down by up to its amplitude in whole pixels.
+    for (int dy = moving ? -kBobAmplitude : 0; dy <= (moving ? kBobAmplitude : 0); ++dy)
+        outline += still.translated(0, dy);
+    return (outline & QRegion(canvas.rect())).translated(area.topLeft().toPoint());
 }
 
 void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 #include <array>
 
@@ -56,6 +57,12 @@ public:
     const QImage& swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
                             double devicePixelRatio);
     int keptImages() const;
+    // The figure's body in `area` at pixel ratio 1, at rest or over its whole motion (each
+    // sway step, the bob's full travel), in the area's coordinates; pixels count when at
+    // least half opaque, and the ember's soft ground shadow is left out. Where no
+    // compositor blends the pet's window, the window is cut to this instead of standing
+    // as a dark square.
+    QRegion silhouette(const QRectF& area, const QImage* picture, bool attentive, bool moving);
 
 private:
     struct Key {

@@ -2,6 +2,7 @@
 
 #include "engine/tracker.h"
 #include "pages/activity_page.h"
+#include "panels/desktop_pet_view.h"
 #include "panels/floating_clock_view.h"
 #include "panels/panel_widgets.h"
 #include "panels/panel_window.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -297,6 +299,46 @@ TEST_F(FloatingClockTest, ThePetKeepsOutOfTheBottomBandAndGrowsWithTheTimeAboveI
     EXPECT_NEAR(*tracker->floatingPreferences().customX, pet.center().x(), 0.01);
     owner->refresh();
     EXPECT_NEAR(frameOf(owner->petWindow()).top(), pet.top(), 1) << "the refresh sees no new placement";
+}
+
+TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
+{
+    // Where nothing blends the window, its unpainted parts would stand as a dark square.
+    windows.compositor = false;
+    relaunch();
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+    owner->refresh();
+    QApplication::processEvents();
+    PanelWindow* window = owner->petWindow();
+    ASSERT_TRUE(window->isVisible());
+    DesktopPetView* view = owner->petView();
+    const QRect figure = view->figureArea().toRect().translated(view->pos());
+    const QRegion resting = window->mask();
+    EXPECT_TRUE(resting.contains(figure.center()));
+    for (const QPoint corner : {figure.topLeft(), figure.topRight(), figure.bottomLeft(), figure.bottomRight()})
+        EXPECT_FALSE(resting.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_FALSE(resting.contains(view->remindButton()->geometry().center() + view->pos())) << "the bell is hidden";
+
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(view, &enter);
+    ASSERT_TRUE(view->remindButton()->isVisible());
+    EXPECT_TRUE(window->mask().contains(view->remindButton()->geometry().center() + view->pos())) << "hovered";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+
+    view->setAnimating(true);
+    const QRegion moving = window->mask();
+    EXPECT_TRUE((resting - moving).isEmpty()) << "the gliding figure's reach holds the resting one";
+    EXPECT_NE(moving, resting);
+    EXPECT_FALSE(moving.contains(figure.topLeft()));
+    view->setAnimating(false);
+    EXPECT_EQ(window->mask(), resting);
+
+    windows.compositor = true;
+    relaunch();
+    owner->refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(owner->petWindow()->mask().isEmpty()) << "a compositor blends the figure's own edges";
 }
 
 TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
