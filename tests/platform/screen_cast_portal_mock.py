@@ -3,12 +3,17 @@
 Parameters (JSON):
   "answer"         the Response code of the Start request: 0 granted (default), 1 cancelled, 2 failed;
   "restore_token"  the token Start hands back (default "token-1"; empty for none);
-  "hold_start"     true: Start's Response waits until the test calls Respond().
+  "hold_start"     true: Start's Response waits until the test calls Respond();
+  "node_id"        the PipeWire node of the shared monitor (default 42);
+  "size"           the monitor's [width, height] (default [1920, 1080]);
+  "pipewire_socket"  a PipeWire daemon's socket: OpenPipeWireRemote hands over a connection
+                   to it (default: a descriptor of /dev/null, which is no PipeWire).
 Every request answers with a Response signal from its Request object, sent after the
 method's reply, as the portal does. Calls are logged (GetMethodCalls) with their options.
 '''
 
 import os
+import socket
 
 import dbus
 from gi.repository import GLib
@@ -28,6 +33,9 @@ def load(mock, parameters):
     mock.answer = int(parameters.get('answer', 0))
     mock.restore_token = str(parameters.get('restore_token', 'token-1'))
     mock.hold_start = bool(parameters.get('hold_start', False))
+    mock.node_id = int(parameters.get('node_id', NODE_ID))
+    mock.size = [int(side) for side in parameters.get('size', [1920, 1080])]
+    mock.pipewire_socket = str(parameters.get('pipewire_socket', ''))
     mock.held = None
     mock.AddProperties(MAIN_IFACE, {
         'AvailableSourceTypes': dbus.UInt32(1 | 2),
@@ -90,9 +98,9 @@ def SelectSources(self, session, options, sender):
 def Start(self, session, parent_window, options, sender):
     results = {}
     if self.answer == 0:
-        stream = dbus.Struct((dbus.UInt32(NODE_ID), dbus.Dictionary({
+        stream = dbus.Struct((dbus.UInt32(self.node_id), dbus.Dictionary({
             'position': dbus.Struct((dbus.Int32(0), dbus.Int32(0)), signature=None),
-            'size': dbus.Struct((dbus.Int32(1920), dbus.Int32(1080)), signature=None),
+            'size': dbus.Struct((dbus.Int32(self.size[0]), dbus.Int32(self.size[1])), signature=None),
             'source_type': dbus.UInt32(1),
         }, signature='sv')), signature=None)
         results['streams'] = dbus.Array([stream], signature='(ua{sv})')
@@ -103,7 +111,12 @@ def Start(self, session, parent_window, options, sender):
 
 @dbus.service.method(MAIN_IFACE, in_signature='oa{sv}', out_signature='h')
 def OpenPipeWireRemote(self, session, options):
-    fd = os.open('/dev/null', os.O_RDWR)
+    if self.pipewire_socket:
+        connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        connection.connect(self.pipewire_socket)
+        fd = connection.detach()
+    else:
+        fd = os.open('/dev/null', os.O_RDWR)
     try:
         return dbus.types.UnixFd(fd)
     finally:
