@@ -163,6 +163,12 @@ TEST(ScreenSaverIdleTime, PollsTheSessionIdleTimeAndForgetsTheAgeWhenItFails)
         return bus.call(service, path, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"),
                         {service, QStringLiteral("GetSessionIdleTime"), QString(), QStringLiteral("u"), code});
     };
+    // Plasma 6's screen locker refuses the question in a Wayland session.
+    ASSERT_TRUE(answer(QStringLiteral("raise dbus.exceptions.DBusException('not on Wayland', "
+                                      "name='org.freedesktop.DBus.Error.NotSupported')")));
+    EXPECT_FALSE(idle.start()) << "a refusal gives no ages";
+    EXPECT_FALSE(idle.running());
+
     ASSERT_TRUE(answer(QStringLiteral("ret = dbus.UInt32(5000)")));
     ASSERT_TRUE(idle.start());
     EXPECT_DOUBLE_EQ(input.secondsSinceLastEvent(InputEventType::keyDown), 5);
