@@ -4,6 +4,7 @@
 #include "bench/dashboard_mode.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
+#include "bench/screensaver_poll_mode.h"
 #include "engine/data_file.h"
 #include "model/calendar.h"
 #include "model/goal_progress.h"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench window --fixture NAME [--type-every N]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
+    "       plomvex-bench screensaver-poll [--seconds N]\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
@@ -46,6 +48,7 @@ constexpr const char* kUsage =
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
     "  camera       one camera frame analysis (faces, page, hands) of a drawn 640x480 desk\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
+    "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "\n"
     "options:\n"
@@ -183,6 +186,8 @@ int main(int argc, char** argv)
         return cameraMode(args);
     if (mode == QLatin1String("dashboard"))
         return dashboardMode(args);
+    if (mode == QLatin1String("screensaver-poll"))
+        return screenSaverPollMode(args);
     if (mode == QLatin1String("window"))
         return windowMode(args);
     return bench::fail(QStringLiteral("unknown mode %1").arg(mode));
