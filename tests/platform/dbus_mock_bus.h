@@ -7,7 +7,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <memory>
@@ -16,13 +18,35 @@
 namespace plomvex::test {
 
 // A private bus daemon with python3-dbusmock services on it, so no test reaches the
-// machine's own logind, screen saver or notification server.
+// machine's own logind, screen saver or notification server. The bus starts no service
+// on demand: a name nobody owns stays unowned, instead of the machine's own service
+// (its desktop portal, its keyring) being started on the test's bus.
 class MockBus {
 public:
+    // A session bus without the session's service folders.
+    static constexpr const char* kConfig =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig>\n"
+        "  <type>session</type>\n"
+        "  <listen>unix:tmpdir=/tmp</listen>\n"
+        "  <auth>EXTERNAL</auth>\n"
+        "  <policy context=\"default\">\n"
+        "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+        "    <allow eavesdrop=\"true\"/>\n"
+        "    <allow own=\"*\"/>\n"
+        "  </policy>\n"
+        "</busconfig>\n";
+
     MockBus()
     {
+        const QString config = configFolder_.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!configFolder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfig) < 0)
+            return;
+        file.close();
         daemon_.start(QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+            {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted() || !daemon_.waitForReadyRead(kSettleTimeoutMs))
             return;
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -131,6 +155,7 @@ public:
     }
 
 private:
+    QTemporaryDir configFolder_;
     QProcess daemon_;
     std::vector<std::unique_ptr<QProcess>> mocks_;
     QString address_;
