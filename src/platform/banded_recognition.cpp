@@ -16,6 +16,8 @@ constexpr int kDarkGround = 128;
 // A column whose step to its left neighbour exceeds this in nine rows of ten of a band
 // is a panel border.
 constexpr int kPanelEdgeContrast = 12;
+// Grounds further apart than this in grey levels belong to two panels.
+constexpr int kPanelGroundStep = 4;
 // How far either side of a border its two grounds are compared.
 constexpr int kBorderReach = 3;
 // Narrower strips between borders (frames, separators) hold no text worth reading.
@@ -63,20 +65,21 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
         for (int x = 1; x < width; ++x)
             edgeRows[std::size_t(x)] += std::abs(int(row[x]) - int(row[x - 1])) > kPanelEdgeContrast;
     }
-    // The mean grey level of a column: a border between two panels has different grounds
-    // on its two sides, a grid line or separator the same one.
-    const auto columnMean = [&](int x) {
+    // The ground of a column, its commonest grey level: a border between two panels has
+    // different grounds on its two sides, a grid line or separator the same one. Two dark
+    // panels may differ by a few levels only (a side bar beside an editor).
+    const auto columnGround = [&](int x) {
         x = std::clamp(x, 0, width - 1);
-        int sum = 0;
+        std::array<int, 256> levels{};
         for (int y = 0; y < height; ++y)
-            sum += strip.constScanLine(y)[x];
-        return sum / std::max(1, height);
+            ++levels[strip.constScanLine(y)[x]];
+        return int(std::max_element(levels.begin(), levels.end()) - levels.begin());
     };
     QList<std::pair<int, int>> panels;
     int start = 0;
     for (int x = 1; x <= width; ++x) {
         const bool border = x < width && edgeRows[std::size_t(x)] * 10 >= height * 9
-            && std::abs(columnMean(x - kBorderReach) - columnMean(x + kBorderReach)) > kPanelEdgeContrast;
+            && std::abs(columnGround(x - kBorderReach) - columnGround(x + kBorderReach)) > kPanelGroundStep;
         if (!border && x < width)
             continue;
         if (x - start >= kMinimumPanelWidth)
