@@ -171,5 +171,23 @@ TEST_F(PipeWireStreamTest, ADaemonThatGoesAwayLeavesTheStreamClosed)
     EXPECT_EQ(after->error(), QStringLiteral("The shared screen is not connected."));
 }
 
+TEST_F(PipeWireStreamTest, ASourceThatGoesAwayClosesTheStreamInsteadOfLeavingItsLastPicture)
+{
+    auto source = std::make_unique<TestPictureSource>();
+    ASSERT_TRUE(source->start(pipeWire.connect()));
+    ASSERT_TRUE(test::waitUntil([&] { return source->nodeID().has_value(); }, kFrameTimeoutMs));
+    PipeWireFrames frames;
+    ASSERT_TRUE(open(frames, *source->nodeID()));
+    const std::optional<Outcome<QImage>> first = requestFrame(frames);
+    ASSERT_TRUE(first.has_value() && first->ok());
+
+    source.reset(); // the monitor is no longer shared
+    ASSERT_TRUE(test::waitUntil([&] { return !frames.isOpen(); }, kFrameTimeoutMs));
+    const std::optional<Outcome<QImage>> after = requestFrame(frames, 500);
+    ASSERT_TRUE(after.has_value());
+    ASSERT_FALSE(after->ok()) << "a picture of a screen no longer shared is not a frame";
+    EXPECT_EQ(after->error(), QStringLiteral("The shared screen is not connected."));
+}
+
 } // namespace
 } // namespace plomvex

@@ -61,10 +61,14 @@ struct PipeWireFrames::Stream {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
+    std::uint32_t source = PW_ID_ANY; // the node read
     spa_hook coreListener {};
     spa_hook streamListener {};
+    spa_hook registryListener {};
     pw_core_events coreEvents {};
     pw_stream_events streamEvents {};
+    pw_registry_events registryEvents {};
     spa_video_info_raw format {}; // loop thread
     std::atomic<bool> failed = false;
     std::atomic<bool> wanted = false;
@@ -75,6 +79,8 @@ struct PipeWireFrames::Stream {
             pw_thread_loop_stop(loop);
         if (stream)
             pw_stream_destroy(stream);
+        if (registry)
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
         if (core)
             pw_core_disconnect(core);
         if (context)
@@ -105,6 +111,15 @@ struct PipeWireFrames::Stream {
     {
         auto* self = static_cast<Stream*>(data);
         if (id == PW_ID_CORE && !self->failed.exchange(true))
+            self->post(Outcome<QImage>::failure(kNoStream));
+    }
+
+    // A stream is not told when the node it reads goes away (it rests unlinked, and a
+    // request would end in the last picture, stale for good): the registry tells.
+    static void onGlobalRemoved(void* data, uint32_t id)
+    {
+        auto* self = static_cast<Stream*>(data);
+        if (id == self->source && !self->failed.exchange(true))
             self->post(Outcome<QImage>::failure(kNoStream));
     }
 
@@ -205,6 +220,14 @@ bool PipeWireFrames::open(int remoteFD, std::uint32_t nodeID)
         stream->coreEvents.version = PW_VERSION_CORE_EVENTS;
         stream->coreEvents.error = &Stream::onCoreError;
         pw_core_add_listener(stream->core, &stream->coreListener, &stream->coreEvents, stream.get());
+        stream->source = nodeID;
+        stream->registry = pw_core_get_registry(stream->core, PW_VERSION_REGISTRY, 0);
+        if (stream->registry) {
+            stream->registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+            stream->registryEvents.global_remove = &Stream::onGlobalRemoved;
+            pw_registry_add_listener(stream->registry, &stream->registryListener, &stream->registryEvents,
+                                     stream.get());
+        }
         stream->stream = pw_stream_new(stream->core, "PLOMVEX screen check",
                                        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                          PW_KEY_MEDIA_ROLE, "Screen", nullptr));
