@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
+#include "dashboard/refresh_while_shown.h"
 #include "dashboard/style_action_button.h"
 #include "engine/tracker.h"
 
@@ -69,8 +70,10 @@ CheckInNotice::CheckInNotice(Tracker& tracker, bool compact, QWidget* parent)
     layout->addWidget(checkInForm_);
     layout->addWidget(pausedForm_);
 
-    connect(&tracker_, &Tracker::dataChanged, this, &CheckInNotice::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, &CheckInNotice::refresh);
+    // Off screen the notice only notes that it is behind and catches up when shown.
+    auto* following = new RefreshWhileShown(this, [this] { refresh(); });
+    connect(&tracker_, &Tracker::dataChanged, following, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::nowChanged, following, &RefreshWhileShown::follow);
     refresh();
 }
 

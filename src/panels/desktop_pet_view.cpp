@@ -1,6 +1,7 @@
 #include "panels/desktop_pet_view.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/refresh_while_shown.h"
 #include "panels/panel_widgets.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
@@ -41,8 +42,8 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
     });
     connect(&tracker_, &Tracker::dataChanged, this, &DesktopPetView::refresh);
     connect(&tracker_, &Tracker::preparingReminderChanged, this, &DesktopPetView::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, [this] {
-        // Only the capsule's clock moves with the tick.
+    // Only the capsule's clock moves with the tick, and only while the pet is out.
+    auto* ticks = new RefreshWhileShown(this, [this] {
         const PetCapsuleContent capsule = petCapsuleContent(tracker_.data(), tracker_.effectiveNow());
         if (capsule.timer != capsule_.timer || capsule.groupTitle != capsule_.groupTitle) {
             capsule_ = capsule;
@@ -50,6 +51,7 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
             update(0, 0, width(), kCapsuleFrame);
         }
     });
+    connect(&tracker_, &Tracker::nowChanged, ticks, &RefreshWhileShown::follow);
     refresh();
 }
 

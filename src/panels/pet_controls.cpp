@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
+#include "dashboard/refresh_while_shown.h"
 #include "panels/panel_widgets.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
@@ -246,8 +247,10 @@ PetTimeActions::PetTimeActions(Tracker& tracker, QWidget* parent) : QWidget(pare
             resumePausedItemNow(tracker_);
     });
     connect(clockOut_, &QAbstractButton::clicked, this, [this] { tracker_.clockOut(); });
-    connect(&tracker_, &Tracker::dataChanged, this, &PetTimeActions::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, &PetTimeActions::refresh);
+    // Off screen the actions only note that they are behind and catch up when shown.
+    auto* following = new RefreshWhileShown(this, [this] { refresh(); });
+    connect(&tracker_, &Tracker::dataChanged, following, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::nowChanged, following, &RefreshWhileShown::follow);
     refresh();
 }
 

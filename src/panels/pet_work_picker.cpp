@@ -2,6 +2,7 @@
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
+#include "dashboard/refresh_while_shown.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
@@ -157,10 +158,14 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     column->addWidget(scroll, 1);
 
     setFloatingSize(effectiveFloatingPreferences(tracker_.data().floatingPreferences, false).size);
-    connect(&tracker_, &Tracker::dataChanged, this, &PetWorkPicker::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, &PetWorkPicker::refreshTime);
-    connect(&tracker_, &Tracker::failureChanged, this, &PetWorkPicker::refresh);
-    connect(&tracker_, &Tracker::preparingReminderChanged, this, &PetWorkPicker::refreshOptions);
+    // Off screen the picker only notes that it is behind and catches up when shown.
+    changes_ = new RefreshWhileShown(this, [this] { refresh(); });
+    ticks_ = new RefreshWhileShown(this, [this] { refreshTime(); });
+    reminder_ = new RefreshWhileShown(this, [this] { refreshOptions(); });
+    connect(&tracker_, &Tracker::dataChanged, changes_, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::nowChanged, ticks_, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::failureChanged, changes_, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::preparingReminderChanged, reminder_, &RefreshWhileShown::follow);
     reset();
 }
 

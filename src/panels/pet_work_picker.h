@@ -17,6 +17,7 @@ class ActionButton;
 class CheckInNotice;
 class PetButton;
 class QuietWorkMenu;
+class RefreshWhileShown;
 class RingDial;
 class ScaledRing;
 class StateDot;
@@ -26,7 +27,7 @@ class WorkChoiceList;
 // "What are you working on?": the companion panel's work section. A header with the item
 // and a close button, the ring of likely items around a button to all work, the Time and
 // Options tabs, the Tracker's failure text and the chosen tab's content. Built once; a
-// change of the Tracker updates only what it shows.
+// change of the Tracker updates only what it shows, and only while it is on screen.
 class PetWorkPicker : public QWidget {
 public:
     enum class Tab { time, options };
@@ -66,6 +67,9 @@ private:
 
     Tracker& tracker_;
     Actions actions_;
+    RefreshWhileShown* changes_;
+    RefreshWhileShown* ticks_;
+    RefreshWhileShown* reminder_;
     Tab tab_ = Tab::time;
     bool showingAllWork_ = false;
     PetPickerTime time_;

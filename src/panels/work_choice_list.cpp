@@ -1,6 +1,7 @@
 #include "panels/work_choice_list.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/refresh_while_shown.h"
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
@@ -159,8 +160,10 @@ WorkChoiceList::WorkChoiceList(Tracker& tracker, bool allowsCurrent, Actions act
     makeSeeThroughScrollArea(scroll, body);
     column->addWidget(scroll, 1);
 
-    connect(&tracker_, &Tracker::dataChanged, this, &WorkChoiceList::refresh);
-    connect(&tracker_, &Tracker::nowChanged, this, &WorkChoiceList::refresh);
+    // Off screen the list only notes that it is behind and catches up when shown.
+    auto* following = new RefreshWhileShown(this, [this] { refresh(); });
+    connect(&tracker_, &Tracker::dataChanged, following, &RefreshWhileShown::follow);
+    connect(&tracker_, &Tracker::nowChanged, following, &RefreshWhileShown::follow);
     refresh();
 }
 
@@ -186,6 +189,12 @@ void WorkChoiceList::refresh()
             });
             rows_->addWidget(button);
         }
+    }
+    // Rows made while the list is on screen (it catches up as it is shown) are shown at
+    // once: a layout would show them only on the next turn of the event loop.
+    if (body->isVisible()) {
+        for (int i = 0; i < rows_->count(); ++i)
+            rows_->itemAt(i)->widget()->show();
     }
     sections_ = std::move(next);
     built_ = true;

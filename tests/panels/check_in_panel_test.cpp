@@ -83,6 +83,7 @@ TEST_F(CheckInPanelTest, TheNoticeCountsDownInPlaceEveryTick)
 {
     pendCheckIn();
     CheckInNotice notice(*tracker, false);
+    notice.show();
     const QWidget* form = notice.findChildren<QWidget*>().front();
     clock.advance(10);
     tracker->setNow(clock.now());

@@ -64,6 +64,7 @@ TEST_F(PetControlsTest, TheToolbarReportsItsSectionsLeftToRight)
 TEST_F(PetControlsTest, TimeActionsFollowTheClockAndStoreTheTimeAbovePet)
 {
     PetTimeActions actions(*tracker);
+    actions.show();
     EXPECT_EQ(actions.pauseButton()->text(), "Resume");
     EXPECT_FALSE(actions.pauseButton()->isEnabled());
     EXPECT_FALSE(actions.clockOutButton()->isEnabled());
@@ -196,6 +197,7 @@ TEST_F(PetControlsTest, PickerChoosingFromAllWorkReturnsToTheTimeTab)
                                         ++dashboards;
                                     },
                                     {}});
+    picker.show();
     EXPECT_EQ(picker.title()->text(), "What are you working on?");
     picker.setTab(PetWorkPicker::Tab::options);
     picker.ring()->centre()->click();
@@ -211,6 +213,34 @@ TEST_F(PetControlsTest, PickerChoosingFromAllWorkReturnsToTheTimeTab)
     picker.setTab(PetWorkPicker::Tab::options);
     picker.optionsButton(QStringLiteral("Dashboard"))->click();
     EXPECT_EQ(dashboards, 1);
+}
+
+// The picker is made at launch and mostly stays off screen: there it recomputes nothing
+// for ticks and changes, and it is current the moment it is shown.
+TEST_F(PetControlsTest, PickerOffScreenFollowsNothingAndIsCurrentOnceShown)
+{
+    PetWorkPicker picker(*tracker, {});
+    const PetPickerTime idle = picker.timeContent();
+    clockIn(report);
+    clock.advance(65);
+    tracker->setNow(clock.now());
+    EXPECT_EQ(picker.title()->text(), "What are you working on?") << "never shown yet";
+    EXPECT_EQ(picker.timeContent().taskTitle, idle.taskTitle);
+
+    picker.show();
+    EXPECT_EQ(picker.title()->text(), "Report");
+    EXPECT_EQ(picker.timeContent().taskTitle, "Report");
+    EXPECT_EQ(picker.timeContent().taskTimer, "00:01:05");
+
+    picker.hide();
+    clock.advance(60);
+    tracker->setNow(clock.now());
+    EXPECT_EQ(picker.timeContent().taskTimer, "00:01:05") << "closed";
+    picker.show();
+    EXPECT_EQ(picker.timeContent().taskTimer, "00:02:05");
+    clock.advance(1);
+    tracker->setNow(clock.now());
+    EXPECT_EQ(picker.timeContent().taskTimer, "00:02:06") << "on screen every tick counts";
 }
 
 TEST_F(PetControlsTest, PickerNewWorkAsksForAnItemWithoutAGroupAndCloses)
@@ -254,6 +284,7 @@ TEST_F(PetControlsTest, TheAllWorkListScrollsRatherThanSqueezingItsGroupHeaders)
 TEST_F(PetControlsTest, PickerOptionsFollowTheClockState)
 {
     PetWorkPicker picker(*tracker, {});
+    picker.show();
     picker.setTab(PetWorkPicker::Tab::options);
     const auto shown = [&](const char* text) { return picker.optionsButton(QString::fromUtf8(text))->isVisibleTo(&picker); };
     EXPECT_FALSE(shown("Pause"));
