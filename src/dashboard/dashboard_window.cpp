@@ -258,6 +258,9 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     connect(&tracker_, &Tracker::reminderDraftChanged, this, &DashboardWindow::syncReminderComposer);
 
     sync(true);
+    // Closed until it is first shown: pages made before then (a page chosen from the
+    // tray while the window is closed) wait for it instead of following every tick.
+    hide();
 }
 
 DashboardWindow::~DashboardWindow()

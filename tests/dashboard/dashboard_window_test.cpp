@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/overview_page.h"
+#include "dashboard/render_coalescer.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
 
@@ -232,6 +233,46 @@ TEST_F(DashboardWindowTest, PagesAreMadeOnceAndUpdatedInPlace)
     window->setPageView(Page::notes, [](const Dashboard::PageContext& context) { return new QLabel("New", context.parent); });
     window->showPage(Page::notes);
     EXPECT_EQ(qobject_cast<QLabel*>(window->pageView())->text(), "New");
+}
+
+// A page that renders for every tick, as the session log's running row does.
+class TickPage : public QWidget {
+public:
+    TickPage(Tracker& tracker, QWidget* parent) : QWidget(parent)
+    {
+        connect(&tracker, &Tracker::nowChanged, this, [this] { rendering_.schedule(); });
+        rendering_.schedule();
+    }
+    int renders = 0;
+
+private:
+    RenderCoalescer rendering_{this, [this] { ++renders; }};
+};
+
+// A page chosen while the window is closed (from the tray, before the window ever showed)
+// renders for no tick until the window opens, and then catches up once.
+TEST_F(DashboardWindowTest, APageMadeWhileTheWindowIsClosedWaitsForItToOpen)
+{
+    DashboardWindow closed(*tracker);
+    closed.setReduceMotion(true);
+    QPointer<TickPage> page;
+    closed.setPageView(Page::notes, [&page](const Dashboard::PageContext& context) {
+        page = new TickPage(context.tracker, context.parent);
+        return page.data();
+    });
+    closed.showPage(Page::notes);
+    QApplication::processEvents();
+    ASSERT_TRUE(page);
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(1);
+        tracker->setNow(clock.now());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(page->renders, 0) << "no work for a closed window";
+
+    closed.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->renders, 1);
 }
 
 TEST_F(DashboardWindowTest, WorkMenuStaysOpenWhileTheSessionRuns)
