@@ -95,11 +95,11 @@ int dashboardMode(const QStringList& args)
     DashboardWindow window(tracker);
     installRecordPages(window);
     window.setReduceMotion(true);
-    // "--closed" measures the same minute with the window closed: what the Tracker's own
-    // ticks and saves cost, for telling the dashboard's share.
+    // "--closed" measures the same minute after the user looked at the session log and
+    // closed the window: what is left is the Tracker's own ticks and saves, for telling
+    // the dashboard's share, and a closed dashboard that still follows the Tracker shows.
     const bool closed = args.contains(QStringLiteral("--closed"));
-    if (!closed)
-        window.show();
+    window.show();
     QApplication::processEvents();
 
     // Opening the session log: made, laid out and painted.
@@ -109,6 +109,10 @@ int dashboardMode(const QStringList& args)
     QApplication::processEvents();
     (void)window.grab();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    if (closed) {
+        window.close();
+        QApplication::processEvents();
+    }
 
     // The program's tick: the clock every second, an evaluation every other second
     // (which saves the record every 15 s while a session runs).
@@ -159,7 +163,8 @@ int dashboardMode(const QStringList& args)
         clicked.restart();
         postClick(navigation);
     });
-    clicker.start(kClickEvery * 1000 + 7); // off the tick's beat
+    if (!closed) // nobody clicks in a closed window
+        clicker.start(kClickEvery * 1000 + 7); // off the tick's beat
 
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
