@@ -466,6 +466,7 @@ void FloatingClock::stopMotion()
         petMotion_ = nullptr;
     }
     glide_.reset();
+    petWindow_->settleMoves();
     petView_->setAnimating(false);
 }
 
@@ -516,8 +517,11 @@ void FloatingClock::glideStep()
     routeStep_ = route.routeStep;
     nextGlide_ = route.nextGlide;
     // Only the origin moves: no resize, no reordering. The figure sways with the same step.
+    // The toolkit is told where the pet went once the glide is over, not at every step.
     if (origin)
         petWindow_->moveDesktopOrigin(*origin, layout.space);
+    if (!glide_)
+        petWindow_->settleMoves();
     petView_->setAnimating(glide_.has_value());
     if (glide_)
         petView_->advanceFigure();

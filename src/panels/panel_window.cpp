@@ -95,24 +95,60 @@ void PanelWindow::setContent(QWidget* content)
     layout()->addWidget(content);
 }
 
+QRect PanelWindow::windowGeometry() const
+{
+    return unheardPlace_ ? QRect(*unheardPlace_, size()) : geometry();
+}
+
 QRectF PanelWindow::desktopFrame(const DesktopSpace& space) const
 {
-    return space.fromQt(QRectF(geometry()));
+    return space.fromQt(QRectF(windowGeometry()));
 }
 
 void PanelWindow::setDesktopFrame(const QRectF& frame, const DesktopSpace& space)
 {
+    settleMoves();
     setGeometry(space.toWindow(frame));
 }
 
 void PanelWindow::moveDesktopOrigin(const QPointF& origin, const DesktopSpace& space)
 {
     const QRect target = space.toWindow(QRectF(origin, desktopFrame(space).size()));
-    if (target.topLeft() == geometry().topLeft())
+    if (target.topLeft() == windowGeometry().topLeft())
         return;
-    if (windows_ && isVisible() && devicePixelRatio() == 1 && windows_->moveWindow(winId(), target.topLeft()))
-        return;
+    if (windows_ && isVisible() && devicePixelRatio() == 1) {
+        // Unheard before the first move is sent, so the toolkit hears none of the run.
+        const bool unheard = unheardPlace_ || windows_->ignoreMoves(winId());
+        if (windows_->moveWindow(winId(), target.topLeft())) {
+            if (unheard)
+                unheardPlace_ = target.topLeft();
+            return;
+        }
+        if (unheard && !unheardPlace_)
+            windows_->heedMoves(winId());
+    }
+    settleMoves();
     setGeometry(target);
+}
+
+void PanelWindow::settleMoves()
+{
+    if (!unheardPlace_)
+        return;
+    const QPoint place = *unheardPlace_;
+    unheardPlace_.reset();
+    windows_->heedMoves(winId());
+    // Asked of the window manager like any move (the window is already there), so the
+    // toolkit's geometry, screen and frame margins catch up from its answer.
+    if (geometry().topLeft() != place)
+        move(place);
+}
+
+void PanelWindow::setVisible(bool visible)
+{
+    if (!visible)
+        settleMoves();
+    QWidget::setVisible(visible);
 }
 
 void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)

@@ -52,11 +52,17 @@ public:
     QWidget* content() const { return content_; }
 
     QRectF desktopFrame(const DesktopSpace& space) const;
+    // Settles a run of bare moves first.
     void setDesktopFrame(const QRectF& frame, const DesktopSpace& space);
     // Moves a shown panel without resizing it, with a bare request to the window manager
-    // where the platform offers one: the frame reads the new origin once the move is
-    // confirmed. Meant for frequent moves (the gliding pet).
+    // where the platform offers one. Meant for frequent moves (the gliding pet): the first
+    // bare move starts a run during which the toolkit is not told of the moves, and the
+    // frame reads the place they went to; `settleMoves` ends the run.
     void moveDesktopOrigin(const QPointF& origin, const DesktopSpace& space);
+    // Ends a run of bare moves: the toolkit hears of moves again and learns the panel's
+    // place, once. Placing or hiding the panel ends the run too. Nothing outside a run.
+    void settleMoves();
+    bool movingUnheard() const { return unheardPlace_.has_value(); }
     // Moves only when the frame changed by more than 0.9 pt; shows a hidden panel.
     void applyFrame(const QRectF& frame, const DesktopSpace& space);
 
@@ -73,11 +79,15 @@ public:
     bool hasShadow() const { return shadow_; }
     void setHasShadow(bool shadow) { shadow_ = shadow; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateMask();
+    // The window's geometry in Qt's coordinates, with the place of a run of bare moves.
+    QRect windowGeometry() const;
 
     PanelWindows* windows_;
     QWidget* content_ = nullptr;
@@ -85,6 +95,7 @@ private:
     bool shadow_;
     bool translucent_;
     QRegion outline_;
+    std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window
 };
 
 } // namespace plomvex

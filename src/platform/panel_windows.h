@@ -32,6 +32,18 @@ public:
     // The pointer in root coordinates, read on a connection of our own so that frequent
     // reads do not queue behind the toolkit's event traffic. None where not offered.
     virtual std::optional<QPoint> pointerPosition() { return std::nullopt; }
+    // Keeps the toolkit from hearing of the window's moves until `heedMoves`, so a panel
+    // moved many times a second with `moveWindow` costs nothing per move beyond the request:
+    // no event for the toolkit's event thread to hand to the main thread, no geometry
+    // bookkeeping, no frame-extents query. The toolkit's idea of the window's place goes
+    // stale meanwhile. False where not offered; moves are then heard as usual.
+    virtual bool ignoreMoves(quintptr window)
+    {
+        (void)window;
+        return false;
+    }
+    // The toolkit hears of the window's moves again; it is not told of those it missed.
+    virtual void heedMoves(quintptr window) { (void)window; }
 };
 
 // Reports every mouse-button press anywhere on the desktop, in any application, while

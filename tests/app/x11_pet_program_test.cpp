@@ -148,6 +148,36 @@ TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterA
     EXPECT_LE((restored->center() - dropped.center()).manhattanLength(), 2);
 }
 
+// The glide's steps are moves the toolkit is not told of one by one: the pointer coming
+// over the pet mid-glide still finds it where it is, stops it there and shows the toolbar
+// under it, not under the place the glide set off from.
+TEST_F(X11PetProgramTest, ThePointerOverAGlidingPetStopsItAndShowsTheToolbarUnderIt)
+{
+    TrackingData data = companionRecord(true);
+    test::addItem(data, "Essay", WorkGroup::school);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+    const std::optional<QRect> placed = pet();
+    ASSERT_TRUE(placed);
+
+    std::optional<QRect> gliding;
+    // Well on its way: clear of the place it set off from.
+    const QRect setOff = placed->adjusted(-20, -20, 20, 20);
+    ASSERT_TRUE(waitUntil([&] { return (gliding = pet()) && !gliding->intersects(setOff); }, kProgramTimeoutMs))
+        << "the pet never roamed";
+    ASSERT_TRUE(pointerTo(gliding->center()));
+    const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
+    ASSERT_TRUE(toolbar);
+    const std::optional<QRect> stopped = petAtRest(1500);
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(stopped->contains(gliding->center())) << "it stopped under the pointer";
+    const std::optional<QRect> under = shown(QStringLiteral("PLOMVEX pet toolbar"));
+    ASSERT_TRUE(under);
+    EXPECT_EQ(under->top(), stopped->bottom() + 1 + 3);
+    EXPECT_EQ(under->center().x(), stopped->center().x());
+}
+
 TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
 {
     TrackingData data = companionRecord(false);

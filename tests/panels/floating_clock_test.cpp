@@ -371,5 +371,73 @@ TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
     EXPECT_FALSE(owner->petWindow()->isVisible());
 }
 
+// The glide's steps are bare moves the toolkit does not hear of; the pet's frame follows
+// them all the same (the shy test and a drag use where the pet really is), and the toolkit
+// learns the pet's place once the glide ends, however it ends.
+TEST_F(FloatingClockTest, AGlidingPetMovesUnheardByTheToolkitUntilTheGlideEnds)
+{
+    windows.bareMoves = true;
+    setPreferences([](FloatingPreferences& p) {
+        p.style = FloatingStyle::companion;
+        p.roam = true;
+    });
+    owner->refresh();
+    PanelWindow* pet = owner->petWindow();
+    const quintptr id = pet->winId();
+    const QRect placed = pet->geometry();
+    const auto glideUntil = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 24) {
+            clock.advance(1.0 / 24);
+            owner->glideStep();
+        }
+    };
+
+    // A glide sets off (chosen at the first step after the 0.9 s rest, moving from the next).
+    glideUntil(1.2);
+    ASSERT_TRUE(owner->glide());
+    ASSERT_FALSE(windows.moves.isEmpty());
+    EXPECT_TRUE(windows.unheard.contains(id));
+    EXPECT_TRUE(pet->movingUnheard());
+    EXPECT_EQ(pet->geometry(), placed) << "the toolkit is not told of the steps";
+    QPoint at = windows.moves.last().second;
+    EXPECT_EQ(frameOf(pet), layout.space.fromQt(QRectF(QRect(at, placed.size()))));
+
+    // The pointer comes over where the pet is (not where the toolkit last saw it): it stops,
+    // and the toolkit learns where.
+    layout.pointer = frameOf(pet).center();
+    owner->glideStep();
+    EXPECT_FALSE(owner->glide());
+    EXPECT_NEAR(owner->nextGlide(), clock.uptime() + 1.2, 1e-9);
+    EXPECT_FALSE(windows.unheard.contains(id));
+    EXPECT_FALSE(pet->movingUnheard());
+    EXPECT_EQ(pet->geometry().topLeft(), at);
+
+    // The next glide runs to its end: the toolkit learns the place it ended at.
+    layout.pointer = QPointF(0, 0);
+    glideUntil(1.3);
+    ASSERT_TRUE(owner->glide());
+    ASSERT_TRUE(windows.unheard.contains(id));
+    const CompanionGlide glide = *owner->glide();
+    glideUntil(glide.started + glide.duration - clock.uptime() + 0.05);
+    EXPECT_FALSE(owner->glide());
+    EXPECT_FALSE(windows.unheard.contains(id));
+    at = windows.moves.last().second;
+    EXPECT_EQ(pet->geometry().topLeft(), at);
+    EXPECT_NEAR(frameOf(pet).left(), glide.destination.x(), 1);
+
+    // A press mid-glide ends the run before the drag reads where the pet is.
+    glideUntil(2);
+    ASSERT_TRUE(owner->glide());
+    ASSERT_TRUE(windows.unheard.contains(id));
+    at = windows.moves.last().second;
+    const QPointF grip = frameOf(pet).center();
+    owner->handlePointer(CompanionPointer::began(grip));
+    EXPECT_FALSE(windows.unheard.contains(id));
+    EXPECT_EQ(pet->geometry().topLeft(), at);
+    owner->handlePointer(CompanionPointer::moved(grip + QPointF(10, 0)));
+    EXPECT_EQ(pet->geometry().topLeft(), at + QPoint(10, 0)) << "the drag starts from where the pet is";
+    owner->handlePointer(CompanionPointer::ended(true));
+}
+
 } // namespace
 } // namespace plomvex

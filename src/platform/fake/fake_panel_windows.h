@@ -3,17 +3,40 @@
 #include "platform/panel_windows.h"
 
 #include <QList>
+#include <QSet>
+
+#include <utility>
 
 namespace plomvex {
 
-// Records the windows marked; `compositor` answers `compositing`.
+// Records the windows marked; `compositor` answers `compositing`. With `bareMoves` on, it
+// takes moves itself (recording them; the window stays where the toolkit put it) and keeps
+// the toolkit from hearing of them when asked.
 class FakePanelWindows final : public PanelWindows {
 public:
     void keepAboveEverywhere(quintptr window) override { marked.append(window); }
     bool compositing() const override { return compositor; }
+    bool moveWindow(quintptr window, const QPoint& position) override
+    {
+        if (!bareMoves)
+            return false;
+        moves.append({window, position});
+        return true;
+    }
+    bool ignoreMoves(quintptr window) override
+    {
+        if (!bareMoves)
+            return false;
+        unheard.insert(window);
+        return true;
+    }
+    void heedMoves(quintptr window) override { unheard.remove(window); }
 
     QList<quintptr> marked;
     bool compositor = true;
+    bool bareMoves = false;
+    QList<std::pair<quintptr, QPoint>> moves;
+    QSet<quintptr> unheard;
 };
 
 // A press monitor tests press; presses reach listeners only while started.

@@ -1,11 +1,13 @@
 #include "platform/linux/x11_panel_windows.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include "platform/linux/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
+#include <xcb/xcb.h>
 
 #include <array>
 #include <string>
@@ -103,6 +105,52 @@ std::optional<QPoint> X11PanelWindows::pointerPosition()
                        &buttons))
         return std::nullopt;
     return QPoint(rootX, rootY);
+}
+
+namespace {
+
+// Qt's own connection to the display, where Qt selects the events of its windows; none
+// under another platform plugin.
+xcb_connection_t* toolkitConnection()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Selects or deselects the window's structure events on Qt's connection, keeping the rest
+// of what Qt selected. The mask is read each time rather than remembered, so a window id
+// the server hands out again never gets another window's mask. Main thread only.
+bool selectStructureEvents(quintptr id, bool on)
+{
+    xcb_connection_t* connection = toolkitConnection();
+    if (!connection || id == 0)
+        return false;
+    const xcb_window_t window = xcb_window_t(id);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (!attributes)
+        return false;
+    const uint32_t selected = attributes->your_event_mask;
+    free(attributes);
+    const uint32_t wanted = on ? selected | XCB_EVENT_MASK_STRUCTURE_NOTIFY
+                               : selected & ~uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    if (wanted != selected) {
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &wanted);
+        xcb_flush(connection);
+    }
+    return true;
+}
+
+} // namespace
+
+bool X11PanelWindows::ignoreMoves(quintptr id)
+{
+    return selectStructureEvents(id, false);
+}
+
+void X11PanelWindows::heedMoves(quintptr id)
+{
+    selectStructureEvents(id, true);
 }
 
 X11PointerPressMonitor::X11PointerPressMonitor(QObject* parent)

@@ -10,6 +10,9 @@ namespace plomvex {
 // EWMH state on our own connection: `_NET_WM_STATE` ABOVE, STICKY, SKIP_TASKBAR and
 // SKIP_PAGER written on an unmapped window (Qt merges it when it maps the window) and
 // requested from the window manager for a mapped one; `_NET_WM_DESKTOP` all desktops.
+// Moves unheard by Qt: Qt's own connection stops selecting the window's structure events
+// (the window manager's ConfigureNotify after each move), so neither Qt's event thread
+// nor the main thread wakes for them.
 class X11PanelWindows final : public PanelWindows {
 public:
     X11PanelWindows();
@@ -17,6 +20,8 @@ public:
     bool compositing() const override;
     bool moveWindow(quintptr window, const QPoint& position) override;
     std::optional<QPoint> pointerPosition() override;
+    bool ignoreMoves(quintptr window) override;
+    void heedMoves(quintptr window) override;
 
 private:
     x11::DisplayConnection display_;
