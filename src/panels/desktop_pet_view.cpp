@@ -150,16 +150,18 @@ QRegion DesktopPetView::outline()
         return {};
     const QRectF area = figureArea();
     const QImage* picture = petImage(design_);
-    if (silhouetteSize_ != area.size().toSize() || silhouetteDesign_ != design_ || silhouetteAttentive_ != attentive_ ||
-        silhouetteMoving_ != animating()) {
-        silhouetteSize_ = area.size().toSize();
+    if (silhouetteArea_ != area || silhouetteDesign_ != design_ || silhouetteAttentive_ != attentive_) {
+        silhouetteArea_ = area;
         silhouetteDesign_ = design_;
         silhouetteAttentive_ = attentive_;
-        silhouetteMoving_ = animating();
-        // A figure of its own: the view's kept poses are at the screen's pixel ratio.
-        silhouette_ = PetFigureCache().silhouette(area, picture, attentive_, silhouetteMoving_);
+        silhouettes_ = {};
     }
-    QRegion outline = silhouette_;
+    const bool moving = animating();
+    std::optional<QRegion>& silhouette = silhouettes_[moving ? 1 : 0];
+    // A figure of its own: the view's kept poses are at the screen's pixel ratio.
+    if (!silhouette)
+        silhouette = PetFigureCache().silhouette(area, picture, attentive_, moving);
+    QRegion outline = *silhouette;
     if (capsule_.shown) {
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(0, (kCapsuleFrame - 24) / 2.0, width(), 24), 12, 12);

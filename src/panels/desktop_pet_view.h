@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 class QImage;
 
@@ -80,12 +82,13 @@ private:
     std::function<void()> onEnter_;
     std::function<void()> onOutlineChanged_;
     QRegion outline_;
-    // The figure's silhouette and what it was made for.
-    QRegion silhouette_;
-    QSize silhouetteSize_;
+    // The figure's silhouettes at rest and over its whole motion, each made once for the
+    // area, design and attention mark they were made for: a glide starts and ends with a
+    // switch between the two, not with the figure drawn afresh in every sway step.
+    std::array<std::optional<QRegion>, 2> silhouettes_;
+    QRectF silhouetteArea_;
     PetDesign silhouetteDesign_ = PetDesign::ember;
     bool silhouetteAttentive_ = false;
-    bool silhouetteMoving_ = false;
 };
 
 } // namespace plomvex

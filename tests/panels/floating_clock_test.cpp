@@ -333,6 +333,22 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
     EXPECT_FALSE(moving.contains(figure.topLeft()));
     view->setAnimating(false);
     EXPECT_EQ(window->mask(), resting);
+    // Each glide switches between the two, kept for the figure's place: the time above the
+    // pet moves the figure down, and both cuts with it.
+    view->setAnimating(true);
+    EXPECT_EQ(window->mask(), moving);
+    view->setAnimating(false);
+    seed([](TrackingData& d) { d.desktopClockEnabled = true; });
+    owner->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
+    const QRegion below = resting.translated(0, DesktopPetView::kCapsuleFrame);
+    EXPECT_TRUE((below - window->mask()).isEmpty());
+    EXPECT_FALSE(window->mask().contains(figure.bottomLeft() + QPoint(0, DesktopPetView::kCapsuleFrame)));
+    view->setAnimating(true);
+    EXPECT_TRUE((moving.translated(0, DesktopPetView::kCapsuleFrame) - window->mask()).isEmpty());
+    EXPECT_FALSE((window->mask() - below).isEmpty());
+    view->setAnimating(false);
 
     windows.compositor = true;
     relaunch();
