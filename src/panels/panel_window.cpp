@@ -87,6 +87,9 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     // The content never sizes its panel: only the placement code sets frames.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     resize(look.size.toSize());
+    // Closed until its owner first shows it: views inside that wait for their window to
+    // come on screen do no work for a panel that was never opened.
+    hide();
 }
 
 void PanelWindow::setContent(QWidget* content)
