@@ -26,8 +26,9 @@ run() {
 out="$(run)"
 echo "$out"
 # The same minute after the session log was looked at and the window closed: the
-# Tracker's own ticks and saves, so the dashboard's share is the difference; a closed
-# dashboard must cost no more than the idle program's goal.
+# Tracker's own ticks and saves, without clicks or the stall probe, so the dashboard's
+# share is the difference less the probe's own wake-ups; a closed dashboard must cost no
+# more than the idle program's goal.
 closed_out="$(run --closed)"
 echo "$closed_out"
 value() { echo "$out" | tr ' ' '\n' | awk -F= -v k="$1" '$1 == k { print $2 }'; }

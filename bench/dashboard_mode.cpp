@@ -148,7 +148,10 @@ int dashboardMode(const QStringList& args)
         worstStallMs = std::max(worstStallMs, double(sinceProbe.nsecsElapsed()) / 1e6 - kStallProbeMs);
         sinceProbe.restart();
     });
-    probe.start(kStallProbeMs);
+    // The closed run reports no stall, and the probe's 50 wake-ups a second would be most
+    // of what it measures there.
+    if (!closed)
+        probe.start(kStallProbeMs);
 
     QAbstractButton* navigation = window.topBar()->navigationButton();
     std::vector<double> clickMs;
