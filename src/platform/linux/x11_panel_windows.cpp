@@ -40,7 +40,27 @@ void sendStateRequest(Display* display, Window window, Atom first, Atom second)
 }
 } // namespace
 
-X11PanelWindows::X11PanelWindows() : display_(x11::openDisplay()) {}
+X11PanelWindows::X11PanelWindows() : display_(x11::openDisplay())
+{
+    int screen = 0;
+    moves_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(moves_)) {
+        xcb_disconnect(moves_);
+        moves_ = nullptr;
+        return;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(moves_));
+    for (int i = 0; i < screen && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem > 0)
+        root_ = screens.data->root;
+}
+
+X11PanelWindows::~X11PanelWindows()
+{
+    if (moves_)
+        xcb_disconnect(moves_);
+}
 
 void X11PanelWindows::keepAboveEverywhere(quintptr id)
 {
@@ -80,31 +100,57 @@ bool X11PanelWindows::compositing() const
 
 bool X11PanelWindows::moveWindow(quintptr id, const QPoint& position)
 {
-    Display* display = display_.get();
-    if (!display || id == 0)
+    if (!moves_ || id == 0)
         return false;
-    // Not synced: a window gone meanwhile only records an error.
-    XMoveWindow(display, Window(id), position.x(), position.y());
-    XFlush(display);
+    // Not checked: a window gone meanwhile only queues an error, dropped at the next read.
+    const uint32_t place[] = {uint32_t(position.x()), uint32_t(position.y())};
+    xcb_configure_window(moves_, xcb_window_t(id), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    // Also sends a pointer query made ahead.
+    xcb_flush(moves_);
     return true;
+}
+
+std::optional<QPoint> X11PanelWindows::readPointerNow()
+{
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(moves_, xcb_query_pointer(moves_, root_), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint point(reply->root_x, reply->root_y);
+    free(reply);
+    return point;
 }
 
 std::optional<QPoint> X11PanelWindows::pointerPosition()
 {
-    Display* display = display_.get();
-    if (!display)
+    if (!moves_ || root_ == 0)
         return std::nullopt;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned int buttons = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                       &buttons))
-        return std::nullopt;
-    return QPoint(rootX, rootY);
+    std::optional<QPoint> point;
+    if (queryAhead_) {
+        const xcb_query_pointer_cookie_t cookie {*queryAhead_};
+        queryAhead_.reset();
+        if (sinceQueryAhead_.elapsed() <= kReadAheadMs) {
+            if (xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(moves_, cookie, nullptr)) {
+                point = QPoint(reply->root_x, reply->root_y);
+                free(reply);
+            }
+        } else {
+            xcb_discard_reply(moves_, cookie.sequence);
+        }
+    }
+    if (!point)
+        point = readPointerNow();
+    // Errors of unchecked moves, already read with a reply: nothing else is selected here.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(moves_))
+        free(event);
+    // Reads in quick succession: the next one takes the answer to a query sent now (with
+    // the move that usually follows), a step old when taken.
+    if (sinceRead_.isValid() && sinceRead_.elapsed() <= kReadAheadMs) {
+        queryAhead_ = xcb_query_pointer(moves_, root_).sequence;
+        sinceQueryAhead_.start();
+    }
+    sinceRead_.start();
+    return point;
 }
 
 namespace {

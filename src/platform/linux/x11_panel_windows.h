@@ -3,7 +3,10 @@
 #include "platform/linux/x11_display.h"
 #include "platform/panel_windows.h"
 
+#include <QElapsedTimer>
+
 class QSocketNotifier;
+struct xcb_connection_t;
 
 namespace plomvex {
 
@@ -12,10 +15,14 @@ namespace plomvex {
 // requested from the window manager for a mapped one; `_NET_WM_DESKTOP` all desktops.
 // Moves unheard by Qt: Qt's own connection stops selecting the window's structure events
 // (the window manager's ConfigureNotify after each move), so neither Qt's event thread
-// nor the main thread wakes for them.
+// nor the main thread wakes for them. Moves and pointer reads go over an XCB connection
+// of their own, where reads that follow each other closely (the glide's steps) are sent
+// ahead: each takes the answer to a query sent with the one before and with the move
+// that followed it, instead of waiting for the display's answer.
 class X11PanelWindows final : public PanelWindows {
 public:
     X11PanelWindows();
+    ~X11PanelWindows() override;
     void keepAboveEverywhere(quintptr window) override;
     bool compositing() const override;
     bool moveWindow(quintptr window, const QPoint& position) override;
@@ -23,8 +30,18 @@ public:
     bool ignoreMoves(quintptr window) override;
     void heedMoves(quintptr window) override;
 
+    // A read within this long of the one before takes the answer sent ahead with it.
+    static constexpr qint64 kReadAheadMs = 50;
+
 private:
+    std::optional<QPoint> readPointerNow();
+
     x11::DisplayConnection display_;
+    xcb_connection_t* moves_ = nullptr;
+    quint32 root_ = 0;
+    std::optional<unsigned int> queryAhead_; // the pointer query sent ahead, by sequence
+    QElapsedTimer sinceQueryAhead_;
+    QElapsedTimer sinceRead_;
 };
 
 // XInput2 raw button presses selected on the root window of a connection of its own
