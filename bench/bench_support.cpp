@@ -8,6 +8,13 @@
 
 namespace plomvex::bench {
 
+double clockMilliseconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 int fail(const QString& message)
 {
     std::fprintf(stderr, "plomvex-bench: %s\n", qPrintable(message));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,6 +16,11 @@ int fail(const QString& message);
 // The file named by "--keep FILE" (absolute), none when the option is absent, or an
 // empty text when the option lacks its file.
 std::optional<QString> keptFile(const QStringList& args);
+
+// The reading of a clock (CLOCK_THREAD_CPUTIME_ID, CLOCK_PROCESS_CPUTIME_ID,
+// CLOCK_MONOTONIC, ...) in milliseconds. CPU clocks measure what a piece of work costs on
+// a shared machine, which, unlike the wall time, does not grow with other processes' load.
+double clockMilliseconds(clockid_t clock);
 
 double millisecondsOf(const std::function<void()>& body);
 double medianOf(std::vector<double> times);

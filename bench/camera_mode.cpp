@@ -21,13 +21,6 @@ namespace {
 constexpr int kDefaultRuns = 40;
 constexpr double kGoalMilliseconds = 40;
 
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
 } // namespace
 
 int cameraMode(const QStringList& args)
@@ -59,19 +52,19 @@ int cameraMode(const QStringList& args)
     OpenCvFrameDetectors detectors;
     DetectorFrameAnalyzer analyzer(detectors);
     // The first call loads the face cascade; it is timed on its own.
-    const double loadStart = threadCpuMilliseconds();
+    const double loadStart = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     if (Outcome<PresenceFindings> first = analyzer.presence(frame, true); !first)
         return bench::fail(first.error());
-    const double loadMs = threadCpuMilliseconds() - loadStart;
+    const double loadMs = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID) - loadStart;
 
     std::vector<double> presence, paper, whole;
     int hands = 0, pages = 0;
     for (int run = 0; run < runs; ++run) {
-        const double start = threadCpuMilliseconds();
+        const double start = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         Outcome<PresenceFindings> found = analyzer.presence(frame, true);
-        const double middle = threadCpuMilliseconds();
+        const double middle = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(frame);
-        const double end = threadCpuMilliseconds();
+        const double end = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
         if (!found || !read)
             return bench::fail(found ? read.error() : found.error());
         presence.push_back(middle - start);

@@ -44,9 +44,7 @@ constexpr int kMenuSeconds = 5;
 
 double processCpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) / 1000.0;
 }
 
 // Runs the event loop for `ms` milliseconds.

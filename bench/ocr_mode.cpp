@@ -51,15 +51,6 @@ QList<WindowKind> fixturesOption(const QStringList& args)
     return chosen;
 }
 
-// CPU seconds of this thread: on a shared machine, what one recognition costs, unlike
-// the wall time, does not grow with the other processes' load.
-double threadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
 double childrenCpuMilliseconds()
 {
     rusage usage{};
@@ -136,9 +127,9 @@ int ocrMode(const QStringList& args)
         std::vector<double> cliCpu;
         CliReading command;
         for (int run = 0; run < runs; ++run) {
-            const double cpuBefore = threadCpuMilliseconds();
+            const double cpuBefore = plomvex::bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
             ours.push_back(plomvex::bench::millisecondsOf([&] { lines = read(); }));
-            oursCpu.push_back(threadCpuMilliseconds() - cpuBefore);
+            oursCpu.push_back(plomvex::bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
             if (!lines.ok())
                 return plomvex::bench::fail(lines.error());
             double cliMs = 0;

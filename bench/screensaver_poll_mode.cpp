@@ -19,29 +19,16 @@ namespace {
 
 constexpr int kDefaultSeconds = 60;
 
-double processCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
-double wallMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-}
-
 // Runs the event loop for `seconds`; the CPU and wall time it took, in milliseconds.
 std::pair<double, double> spell(int seconds)
 {
-    const double cpu = processCpuMilliseconds();
-    const double wall = wallMilliseconds();
+    const double cpu = plomvex::bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall = plomvex::bench::clockMilliseconds(CLOCK_MONOTONIC);
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    return {processCpuMilliseconds() - cpu, wallMilliseconds() - wall};
+    return {plomvex::bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu,
+            plomvex::bench::clockMilliseconds(CLOCK_MONOTONIC) - wall};
 }
 
 } // namespace
