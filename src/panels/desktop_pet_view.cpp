@@ -180,7 +180,7 @@ void DesktopPetView::outlineMayHaveChanged()
     if (next == outline_)
         return;
     outline_ = std::move(next);
-    onOutlineChanged_();
+    onOutlineChanged_(outline_);
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)

@@ -46,12 +46,13 @@ public:
     PetDesign design() const { return design_; }
     // The figure's area inside the view (under the capsule when it shows).
     QRectF figureArea() const;
-    // What the view draws on, in its own coordinates: the figure over its whole motion,
-    // the capsule and the bell while they show. Empty where a compositor blends the
-    // window, which then needs no outline.
+    // What the view draws on, in its own coordinates: the figure (its still pose at rest,
+    // its whole reach while it glides), the capsule and the bell while they show. Empty
+    // where a compositor blends the window, which then needs no outline.
     QRegion outline();
-    // The outline changed (size, design, attention mark, capsule or bell).
-    void setOnOutlineChanged(std::function<void()> changed) { onOutlineChanged_ = std::move(changed); }
+    // The outline changed (size, design, attention mark, motion, capsule or bell); called
+    // with the new one.
+    void setOnOutlineChanged(std::function<void(const QRegion&)> changed) { onOutlineChanged_ = std::move(changed); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,7 +81,7 @@ private:
     QElapsedTimer lastFrame_;
     RemindBellButton* remind_;
     std::function<void()> onEnter_;
-    std::function<void()> onOutlineChanged_;
+    std::function<void(const QRegion&)> onOutlineChanged_;
     QRegion outline_;
     // The figure's silhouettes at rest and over its whole motion, each made once for the
     // area, design and attention mark they were made for: a glide starts and ends with a
