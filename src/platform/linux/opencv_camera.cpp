@@ -30,6 +30,7 @@ struct StreamState {
     std::mutex lock;
     QObject* receiver = nullptr;
     std::atomic<bool> stop = false;
+    std::atomic<bool> finished = false;
     std::atomic<bool> frameOutstanding = false;
     Camera::Callbacks callbacks;
 
@@ -101,6 +102,7 @@ void captureLoop(std::shared_ptr<StreamState> state, QString device, QString seq
     if (!openCapture() || state->stop) {
         capture.release();
         state->post([state] { state->callbacks.failed(); });
+        state->finished = true;
         return;
     }
     if (!fromFiles) {
@@ -136,11 +138,25 @@ void captureLoop(std::shared_ptr<StreamState> state, QString device, QString seq
         });
     }
     capture.release();
+    state->finished = true;
 }
 
 } // namespace
 
+struct OpenCvCamera::CaptureThread {
+    std::shared_ptr<StreamState> state;
+    std::thread thread;
+};
+
 OpenCvCamera::OpenCvCamera(QString imageSequence) : imageSequence_(std::move(imageSequence)) {}
+
+OpenCvCamera::~OpenCvCamera()
+{
+    for (const std::unique_ptr<CaptureThread>& capture : threads_)
+        capture->state->stop = true;
+    for (const std::unique_ptr<CaptureThread>& capture : threads_)
+        capture->thread.join();
+}
 
 QString OpenCvCamera::firstDevice()
 {
@@ -164,9 +180,17 @@ std::unique_ptr<CameraStream> OpenCvCamera::open(bool paperFormat, Callbacks cal
     auto state = std::make_shared<StreamState>();
     state->callbacks = std::move(callbacks);
     auto stream = std::make_unique<OpenCvStream>(state);
-    std::thread(captureLoop, state, imageSequence_.isEmpty() ? firstDevice() : QString(), imageSequence_,
-                paperFormat)
-        .detach();
+    // Threads of earlier streams that have ended are joined here; one that still waits on
+    // its device keeps to itself until it ends or the camera goes.
+    std::erase_if(threads_, [](const std::unique_ptr<CaptureThread>& capture) {
+        if (!capture->state->finished)
+            return false;
+        capture->thread.join();
+        return true;
+    });
+    threads_.push_back(std::make_unique<CaptureThread>(CaptureThread{
+        state, std::thread(captureLoop, state, imageSequence_.isEmpty() ? firstDevice() : QString(), imageSequence_,
+                           paperFormat)}));
     return stream;
 }
 

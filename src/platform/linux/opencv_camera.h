@@ -2,6 +2,9 @@
 
 #include "platform/camera.h"
 
+#include <memory>
+#include <vector>
+
 namespace plomvex {
 
 // The first V4L2 capture device through OpenCV's VideoCapture. Each stream opens and
@@ -14,6 +17,9 @@ public:
     // `imageSequence` (a printf-style file pattern) reads pictures instead of the device,
     // paced like a camera and looped; tests and the bench use it.
     explicit OpenCvCamera(QString imageSequence = {});
+    // Stops every stream's thread and waits for it: a thread still reading when the
+    // program's statics go, OpenCV's among them, would abort the program on its way out.
+    ~OpenCvCamera() override;
 
     Authorization authorization() override;
     void requestAccess(std::function<void(bool granted)> done) override;
@@ -23,7 +29,9 @@ public:
     static QString firstDevice();
 
 private:
+    struct CaptureThread;
     QString imageSequence_;
+    std::vector<std::unique_ptr<CaptureThread>> threads_;
 };
 
 } // namespace plomvex
