@@ -24,6 +24,12 @@ constexpr int kBorderReach = 3;
 constexpr int kMinimumPanelWidth = 16;
 // Rows and columns of ground around each panel the engine reads.
 constexpr int kGroundMargin = 8;
+// A line through every row of a panel at most this wide is a rule, not a glyph (a line
+// one or two pixels wide, drawn between pixel columns, lights three)...
+constexpr int kMaxRuleWidth = 3;
+// ...where each of its pixels differs from the panel's ground by more than this: the
+// faint column at an antialiased line's edge belongs to the line.
+constexpr int kRuleContrast = 4;
 
 std::size_t rowsHash(const QImage& grey, int top, int height, int width)
 {
@@ -89,11 +95,46 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
     return panels;
 }
 
-// A panel as the engine reads best: dark text on a light ground, inside a margin of
-// that ground. A panel whose pixels are mostly dark (a terminal, a dark sidebar or
-// title bar) is inverted. The engine scales each text line to a fixed height from the
-// line's box grown by a few pixels each way; a band cut close above and below its text
-// clips that box, so the line was enlarged further and cost its network more steps.
+// Paints the thin lines that run through every row of a panel (indentation guides, a
+// grid's column lines, a ruler's edge) with the panel's ground. They are not text: the
+// engine reads them as "|" or joins them to the glyphs beside them. And an editor
+// brightens the guide of the block holding the cursor, so each move of the cursor
+// would change every line of that block and have it read again. A glyph never runs
+// through a band's quiet margin rows, so no glyph is taken for a rule; and a rule
+// stands on the panel's ground, which rows of a part with a ground of its own do not.
+void eraseRules(QImage& panel, int ground)
+{
+    const int width = panel.width();
+    const int height = panel.height();
+    std::vector<int> groundRows(std::size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = panel.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kRuleContrast;
+    }
+    const auto onGround = [&](int x) { return x < 0 || x >= width || groundRows[std::size_t(x)] * 2 >= height; };
+    for (int x = 0; x < width;) {
+        if (groundRows[std::size_t(x)] > 0) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < width && groundRows[std::size_t(end)] == 0)
+            ++end;
+        if (end - x <= kMaxRuleWidth && onGround(x - 1) && onGround(end)) {
+            for (int y = 0; y < height; ++y)
+                std::fill(panel.scanLine(y) + x, panel.scanLine(y) + end, uchar(ground));
+        }
+        x = end;
+    }
+}
+
+// A panel as the engine reads best: dark text on a light ground, without rules, inside a
+// margin of that ground. A panel whose pixels are mostly dark (a terminal, a dark
+// sidebar or title bar) is inverted. The engine scales each text line to a fixed height
+// from the line's box grown by a few pixels each way; a band cut close above and below
+// its text clips that box, so the line was enlarged further and cost its network more
+// steps.
 QImage readablePanel(const QImage& strip, int left, int width)
 {
     QImage panel = strip.copy(left, 0, width, strip.height());
@@ -110,29 +151,15 @@ QImage readablePanel(const QImage& strip, int left, int width)
     if (dark)
         panel.invertPixels();
     // The ground is the panel's commonest grey level.
-    const int ground = int(std::max_element(levels.begin(), levels.end()) - levels.begin());
+    const int commonest = int(std::max_element(levels.begin(), levels.end()) - levels.begin());
+    const int ground = dark ? 255 - commonest : commonest;
+    eraseRules(panel, ground);
 
     QImage framed(panel.width() + 2 * kGroundMargin, panel.height() + 2 * kGroundMargin, QImage::Format_Grayscale8);
-    framed.fill(uint(dark ? 255 - ground : ground));
+    framed.fill(uint(ground));
     for (int y = 0; y < panel.height(); ++y)
         std::copy_n(panel.constScanLine(y), panel.width(), framed.scanLine(y + kGroundMargin) + kGroundMargin);
     return framed;
-}
-
-Outcome<QStringList> readPanels(const BandReader& readBand, const QImage& grey, const LineBand& band,
-                                const RecognitionCancel& cancel)
-{
-    const QImage strip = grey.copy(0, band.top, grey.width(), band.height);
-    QStringList lines;
-    for (const auto& [left, width] : panelsOf(strip)) {
-        if (cancel.isCancelled())
-            return Outcome<QStringList>::failure(kCancelled);
-        const Outcome<QStringList> read = readBand(readablePanel(strip, left, width));
-        if (!read)
-            return read;
-        lines.append(read.value());
-    }
-    return lines;
 }
 
 } // namespace
@@ -157,34 +184,39 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
         }
     }
 
-    const QList<LineBand> bands = lineBands(grey);
-    work.bands = int(bands.size());
     QStringList lines;
-    QHash<std::size_t, QStringList> bandLines;
-    for (const LineBand& band : bands) {
-        if (cancel.isCancelled())
-            return Outcome<QStringList>::failure(kCancelled);
-        const std::size_t key = rowsHash(grey, band.top, band.height, grey.width());
-        if (memory) {
-            const auto known = memory->bandLines_.constFind(key);
-            if (known != memory->bandLines_.constEnd()) {
-                lines.append(*known);
-                bandLines.insert(key, *known);
-                continue;
+    QHash<std::size_t, QStringList> panelLines;
+    for (const LineBand& band : lineBands(grey)) {
+        const QImage strip = grey.copy(0, band.top, grey.width(), band.height);
+        for (const auto& [left, width] : panelsOf(strip)) {
+            if (cancel.isCancelled())
+                return Outcome<QStringList>::failure(kCancelled);
+            const QImage panel = readablePanel(strip, left, width);
+            ++work.panels;
+            std::size_t key = 0;
+            if (memory) {
+                key = rowsHash(panel, 0, panel.height(), panel.width());
+                const auto known = memory->panelLines_.constFind(key);
+                if (known != memory->panelLines_.constEnd()) {
+                    lines.append(*known);
+                    panelLines.insert(key, *known);
+                    continue;
+                }
             }
+            const Outcome<QStringList> read = readBand(panel);
+            if (!read)
+                return read;
+            ++work.panelsRead;
+            lines.append(read.value());
+            if (memory)
+                panelLines.insert(key, read.value());
         }
-        const Outcome<QStringList> read = readPanels(readBand, grey, band, cancel);
-        if (!read)
-            return read;
-        ++work.bandsRead;
-        lines.append(read.value());
-        bandLines.insert(key, read.value());
     }
 
     if (memory) {
         memory->frameFingerprint_ = fingerprint;
         memory->frameLines_ = lines;
-        memory->bandLines_ = std::move(bandLines);
+        memory->panelLines_ = std::move(panelLines);
         memory->lastWork_ = work;
     }
     return lines;

@@ -15,14 +15,14 @@ namespace plomvex {
 using BandReader = std::function<Outcome<QStringList>(const QImage& band)>;
 
 // What was read from the last frame of one window, so that an unchanged frame, or
-// the unchanged line bands of a changed one, are not read again. Used by one thread.
+// the unchanged panels of a changed one, are not read again. Used by one thread.
 class RecognitionMemory {
 public:
     // What the latest recognition through this memory did.
     struct Work {
         bool frameReused = false; // the whole frame equalled the last one
-        int bands = 0;
-        int bandsRead = 0; // bands the engine read; the others reused earlier lines
+        int panels = 0;
+        int panelsRead = 0; // panels the engine read; the others reused earlier lines
     };
     Work lastWork() const { return lastWork_; }
 
@@ -31,16 +31,17 @@ private:
                                                  RecognitionMemory*);
     std::optional<std::size_t> frameFingerprint_;
     QStringList frameLines_;
-    QHash<std::size_t, QStringList> bandLines_; // the last frame's bands, by their pixels
+    QHash<std::size_t, QStringList> panelLines_; // the last frame's panels, by the pixels the engine was handed
     Work lastWork_;
 };
 
-// Reads an image band by band (lineBands), the lines of each band in the reader's
-// order, bands top to bottom. Between bands the recognition stops once cancelled, so
-// no single reading keeps a cancelled recognition running for long. With a memory,
-// a frame whose reduced copy equals the last recognised frame's gives the last lines
-// at once, and a band whose pixels equal a band of the last frame reuses its lines;
-// the memory changes only when the whole recognition succeeds.
+// Reads an image band by band (lineBands), each band panel by panel (a border between
+// two grounds splits it), the lines of each panel in the reader's order, bands top to
+// bottom. Between panels the recognition stops once cancelled, so no single reading
+// keeps a cancelled recognition running for long. With a memory, a frame whose reduced
+// copy equals the last recognised frame's gives the last lines at once, and a panel
+// whose pixels equal a panel of the last frame reuses its lines; the memory changes
+// only when the whole recognition succeeds.
 Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& image, const RecognitionCancel& cancel,
                                       RecognitionMemory* memory = nullptr);
 

@@ -76,5 +76,117 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
     }
 }
 
+// A white frame with two lines of glyph-like strokes, each crossed by a thin grey
+// guide on the ground beside its strokes, as an editor draws indentation guides.
+// `firstStrokes` and `secondStrokes` say how many strokes each line has; `guide` is the
+// guide's grey level.
+QImage guidedFrame(int firstStrokes, int secondStrokes, int guide)
+{
+    QImage frame(kFrameWidth, 160, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    // The guide runs through every row of both lines, as guides of one block join up.
+    painter.fillRect(60, 0, 1, 160, QColor(guide, guide, guide));
+    for (int stroke = 0; stroke < firstStrokes; ++stroke)
+        painter.fillRect(80 + stroke * 9, 30, 3, 16, Qt::black);
+    for (int stroke = 0; stroke < secondStrokes; ++stroke)
+        painter.fillRect(80 + stroke * 9, 110, 3, 16, Qt::black);
+    return frame;
+}
+
+// A reader that records each panel it is handed and reads it as its count of dark
+// pixels, so that panels of different pixels read differently.
+struct CountingReader {
+    QList<QImage> panels;
+    BandReader reader()
+    {
+        return [this](const QImage& panel) {
+            panels.append(panel);
+            int dark = 0;
+            for (int y = 0; y < panel.height(); ++y)
+                for (int x = 0; x < panel.width(); ++x)
+                    dark += panel.constScanLine(y)[x] < 128;
+            return Outcome<QStringList>(QStringList{QString::number(dark)});
+        };
+    }
+};
+
+// What the checks spend on a window seen before: an unchanged frame is not read, a frame
+// where one line changed reads that line only, and a guide brightened by a moved cursor
+// changes nothing that is read. The lines come back in the frame's order all the same.
+TEST(BandedRecognitionTest, OnlyPanelsThatChangedSinceTheLastFrameAreReadAgain)
+{
+    struct Case {
+        const char* name;
+        QImage next;
+        bool frameReused;
+        int panelsRead;
+    };
+    const QImage first = guidedFrame(20, 30, 200);
+    const Case cases[] = {
+        {"the same frame", first, true, 0},
+        {"one line changed", guidedFrame(20, 31, 200), false, 1},
+        {"the guide brightened", guidedFrame(20, 30, 120), false, 0},
+        {"both lines changed", guidedFrame(21, 31, 200), false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingReader counting;
+        RecognitionMemory memory;
+        const Outcome<QStringList> before = recognizeInBands(counting.reader(), first, RecognitionCancel(), &memory);
+        ASSERT_TRUE(before.ok());
+        ASSERT_EQ(before.value().size(), 2);
+        ASSERT_EQ(memory.lastWork().panelsRead, 2);
+
+        const Outcome<QStringList> after = recognizeInBands(counting.reader(), c.next, RecognitionCancel(), &memory);
+        ASSERT_TRUE(after.ok());
+        EXPECT_EQ(memory.lastWork().frameReused, c.frameReused);
+        EXPECT_EQ(memory.lastWork().panelsRead, c.panelsRead);
+        EXPECT_EQ(counting.panels.size(), 2 + c.panelsRead);
+        // Reused or read again, the lines are those of the frame read afresh.
+        CountingReader fresh;
+        EXPECT_EQ(after.value(), recognizeInBands(fresh.reader(), c.next, RecognitionCancel()).value());
+    }
+}
+
+// The engine is handed no rule: a thin line on the panel's ground through every row is
+// painted over with the ground, while the strokes beside it, and a part of the panel
+// with a ground of its own whose light strokes touch the panel's ground, stay as drawn.
+TEST(BandedRecognitionTest, ThinRulesOnThePanelGroundAreNotHandedToTheEngine)
+{
+    QImage frame(kFrameWidth, 60, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    painter.fillRect(100, 0, 1, 60, QColor(180, 180, 180)); // a grid line
+    painter.fillRect(101, 0, 1, 60, QColor(245, 245, 245)); // its antialiased edge
+    for (int x = 120; x < 400; x += 9)
+        painter.fillRect(x, 22, 3, 16, Qt::black);
+    // A grey part with a soft edge, too soft for a panel border (a side bar behind a
+    // shadow), whose white strokes leave gaps as narrow as a rule.
+    for (int step = 0; step < 10; ++step) {
+        const int grey = 255 - (step + 1) * 55 / 10;
+        painter.fillRect(430 + step, 0, 1, 60, QColor(grey, grey, grey));
+    }
+    painter.fillRect(440, 0, 160, 60, QColor(200, 200, 200));
+    for (int x = 446; x < 580; x += 6)
+        painter.fillRect(x, 22, 3, 16, Qt::white);
+
+    CountingReader counting;
+    ASSERT_TRUE(recognizeInBands(counting.reader(), frame, RecognitionCancel()).ok());
+    ASSERT_EQ(counting.panels.size(), 1);
+    const QImage panel = counting.panels.first();
+    const int margin = (panel.width() - kFrameWidth) / 2;
+    const int middle = panel.height() / 2; // the strokes' middle row
+    const auto greyAt = [&](int frameX) { return panel.pixelColor(margin + frameX, middle).red(); };
+    EXPECT_EQ(greyAt(100), 255);
+    EXPECT_EQ(greyAt(101), 255);
+    EXPECT_EQ(greyAt(121), 0);
+    for (int x = 440; x < 580; ++x) {
+        SCOPED_TRACE(x);
+        const bool stroke = x >= 446 && (x - 446) % 6 < 3;
+        EXPECT_EQ(greyAt(x), stroke ? 255 : 200);
+    }
+}
+
 } // namespace
 } // namespace plomvex
