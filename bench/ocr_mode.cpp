@@ -165,8 +165,8 @@ int ocrMode(const QStringList& args)
             const RenderedWindow typed = plomvex::fixtures::renderWindow(kind, 1);
             const double typedMs = plomvex::bench::millisecondsOf(
                 [&] { (void)recognizer.recognizeText(typed.image, plomvex::RecognitionCancel(), &memory); });
-            std::printf("%-12s line_typed_ms=%.1f panels_read=%d/%d\n", "", typedMs, memory.lastWork().panelsRead,
-                        memory.lastWork().panels);
+            std::printf("%-12s line_typed_ms=%.1f pieces_read=%d/%d\n", "", typedMs, memory.lastWork().piecesRead,
+                        memory.lastWork().pieces);
         }
         std::fflush(stdout);
     }

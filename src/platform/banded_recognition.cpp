@@ -24,6 +24,9 @@ constexpr int kBorderReach = 3;
 constexpr int kMinimumPanelWidth = 16;
 // Rows and columns of ground around each panel the engine reads.
 constexpr int kGroundMargin = 8;
+// A strip of ground at least this wide through every row of a panel parts two columns
+// of text, read apart: far wider than the space between two words at screen sizes.
+constexpr int kColumnGutter = 96;
 // A line through every row of a panel at most this wide is a rule, not a glyph (a line
 // one or two pixels wide, drawn between pixel columns, lights three)...
 constexpr int kMaxRuleWidth = 3;
@@ -129,13 +132,49 @@ void eraseRules(QImage& panel, int ground)
     }
 }
 
-// A panel as the engine reads best: dark text on a light ground, without rules, inside a
-// margin of that ground. A panel whose pixels are mostly dark (a terminal, a dark
-// sidebar or title bar) is inverted. The engine scales each text line to a fixed height
-// from the line's box grown by a few pixels each way; a band cut close above and below
-// its text clips that box, so the line was enlarged further and cost its network more
-// steps.
-QImage readablePanel(const QImage& strip, int left, int width)
+// The columns of a panel read apart, parted by each strip of ground kColumnGutter wide
+// or wider between two columns of text (a table's columns, a line of code and its
+// comment set far to the right, the code and an editor's minimap). The engine reads a
+// band as one block and joins text across such a gap into lines; read apart, a change
+// in one column leaves the others as they were read. The gutter is left out, so that a
+// column's pixels do not depend on how far the column beside it reaches.
+QList<std::pair<int, int>> columnsOf(const QImage& panel, int ground)
+{
+    const int width = panel.width();
+    std::vector<char> blank(std::size_t(width), 1);
+    for (int y = 0; y < panel.height(); ++y) {
+        const uchar* row = panel.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            blank[std::size_t(x)] &= char(std::abs(int(row[x]) - ground) <= kRuleContrast);
+    }
+    QList<std::pair<int, int>> columns;
+    int start = 0;
+    for (int x = 0; x < width;) {
+        if (!blank[std::size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < width && blank[std::size_t(end)])
+            ++end;
+        // A strip at the panel's edge is a margin, not a gap between columns.
+        if (end - x >= kColumnGutter && x > 0 && end < width) {
+            columns.append({start, x - start});
+            start = end;
+        }
+        x = end;
+    }
+    columns.append({start, width - start});
+    return columns;
+}
+
+// A panel as the engine reads best, in columns: dark text on a light ground, without
+// rules, each column inside a margin of that ground. A panel whose pixels are mostly
+// dark (a terminal, a dark sidebar or title bar) is inverted. The engine scales each
+// text line to a fixed height from the line's box grown by a few pixels each way; a
+// band cut close above and below its text clips that box, so the line was enlarged
+// further and cost its network more steps.
+QList<QImage> readableColumns(const QImage& strip, int left, int width)
 {
     QImage panel = strip.copy(left, 0, width, strip.height());
     std::array<int, 256> levels{};
@@ -155,11 +194,15 @@ QImage readablePanel(const QImage& strip, int left, int width)
     const int ground = dark ? 255 - commonest : commonest;
     eraseRules(panel, ground);
 
-    QImage framed(panel.width() + 2 * kGroundMargin, panel.height() + 2 * kGroundMargin, QImage::Format_Grayscale8);
-    framed.fill(uint(ground));
-    for (int y = 0; y < panel.height(); ++y)
-        std::copy_n(panel.constScanLine(y), panel.width(), framed.scanLine(y + kGroundMargin) + kGroundMargin);
-    return framed;
+    QList<QImage> columns;
+    for (const auto& [from, columnWidth] : columnsOf(panel, ground)) {
+        QImage framed(columnWidth + 2 * kGroundMargin, panel.height() + 2 * kGroundMargin, QImage::Format_Grayscale8);
+        framed.fill(uint(ground));
+        for (int y = 0; y < panel.height(); ++y)
+            std::copy_n(panel.constScanLine(y) + from, columnWidth, framed.scanLine(y + kGroundMargin) + kGroundMargin);
+        columns.append(framed);
+    }
+    return columns;
 }
 
 } // namespace
@@ -185,38 +228,39 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
     }
 
     QStringList lines;
-    QHash<std::size_t, QStringList> panelLines;
+    QHash<std::size_t, QStringList> pieceLines;
     for (const LineBand& band : lineBands(grey)) {
         const QImage strip = grey.copy(0, band.top, grey.width(), band.height);
         for (const auto& [left, width] : panelsOf(strip)) {
-            if (cancel.isCancelled())
-                return Outcome<QStringList>::failure(kCancelled);
-            const QImage panel = readablePanel(strip, left, width);
-            ++work.panels;
-            std::size_t key = 0;
-            if (memory) {
-                key = rowsHash(panel, 0, panel.height(), panel.width());
-                const auto known = memory->panelLines_.constFind(key);
-                if (known != memory->panelLines_.constEnd()) {
-                    lines.append(*known);
-                    panelLines.insert(key, *known);
-                    continue;
+            for (const QImage& column : readableColumns(strip, left, width)) {
+                if (cancel.isCancelled())
+                    return Outcome<QStringList>::failure(kCancelled);
+                ++work.pieces;
+                std::size_t key = 0;
+                if (memory) {
+                    key = rowsHash(column, 0, column.height(), column.width());
+                    const auto known = memory->pieceLines_.constFind(key);
+                    if (known != memory->pieceLines_.constEnd()) {
+                        lines.append(*known);
+                        pieceLines.insert(key, *known);
+                        continue;
+                    }
                 }
+                const Outcome<QStringList> read = readBand(column);
+                if (!read)
+                    return read;
+                ++work.piecesRead;
+                lines.append(read.value());
+                if (memory)
+                    pieceLines.insert(key, read.value());
             }
-            const Outcome<QStringList> read = readBand(panel);
-            if (!read)
-                return read;
-            ++work.panelsRead;
-            lines.append(read.value());
-            if (memory)
-                panelLines.insert(key, read.value());
         }
     }
 
     if (memory) {
         memory->frameFingerprint_ = fingerprint;
         memory->frameLines_ = lines;
-        memory->panelLines_ = std::move(panelLines);
+        memory->pieceLines_ = std::move(pieceLines);
         memory->lastWork_ = work;
     }
     return lines;

@@ -77,10 +77,11 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
 }
 
 // A white frame with two lines of glyph-like strokes, each crossed by a thin grey
-// guide on the ground beside its strokes, as an editor draws indentation guides.
-// `firstStrokes` and `secondStrokes` say how many strokes each line has; `guide` is the
+// guide on the ground beside its strokes, as an editor draws indentation guides; the
+// first line has a short column of strokes far to its right. `firstStrokes`,
+// `secondStrokes` and `farStrokes` say how many strokes each has; `guide` is the
 // guide's grey level.
-QImage guidedFrame(int firstStrokes, int secondStrokes, int guide)
+QImage guidedFrame(int firstStrokes, int secondStrokes, int guide, int farStrokes = 3)
 {
     QImage frame(kFrameWidth, 160, QImage::Format_RGB32);
     frame.fill(Qt::white);
@@ -91,6 +92,8 @@ QImage guidedFrame(int firstStrokes, int secondStrokes, int guide)
         painter.fillRect(80 + stroke * 9, 30, 3, 16, Qt::black);
     for (int stroke = 0; stroke < secondStrokes; ++stroke)
         painter.fillRect(80 + stroke * 9, 110, 3, 16, Qt::black);
+    for (int stroke = 0; stroke < farStrokes; ++stroke)
+        painter.fillRect(480 + stroke * 9, 30, 3, 16, Qt::black);
     return frame;
 }
 
@@ -112,20 +115,22 @@ struct CountingReader {
 };
 
 // What the checks spend on a window seen before: an unchanged frame is not read, a frame
-// where one line changed reads that line only, and a guide brightened by a moved cursor
-// changes nothing that is read. The lines come back in the frame's order all the same.
-TEST(BandedRecognitionTest, OnlyPanelsThatChangedSinceTheLastFrameAreReadAgain)
+// where one line changed reads that line only, a column far to the right of a line is
+// read apart from it, and a guide brightened by a moved cursor changes nothing that is
+// read. The lines come back in the frame's order all the same.
+TEST(BandedRecognitionTest, OnlyPiecesThatChangedSinceTheLastFrameAreReadAgain)
 {
     struct Case {
         const char* name;
         QImage next;
         bool frameReused;
-        int panelsRead;
+        int piecesRead;
     };
     const QImage first = guidedFrame(20, 30, 200);
     const Case cases[] = {
         {"the same frame", first, true, 0},
         {"one line changed", guidedFrame(20, 31, 200), false, 1},
+        {"the far column changed", guidedFrame(20, 30, 200, 4), false, 1},
         {"the guide brightened", guidedFrame(20, 30, 120), false, 0},
         {"both lines changed", guidedFrame(21, 31, 200), false, 2},
     };
@@ -135,14 +140,15 @@ TEST(BandedRecognitionTest, OnlyPanelsThatChangedSinceTheLastFrameAreReadAgain)
         RecognitionMemory memory;
         const Outcome<QStringList> before = recognizeInBands(counting.reader(), first, RecognitionCancel(), &memory);
         ASSERT_TRUE(before.ok());
-        ASSERT_EQ(before.value().size(), 2);
-        ASSERT_EQ(memory.lastWork().panelsRead, 2);
+        // Each line, and the far column apart from its line.
+        ASSERT_EQ(before.value().size(), 3);
+        ASSERT_EQ(memory.lastWork().piecesRead, 3);
 
         const Outcome<QStringList> after = recognizeInBands(counting.reader(), c.next, RecognitionCancel(), &memory);
         ASSERT_TRUE(after.ok());
         EXPECT_EQ(memory.lastWork().frameReused, c.frameReused);
-        EXPECT_EQ(memory.lastWork().panelsRead, c.panelsRead);
-        EXPECT_EQ(counting.panels.size(), 2 + c.panelsRead);
+        EXPECT_EQ(memory.lastWork().piecesRead, c.piecesRead);
+        EXPECT_EQ(counting.panels.size(), 3 + c.piecesRead);
         // Reused or read again, the lines are those of the frame read afresh.
         CountingReader fresh;
         EXPECT_EQ(after.value(), recognizeInBands(fresh.reader(), c.next, RecognitionCancel()).value());
