@@ -98,6 +98,18 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
     return panels;
 }
 
+// How many rows of each column of a panel are at its ground.
+std::vector<int> groundRowsPerColumn(const QImage& panel, int ground)
+{
+    std::vector<int> groundRows(std::size_t(panel.width()), 0);
+    for (int y = 0; y < panel.height(); ++y) {
+        const uchar* row = panel.constScanLine(y);
+        for (int x = 0; x < panel.width(); ++x)
+            groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kRuleContrast;
+    }
+    return groundRows;
+}
+
 // Paints the thin lines that run through every row of a panel (indentation guides, a
 // grid's column lines, a ruler's edge) with the panel's ground. They are not text: the
 // engine reads them as "|" or joins them to the glyphs beside them. And an editor
@@ -109,12 +121,7 @@ void eraseRules(QImage& panel, int ground)
 {
     const int width = panel.width();
     const int height = panel.height();
-    std::vector<int> groundRows(std::size_t(width), 0);
-    for (int y = 0; y < height; ++y) {
-        const uchar* row = panel.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kRuleContrast;
-    }
+    const std::vector<int> groundRows = groundRowsPerColumn(panel, ground);
     const auto onGround = [&](int x) { return x < 0 || x >= width || groundRows[std::size_t(x)] * 2 >= height; };
     for (int x = 0; x < width;) {
         if (groundRows[std::size_t(x)] > 0) {
@@ -141,21 +148,17 @@ void eraseRules(QImage& panel, int ground)
 QList<std::pair<int, int>> columnsOf(const QImage& panel, int ground)
 {
     const int width = panel.width();
-    std::vector<char> blank(std::size_t(width), 1);
-    for (int y = 0; y < panel.height(); ++y) {
-        const uchar* row = panel.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            blank[std::size_t(x)] &= char(std::abs(int(row[x]) - ground) <= kRuleContrast);
-    }
+    const std::vector<int> groundRows = groundRowsPerColumn(panel, ground);
+    const auto blank = [&](int x) { return groundRows[std::size_t(x)] == panel.height(); };
     QList<std::pair<int, int>> columns;
     int start = 0;
     for (int x = 0; x < width;) {
-        if (!blank[std::size_t(x)]) {
+        if (!blank(x)) {
             ++x;
             continue;
         }
         int end = x;
-        while (end < width && blank[std::size_t(end)])
+        while (end < width && blank(end))
             ++end;
         // A strip at the panel's edge is a margin, not a gap between columns.
         if (end - x >= kColumnGutter && x > 0 && end < width) {
