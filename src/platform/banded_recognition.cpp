@@ -101,10 +101,11 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
 // How many rows of each column of a panel are at its ground.
 std::vector<int> groundRowsPerColumn(const QImage& panel, int ground)
 {
-    std::vector<int> groundRows(std::size_t(panel.width()), 0);
+    const int width = panel.width();
+    std::vector<int> groundRows(std::size_t(width), 0);
     for (int y = 0; y < panel.height(); ++y) {
         const uchar* row = panel.constScanLine(y);
-        for (int x = 0; x < panel.width(); ++x)
+        for (int x = 0; x < width; ++x)
             groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kRuleContrast;
     }
     return groundRows;
