@@ -27,12 +27,12 @@ constexpr int kGroundMargin = 8;
 // A strip of ground at least this wide through every row of a panel parts two columns
 // of text, read apart: far wider than the space between two words at screen sizes.
 constexpr int kColumnGutter = 96;
-// A line through every row of a panel at most this wide is a rule, not a glyph (a line
-// one or two pixels wide, drawn between pixel columns, lights three)...
+// A line off the ground through every row of a panel at most this wide is a rule, not a
+// glyph (a line one or two pixels wide, drawn between pixel columns, lights three).
 constexpr int kMaxRuleWidth = 3;
-// ...where each of its pixels differs from the panel's ground by more than this: the
-// faint column at an antialiased line's edge belongs to the line.
-constexpr int kRuleContrast = 4;
+// A pixel within this many grey levels of its panel's ground is ground: so the faint
+// column at an antialiased rule's edge belongs to the rule, and a gutter is truly empty.
+constexpr int kGroundTolerance = 4;
 
 std::size_t rowsHash(const QImage& grey, int top, int height, int width)
 {
@@ -106,7 +106,7 @@ std::vector<int> groundRowsPerColumn(const QImage& panel, int ground)
     for (int y = 0; y < panel.height(); ++y) {
         const uchar* row = panel.constScanLine(y);
         for (int x = 0; x < width; ++x)
-            groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kRuleContrast;
+            groundRows[std::size_t(x)] += std::abs(int(row[x]) - ground) <= kGroundTolerance;
     }
     return groundRows;
 }
