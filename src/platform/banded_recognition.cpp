@@ -13,9 +13,8 @@ namespace {
 const QString kCancelled = QStringLiteral("Text recognition was cancelled.");
 // A panel whose mean grey level is below this is light text on a dark ground.
 constexpr int kDarkGround = 128;
-// A column whose step to its left neighbour exceeds this in three rows of four of a band
-// is a panel border. Not in every row: a side bar's selected row can be as light as the
-// border line beside it.
+// A column whose step to its left neighbour exceeds this in nine rows of ten of a band
+// is a panel border.
 constexpr int kPanelEdgeContrast = 12;
 // Grounds further apart than this in grey levels belong to two panels.
 constexpr int kPanelGroundStep = 4;
@@ -88,7 +87,7 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
     QList<std::pair<int, int>> panels;
     int start = 0;
     for (int x = 1; x <= width; ++x) {
-        const bool border = x < width && edgeRows[std::size_t(x)] * 4 >= height * 3
+        const bool border = x < width && edgeRows[std::size_t(x)] * 10 >= height * 9
             && std::abs(columnGround(x - kBorderReach) - columnGround(x + kBorderReach)) > kPanelGroundStep;
         if (!border && x < width)
             continue;

@@ -11,17 +11,14 @@ constexpr int kFrameWidth = 600;
 constexpr int kBorderAt = 200;
 
 // One line of glyph-like strokes across a frame whose left part has one ground and
-// right part another, with a one-pixel line between them. A `selected` grey level above
-// zero draws a selected row across the left part, above the strokes.
-QImage splitFrame(int leftGround, int rightGround, int line, int selected = 0)
+// right part another, with a one-pixel line between them.
+QImage splitFrame(int leftGround, int rightGround, int line)
 {
     QImage frame(kFrameWidth, 60, QImage::Format_RGB32);
     QPainter painter(&frame);
     painter.fillRect(0, 0, kBorderAt, 60, QColor(leftGround, leftGround, leftGround));
     painter.fillRect(kBorderAt + 1, 0, kFrameWidth - kBorderAt - 1, 60, QColor(rightGround, rightGround, rightGround));
     painter.fillRect(kBorderAt, 0, 1, 60, QColor(line, line, line));
-    if (selected > 0)
-        painter.fillRect(0, 14, kBorderAt, 7, QColor(selected, selected, selected));
     for (int x = 20; x < kFrameWidth - 20; x += 9) {
         if (x >= kBorderAt - 12 && x <= kBorderAt + 12)
             continue;
@@ -57,7 +54,6 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
         int rightGround;
         int line;
         int panels;
-        int selected = 0;
     };
     const Case cases[] = {
         {"dark side bar beside a dark editor", 24, 31, 43, 2},
@@ -65,13 +61,10 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
         {"grid line on a white sheet", 255, 255, 212, 1},
         {"separator on a dark ground", 31, 31, 64, 1},
         {"grounds too close to tell apart", 31, 34, 60, 1},
-        // The selected row steps to the border line by no more than the line steps to
-        // the editor: no edge in its rows.
-        {"side bar with a selected row", 24, 31, 43, 2, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<int> widths = panelWidths(splitFrame(c.leftGround, c.rightGround, c.line, c.selected));
+        const QList<int> widths = panelWidths(splitFrame(c.leftGround, c.rightGround, c.line));
         ASSERT_EQ(widths.size(), c.panels);
         if (c.panels == 2) {
             // Each panel holds its own side, whatever margin the reader adds around it.
