@@ -76,6 +76,21 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
     }
 }
 
+// The thick strokes of a heading's letters run through most rows of their band, with
+// the white ground on one side and ink on the other, yet they are no panel border.
+TEST(BandedRecognitionTest, TheStrokesOfALargeHeadingAreNoPanelBorder)
+{
+    QImage frame(kFrameWidth, 100, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    for (int x = 40; x < kFrameWidth - 60; x += 44) {
+        painter.fillRect(x, 18, 12, 64, Qt::black); // a stem
+        painter.fillRect(x + 12, 18, 16, 10, Qt::black); // and its arm
+    }
+    for (int width : panelWidths(frame))
+        EXPECT_GE(width, kFrameWidth);
+}
+
 // A white frame with two lines of glyph-like strokes, each crossed by a thin grey
 // guide on the ground beside its strokes, as an editor draws indentation guides; the
 // first line has a short column of strokes far to its right. `firstStrokes`,
