@@ -31,6 +31,14 @@ std::optional<QString> keptFile(const QStringList& args)
     return QFileInfo(args.at(at + 1)).absoluteFilePath();
 }
 
+int wholeOption(const QStringList& args, const QString& name, int fallback, int least)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    return std::max(least, args.at(at + 1).toInt());
+}
+
 double millisecondsOf(const std::function<void()>& body)
 {
     const auto start = std::chrono::steady_clock::now();

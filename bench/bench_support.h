@@ -17,6 +17,10 @@ int fail(const QString& message);
 // empty text when the option lacks its file.
 std::optional<QString> keptFile(const QStringList& args);
 
+// The whole number after the option `name` ("--runs 3"), never below `least`;
+// `fallback` when the option or its number is absent.
+int wholeOption(const QStringList& args, const QString& name, int fallback, int least);
+
 // The reading of a clock (CLOCK_THREAD_CPUTIME_ID, CLOCK_PROCESS_CPUTIME_ID,
 // CLOCK_MONOTONIC, ...) in milliseconds. CPU clocks measure what a piece of work costs on
 // a shared machine, which, unlike the wall time, does not grow with other processes' load.

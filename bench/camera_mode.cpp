@@ -26,9 +26,7 @@ constexpr double kGoalMilliseconds = 40;
 int cameraMode(const QStringList& args)
 {
     using namespace plomvex;
-    int runs = kDefaultRuns;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
-        runs = std::max(1, args.at(at + 1).toInt());
+    const int runs = bench::wholeOption(args, QStringLiteral("--runs"), kDefaultRuns, 1);
     // One core: OpenCV's own worker threads would hide the cost from this thread's clock.
     cv::setNumThreads(1);
 

@@ -71,9 +71,7 @@ void postClick(QWidget* widget)
 
 int dashboardMode(const QStringList& args)
 {
-    int seconds = kDefaultSeconds;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
-        seconds = std::max(1, args.at(at + 1).toInt());
+    const int seconds = bench::wholeOption(args, QStringLiteral("--seconds"), kDefaultSeconds, 1);
 
     bench::RunningTracker running;
     if (!running.error.isEmpty())

@@ -31,14 +31,6 @@ using plomvex::fixtures::WindowKind;
 constexpr int kDefaultRuns = 5;
 constexpr int kCliTimeoutMs = 120000;
 
-int runsOption(const QStringList& args)
-{
-    const qsizetype at = args.indexOf(QStringLiteral("--runs"));
-    if (at < 0 || at + 1 >= args.size())
-        return kDefaultRuns;
-    return std::max(1, args.at(at + 1).toInt());
-}
-
 QList<WindowKind> fixturesOption(const QStringList& args)
 {
     const qsizetype at = args.indexOf(QStringLiteral("--fixture"));
@@ -96,7 +88,7 @@ int ocrMode(const QStringList& args)
     const std::optional<QString> kept = plomvex::bench::keptFile(args);
     if (kept && kept->isEmpty())
         return plomvex::bench::fail(QStringLiteral("--keep needs a folder"));
-    const int runs = runsOption(args);
+    const int runs = plomvex::bench::wholeOption(args, QStringLiteral("--runs"), kDefaultRuns, 1);
     const QList<WindowKind> kinds = fixturesOption(args);
     if (kinds.isEmpty())
         return plomvex::bench::fail(QStringLiteral("unknown fixture"));
@@ -179,8 +171,7 @@ int windowMode(const QStringList& args)
     if (kinds.size() != 1)
         return plomvex::bench::fail(QStringLiteral("window needs one --fixture"));
     const WindowKind kind = kinds.first();
-    const qsizetype typeAt = args.indexOf(QStringLiteral("--type-every"));
-    const int typeEverySeconds = typeAt >= 0 && typeAt + 1 < args.size() ? args.at(typeAt + 1).toInt() : 0;
+    const int typeEverySeconds = plomvex::bench::wholeOption(args, QStringLiteral("--type-every"), 0, 0);
 
     QLabel window;
     window.setWindowTitle(QStringLiteral("Bench window: %1").arg(plomvex::fixtures::windowKindName(kind)));

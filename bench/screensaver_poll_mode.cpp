@@ -36,9 +36,7 @@ std::pair<double, double> spell(int seconds)
 int screenSaverPollMode(const QStringList& args)
 {
     using namespace plomvex;
-    int seconds = kDefaultSeconds;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--seconds")); at >= 0 && at + 1 < args.size())
-        seconds = std::max(2, args.at(at + 1).toInt());
+    const int seconds = bench::wholeOption(args, QStringLiteral("--seconds"), kDefaultSeconds, 2);
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
