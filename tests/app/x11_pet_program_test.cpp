@@ -86,16 +86,23 @@ protected:
         return xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
     }
 
+    // The program with a roaming pet and one work item, the pointer parked in the corner
+    // away from the pet.
+    void startRoaming()
+    {
+        TrackingData data = companionRecord(true);
+        test::addItem(data, "Essay", WorkGroup::school);
+        writeData(data);
+        ASSERT_TRUE(pointerTo({5, 5}));
+        program = start();
+    }
+
     std::unique_ptr<QProcess> program;
 };
 
 TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterARelaunch)
 {
-    TrackingData data = companionRecord(true);
-    test::addItem(data, "Essay", WorkGroup::school);
-    writeData(data);
-    ASSERT_TRUE(pointerTo({5, 5}));
-    program = start();
+    ASSERT_NO_FATAL_FAILURE(startRoaming());
 
     // Idle with nothing stored: the pet shows in the bottom-right corner, 17 pt in from
     // the right edge and from the 41 pt band along the bottom.
@@ -139,7 +146,7 @@ TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterA
     // A relaunch puts it back at the dropped centre.
     program->terminate();
     ASSERT_TRUE(finishes(*program));
-    data = *readData();
+    TrackingData data = *readData();
     data.floatingPreferences->roam = false;
     writeData(data);
     program = start();
@@ -153,11 +160,7 @@ TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterA
 // under it, not under the place the glide set off from.
 TEST_F(X11PetProgramTest, ThePointerOverAGlidingPetStopsItAndShowsTheToolbarUnderIt)
 {
-    TrackingData data = companionRecord(true);
-    test::addItem(data, "Essay", WorkGroup::school);
-    writeData(data);
-    ASSERT_TRUE(pointerTo({5, 5}));
-    program = start();
+    ASSERT_NO_FATAL_FAILURE(startRoaming());
     const std::optional<QRect> placed = pet();
     ASSERT_TRUE(placed);
 
