@@ -118,11 +118,12 @@ std::vector<int> groundRowsPerColumn(const QImage& panel, int ground)
 // would change every line of that block and have it read again. A glyph never runs
 // through a band's quiet margin rows, so no glyph is taken for a rule; and a rule
 // stands on the panel's ground, which rows of a part with a ground of its own do not.
-void eraseRules(QImage& panel, int ground)
+// Gives how many rows of each column are at the ground once the rules are gone.
+std::vector<int> eraseRules(QImage& panel, int ground)
 {
     const int width = panel.width();
     const int height = panel.height();
-    const std::vector<int> groundRows = groundRowsPerColumn(panel, ground);
+    std::vector<int> groundRows = groundRowsPerColumn(panel, ground);
     const auto onGround = [&](int x) { return x < 0 || x >= width || groundRows[std::size_t(x)] * 2 >= height; };
     for (int x = 0; x < width;) {
         if (groundRows[std::size_t(x)] > 0) {
@@ -135,9 +136,11 @@ void eraseRules(QImage& panel, int ground)
         if (end - x <= kMaxRuleWidth && onGround(x - 1) && onGround(end)) {
             for (int y = 0; y < height; ++y)
                 std::fill(panel.scanLine(y) + x, panel.scanLine(y) + end, uchar(ground));
+            std::fill(groundRows.begin() + x, groundRows.begin() + end, height);
         }
         x = end;
     }
+    return groundRows;
 }
 
 // The columns of a panel read apart, parted by each strip of ground kColumnGutter wide
@@ -146,11 +149,11 @@ void eraseRules(QImage& panel, int ground)
 // band as one block and joins text across such a gap into lines; read apart, a change
 // in one column leaves the others as they were read. The gutter is left out, so that a
 // column's pixels do not depend on how far the column beside it reaches.
-QList<std::pair<int, int>> columnsOf(const QImage& panel, int ground)
+// `groundRows` counts the rows of each column at the panel's ground.
+QList<std::pair<int, int>> columnsOf(const std::vector<int>& groundRows, int height)
 {
-    const int width = panel.width();
-    const std::vector<int> groundRows = groundRowsPerColumn(panel, ground);
-    const auto blank = [&](int x) { return groundRows[std::size_t(x)] == panel.height(); };
+    const int width = int(groundRows.size());
+    const auto blank = [&](int x) { return groundRows[std::size_t(x)] == height; };
     QList<std::pair<int, int>> columns;
     int start = 0;
     for (int x = 0; x < width;) {
@@ -196,10 +199,10 @@ QList<QImage> readableColumns(const QImage& strip, int left, int width)
     // The ground is the panel's commonest grey level.
     const int commonest = int(std::max_element(levels.begin(), levels.end()) - levels.begin());
     const int ground = dark ? 255 - commonest : commonest;
-    eraseRules(panel, ground);
+    const std::vector<int> groundRows = eraseRules(panel, ground);
 
     QList<QImage> columns;
-    for (const auto& [from, columnWidth] : columnsOf(panel, ground)) {
+    for (const auto& [from, columnWidth] : columnsOf(groundRows, panel.height())) {
         QImage framed(columnWidth + 2 * kGroundMargin, panel.height() + 2 * kGroundMargin, QImage::Format_Grayscale8);
         framed.fill(uint(ground));
         for (int y = 0; y < panel.height(); ++y)
