@@ -730,6 +730,17 @@ void WorkHome::syncRotation()
         rotation_.start(int(appearance.rotationSeconds * 1000));
 }
 
+const QImage& WorkHome::filledImage(const QImage& picture)
+{
+    for (const Filled& kept : filled_)
+        if (kept.picture == picture.cacheKey() && kept.size == size())
+            return kept.image;
+    // The fade draws two pictures: the older of the two kept makes room.
+    std::swap(filled_[0], filled_[1]);
+    filled_[0] = Filled{picture.cacheKey(), size(), scaledToFill(picture, size())};
+    return filled_[0].image;
+}
+
 void WorkHome::paintEvent(QPaintEvent*)
 {
     if (paintingLayers_)
@@ -739,7 +750,7 @@ void WorkHome::paintEvent(QPaintEvent*)
     const auto drawImage = [&](const QImage& image, double opacity) {
         if (image.isNull())
             return;
-        const QImage filled = scaledToFill(image, size());
+        const QImage& filled = filledImage(image);
         p.setOpacity(opacity);
         p.drawImage(QPoint((width() - filled.width()) / 2, (height() - filled.height()) / 2), filled);
         p.setOpacity(1);

@@ -117,6 +117,16 @@ private:
     std::optional<QString> displayedID_;
     QImage displayed_;
     QImage previous_image_;
+    // The last pictures scaled to fill the home, by picture and size: a child's repaint
+    // (the session's clock, each second) repaints the backdrop under it, and scaling the
+    // whole picture again for each of those cost a few percent of a core.
+    struct Filled {
+        qint64 picture = 0;
+        QSize size;
+        QImage image;
+    };
+    std::array<Filled, 2> filled_;
+    const QImage& filledImage(const QImage& picture);
     QVariantAnimation fade_;
     QVariantAnimation switching_;
     QPixmap leaving_;
