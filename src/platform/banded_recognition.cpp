@@ -13,8 +13,10 @@ namespace {
 const QString kCancelled = QStringLiteral("Text recognition was cancelled.");
 // A panel whose mean grey level is below this is light text on a dark ground.
 constexpr int kDarkGround = 128;
-// A column whose step to its left neighbour exceeds this in nine rows of ten of a band
-// is a panel border.
+// A column where the grey level steps by more than this from its left neighbour, to
+// it or across it, in nine rows of ten of a band is a panel border. Across it: a list's
+// lit selected row may be as close in grey to the border line as the ground beyond is,
+// and only the step over the line shows the border in that row.
 constexpr int kPanelEdgeContrast = 12;
 // Grounds further apart than this in grey levels belong to two panels.
 constexpr int kPanelGroundStep = 4;
@@ -71,8 +73,10 @@ QList<std::pair<int, int>> panelsOf(const QImage& strip)
     std::vector<int> edgeRows(std::size_t(width), 0);
     for (int y = 0; y < height; ++y) {
         const uchar* row = strip.constScanLine(y);
-        for (int x = 1; x < width; ++x)
-            edgeRows[std::size_t(x)] += std::abs(int(row[x]) - int(row[x - 1])) > kPanelEdgeContrast;
+        for (int x = 1; x < width; ++x) {
+            const int across = x + 1 < width ? std::abs(int(row[x + 1]) - int(row[x - 1])) : 0;
+            edgeRows[std::size_t(x)] += std::max(std::abs(int(row[x]) - int(row[x - 1])), across) > kPanelEdgeContrast;
+        }
     }
     // The ground of a column, its commonest grey level: a border between two panels has
     // different grounds on its two sides, a grid line or separator the same one. Two dark

@@ -11,18 +11,21 @@ constexpr int kFrameWidth = 600;
 constexpr int kBorderAt = 200;
 
 // One line of glyph-like strokes across a frame whose left part has one ground and
-// right part another, with a one-pixel line between them.
-QImage splitFrame(int leftGround, int rightGround, int line)
+// right part another, with a one-pixel line between them. A `selected` level other
+// than 0 lights the left part's line as a list lights its selected row.
+QImage splitFrame(int leftGround, int rightGround, int line, int selected = 0)
 {
     QImage frame(kFrameWidth, 60, QImage::Format_RGB32);
     QPainter painter(&frame);
     painter.fillRect(0, 0, kBorderAt, 60, QColor(leftGround, leftGround, leftGround));
+    if (selected != 0)
+        painter.fillRect(0, 16, kBorderAt, 28, QColor(selected, selected, selected));
     painter.fillRect(kBorderAt + 1, 0, kFrameWidth - kBorderAt - 1, 60, QColor(rightGround, rightGround, rightGround));
     painter.fillRect(kBorderAt, 0, 1, 60, QColor(line, line, line));
     for (int x = 20; x < kFrameWidth - 20; x += 9) {
         if (x >= kBorderAt - 12 && x <= kBorderAt + 12)
             continue;
-        const int ground = x < kBorderAt ? leftGround : rightGround;
+        const int ground = x < kBorderAt ? (selected != 0 ? selected : leftGround) : rightGround;
         const int ink = ground < 128 ? 220 : 30;
         painter.fillRect(x, 22, 3, 16, QColor(ink, ink, ink));
     }
@@ -54,6 +57,7 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
         int rightGround;
         int line;
         int panels;
+        int selected = 0;
     };
     const Case cases[] = {
         {"dark side bar beside a dark editor", 24, 31, 43, 2},
@@ -61,10 +65,13 @@ TEST(BandedRecognitionTest, ABorderBetweenTwoGroundsSplitsABandIntoPanels)
         {"grid line on a white sheet", 255, 255, 212, 1},
         {"separator on a dark ground", 31, 31, 64, 1},
         {"grounds too close to tell apart", 31, 34, 60, 1},
+        // The lit row is as far from the line as the editor is: only the step across
+        // the line shows the border there.
+        {"side bar with its selected row lit beside a dark editor", 24, 31, 43, 2, 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QList<int> widths = panelWidths(splitFrame(c.leftGround, c.rightGround, c.line));
+        const QList<int> widths = panelWidths(splitFrame(c.leftGround, c.rightGround, c.line, c.selected));
         ASSERT_EQ(widths.size(), c.panels);
         if (c.panels == 2) {
             // Each panel holds its own side, whatever margin the reader adds around it.
