@@ -633,6 +633,8 @@ ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidge
     column->setSpacing(15);
     auto* heading = new QLabel(QStringLiteral("What are you working on?"), popover_);
     heading->setFont(pixelFont(20, QFont::DemiBold));
+    // Wider fonts than the one the popover's width was set for would cut the question off.
+    heading->setWordWrap(true);
     heading->setAccessibleName(heading->text());
     column->addWidget(heading);
     picker_ = new QComboBox(popover_);

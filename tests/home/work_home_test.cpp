@@ -189,6 +189,14 @@ TEST_F(WorkHomeTest, DialClocksInFromTheRingAndThePickerAndStaysOpenWhenRefused)
     // The picker: the active item is disabled; a refused start leaves it open.
     dial->openPicker();
     ASSERT_TRUE(dial->pickerOpen());
+    // The question shows whole in the popover's fixed width, whatever the font.
+    const auto labels = dial->findChildren<QLabel*>();
+    const auto question = std::find_if(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text() == QStringLiteral("What are you working on?");
+    });
+    ASSERT_NE(question, labels.end());
+    EXPECT_LE((*question)->minimumSizeHint().width(), (*question)->width());
+    EXPECT_GE((*question)->height(), (*question)->heightForWidth((*question)->width()));
     const int reportIndex = dial->picker()->findData(report.id);
     ASSERT_GE(reportIndex, 0);
     dial->picker()->setCurrentIndex(dial->picker()->findData(essay.id));
