@@ -1,6 +1,7 @@
 #include "link/companion_packet.h"
 
 #include "engine/atomic_file.h"
+#include "engine/regular_file.h"
 #include "engine/tracker.h"
 #include "link/wellness_rules.h"
 #include "model/day_review.h"
@@ -154,12 +155,13 @@ QString exportWorkSummary(const Tracker& tracker, const QString& path)
 
 Outcome<BoundedRead> readBoundedFile(const QString& path, qsizetype limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome<BoundedRead>::failure(QStringLiteral("The file couldn’t be opened. ") + file.errorString());
-    if (!file.isSequential() && file.size() > limit)
+    Outcome<std::unique_ptr<QFile>> opened = openRegularFile(path);
+    if (!opened)
+        return Outcome<BoundedRead>::failure(opened.error());
+    QFile& file = *opened.value();
+    if (file.size() > limit)
         return BoundedRead {{}, true};
-    // The size can change under us (or not be known): never read past one byte more.
+    // The size can change under us: never read past one byte more.
     QByteArray bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         return Outcome<BoundedRead>::failure(QStringLiteral("The file couldn’t be read. ") + file.errorString());
@@ -168,25 +170,36 @@ Outcome<BoundedRead> readBoundedFile(const QString& path, qsizetype limit)
     return BoundedRead {std::move(bytes), false};
 }
 
-QString importWellnessLog(Tracker& tracker, const QString& path)
+Outcome<std::vector<WellnessEntry>> readWellnessLog(const QString& path)
 {
+    using Result = Outcome<std::vector<WellnessEntry>>;
     const Outcome<BoundedRead> read = readBoundedFile(path, kMaxPacketBytes);
     if (!read)
-        return read.error();
+        return Result::failure(read.error());
     if (read.value().tooLarge)
-        return QString::fromUtf8(kInvalidPacket);
-    const Outcome<CompanionPacket> packet = parseCompanionPacket(read.value().bytes);
+        return Result::failure(QString::fromUtf8(kInvalidPacket));
+    Outcome<CompanionPacket> packet = parseCompanionPacket(read.value().bytes);
     if (!packet)
-        return packet.error();
+        return Result::failure(packet.error());
     if (packet.value().wellness.empty())
-        return QString::fromUtf8(kNoWellnessInPacket);
-    const std::vector<WellnessEntry>& incoming = packet.value().wellness;
+        return Result::failure(QString::fromUtf8(kNoWellnessInPacket));
+    return std::move(packet.value().wellness);
+}
+
+QString mergeWellnessLog(Tracker& tracker, const std::vector<WellnessEntry>& incoming)
+{
     tracker.update([&incoming](TrackingData& data) {
         data.wellness = mergeWellnessEntries(data.wellness.value_or(std::vector<WellnessEntry> {}), incoming);
     });
     if (tracker.failure())
         return *tracker.failure();
     return QString::fromUtf8(kWellnessImported);
+}
+
+QString importWellnessLog(Tracker& tracker, const QString& path)
+{
+    const Outcome<std::vector<WellnessEntry>> entries = readWellnessLog(path);
+    return entries ? mergeWellnessLog(tracker, entries.value()) : entries.error();
 }
 
 } // namespace plomvex

@@ -54,9 +54,15 @@ CompanionPacket workSummaryPacket(const Tracker& tracker);
 // The phone page's file actions; each returns the status text the page shows.
 QString exportWorkSummary(const Tracker& tracker, const QString& path);
 QString importWellnessLog(Tracker& tracker, const QString& path);
+// The import in its two halves, so the file is read away from the main thread: the
+// wellness entries of a log file, or the status text that refuses it (any thread) ...
+Outcome<std::vector<WellnessEntry>> readWellnessLog(const QString& path);
+// ... and their merge into the record, with the status text (the Tracker's thread).
+QString mergeWellnessLog(Tracker& tracker, const std::vector<WellnessEntry>& incoming);
 
-// The bytes of a file of at most `limit` bytes; `tooLarge` when it is longer. The size
-// the file reports is checked first and never more than `limit` + 1 bytes are read.
+// The bytes of a regular file of at most `limit` bytes; `tooLarge` when it is longer.
+// The open never waits and anything but a regular file is refused (kNotARegularFile).
+// The size the file reports is checked first and never more than `limit` + 1 bytes are read.
 struct BoundedRead {
     QByteArray bytes;
     bool tooLarge = false;

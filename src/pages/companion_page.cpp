@@ -8,9 +8,11 @@
 #include "pages/desktop_link_view.h"
 
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace plomvex {
 
@@ -168,8 +170,21 @@ void DesktopCompanionView::chooseImportFile()
     QPointer<DesktopCompanionView> self(this);
     choices_.importFile(this, [self](const QString& path) {
         if (self)
-            self->setStatus(importWellnessLog(self->tracker_, path));
+            self->importFile(path);
     });
+}
+
+void DesktopCompanionView::importFile(const QString& path)
+{
+    // Read and checked on a pool thread: the file may be slow, or not a file at all.
+    auto* watcher = new QFutureWatcher<Outcome<std::vector<WellnessEntry>>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Outcome<std::vector<WellnessEntry>> entries = watcher->result();
+        setStatus(entries ? mergeWellnessLog(tracker_, entries.value()) : entries.error());
+        emit importFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return readWellnessLog(path); }));
 }
 
 void DesktopCompanionView::setStatus(const QString& status)

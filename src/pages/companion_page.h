@@ -44,8 +44,13 @@ public:
     const QString& status() const { return status_; }
     const std::vector<WellnessRow>& rows() const { return rows_; }
 
+signals:
+    // A chosen wellness log was read (off the main thread) and its outcome is the status.
+    void importFinished();
+
 private:
     class Row;
+    void importFile(const QString& path);
     void setStatus(const QString& status);
     void render();
 

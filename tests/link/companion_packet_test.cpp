@@ -1,8 +1,11 @@
+#include "engine/regular_file.h"
 #include "engine/tracker_fixture.h"
 #include "link/companion_packet.h"
 #include "link/wellness_rules.h"
 #include "model/json_coding.h"
+#include "support/stuck_fifo.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace plomvex {
@@ -253,6 +256,38 @@ TEST(CompanionFiles, ABigFileIsRefusedWithoutReadingIt)
     ASSERT_TRUE(read);
     EXPECT_TRUE(read.value().tooLarge);
     EXPECT_TRUE(read.value().bytes.isEmpty());
+}
+
+// What is not a regular file is refused at once, without waiting for a writer or reading
+// an endless device, and the record is left as it was.
+TEST_F(CompanionFilesTest, SpecialFilesAreRefusedWithoutWaiting)
+{
+    const test::StuckFifo fifo(dir.file("fifo.json"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file("zero.json")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("folder.json")));
+    const QString notRegular = QString::fromUtf8(kNotARegularFile);
+    struct Case {
+        const char* name;
+        QString path;
+        QString status;
+    };
+    const Case cases[] = {
+        {"a FIFO nobody writes to", dir.file("fifo.json"), notRegular},
+        {"a link to /dev/zero", dir.file("zero.json"), notRegular},
+        {"a character device", QStringLiteral("/dev/null"), notRegular},
+        {"a folder", dir.file("folder.json"), notRegular},
+        {"a missing file", dir.file("missing.json"),
+         QStringLiteral("The file couldn’t be opened. No such file or directory.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome<BoundedRead> read = readBoundedFile(c.path, kMaxPacketBytes);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), c.status);
+        EXPECT_EQ(importWellnessLog(*tracker, c.path), c.status);
+    }
+    EXPECT_FALSE(tracker->data().wellness);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "pages/companion_page.h"
 
+#include "engine/regular_file.h"
 #include "engine/tracker_fixture.h"
 #include "link/companion_packet.h"
 #include "link/desktop_link.h"
@@ -8,6 +9,8 @@
 #include "pages/desktop_link_view.h"
 #include "platform/fake/fake_pairing_store.h"
 #include "platform/fake/fake_secret_clipboard.h"
+#include "support/stuck_fifo.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,6 +76,19 @@ protected:
             if (candidate->text() == text && candidate->isVisibleTo(&root))
                 return candidate;
         return nullptr;
+    }
+
+    // Chooses `path` for "Import wellness log" and waits for the file to be read.
+    void importChosen(DesktopCompanionView& view, const QString& path)
+    {
+        int finished = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&view, &DesktopCompanionView::importFinished, [&] { ++finished; });
+        answers = {path};
+        button(view, QStringLiteral("Import wellness log"))->click();
+        EXPECT_TRUE(test::waitUntil([&] { return finished == 1; }));
+        QObject::disconnect(counting);
+        settle();
     }
 
     static bool showsText(QWidget& root, const QString& text)
@@ -145,8 +161,7 @@ TEST_F(CompanionPageTest, ExportAndImportOutcomesReachTheStatusLineAndTheList)
     EXPECT_EQ(view->status(), QString::fromUtf8(kWorkSummaryExported));
 
     // The work summary carries no wellness: refused with its text.
-    answers = {dir.file("PLOMVEX-Work.json")};
-    button(*view, QStringLiteral("Import wellness log"))->click();
+    importChosen(*view, dir.file("PLOMVEX-Work.json"));
     EXPECT_EQ(view->status(), QString::fromUtf8(kNoWellnessInPacket));
 
     CompanionPacket packet;
@@ -158,14 +173,25 @@ TEST_F(CompanionPageTest, ExportAndImportOutcomesReachTheStatusLineAndTheList)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(encodeCompanionPacket(packet).value());
     file.close();
-    answers = {dir.file("wellness.json")};
-    button(*view, QStringLiteral("Import wellness log"))->click();
-    settle();
+    importChosen(*view, dir.file("wellness.json"));
     EXPECT_EQ(view->status(), QString::fromUtf8(kWellnessImported));
     ASSERT_EQ(view->rows().size(), 1u);
     EXPECT_TRUE(showsText(*view, QStringLiteral("Swim")));
     EXPECT_TRUE(showsText(*view, QStringLiteral("30 min")));
     EXPECT_FALSE(showsText(*view, QStringLiteral("No wellness entries imported yet.")));
+}
+
+// A FIFO chosen as the wellness log never holds the main thread: the click returns at
+// once and the page says why the file was refused.
+TEST_F(CompanionPageTest, AFifoChosenForImportIsRefusedWithoutBlocking)
+{
+    auto view = makeView();
+    const test::StuckFifo fifo(dir.file("wellness.json"));
+    ASSERT_TRUE(fifo.made());
+    importChosen(*view, dir.file("wellness.json"));
+    EXPECT_EQ(view->status(), QString::fromUtf8(kNotARegularFile));
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kNotARegularFile)));
+    EXPECT_FALSE(tracker->data().wellness);
 }
 
 TEST(DesktopLinkContent, CodeShownOnlyWhenAskedAndHeld)
