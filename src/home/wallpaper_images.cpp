@@ -1,6 +1,7 @@
 #include "home/wallpaper_images.h"
 
 #include "engine/atomic_file.h"
+#include "engine/regular_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -211,14 +212,27 @@ bool ensureBuiltInWallpaper(const QString& path)
     return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), realFileSystem()).ok();
 }
 
-QImage downsampledImage(const QString& path, int maxPixels)
+namespace {
+
+const char* kNotAnImage = "The file couldn’t be opened because it isn’t in the correct format.";
+
+// Decodes as `downsampledImage` does; the failure is the import's text.
+Outcome<QImage> decodeImageFile(const QString& path, int maxPixels)
 {
     applyAllocationLimit();
     if (path.startsWith(builtInWallpaperFolder() + QLatin1Char('/')))
         ensureBuiltInWallpaper(path);
-    QImageReader reader(path);
+    // A FIFO or a device would hold the decoding thread for good.
+    Outcome<std::unique_ptr<QFile>> file = openRegularFile(path);
+    if (!file)
+        return Outcome<QImage>::failure(file.error());
+    QImageReader reader(file.value().get());
     reader.setAutoTransform(true);
     QSize size = reader.size();
+    // The allocation limit bounds memory but not time: a small file may declare a huge
+    // picture and keep the decoder busy for many seconds, and again at each later use.
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels)
+        return Outcome<QImage>::failure(QString::fromUtf8(kNotAnImage));
     if (size.isValid()) {
         // The reader reports the stored size; a quarter turn swaps the sides.
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -232,17 +246,26 @@ QImage downsampledImage(const QString& path, int maxPixels)
     }
     QImage image = reader.read();
     if (image.isNull())
-        return image;
+        return Outcome<QImage>::failure(QString::fromUtf8(kNotAnImage));
     if (std::max(image.width(), image.height()) > maxPixels)
         image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
+} // namespace
+
+QImage downsampledImage(const QString& path, int maxPixels)
+{
+    Outcome<QImage> image = decodeImageFile(path, maxPixels);
+    return image ? std::move(image).value() : QImage();
+}
+
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder)
 {
-    const QImage image = downsampledImage(picked, kImportPixels);
-    if (image.isNull())
-        return Outcome<Wallpaper>::failure(QStringLiteral("The file couldn’t be opened because it isn’t in the correct format."));
+    const Outcome<QImage> decoded = decodeImageFile(picked, kImportPixels);
+    if (!decoded)
+        return Outcome<Wallpaper>::failure(decoded.error());
+    const QImage& image = decoded.value();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -17,6 +17,9 @@ inline constexpr int kImportPixels = 2560;
 inline constexpr int kImportQuality = 88;
 // The most a single image decode may allocate: a hostile file cannot exhaust memory.
 inline constexpr int kImageAllocationLimitMB = 256;
+// The largest picture decoded at all, by its declared size: a 50-megapixel camera's full
+// frame. Anything larger is refused before a pixel is decoded.
+inline constexpr qint64 kMaxImagePixels = 8192 * 6144;
 inline constexpr int kBuiltInWidth = 2400;
 inline constexpr int kBuiltInHeight = 1500;
 
@@ -35,12 +38,15 @@ QImage drawBuiltInWallpaper(const QString& fileName, QSize size);
 bool ensureBuiltInWallpaper(const QString& path);
 
 // Decodes an image with its orientation applied, its longest side at most
-// `maxPixels`, within the allocation limit; a null image when that fails. Any thread.
+// `maxPixels`, within the allocation limit; a null image when that fails, when the file
+// is not a regular file (it is opened without waiting) or declares more than
+// kMaxImagePixels. Any thread.
 QImage downsampledImage(const QString& path, int maxPixels);
 
 // Imports one picked file into the wallpaper folder (created owner-only when missing):
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
-// A folder that is a symbolic link is refused. Any thread.
+// A folder that is a symbolic link is refused, and so is a picked file that
+// `downsampledImage` refuses. Any thread.
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder);
 
 } // namespace plomvex

@@ -1,12 +1,15 @@
 #include "dashboard/page_render_fixture.h"
 #include "dashboard/style_action_button.h"
+#include "engine/regular_file.h"
 #include "home/home_wallpapers.h"
 #include "home/home_widgets.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
 #include "model/json_coding.h"
+#include "support/stuck_fifo.h"
 #include "support/wait_until.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +146,69 @@ TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
     EXPECT_FALSE(saved().homeWallpaperID);
     EXPECT_TRUE(wallpapers().imported().empty());
     EXPECT_EQ(wallpapers().current()->id, builtIn[0].id);
+}
+
+// A small JPEG whose frame header declares `size`: the decoder would make up the
+// missing pixels, slowly, for as large a picture as is declared.
+QByteArray jpegDeclaring(QSize size)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(120, 120, 120));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG"));
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    EXPECT_GT(frame, 0);
+    bytes[frame + 5] = char(size.height() >> 8);
+    bytes[frame + 6] = char(size.height() & 0xff);
+    bytes[frame + 7] = char(size.width() >> 8);
+    bytes[frame + 8] = char(size.width() & 0xff);
+    return bytes;
+}
+
+// Pictures that declare more than the pixel budget are refused before decoding, at the
+// import and at every later use; files that are not regular are refused without waiting.
+TEST_F(WorkHomeTest, ImageBombsAndSpecialFilesAreRefused)
+{
+    const QString folder = wallpapers().folder();
+    const test::StuckFifo fifo(dir.file(QStringLiteral("fifo.jpg")));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file(QStringLiteral("zero.jpg"))));
+    const QString badFormat = QStringLiteral("The file couldn’t be opened because it isn’t in the correct format.");
+    const auto jpeg = [&](const char* name, QSize size) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegDeclaring(size));
+        return path;
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        std::optional<QString> error; // none: imported
+    };
+    const Case cases[] = {
+        {"1 KB JPEG declaring 65500 × 65500", jpeg("huge.jpg", {65500, 65500}), badFormat},
+        {"one row over fifty megapixels", jpeg("over.jpg", {8192, 6145}), badFormat},
+        {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
+        {"a FIFO", dir.file(QStringLiteral("fifo.jpg")), QString::fromUtf8(kNotARegularFile)},
+        {"a link to /dev/zero", dir.file(QStringLiteral("zero.jpg")), QString::fromUtf8(kNotARegularFile)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome<Wallpaper> imported = importWallpaperImage(c.path, folder);
+        if (c.error) {
+            ASSERT_FALSE(imported);
+            EXPECT_EQ(imported.error(), *c.error);
+            // Shown later from the same file (say, copied into the folder by hand): refused again.
+            EXPECT_TRUE(downsampledImage(c.path, kHomeImagePixels).isNull());
+        } else {
+            ASSERT_TRUE(imported) << imported.error().toStdString();
+            EXPECT_EQ(QImage(imported.value().path).width(), kImportPixels);
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(WorkHomeTest, ARemovalThatFailsChangesNothing)
