@@ -81,7 +81,10 @@ void CompanionLink::start(const QByteArray& secret)
 {
     if (secret.size() != kLinkKeyBytes || !worker_)
         return;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, secret] { worker->endpoint()->begin(secret); },
+    // The one copy handed to the link's thread; moved into the endpoint there, and wiped
+    // with the call should it never run.
+    auto key = std::make_shared<std::optional<LinkKey>>(LinkKey::fromBytes(secret));
+    QMetaObject::invokeMethod(worker_, [worker = worker_, key] { worker->endpoint()->begin(std::move(**key)); },
                               Qt::QueuedConnection);
 }
 

@@ -28,6 +28,12 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
     connect(&tracker, &Tracker::dataChanged, this, &DesktopLink::syncClock, Qt::QueuedConnection);
 }
 
+DesktopLink::~DesktopLink()
+{
+    if (key_)
+        wipeKeyBytes(*key_);
+}
+
 void DesktopLink::startIfPaired()
 {
     if (customDataFile_)
@@ -40,6 +46,8 @@ void DesktopLink::startIfPaired()
 
 void DesktopLink::setKey(const QByteArray& code)
 {
+    if (key_)
+        wipeKeyBytes(*key_);
     key_ = code;
     paired_ = true;
     emit pairingChanged();
@@ -69,6 +77,8 @@ void DesktopLink::unpair()
         setNote(QString::fromUtf8(kPairingRemoveFailed));
         return;
     }
+    if (key_)
+        wipeKeyBytes(*key_);
     key_.reset();
     paired_ = false;
     note_.reset();

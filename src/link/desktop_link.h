@@ -32,6 +32,8 @@ public:
     // stored pairing is not used at launch.
     DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, PairingStore& store, bool customDataFile,
                 QObject* parent = nullptr);
+    // Wipes the pairing code it holds.
+    ~DesktopLink() override;
 
     bool paired() const { return paired_; }
     const std::optional<QString>& note() const { return note_; }

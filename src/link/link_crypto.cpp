@@ -1,6 +1,7 @@
 #include "link/link_crypto.h"
 
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/params.h>
@@ -29,6 +30,46 @@ const unsigned char* bytes(const QByteArray& array)
 
 } // namespace
 
+std::optional<LinkKey> LinkKey::fromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() != kLinkKeyBytes)
+        return std::nullopt;
+    LinkKey key;
+    std::memcpy(key.bytes_.data(), bytes.constData(), key.bytes_.size());
+    return key;
+}
+
+LinkKey::LinkKey(LinkKey&& other) noexcept : bytes_(other.bytes_)
+{
+    OPENSSL_cleanse(other.bytes_.data(), other.bytes_.size());
+}
+
+LinkKey& LinkKey::operator=(LinkKey&& other) noexcept
+{
+    if (this != &other) {
+        bytes_ = other.bytes_;
+        OPENSSL_cleanse(other.bytes_.data(), other.bytes_.size());
+    }
+    return *this;
+}
+
+LinkKey::~LinkKey()
+{
+    OPENSSL_cleanse(bytes_.data(), bytes_.size());
+}
+
+QByteArray LinkKey::view() const
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes_.data()), qsizetype(bytes_.size()));
+}
+
+void wipeKeyBytes(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && bytes.isDetached())
+        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes = QByteArray();
+}
+
 std::optional<QByteArray> randomBytes32()
 {
     QByteArray out(kLinkKeyBytes, '\0');
@@ -37,7 +78,7 @@ std::optional<QByteArray> randomBytes32()
     return out;
 }
 
-std::optional<QByteArray> deriveLinkKey(const char* label, const QByteArray& secret, const QByteArray& salt)
+std::optional<LinkKey> deriveLinkKey(const char* label, const QByteArray& secret, const QByteArray& salt)
 {
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
     if (!kdf)
@@ -47,18 +88,19 @@ std::optional<QByteArray> deriveLinkKey(const char* label, const QByteArray& sec
     if (!context)
         return std::nullopt;
     char digest[] = "SHA256";
-    QByteArray key = secret;
-    QByteArray saltCopy = salt;
-    QByteArray info(label);
+    // The inputs are only read: passed where they are, so no copy of the secret is made
+    // (and left behind).
+    const auto input = [](const QByteArray& bytes) { return const_cast<char*>(bytes.constData()); };
     const OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, key.data(), size_t(key.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltCopy.data(), size_t(saltCopy.size())),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), size_t(info.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, input(secret), size_t(secret.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, input(salt), size_t(salt.size())),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(label), std::strlen(label)),
         OSSL_PARAM_construct_end(),
     };
-    QByteArray out(kLinkKeyBytes, '\0');
-    const bool ok = EVP_KDF_derive(context, bytes(out), size_t(out.size()), params) == 1;
+    LinkKey out;
+    const bool ok = EVP_KDF_derive(context, out.bytes_.data(), out.bytes_.size(), params) == 1;
+    // Freeing the context also overwrites its copy of the secret.
     EVP_KDF_CTX_free(context);
     if (!ok)
         return std::nullopt;
@@ -134,6 +176,16 @@ std::optional<QByteArray> openBox(const QByteArray& key, const QByteArray& box, 
     if (EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + textLength, &length) != 1)
         return std::nullopt;
     return plaintext;
+}
+
+std::optional<QByteArray> sealBox(const LinkKey& key, const QByteArray& plaintext, const QByteArray& additionalData)
+{
+    return sealBox(key.view(), plaintext, additionalData);
+}
+
+std::optional<QByteArray> openBox(const LinkKey& key, const QByteArray& box, const QByteArray& additionalData)
+{
+    return openBox(key.view(), box, additionalData);
 }
 
 } // namespace plomvex

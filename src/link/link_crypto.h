@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -17,12 +18,40 @@ inline constexpr qsizetype kSealedOverhead = kLinkNonceBytes + kLinkTagBytes;
 inline constexpr const char* kDesktopToPhoneLabel = "plomvex-link v1 mac->phone";
 inline constexpr const char* kPhoneToDesktopLabel = "plomvex-link v1 phone->mac";
 
+// A 32-byte key (the pairing code, or a key derived from it) that overwrites its bytes
+// when it is reset, moved from or destroyed. It cannot be copied: every copy would be one
+// more place the key could be left behind in memory.
+class LinkKey {
+public:
+    // Nothing unless `bytes` holds exactly 32 bytes.
+    static std::optional<LinkKey> fromBytes(const QByteArray& bytes);
+
+    LinkKey(LinkKey&& other) noexcept;
+    LinkKey& operator=(LinkKey&& other) noexcept;
+    LinkKey(const LinkKey&) = delete;
+    LinkKey& operator=(const LinkKey&) = delete;
+    ~LinkKey();
+
+    const unsigned char* data() const { return bytes_.data(); }
+    // The bytes where they are, not copied; valid only while the key lives.
+    QByteArray view() const;
+
+private:
+    friend std::optional<LinkKey> deriveLinkKey(const char*, const QByteArray&, const QByteArray&);
+    LinkKey() = default;
+    std::array<unsigned char, 32> bytes_ {};
+};
+
+// Overwrites the bytes of a key kept in a QByteArray and empties it. Bytes still shared
+// with another array are left to that array: writing them here would first copy them.
+void wipeKeyBytes(QByteArray& bytes);
+
 // 32 bytes from the system's secure generator, or nothing when it fails.
 std::optional<QByteArray> randomBytes32();
 
 // HKDF-SHA256 of the pairing secret with the connection's salt and a direction label:
 // one 32-byte AES-256 key. Nothing when the library fails.
-std::optional<QByteArray> deriveLinkKey(const char* label, const QByteArray& secret, const QByteArray& salt);
+std::optional<LinkKey> deriveLinkKey(const char* label, const QByteArray& secret, const QByteArray& salt);
 
 // The additional data of the n-th sealed message of a direction: n as 8 bytes, big-endian.
 QByteArray counterData(std::uint64_t n);
@@ -37,5 +66,8 @@ std::optional<QByteArray> sealBoxWithNonce(const QByteArray& key, const QByteArr
 // Opens a combined box; nothing when it is shorter than nonce and tag, or when the key,
 // the data or the additional data do not match.
 std::optional<QByteArray> openBox(const QByteArray& key, const QByteArray& box, const QByteArray& additionalData);
+// The same with the key held by the link.
+std::optional<QByteArray> sealBox(const LinkKey& key, const QByteArray& plaintext, const QByteArray& additionalData);
+std::optional<QByteArray> openBox(const LinkKey& key, const QByteArray& box, const QByteArray& additionalData);
 
 } // namespace plomvex

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace plomvex {
 
 namespace {
@@ -43,12 +45,10 @@ LinkEndpoint::~LinkEndpoint()
     *self_ = nullptr;
 }
 
-void LinkEndpoint::begin(const QByteArray& secret)
+void LinkEndpoint::begin(LinkKey secret)
 {
     reset();
-    if (secret.size() != kLinkKeyBytes)
-        return;
-    secret_ = secret;
+    secret_ = std::move(secret);
     listen();
 }
 
@@ -61,7 +61,7 @@ void LinkEndpoint::reset()
         listening_ = false;
         port_.reset();
     }
-    closeConnection();
+    closeAll();
     publishStatus(kLinkDisconnected, false);
 }
 
@@ -89,59 +89,75 @@ void LinkEndpoint::listen()
     }
 }
 
+std::optional<LinkNetwork::ConnectionID> LinkEndpoint::connection() const
+{
+    return phone_ ? std::optional(phone_->id) : std::nullopt;
+}
+
+int LinkEndpoint::keysHeld() const
+{
+    const auto keys = [](const Peer& peer) { return int(peer.sender.has_value()) + int(peer.receiver.has_value()); };
+    int held = int(secret_.has_value()) + (phone_ ? keys(*phone_) : 0);
+    for (const Peer& peer : handshaking_)
+        held += keys(peer);
+    return held;
+}
+
+LinkEndpoint::Peer* LinkEndpoint::find(LinkNetwork::ConnectionID connection)
+{
+    if (phone_ && phone_->id == connection)
+        return &*phone_;
+    for (Peer& peer : handshaking_)
+        if (peer.id == connection)
+            return &peer;
+    return nullptr;
+}
+
+void LinkEndpoint::after(double seconds, std::function<void(LinkEndpoint&)> call)
+{
+    std::weak_ptr<LinkEndpoint*> weak = self_;
+    services_.delayedCalls.after(seconds, [weak, call = std::move(call)] {
+        const std::shared_ptr<LinkEndpoint*> self = weak.lock();
+        if (self && *self)
+            call(**self);
+    });
+}
+
 void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection)
 {
-    // One phone at a time: a second one, connected or still handshaking, is refused at once.
-    if (!listening_ || connection_) {
+    // One phone at a time: while one is connected, a newcomer is refused at once.
+    if (!listening_ || phone_) {
         services_.network.close(connection);
         return;
     }
-    adopt(connection);
-}
-
-void LinkEndpoint::adopt(LinkNetwork::ConnectionID connection)
-{
-    connection_ = connection;
-    sent_ = 0;
-    received_ = 0;
-    authenticated_ = false;
-    sender_.reset();
-    receiver_.reset();
-    std::weak_ptr<LinkEndpoint*> weak = self_;
-    services_.delayedCalls.after(kHandshakeDeadlineSeconds, [weak, connection] {
-        const std::shared_ptr<LinkEndpoint*> self = weak.lock();
-        if (!self || !*self)
-            return;
-        LinkEndpoint& endpoint = **self;
-        if (endpoint.connection_ == connection && !endpoint.authenticated_)
+    if (handshaking_.size() >= kMaxHandshakingConnections) {
+        const LinkNetwork::ConnectionID oldest = handshaking_.front().id;
+        handshaking_.erase(handshaking_.begin());
+        services_.network.close(oldest);
+    }
+    handshaking_.emplace_back().id = connection;
+    after(kHandshakeDeadlineSeconds, [connection](LinkEndpoint& endpoint) {
+        if (!endpoint.phone_ || endpoint.phone_->id != connection)
             endpoint.drop(connection);
     });
     // An accepted TCP connection is ready at once.
-    startHandshake(connection);
+    startHandshake(handshaking_.back());
 }
 
-void LinkEndpoint::startHandshake(LinkNetwork::ConnectionID connection)
+void LinkEndpoint::startHandshake(Peer& peer)
 {
     const std::optional<QByteArray> salt = services_.random ? services_.random() : std::nullopt;
-    if (!salt || !deriveKeys(*salt)) {
-        drop(connection);
+    if (salt && salt->size() == kLinkKeyBytes && secret_) {
+        const QByteArray secret = secret_->view();
+        peer.sender = deriveLinkKey(kDesktopToPhoneLabel, secret, *salt);
+        peer.receiver = deriveLinkKey(kPhoneToDesktopLabel, secret, *salt);
+    }
+    if (!peer.sender || !peer.receiver) {
+        drop(peer.id);
         return;
     }
-    writeFrame(*salt, connection);
-    receiveHeader(connection);
-}
-
-bool LinkEndpoint::deriveKeys(const QByteArray& salt)
-{
-    if (salt.size() != kLinkKeyBytes || !secret_)
-        return false;
-    std::optional<QByteArray> toPhone = deriveLinkKey(kDesktopToPhoneLabel, *secret_, salt);
-    std::optional<QByteArray> fromPhone = deriveLinkKey(kPhoneToDesktopLabel, *secret_, salt);
-    if (!toPhone || !fromPhone)
-        return false;
-    sender_ = std::move(toPhone);
-    receiver_ = std::move(fromPhone);
-    return true;
+    writeFrame(*salt, peer.id);
+    receiveHeader(peer);
 }
 
 void LinkEndpoint::writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)
@@ -149,45 +165,51 @@ void LinkEndpoint::writeFrame(const QByteArray& body, LinkNetwork::ConnectionID 
     services_.network.write(connection, frameHeader(body.size()) + body);
 }
 
-void LinkEndpoint::receiveHeader(LinkNetwork::ConnectionID connection)
+void LinkEndpoint::receiveHeader(Peer& peer)
 {
-    expectingHeader_ = true;
-    expected_ = kHeaderBytes;
-    services_.network.receive(connection, kHeaderBytes);
+    peer.expectingHeader = true;
+    peer.expected = kHeaderBytes;
+    services_.network.receive(peer.id, kHeaderBytes);
 }
 
 void LinkEndpoint::received(LinkNetwork::ConnectionID connection, const QByteArray& bytes)
 {
-    if (connection_ != connection)
+    Peer* peer = find(connection);
+    if (!peer)
         return;
-    if (bytes.size() != expected_) {
+    if (bytes.size() != peer->expected) {
         drop(connection);
         return;
     }
-    if (expectingHeader_) {
+    if (peer->expectingHeader) {
         const std::uint32_t length = headerLength(bytes);
         if (length == 0 || length > std::uint32_t(kMaxFrameBody)) {
             drop(connection);
             return;
         }
-        expectingHeader_ = false;
-        expected_ = qsizetype(length);
-        services_.network.receive(connection, expected_);
+        peer->expectingHeader = false;
+        peer->expected = qsizetype(length);
+        // A peer that is alive but sends a frame a byte at a time would otherwise hold
+        // the phone's place for good.
+        const std::uint64_t header = ++peer->headers;
+        after(kFrameDeadlineSeconds, [connection, header](LinkEndpoint& endpoint) {
+            const Peer* late = endpoint.find(connection);
+            if (late && late->headers == header && !late->expectingHeader)
+                endpoint.drop(connection);
+        });
+        services_.network.receive(connection, peer->expected);
         return;
     }
     handleFrame(bytes, connection);
-    if (connection_ == connection)
-        receiveHeader(connection);
+    // The frame may have dropped the connection, or made it the phone.
+    if (Peer* still = find(connection))
+        receiveHeader(*still);
 }
 
 void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)
 {
-    // The desktop derives its keys before it reads, so a sound connection always has them.
-    if (!receiver_) {
-        drop(connection);
-        return;
-    }
-    const std::optional<QByteArray> plaintext = openBox(*receiver_, body, counterData(received_ + 1));
+    Peer& peer = *find(connection);
+    const std::optional<QByteArray> plaintext = openBox(*peer.receiver, body, counterData(peer.received + 1));
     if (!plaintext) {
         drop(connection);
         return;
@@ -197,9 +219,9 @@ void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID
         drop(connection);
         return;
     }
-    ++received_;
+    ++peer.received;
     const bool handshake = std::holds_alternative<message::Handshake>(message.value());
-    if (authenticated_) {
+    if (phone_ && phone_->id == connection) {
         if (handshake) {
             drop(connection);
             return;
@@ -212,52 +234,76 @@ void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID
         drop(connection);
         return;
     }
-    authenticated_ = true;
-    seal(message::Handshake {}, connection);
+    authenticate(connection);
+}
+
+void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
+{
+    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
+                                 [connection](const Peer& peer) { return peer.id == connection; });
+    phone_ = std::move(*it);
+    handshaking_.erase(it);
+    // The phone has proved the pairing: the others still handshaking are let go.
+    for (const Peer& other : handshaking_)
+        services_.network.close(other.id);
+    handshaking_.clear();
+    seal(message::Handshake {}, *phone_);
     publishStatus(kLinkConnected, true);
 }
 
 void LinkEndpoint::send(const CompanionMessage& message)
 {
-    if (authenticated_ && connection_)
-        seal(message, *connection_);
+    if (phone_)
+        seal(message, *phone_);
 }
 
-void LinkEndpoint::seal(const CompanionMessage& message, LinkNetwork::ConnectionID connection)
+void LinkEndpoint::seal(const CompanionMessage& message, Peer& peer)
 {
-    if (!sender_)
-        return;
     const Outcome<QByteArray> json = encodeCompanionMessage(message);
     if (!json)
         return;
-    const std::optional<QByteArray> box = sealBox(*sender_, json.value(), counterData(sent_ + 1));
+    const std::optional<QByteArray> box = sealBox(*peer.sender, json.value(), counterData(peer.sent + 1));
     if (!box || box->size() > kMaxFrameBody)
         return;
-    ++sent_;
-    writeFrame(*box, connection);
+    ++peer.sent;
+    writeFrame(*box, peer.id);
 }
 
 void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
 {
-    if (connection_ != connection)
+    if (phone_ && phone_->id == connection) {
+        phone_.reset();
+        services_.network.close(connection);
+        publishStatus(kLinkWaiting, false);
         return;
-    closeConnection();
-    publishStatus(kLinkWaiting, false);
+    }
+    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
+                                 [connection](const Peer& peer) { return peer.id == connection; });
+    if (it == handshaking_.end())
+        return;
+    handshaking_.erase(it);
+    services_.network.close(connection);
+    // Strangers come and go without the status changing each time.
+    if (status_ != kLinkWaiting)
+        publishStatus(kLinkWaiting, false);
 }
 
-void LinkEndpoint::closeConnection()
+void LinkEndpoint::closeAll()
 {
-    const std::optional<LinkNetwork::ConnectionID> current = connection_;
-    connection_.reset();
-    authenticated_ = false;
-    sender_.reset();
-    receiver_.reset();
-    if (current)
-        services_.network.close(*current);
+    std::vector<LinkNetwork::ConnectionID> open;
+    if (phone_)
+        open.push_back(phone_->id);
+    for (const Peer& peer : handshaking_)
+        open.push_back(peer.id);
+    phone_.reset();
+    handshaking_.clear();
+    for (const LinkNetwork::ConnectionID connection : open)
+        services_.network.close(connection);
 }
 
 void LinkEndpoint::publishStatus(const char* status, bool connected)
 {
+    status_ = status;
     if (publish)
         publish(QString::fromUtf8(status), connected);
 }

@@ -9,10 +9,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plomvex {
 
@@ -30,12 +32,19 @@ inline constexpr const char* kLinkServiceType = "_plomvex-link._tcp";
 // Limits a peer cannot exceed.
 inline constexpr qsizetype kMaxFrameBody = 2'000'000;      // bytes of one frame, both ways
 inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to the phone's handshake
+inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's header to its last byte
+// Connections handshaking at once. Anyone on the network can connect, and only the
+// handshake tells the phone from a stranger, so a stranger must not hold the one place:
+// over this bound the oldest handshaking connection makes room for the newcomer.
+inline constexpr std::size_t kMaxHandshakingConnections = 8;
 
-// The desktop's side of the phone link: listens, takes one phone at a time, sends the
-// salt, checks the phone's sealed handshake, then seals and opens every message with a
-// counter per direction. Every fault drops the whole connection and the next phone may
-// connect at once. Runs on the link's own thread; `publish` and `deliver` are called
-// there too and the owner carries them to the main thread.
+// The desktop's side of the phone link: listens, sends each new connection a salt and
+// checks its sealed handshake, then seals and opens every message with a counter per
+// direction. Several connections may handshake at once; the first to prove the pairing
+// becomes the phone, the others are closed, and while the phone stays every newcomer is
+// refused at once. Every fault drops that whole connection. Runs on the link's own
+// thread; `publish` and `deliver` are called there too and the owner carries them to
+// the main thread. Keys are wiped when they are let go.
 class LinkEndpoint {
 public:
     struct Services {
@@ -54,48 +63,58 @@ public:
     std::function<void(const QString& status, bool connected)> publish;
     std::function<void(const CompanionMessage& message)> deliver;
 
-    // Starts listening with the 32-byte pairing secret, after a reset.
-    void begin(const QByteArray& secret);
-    // Stops listening and drops the phone.
+    // Starts listening with the pairing secret, after a reset.
+    void begin(LinkKey secret);
+    // Stops listening and drops every connection.
     void reset();
     // Seals and sends a message to an authenticated phone; otherwise it is discarded.
     void send(const CompanionMessage& message);
 
     // State, for tests.
-    std::optional<LinkNetwork::ConnectionID> connection() const { return connection_; }
-    bool authenticated() const { return authenticated_; }
-    std::uint64_t sentCount() const { return sent_; }
-    std::uint64_t receivedCount() const { return received_; }
+    std::optional<LinkNetwork::ConnectionID> connection() const;
+    bool authenticated() const { return phone_.has_value(); }
+    std::size_t handshaking() const { return handshaking_.size(); }
+    // Keys held: the pairing secret and each connection's two.
+    int keysHeld() const;
+    std::uint64_t sentCount() const { return phone_ ? phone_->sent : 0; }
+    std::uint64_t receivedCount() const { return phone_ ? phone_->received : 0; }
     std::optional<std::uint16_t> port() const { return port_; }
 
 private:
+    // One connection: its keys, its counters and the read it waits for.
+    struct Peer {
+        LinkNetwork::ConnectionID id = 0;
+        std::optional<LinkKey> sender;
+        std::optional<LinkKey> receiver;
+        std::uint64_t sent = 0;
+        std::uint64_t received = 0;
+        qsizetype expected = 0;
+        bool expectingHeader = true;
+        std::uint64_t headers = 0; // headers read, so a frame's deadline knows its frame
+    };
+
     void listen();
     void accepted(LinkNetwork::ConnectionID connection);
-    void adopt(LinkNetwork::ConnectionID connection);
-    void startHandshake(LinkNetwork::ConnectionID connection);
-    bool deriveKeys(const QByteArray& salt);
+    Peer* find(LinkNetwork::ConnectionID connection);
+    void startHandshake(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
-    void receiveHeader(LinkNetwork::ConnectionID connection);
+    void receiveHeader(Peer& peer);
     void received(LinkNetwork::ConnectionID connection, const QByteArray& bytes);
     void handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
-    void seal(const CompanionMessage& message, LinkNetwork::ConnectionID connection);
+    void authenticate(LinkNetwork::ConnectionID connection);
+    void seal(const CompanionMessage& message, Peer& peer);
+    void after(double seconds, std::function<void(LinkEndpoint&)> call);
     void drop(LinkNetwork::ConnectionID connection);
-    void closeConnection();
+    void closeAll();
     void publishStatus(const char* status, bool connected);
 
     Services services_;
-    std::optional<QByteArray> secret_;
+    std::optional<LinkKey> secret_;
     bool listening_ = false;
     std::optional<std::uint16_t> port_;
-    std::optional<LinkNetwork::ConnectionID> connection_;
-    std::optional<QByteArray> sender_;
-    std::optional<QByteArray> receiver_;
-    std::uint64_t sent_ = 0;
-    std::uint64_t received_ = 0;
-    bool authenticated_ = false;
-    // The length asked for on the current connection, and whether it is a header.
-    qsizetype expected_ = 0;
-    bool expectingHeader_ = true;
+    std::optional<Peer> phone_;               // the authenticated phone
+    std::vector<Peer> handshaking_;           // oldest first
+    const char* status_ = nullptr;            // the last status published
     // Lets delayed calls see whether the endpoint still exists.
     std::shared_ptr<LinkEndpoint*> self_;
 };

@@ -1,10 +1,13 @@
 #include "link/link_crypto.h"
+#include "link/phone_side.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace plomvex {
 namespace {
@@ -57,8 +60,8 @@ TEST(LinkCrypto, LabelsAreTwentySixBytes)
 
 TEST(LinkCrypto, KeysMatchTheOpensslCommandAndThePublishedVectors)
 {
-    const QByteArray toPhone = deriveLinkKey(kDesktopToPhoneLabel, kCode, kSalt).value();
-    const QByteArray toDesktop = deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value();
+    const QByteArray toPhone = test::keyBytes(deriveLinkKey(kDesktopToPhoneLabel, kCode, kSalt).value());
+    const QByteArray toDesktop = test::keyBytes(deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value());
     EXPECT_EQ(toPhone, opensslKey(kDesktopToPhoneLabel));
     EXPECT_EQ(toDesktop, opensslKey(kPhoneToDesktopLabel));
     EXPECT_NE(toPhone, toDesktop);
@@ -68,7 +71,7 @@ TEST(LinkCrypto, KeysMatchTheOpensslCommandAndThePublishedVectors)
 
 TEST(LinkCrypto, ASealedFrameOpensWithAnIndependentAesGcm)
 {
-    const QByteArray key = deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value();
+    const QByteArray key = test::keyBytes(deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value());
     const QByteArray box = sealBoxWithNonce(key, kNonce, R"({"handshake":{}})", counterData(1)).value();
     EXPECT_EQ(box.toHex(), QByteArray(kSealedHandshake));
     // Python's cryptography package opens it with the counter as additional data.
@@ -83,7 +86,7 @@ TEST(LinkCrypto, ASealedFrameOpensWithAnIndependentAesGcm)
 
 TEST(LinkCrypto, OpeningFailsOnEveryMismatch)
 {
-    const QByteArray key = deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value();
+    const QByteArray key = test::keyBytes(deriveLinkKey(kPhoneToDesktopLabel, kCode, kSalt).value());
     const QByteArray box = sealBox(key, "hello", counterData(7)).value();
     EXPECT_EQ(box.size(), 5 + kSealedOverhead);
     EXPECT_EQ(openBox(key, box, counterData(7)), QByteArray("hello"));
@@ -91,11 +94,44 @@ TEST(LinkCrypto, OpeningFailsOnEveryMismatch)
     altered[14] = char(altered[14] ^ 1);
     EXPECT_FALSE(openBox(key, altered, counterData(7)));
     EXPECT_FALSE(openBox(key, box, counterData(8)));
-    EXPECT_FALSE(openBox(deriveLinkKey(kDesktopToPhoneLabel, kCode, kSalt).value(), box, counterData(7)));
+    EXPECT_FALSE(openBox(test::keyBytes(deriveLinkKey(kDesktopToPhoneLabel, kCode, kSalt).value()), box, counterData(7)));
     EXPECT_FALSE(openBox(key, box.left(kSealedOverhead - 1), counterData(7)));
     // Two seals of one text never share a nonce.
     EXPECT_NE(sealBox(key, "hello", counterData(7))->left(12), box.left(12));
     EXPECT_EQ(counterData(1).toHex(), QByteArray("0000000000000001"));
+}
+
+// A key overwrites its bytes when it is destroyed or moved from, so no copy of the
+// pairing code or a derived key stays behind in memory that is handed back.
+TEST(LinkCrypto, AKeyLeavesNoBytesBehind)
+{
+    const auto holdsKey = [](const unsigned char* storage) {
+        return std::search(storage, storage + sizeof(LinkKey), kCode.constData(), kCode.constData() + kCode.size(),
+                           [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); })
+            != storage + sizeof(LinkKey);
+    };
+    alignas(LinkKey) unsigned char first[sizeof(LinkKey)];
+    alignas(LinkKey) unsigned char second[sizeof(LinkKey)];
+    auto* key = new (first) LinkKey(*LinkKey::fromBytes(kCode));
+    EXPECT_TRUE(holdsKey(first));
+    EXPECT_EQ(key->view(), kCode);
+    auto* moved = new (second) LinkKey(std::move(*key));
+    EXPECT_FALSE(holdsKey(first));
+    EXPECT_TRUE(holdsKey(second));
+    key->~LinkKey();
+    moved->~LinkKey();
+    EXPECT_FALSE(holdsKey(second));
+
+    EXPECT_FALSE(LinkKey::fromBytes(kCode.left(31)));
+
+    QByteArray code = kCode;
+    code.detach();
+    const char* bytes = code.constData();
+    QByteArray shared = code;
+    wipeKeyBytes(code); // still held by `shared`: left to it
+    EXPECT_TRUE(code.isEmpty());
+    EXPECT_EQ(shared, kCode);
+    EXPECT_EQ(shared.constData(), bytes);
 }
 
 } // namespace

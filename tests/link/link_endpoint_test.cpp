@@ -17,6 +17,11 @@ using Connection = LinkNetwork::ConnectionID;
 
 const QByteArray kSecret(32, '\x07');
 
+LinkKey key(const QByteArray& bytes)
+{
+    return *LinkKey::fromBytes(bytes);
+}
+
 // The desktop side on a scripted network and a manual clock; the statuses it publishes
 // and the messages it delivers are recorded in order.
 class LinkEndpointTest : public ::testing::Test {
@@ -85,7 +90,7 @@ TEST_F(LinkEndpointTest, StatusFollowsListeningAndAdvertising)
         statuses.clear();
         network.failListen = c.failListen;
         advertiser.result = c.advertised;
-        endpoint.begin(kSecret);
+        endpoint.begin(key(kSecret));
         EXPECT_EQ(statuses, (QStringList {kLinkDisconnected, QString::fromUtf8(c.status)}));
         EXPECT_EQ(network.listeningPort.has_value(), c.listening);
         // Without discovery a phone given the address can still connect.
@@ -103,7 +108,7 @@ TEST_F(LinkEndpointTest, StatusFollowsListeningAndAdvertising)
 
 TEST_F(LinkEndpointTest, HandshakeAuthenticatesAndSealsEachDirectionWithItsOwnCounter)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide phone {kSecret};
     const Connection id = connectPhone(phone);
     EXPECT_FALSE(endpoint.authenticated());
@@ -171,7 +176,7 @@ TEST_F(LinkEndpointTest, FaultsDropTheConnection)
          },
          true},
     };
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PhoneSide phone {kSecret};
@@ -189,7 +194,7 @@ TEST_F(LinkEndpointTest, FaultsDropTheConnection)
 
 TEST_F(LinkEndpointTest, AWrongSecretNeverAuthenticates)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide stranger {QByteArray(32, '\x08')};
     const Connection id = connectPhone(stranger);
     network.feed(id, stranger.sealed(message::Handshake {}));
@@ -200,7 +205,7 @@ TEST_F(LinkEndpointTest, AWrongSecretNeverAuthenticates)
 
 TEST_F(LinkEndpointTest, AFrameArrivingInPiecesIsReadWhole)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide phone {kSecret};
     const Connection id = connectPhone(phone);
     const QByteArray frame = phone.sealed(message::Handshake {});
@@ -211,7 +216,7 @@ TEST_F(LinkEndpointTest, AFrameArrivingInPiecesIsReadWhole)
 
 TEST_F(LinkEndpointTest, HandshakeDeadlineDropsASilentPhoneButNotAnAuthenticatedOne)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide silent {kSecret};
     const Connection first = connectPhone(silent);
     clock.advance(kHandshakeDeadlineSeconds - 0.1);
@@ -230,19 +235,31 @@ TEST_F(LinkEndpointTest, HandshakeDeadlineDropsASilentPhoneButNotAnAuthenticated
     EXPECT_TRUE(endpoint.authenticated());
 }
 
-TEST_F(LinkEndpointTest, OnePhoneAtATime)
+// Only a phone that proves the pairing holds the one place: strangers in the handshake
+// never keep it out, and once it is in every newcomer is refused.
+TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
+    PhoneSide squatter1 {QByteArray(32, '\x01')}, squatter2 {QByteArray(32, '\x02')}, squatter3 {kSecret};
+    const Connection squatters[] = {connectPhone(squatter1), connectPhone(squatter2), connectPhone(squatter3)};
     PhoneSide phone {kSecret};
-    const Connection first = connectPhone(phone); // still handshaking
-    const Connection intruder = network.connect();
-    EXPECT_FALSE(network.isOpen(intruder));
-    EXPECT_TRUE(network.takeWritten(intruder).isEmpty()); // not even a salt
+    const Connection first = connectPhone(phone); // got its salt beside them
+    EXPECT_EQ(endpoint.handshaking(), 4u);
+    EXPECT_FALSE(endpoint.authenticated());
     network.feed(first, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+    EXPECT_EQ(endpoint.connection(), first);
+    EXPECT_EQ(statuses.back(), kLinkConnected);
+    // The others are let go, even one that holds the code but had not answered yet.
+    for (const Connection squatter : squatters)
+        EXPECT_FALSE(network.isOpen(squatter));
+    EXPECT_EQ(endpoint.handshaking(), 0u);
+
     const Connection late = network.connect();
     EXPECT_FALSE(network.isOpen(late));
+    EXPECT_TRUE(network.takeWritten(late).isEmpty()); // not even a salt
     EXPECT_TRUE(network.isOpen(first));
-    EXPECT_TRUE(endpoint.authenticated());
+    EXPECT_EQ(statuses.back(), kLinkConnected);
 
     // Once the phone leaves, the next one is taken at once.
     network.hangUp(first);
@@ -252,12 +269,124 @@ TEST_F(LinkEndpointTest, OnePhoneAtATime)
     EXPECT_TRUE(endpoint.authenticated());
 }
 
+TEST_F(LinkEndpointTest, OverTheBoundTheOldestHandshakeMakesRoom)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> strangers;
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
+        strangers.push_back(network.connect());
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    for (const Connection stranger : strangers)
+        EXPECT_TRUE(network.isOpen(stranger));
+
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone);
+    EXPECT_FALSE(network.isOpen(strangers.front()));
+    EXPECT_TRUE(network.isOpen(strangers[1]));
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    // The oldest goes each time, so a newcomer is never the one pushed out.
+    const Connection another = network.connect();
+    EXPECT_FALSE(network.isOpen(strangers[1]));
+    EXPECT_TRUE(network.isOpen(another));
+    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+    EXPECT_FALSE(network.isOpen(another));
+}
+
+TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)
+{
+    endpoint.begin(key(kSecret));
+    const Connection early = network.connect();
+    clock.advance(3);
+    PhoneSide phone {kSecret};
+    const Connection later = connectPhone(phone);
+    clock.advance(kHandshakeDeadlineSeconds - 3);
+    delayed.runDue();
+    EXPECT_FALSE(network.isOpen(early));
+    EXPECT_TRUE(network.isOpen(later));
+    clock.advance(2.9);
+    delayed.runDue();
+    network.feed(later, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+
+    const Connection refused = network.connect();
+    EXPECT_FALSE(network.isOpen(refused)); // the phone is in
+    network.hangUp(later);
+    const Connection last = network.connect();
+    clock.advance(kHandshakeDeadlineSeconds);
+    delayed.runDue();
+    EXPECT_FALSE(network.isOpen(last));
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+}
+
+// A peer that announces a frame and then sends it a byte now and then is alive to
+// keepalive, but holds the place: a frame must be whole 15 s after its header.
+TEST_F(LinkEndpointTest, AFrameUnfinishedFifteenSecondsAfterItsHeaderDropsTheConnection)
+{
+    endpoint.begin(key(kSecret));
+    PhoneSide phone {kSecret};
+    const Connection id = pairedPhone(phone);
+    readMessages(id, phone);
+
+    // Frames finished in time, even late in their window, keep the connection.
+    const QByteArray frame = phone.sealed(message::Result {QUuid::createUuid(), true});
+    network.feed(id, frame.left(10));
+    clock.advance(kFrameDeadlineSeconds - 0.5);
+    delayed.runDue();
+    network.feed(id, frame.mid(10));
+    ASSERT_EQ(delivered.size(), 1u);
+    const QByteArray next = phone.sealed(message::Result {QUuid::createUuid(), true});
+    network.feed(id, next.left(10)); // its header comes just before the first frame's deadline
+    clock.advance(1);
+    delayed.runDue();
+    EXPECT_TRUE(network.isOpen(id));
+
+    // The second frame trickles in: a byte every second is not enough.
+    for (int second = 1; second < kFrameDeadlineSeconds - 1; ++second) {
+        network.feed(id, next.mid(9 + second, 1));
+        clock.advance(1);
+        delayed.runDue();
+    }
+    EXPECT_TRUE(network.isOpen(id));
+    clock.advance(1);
+    delayed.runDue();
+    EXPECT_FALSE(network.isOpen(id));
+    EXPECT_FALSE(endpoint.authenticated());
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
+// Keys live only as long as what they serve: the derived keys of a connection go with
+// it, the pairing secret with a reset, and every key is overwritten as it goes.
+TEST_F(LinkEndpointTest, KeysGoWithTheirConnectionAndTheSecretWithAReset)
+{
+    EXPECT_EQ(endpoint.keysHeld(), 0);
+    endpoint.begin(key(kSecret));
+    EXPECT_EQ(endpoint.keysHeld(), 1);
+    PhoneSide stranger {kSecret};
+    const Connection strangerID = connectPhone(stranger);
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone);
+    EXPECT_EQ(endpoint.keysHeld(), 5);
+    network.hangUp(strangerID);
+    EXPECT_EQ(endpoint.keysHeld(), 3);
+    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_EQ(endpoint.keysHeld(), 3);
+    network.hangUp(id);
+    EXPECT_EQ(endpoint.keysHeld(), 1);
+    PhoneSide again {kSecret};
+    pairedPhone(again);
+    EXPECT_TRUE(endpoint.authenticated());
+    endpoint.reset();
+    EXPECT_EQ(endpoint.keysHeld(), 0);
+}
+
 TEST_F(LinkEndpointTest, RestartDropsThePhoneAndAnOldDeadlineDoesNothing)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide phone {kSecret};
     const Connection first = connectPhone(phone); // its deadline is still pending
-    endpoint.begin(QByteArray(32, '\x09'));
+    endpoint.begin(key(QByteArray(32, '\x09')));
     EXPECT_FALSE(network.isOpen(first));
     EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList {kLinkDisconnected, kLinkWaiting}));
 
@@ -273,7 +402,7 @@ TEST_F(LinkEndpointTest, RestartDropsThePhoneAndAnOldDeadlineDoesNothing)
 
 TEST_F(LinkEndpointTest, AMessageTooLargeToSealIsLostAndTheCounterStaysInSequence)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide phone {kSecret};
     const Connection id = pairedPhone(phone);
     readMessages(id, phone);

@@ -66,6 +66,11 @@ TEST_F(LinkLoopbackTest, ASecondConnectionIsClosedAtOnceAndTheFirstStays)
     EXPECT_EQ(run("second-connection"), QStringLiteral("ok"));
 }
 
+TEST_F(LinkLoopbackTest, StrangersReconnectingInALoopNeverKeepThePhoneOut)
+{
+    EXPECT_EQ(run("squatters"), QStringLiteral("ok"));
+}
+
 TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
 {
     EXPECT_EQ(run("silence"), QStringLiteral("ok"));

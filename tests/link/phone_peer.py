@@ -10,6 +10,7 @@ import os
 import socket
 import struct
 import sys
+import threading
 import time
 import uuid
 
@@ -222,12 +223,52 @@ def flood(host, port, secret):
         s.close()
 
 
+def squatters(host, port, secret):
+    """Three strangers connect and hold on until dropped, again and again, as fast as they
+    can; the phone still gets in within two seconds, every time."""
+    stop = threading.Event()
+
+    def squat():
+        while not stop.is_set():
+            try:
+                with socket.create_connection((host, port), timeout=WAIT) as s:
+                    s.settimeout(0.2)
+                    while not stop.is_set():
+                        try:
+                            if not s.recv(65536):
+                                break
+                        except socket.timeout:
+                            continue
+            except OSError:
+                pass
+            time.sleep(0.05)
+
+    threads = [threading.Thread(target=squat, daemon=True) for _ in range(3)]
+    for thread in threads:
+        thread.start()
+    try:
+        for attempt in range(1, 7):
+            # The strangers take their places again, and their deadlines fall at other moments.
+            time.sleep(0.4 + 0.3 * attempt)
+            started = time.monotonic()
+            phone = Phone(host, port, secret)
+            phone.handshake()
+            elapsed = time.monotonic() - started
+            phone.close()
+            check(elapsed < 2.0, "attempt %d: in after %.1f s" % (attempt, elapsed))
+    finally:
+        stop.set()
+        for thread in threads:
+            thread.join(WAIT)
+
+
 SCENARIOS = {
     "clock-in": clock_in,
     "malformed": malformed,
     "silence": silence,
     "second-connection": second_connection,
     "flood": flood,
+    "squatters": squatters,
 }
 
 

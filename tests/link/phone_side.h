@@ -10,6 +10,12 @@
 
 namespace plomvex::test {
 
+// A copy of a key's bytes, for a test peer and known-answer checks.
+inline QByteArray keyBytes(const LinkKey& key)
+{
+    return QByteArray(reinterpret_cast<const char*>(key.data()), kLinkKeyBytes);
+}
+
 // The phone's half of the protocol, for driving the desktop side in tests.
 struct PhoneSide {
     explicit PhoneSide(QByteArray pairingSecret) : secret(std::move(pairingSecret)) {}
@@ -34,8 +40,8 @@ struct PhoneSide {
 
     void takeSalt(const QByteArray& salt)
     {
-        sealKey = *deriveLinkKey(kPhoneToDesktopLabel, secret, salt);
-        openKey = *deriveLinkKey(kDesktopToPhoneLabel, secret, salt);
+        sealKey = keyBytes(*deriveLinkKey(kPhoneToDesktopLabel, secret, salt));
+        openKey = keyBytes(*deriveLinkKey(kDesktopToPhoneLabel, secret, salt));
     }
     QByteArray sealedBody(const CompanionMessage& message)
     {
