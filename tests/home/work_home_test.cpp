@@ -183,12 +183,18 @@ TEST_F(WorkHomeTest, ImageBombsAndSpecialFilesAreRefused)
         file.write(jpegDeclaring(size));
         return path;
     };
+    // A real picture over the budget that decodes within the allocation limit.
+    QImage mono(8192, 6145, QImage::Format_Mono);
+    mono.fill(1);
+    const QString monoPath = dir.file(QStringLiteral("mono.png"));
+    ASSERT_TRUE(mono.save(monoPath, "PNG"));
     struct Case {
         const char* name;
         QString path;
         std::optional<QString> error; // none: imported
     };
     const Case cases[] = {
+        {"1-bit PNG one row over fifty megapixels", monoPath, badFormat},
         {"1 KB JPEG declaring 65500 × 65500", jpeg("huge.jpg", {65500, 65500}), badFormat},
         {"one row over fifty megapixels", jpeg("over.jpg", {8192, 6145}), badFormat},
         {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
