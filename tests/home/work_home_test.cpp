@@ -169,7 +169,7 @@ QByteArray jpegDeclaring(QSize size)
 
 // Pictures that declare more than the pixel budget are refused before decoding, at the
 // import and at every later use; files that are not regular are refused without waiting.
-TEST_F(WorkHomeTest, ImageBombsAndSpecialFilesAreRefused)
+TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
 {
     const QString folder = wallpapers().folder();
     const test::StuckFifo fifo(dir.file(QStringLiteral("fifo.jpg")));

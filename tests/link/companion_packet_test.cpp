@@ -260,7 +260,7 @@ TEST(CompanionFiles, ABigFileIsRefusedWithoutReadingIt)
 
 // What is not a regular file is refused at once, without waiting for a writer or reading
 // an endless device, and the record is left as it was.
-TEST_F(CompanionFilesTest, SpecialFilesAreRefusedWithoutWaiting)
+TEST_F(CompanionFilesTest, FilesThatAreNotRegularAreRefusedWithoutWaiting)
 {
     const test::StuckFifo fifo(dir.file("fifo.json"));
     ASSERT_TRUE(fifo.made());
