@@ -6,8 +6,11 @@
 
 #include <QRegularExpression>
 
+#include <unicode/unum.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace plomvex {
 
@@ -26,22 +29,45 @@ double clampedOrLow(double value, double low, double high)
 
 QString HomeLocale::date(QDate day, bool withYear) const
 {
-    QString format = locale_.dateFormat(QLocale::LongFormat);
-    if (!withYear) {
-        // Drop the year and the separators that tie it to its neighbour: "dddd, MMMM d, yyyy"
-        // gives "dddd, MMMM d", "dddd d. MMMM yyyy" gives "dddd d. MMMM".
-        static const QRegularExpression trailing(QStringLiteral("[\\s,./\\-]*y+[\\s.]*(?:年|년|г\\.)?\\s*$"));
-        static const QRegularExpression inner(QStringLiteral("y+(?:年|년|г\\.)?[\\s,./\\-]*"));
-        format.remove(trailing);
-        format.remove(inner);
-        format = format.trimmed();
-    }
+    return locale_.toString(day, withYear ? locale_.dateFormat(QLocale::LongFormat) : longDateFormatWithoutYear());
+}
+
+QString HomeLocale::weekdayShortMonthDay(QDate day) const
+{
+    QString format = longDateFormatWithoutYear();
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     return locale_.toString(day, format);
+}
+
+QString HomeLocale::longDateFormatWithoutYear() const
+{
+    QString format = locale_.dateFormat(QLocale::LongFormat);
+    // Drop the year and the separators that tie it to its neighbour: "dddd, MMMM d, yyyy"
+    // gives "dddd, MMMM d", "dddd d. MMMM yyyy" gives "dddd d. MMMM", and a quoted word
+    // joining the year ("dddd, d 'de' MMMM 'de' yyyy") goes with it.
+    static const QRegularExpression trailing(
+        QStringLiteral("(?:[\\s,./\\-]*'[^']*')?[\\s,./\\-]*y+[\\s.]*(?:年|년|г\\.)?\\s*$"));
+    static const QRegularExpression inner(QStringLiteral("y+(?:年|년|г\\.)?[\\s,./\\-]*"));
+    format.remove(trailing);
+    format.remove(inner);
+    return format.trimmed();
 }
 
 QString HomeLocale::percent(double fraction) const
 {
     const double value = std::isfinite(fraction) ? std::round(fraction * 100) : 0;
+    // The locale's own percent pattern: "46 %" in French, "%46" in Turkish.
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = locale_.name().toUtf8();
+    std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(
+        unum_open(UNUM_PERCENT, nullptr, 0, name.constData(), nullptr, &status), &unum_close);
+    if (U_SUCCESS(status) && format) {
+        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 0);
+        UChar buffer[64];
+        const int32_t length = unum_formatDouble(format.get(), value / 100, buffer, 64, nullptr, &status);
+        if (U_SUCCESS(status) && length > 0 && length < 64)
+            return QString(reinterpret_cast<const QChar*>(buffer), length);
+    }
     return locale_.toString(qint64(value)) + locale_.percent();
 }
 

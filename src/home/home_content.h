@@ -25,7 +25,10 @@ public:
     // Wide weekday, wide month and day, in the locale's order, with or without the year
     // ("Monday, June 3" and "Monday, June 3, 2024" in US English).
     QString date(QDate day, bool withYear) const;
-    // A whole percentage: 0.456 gives "46%" in US English.
+    // Wide weekday, abbreviated month and day, in the locale's order ("Monday, Jun 3").
+    QString weekdayShortMonthDay(QDate day) const;
+    // A whole percentage in the locale's percent format: 0.456 gives "46%" in US English,
+    // "46 %" in French and "%46" in Turkish.
     QString percent(double fraction) const;
     // The 12-hour mark, "AM" or "PM" in English.
     QString hourMark(bool afternoon) const;
@@ -33,6 +36,8 @@ public:
     const QLocale& locale() const { return locale_; }
 
 private:
+    QString longDateFormatWithoutYear() const;
+
     QLocale locale_;
 };
 

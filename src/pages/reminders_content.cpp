@@ -1,5 +1,7 @@
 #include "pages/reminders_content.h"
 
+#include "dashboard/session_log_texts.h"
+
 #include "reminders/suggested_reminder_slot.h"
 
 #include <QRegularExpression>
@@ -71,8 +73,7 @@ ReminderRow reminderRow(const WorkReminder& reminder, const TrackingData& data, 
     ReminderRow row;
     row.id = reminder.id;
     row.title = reminder.title;
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(toUnixMilliseconds(reminder.date), calendar.timeZone());
-    row.dateText = calendar.locale().toString(at, reminderDateTimeFormat(calendar.locale()));
+    row.dateText = abbreviatedDateTimeText(reminder.date, calendar);
     row.due = reminder.date <= now;
     if (reminder.workID) {
         const auto item = std::find_if(data.items.begin(), data.items.end(),

@@ -152,7 +152,7 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(block.left(), top, block.width(), timeMetrics.height()), Qt::AlignCenter, time);
     painter.setFont(dateFont);
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.74));
-    const QString date = locale.toString(now.date(), QStringLiteral("dddd, MMM d"));
+    const QString date = HomeLocale(locale).weekdayShortMonthDay(now.date());
     painter.drawText(QRectF(block.left(), top + timeMetrics.height(), block.width(), dateMetrics.height()),
                      Qt::AlignCenter, date);
 

@@ -21,6 +21,28 @@ TEST(HomeLocale, DatesWithAndWithoutTheYear)
     EXPECT_EQ(kUS.percent(1.5), QStringLiteral("150%"));
 }
 
+TEST(HomeLocale, PercentAndShortDateFollowTheLocale)
+{
+    struct Case {
+        QLocale locale;
+        const char* percent;
+        const char* shortDate;
+    };
+    const QDate day(2026, 12, 17);
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "46%", "Thursday, Dec 17"},
+        {QLocale(QLocale::French, QLocale::France), "46\u00A0%", "jeudi 17 d\u00E9c."},
+        {QLocale(QLocale::Turkish, QLocale::Turkey), "%46", "17 Ara Per\u015Fembe"},
+        {QLocale(QLocale::German, QLocale::Germany), "46\u00A0%", "Donnerstag, 17. Dez."},
+        {QLocale(QLocale::Spanish, QLocale::Spain), "46\u00A0%", "jueves, 17 de dic"},
+    };
+    for (const Case& c : cases) {
+        const HomeLocale locale(c.locale);
+        EXPECT_EQ(locale.percent(0.456), QString::fromUtf8(c.percent)) << c.locale.name().toStdString();
+        EXPECT_EQ(locale.weekdayShortMonthDay(day), QString::fromUtf8(c.shortDate)) << c.locale.name().toStdString();
+    }
+}
+
 TEST(HomeFocusClock, TwelveHourTimeAndTypeSize)
 {
     struct Case {

@@ -166,7 +166,8 @@ TEST(RemindersPageContent, RowsAreSortedStablyAndFollowNowAndTheActiveItem)
     EXPECT_EQ(rows[0].workID, essay.id);
     EXPECT_FALSE(rows[1].startWork);
     EXPECT_FALSE(rows[2].startWork);
-    EXPECT_EQ(rows[3].dateText, QStringLiteral("3/2/26 1:00 PM"));
+    // The abbreviated date with the short time, as the other record pages write it.
+    EXPECT_EQ(rows[3].dateText, QStringLiteral("Mar 2, 2026, 1:00 PM"));
 
     rows = reminderRows(data, essay.id, now, kBerlin);
     EXPECT_FALSE(rows[0].startWork);
