@@ -208,7 +208,8 @@ void WorkHome::build()
     clockColumn->setSpacing(0);
     clockGoal_ = new HomeGoalDisplay(clock_);
     clockColumn->addWidget(clockGoal_, 0, Qt::AlignHCenter);
-    clockColumn->addSpacing(16);
+    clockGoalGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    clockColumn->addSpacerItem(clockGoalGap_);
     auto* timeRow = new QHBoxLayout();
     timeRow->setSpacing(13);
     time_ = homeLabel(clock_, 130, QFont::Light);
@@ -413,6 +414,12 @@ void WorkHome::render()
     clock_->setVisible(showingClock_ && !sliding);
     if (showingClock_) {
         clockGoal_->setVisible(progress.has_value());
+        // Without a goal the column starts with the time.
+        const int gap = progress ? 16 : 0;
+        if (clockGoalGap_->sizeHint().height() != gap) {
+            clockGoalGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            clock_->layout()->invalidate();
+        }
         if (progress)
             clockGoal_->setProgress(*progress, goalStyle, false);
         const std::optional<DesktopQuote>& quote = tracker_.homeQuote();
@@ -680,7 +687,7 @@ void WorkHome::syncQuoteTask()
 void WorkHome::syncWallpaperTask()
 {
     const std::optional<Wallpaper> current = wallpapers_.current();
-    if (!current || displayedID_ == current->id || decodingID_ == current->id)
+    if (!current || displayedID_ == current->id || decodingID_ == current->id || undecodableID_ == current->id)
         return;
     decodingID_ = current->id;
     const int generation = ++decodeGeneration_;
@@ -693,7 +700,12 @@ void WorkHome::syncWallpaperTask()
         if (generation != decodeGeneration_)
             return;
         decodingID_.reset();
-        applyDecoded(id, watcher->result());
+        const QImage image = watcher->result();
+        if (image.isNull())
+            undecodableID_ = id;
+        else
+            undecodableID_.reset();
+        applyDecoded(id, image);
     });
     watcher->setFuture(QtConcurrent::run([path] { return downsampledImage(path, kHomeImagePixels); }));
 }

@@ -20,6 +20,8 @@
 
 class QLabel;
 
+class QSpacerItem;
+
 namespace plomvex {
 
 class ActionButton;
@@ -66,6 +68,8 @@ public:
 
     bool showingClock() const { return showingClock_; }
     const std::optional<QString>& displayedWallpaper() const { return displayedID_; }
+    bool decodingWallpaper() const { return decodingID_.has_value(); }
+    QWidget* clockColumn() const { return clock_; }
     HomeGlassButton* previousArrow() const { return previous_; }
     HomeGlassButton* nextArrow() const { return next_; }
     HomeGlassButton* switchButton() const { return switch_; }
@@ -133,12 +137,15 @@ private:
     QPixmap entering_;
     bool paintingLayers_ = false;
     std::optional<QString> decodingID_;
+    // A wallpaper whose file could not be decoded: not tried again while it stays current.
+    std::optional<QString> undecodableID_;
     QFutureWatcher<QImage>* decoding_ = nullptr;
     int decodeGeneration_ = 0;
 
     // The clock layout.
     QWidget* clock_ = nullptr;
     HomeGoalDisplay* clockGoal_ = nullptr;
+    QSpacerItem* clockGoalGap_ = nullptr; // under the goal, only while it shows
     QLabel* time_ = nullptr;
     QLabel* mark_ = nullptr;
     QLabel* clockDate_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLayout>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,43 @@ TEST_F(WorkHomeTest, ArrowsStepAndStoreTheWallpaperWhileRotationOnlyRemembersIt)
     ASSERT_TRUE(tracker().updateHomeAppearance(appearance));
     home->render();
     EXPECT_FALSE(home->nextArrow()->isVisibleTo(home.get()));
+}
+
+TEST_F(WorkHomeTest, AWallpaperThatFailsToDecodeIsNotDecodedAgainOnEveryPublish)
+{
+    {
+        QFile broken(builtIn[0].path);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a picture");
+    }
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    ASSERT_EQ(wallpapers().current()->id, builtIn[0].id);
+    ASSERT_TRUE(test::waitUntil([&] { return !home->decodingWallpaper(); }));
+    EXPECT_FALSE(home->displayedWallpaper());
+    // The next publishes leave the broken file alone.
+    home->render();
+    EXPECT_FALSE(home->decodingWallpaper());
+    // Another wallpaper is decoded as usual.
+    wallpapers().step(1, false);
+    home->render();
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[1].id; }));
+}
+
+TEST_F(WorkHomeTest, TheClockColumnStartsWithTheTimeWhenNoGoalShows)
+{
+    HomeClockPreferences clock;
+    clock.enabled = true;
+    tracker().changeHomeClock(clock, kStart);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    ASSERT_FALSE(tracker().homeGoalProgress());
+    QWidget* column = home->clockColumn();
+    column->layout()->activate();
+    // Nothing above the time: the goal's gap goes with the goal.
+    EXPECT_EQ(home->timeLabel()->geometry().top(), 0);
 }
 
 TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
