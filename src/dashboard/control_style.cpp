@@ -2,9 +2,18 @@
 
 #include "dashboard/palette.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusFrame>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QWheelEvent>
 
 namespace plomvex {
 
@@ -30,9 +39,144 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
     painter->restore();
 }
 
+constexpr int kFocusRingMargin = 3;
+constexpr double kFocusRingWidth = 2;
+
+// Over a value control without keyboard focus the wheel belongs to the page: the event is
+// handed to the nearest scroll area around the control and never reaches the control.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (control->hasFocus())
+            return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        for (QWidget* outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(outer)) {
+                QWidget* viewport = area->viewport();
+                QWheelEvent passed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                                   wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                                   wheel->phase(), wheel->inverted(), wheel->source());
+                QCoreApplication::sendEvent(viewport, &passed);
+                break;
+            }
+            if (outer->isWindow())
+                break;
+        }
+        event->accept();
+        return true;
+    }
+};
+
 } // namespace
 
-ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    wheelGuard_ = new WheelGuard(this);
+}
+
+bool ControlStyle::takesWheelForValue(const QWidget* widget)
+{
+    if (qobject_cast<const QScrollBar*>(widget))
+        return false; // scrolling is what a scroll bar's wheel is for
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget);
+}
+
+bool ControlStyle::wearsFocusRing(const QWidget* widget)
+{
+    if (!widget || widget->isWindow() || !widget->parentWidget() || !(widget->focusPolicy() & Qt::TabFocus))
+        return false;
+    // Lists and text areas mark their own current row and caret; a scroll area is a frame.
+    return !qobject_cast<const QAbstractScrollArea*>(widget);
+}
+
+void ControlStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (!takesWheelForValue(widget))
+        return;
+    widget->installEventFilter(wheelGuard_);
+    // A wheel turn must not hand the control keyboard focus (and with it the wheel).
+    if ((widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
+void ControlStyle::unpolish(QWidget* widget)
+{
+    widget->removeEventFilter(wheelGuard_);
+    QProxyStyle::unpolish(widget);
+}
+
+void ControlStyle::polish(QApplication* application)
+{
+    QProxyStyle::polish(application);
+    QObject::disconnect(focusConnection_);
+    focusConnection_ = QObject::connect(application, &QApplication::focusChanged, this,
+                                        [this](QWidget*, QWidget* now) { followFocus(now); });
+}
+
+void ControlStyle::unpolish(QApplication* application)
+{
+    QObject::disconnect(focusConnection_);
+    delete focusRing_;
+    QProxyStyle::unpolish(application);
+}
+
+void ControlStyle::followFocus(QWidget* now)
+{
+    // A focus proxy's owner is the control the user sees (an editable picker's text part).
+    while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now)
+        now = now->parentWidget();
+    if (!wearsFocusRing(now)) {
+        if (focusRing_)
+            focusRing_->setWidget(nullptr); // hides it
+        return;
+    }
+    if (!focusRing_)
+        focusRing_ = new QFocusFrame(now);
+    focusRing_->setWidget(now);
+}
+
+void ControlStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The ring sits in the margin around the control, so it never covers what the control paints.
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(widget ? workAccent(widget) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
+    const double inset = kFocusRingWidth / 2;
+    const double radius = kFrameRadius + kFocusRingMargin;
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter->restore();
+}
+
+int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+        return kFocusRingMargin;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int ControlStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                            QStyleHintReturn* returnData) const
+{
+    if (hint == SH_FocusFrame_AboveWidget)
+        return 1;
+    if (hint == SH_FocusFrame_Mask)
+        return 0; // the frame is see-through inside the ring
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
 
 void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const

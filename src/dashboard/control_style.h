@@ -1,17 +1,51 @@
 #pragma once
 
+#include <QPointer>
 #include <QProxyStyle>
+
+class QFocusFrame;
 
 namespace plomvex {
 
 // The program's widget style: Fusion, with the frames of check boxes and text fields
 // drawn in a colour that stands out on the dark cards (Fusion derives them from the
 // window colour, which leaves them all but invisible there). Disabled ones fade.
+//
+// It also keeps two promises for every control in the program:
+// - the mouse wheel never changes a picker, slider or number field the user did not
+//   select first: over one without keyboard focus the wheel scrolls the page around it;
+// - the control with keyboard focus wears a ring in the accent colour, whoever paints
+//   the control itself.
 class ControlStyle : public QProxyStyle {
 public:
     ControlStyle();
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
+    void polish(QApplication* application) override;
+    void unpolish(QApplication* application) override;
+
+    // Whether the wheel over this widget would change its value.
+    static bool takesWheelForValue(const QWidget* widget);
+    // Whether the focus ring follows this widget when it has keyboard focus.
+    static bool wearsFocusRing(const QWidget* widget);
+
+private:
+    void followFocus(QWidget* now);
+
+    QObject* wheelGuard_ = nullptr;
+    QPointer<QFocusFrame> focusRing_;
+    QMetaObject::Connection focusConnection_;
 };
 
 } // namespace plomvex

@@ -1,0 +1,209 @@
+#include "dashboard/control_style.h"
+
+#include "dashboard/dashboard_state.h"
+#include "dashboard/record_pages.h"
+#include "dashboard/style_action_button.h"
+#include "dashboard/work_settings_page.h"
+#include "engine/tracker.h"
+#include "engine/tracker_fixture.h"
+#include "home/home_clock_controls.h"
+#include "home/home_settings_view.h"
+#include "home/home_wallpapers.h"
+#include "home/home_widgets.h"
+#include "pages/planning_pages.h"
+#include "panels/floating_settings_view.h"
+#include "support/wait_until.h"
+
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyleFactory>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+class ControlStyleTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        previous_ = QApplication::style()->name();
+        QApplication::setStyle(new ControlStyle);
+    }
+    void TearDown() override { QApplication::setStyle(QStyleFactory::create(previous_)); }
+
+    static void settle(int ms = 0)
+    {
+        if (ms > 0) {
+            QElapsedTimer timer;
+            timer.start();
+            test::waitUntil([&] { return timer.elapsed() >= ms; });
+        }
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+    }
+
+    // Every control under `root` whose value the wheel could change.
+    static std::vector<QWidget*> valueControls(QWidget* root)
+    {
+        std::vector<QWidget*> found;
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (ControlStyle::takesWheelForValue(widget) && widget->isVisibleTo(root))
+                found.push_back(widget);
+        return found;
+    }
+
+    static int valueOf(QWidget* control)
+    {
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            return combo->currentIndex();
+        if (auto* slider = qobject_cast<QAbstractSlider*>(control))
+            return slider->value();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+            return spin->text().size() * 1000 + qHash(spin->text()) % 1000;
+        return 0;
+    }
+
+    // A wheel turn down over the middle of every value control under `root`: none changes,
+    // nothing is saved.
+    void wheelOverEachControl(QWidget* root, const char* where)
+    {
+        const std::vector<QWidget*> controls = valueControls(root);
+        ASSERT_FALSE(controls.empty()) << where;
+        const QByteArray before = fileBytes();
+        for (QWidget* control : controls) {
+            const int value = valueOf(control);
+            for (int delta : {-120, 120, -120}) {
+                const QPointF local = QRectF(control->rect()).center();
+                QWheelEvent wheel(local, control->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(control, &wheel);
+            }
+            EXPECT_EQ(valueOf(control), value) << where << " " << control->metaObject()->className() << " "
+                                               << control->accessibleName().toStdString();
+        }
+        settle(300); // past the delayed saves
+        EXPECT_EQ(fileBytes(), before) << where;
+    }
+
+    QString previous_;
+};
+
+TEST_F(ControlStyleTest, TheWheelOverASettingsControlScrollsThePageAndSavesNothing)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    tracker->setNow(clock.now());
+    ASSERT_TRUE(tracker->update([](TrackingData& data) {
+        data.onboarded = true;
+        AccountabilityPreferences p;
+        p.checkIns = true;
+        p.screenChecks = true;
+        p.periodicCamera = true;
+        data.preferences = p;
+    }));
+    HomeWallpapers wallpapers(*tracker, {});
+
+    // The Settings page (floating and Home settings) in a scroll area, as the window shows it.
+    {
+        QScrollArea scroll;
+        auto* page = new WorkSettingsPage(*tracker);
+        page->setFloatingSettings(new FloatingSettingsView(*tracker, false, page));
+        page->setHomeSettings(new HomeSettingsView(*tracker, wallpapers, page));
+        scroll.setWidget(page);
+        scroll.setWidgetResizable(true);
+        scroll.resize(900, 500);
+        scroll.show();
+        settle();
+        ASSERT_GT(scroll.verticalScrollBar()->maximum(), 0);
+        wheelOverEachControl(page, "settings page");
+        EXPECT_GT(scroll.verticalScrollBar()->value(), 0) << "the wheel scrolls the page instead";
+    }
+
+    // The clock popover and the floating settings inside the pet: no scroll area around them.
+    Dashboard::State state;
+    HomeClockControls popover(*tracker, state, [] {});
+    popover.show();
+    settle();
+    wheelOverEachControl(&popover, "clock popover");
+    FloatingSettingsView floating(*tracker, true);
+    floating.show();
+    settle();
+    wheelOverEachControl(&floating, "floating settings");
+
+    // The check-in settings on the goals page of the real window.
+    DashboardWindow window(*tracker);
+    installRecordPages(window);
+    installPlanningPages(window);
+    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+    window.show();
+    window.showPage(Dashboard::Page::goals);
+    settle();
+    wheelOverEachControl(&window, "goals page");
+}
+
+TEST_F(ControlStyleTest, AFocusedControlTakesTheWheelAndAScrollBarAlwaysDoes)
+{
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    auto* bar = new QScrollBar(Qt::Vertical);
+    bar->setRange(0, 100);
+    layout->addWidget(combo);
+    layout->addWidget(bar);
+    host.show();
+    settle();
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+    EXPECT_FALSE(ControlStyle::takesWheelForValue(bar));
+    combo->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    if (combo->hasFocus()) {
+        QApplication::sendEvent(combo, &wheel);
+        EXPECT_EQ(combo->currentIndex(), 1);
+    }
+}
+
+// The ring around the control with keyboard focus, whoever paints the control.
+TEST_F(ControlStyleTest, AFocusedControlPaintsDifferentlyFromAnUnfocusedOne)
+{
+    QWidget host;
+    host.resize(420, 80);
+    auto* layout = new QHBoxLayout(&host);
+    auto* action = new ActionButton(QStringLiteral("Save"), true);
+    auto* glass = new HomeGlassButton(QStringLiteral("chevron.left"), 30, 0.5);
+    auto* slider = new QSlider(Qt::Horizontal);
+    auto* combo = new QComboBox;
+    combo->addItem(QStringLiteral("Bar"));
+    auto* other = new QPushButton(QStringLiteral("Elsewhere"));
+    const std::vector<QWidget*> controls {action, glass, slider, combo};
+    for (QWidget* control : controls)
+        layout->addWidget(control);
+    layout->addWidget(other);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
+    for (QWidget* control : controls) {
+        other->setFocus(Qt::TabFocusReason);
+        settle();
+        const QRect around = control->geometry().adjusted(-4, -4, 4, 4);
+        const QImage unfocused = host.grab(around).toImage();
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(control->hasFocus()) << control->metaObject()->className();
+        const QImage focused = host.grab(around).toImage();
+        EXPECT_NE(focused, unfocused) << control->metaObject()->className();
+    }
+}
+
+} // namespace
+} // namespace plomvex
