@@ -3,7 +3,9 @@
 #include "dashboard/palette.h"
 #include "dashboard/style_panel.h"
 
+#include <QEvent>
 #include <QLayout>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -48,6 +50,77 @@ void setTextIfChanged(QLabel* label, const QString& text)
 int adaptiveColumnCount(int width, int minimum, int spacing)
 {
     return std::max(1, (width + spacing) / std::max(1, minimum + spacing));
+}
+
+QString limitedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    if (width <= 0 || maxLines <= 0 || text.isEmpty())
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line allowed takes the rest of the text, elided to the width.
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+constexpr const char* kFullTextProperty = "plomvexFullText";
+constexpr const char* kMaxLinesProperty = "plomvexMaxLines";
+
+// Lays the label's full text out again whenever its width changes.
+class LineLimit : public QObject {
+public:
+    using QObject::QObject;
+
+    static void apply(QLabel* label)
+    {
+        const QString full = label->property(kFullTextProperty).toString();
+        const int maxLines = label->property(kMaxLinesProperty).toInt();
+        const QString shown = limitedLines(full, label->font(), label->contentsRect().width(), maxLines);
+        if (label->text() != shown)
+            label->setText(shown);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            apply(static_cast<QLabel*>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void limitLines(QLabel* label, int maxLines)
+{
+    label->setWordWrap(true);
+    label->setProperty(kMaxLinesProperty, maxLines);
+    label->installEventFilter(new LineLimit(label));
+}
+
+void setLimitedText(QLabel* label, const QString& text)
+{
+    const QVariant shown = label->property(kFullTextProperty);
+    if (shown.isValid() && shown.toString() == text)
+        return;
+    label->setProperty(kFullTextProperty, text);
+    label->setToolTip(text);
+    label->setAccessibleName(text);
+    LineLimit::apply(label);
 }
 
 QLabel* makeCaption(const QString& text, QWidget* parent)

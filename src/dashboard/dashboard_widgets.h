@@ -28,6 +28,17 @@ void setTextIfChanged(QLabel* label, const QString& text);
 // How many columns at least `minimum` wide and `spacing` apart fit in `width`; one at least.
 int adaptiveColumnCount(int width, int minimum, int spacing);
 
+// `text` laid out in `width` with `font`, kept to at most `maxLines` lines: the last one
+// ends in an ellipsis when the text goes on. The lines are joined by line breaks, so a
+// word-wrapped label of that width shows them as they are. A width of 0 or less keeps
+// the text as it is.
+QString limitedLines(const QString& text, const QFont& font, int width, int maxLines);
+// Keeps a label to at most `maxLines` lines at whatever width its layout gives it (the
+// label wraps at words); setLimitedText then sets its full text, which stays its
+// accessible name and tooltip while only part of it shows.
+void limitLines(QLabel* label, int maxLines);
+void setLimitedText(QLabel* label, const QString& text);
+
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 
 // A one-pixel divider between rows, in the line colour.

@@ -40,7 +40,7 @@ CheckInNotice::CheckInNotice(Tracker& tracker, bool compact, QWidget* parent)
     checkIn->setSpacing(9);
     question_ = makeTextLabel(QString(), compact ? kCompactQuestionSize : kQuestionSize, QFont::DemiBold,
                               Palette::text(), checkInForm_);
-    question_->setWordWrap(true);
+    limitLines(question_, 2);
     countdown_ = makeCaption(QString(), checkInForm_);
     phone_ = makeCaption(QStringLiteral("Camera check found a possible phone."), checkInForm_);
     auto* keep = new ActionButton(QStringLiteral("Keep tracking"), true, checkInForm_);
@@ -57,7 +57,7 @@ CheckInNotice::CheckInNotice(Tracker& tracker, bool compact, QWidget* parent)
     paused->setContentsMargins(0, 0, 0, 0);
     paused->setSpacing(8);
     pausedTitle_ = makeTextLabel(QString(), kPausedTitleSize, QFont::DemiBold, Palette::text(), pausedForm_);
-    pausedTitle_->setWordWrap(true);
+    limitLines(pausedTitle_, 2);
     reason_ = makeCaption(QString(), pausedForm_);
     resume_ = new ActionButton(QStringLiteral("Resume work"), true, pausedForm_);
     auto* clockOut = new ActionButton(QStringLiteral("Clock out"), false, pausedForm_);
@@ -82,10 +82,10 @@ void CheckInNotice::refresh()
     const CheckInNoticeContent next = checkInNoticeContent(tracker_, compact_);
     const bool checkIn = next.form == CheckInNoticeContent::Form::checkIn;
     const bool paused = next.form == CheckInNoticeContent::Form::paused;
-    question_->setText(next.question);
+    setLimitedText(question_, next.question);
     countdown_->setText(next.countdown);
     phone_->setVisible(next.phoneWarning);
-    pausedTitle_->setText(next.pausedTitle);
+    setLimitedText(pausedTitle_, next.pausedTitle);
     reason_->setText(next.reasonLine.value_or(QString()));
     reason_->setVisible(next.reasonLine.has_value());
     resume_->setText(next.resumeTitle);

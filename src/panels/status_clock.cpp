@@ -268,6 +268,7 @@ QWidget* StatusClockView::buildHeader()
     // The system font's digits are tabular already, so the time does not jitter.
     statusLine_ = makeTextLabel(QString(), kStatusSize, QFont::Normal, Palette::muted(), header);
     statusLine_->setObjectName(QStringLiteral("statusLine"));
+    limitLines(statusLine_, 1);
     texts->addWidget(time_);
     texts->addWidget(statusLine_);
     row->addLayout(texts, 1);
@@ -376,7 +377,7 @@ void StatusClockView::refresh()
     QPalette timePalette = time_->palette();
     timePalette.setColor(QPalette::WindowText, content_.timeEmber ? Palette::ember() : Palette::text());
     time_->setPalette(timePalette);
-    statusLine_->setText(content_.statusLine);
+    setLimitedText(statusLine_, content_.statusLine);
 
     for (size_t i = 0; i < tabs_.size(); ++i) {
         tabs_[i]->setProminent(kTabOrder[i] == group_);

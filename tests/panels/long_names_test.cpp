@@ -1,0 +1,146 @@
+// An 80-character work name (the longest the work editor takes) in every panel that
+// shows a work name: every line stays inside its panel and inside its own label.
+#include "dashboard/page_render_fixture.h"
+#include "engine/tracker.h"
+#include "panels/check_in_panel.h"
+#include "panels/floating_clock.h"
+#include "panels/floating_clock_view.h"
+#include "panels/panel_widgets.h"
+#include "panels/status_clock.h"
+#include "panels_fixture.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+const QString kLongName =
+    QStringLiteral("Comparative analysis of renewable energy policies across the northern state 2026");
+
+class LongNamesTest : public test::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        test::PanelsTest::SetUp();
+        ASSERT_EQ(kLongName.size(), 80);
+        seed([](TrackingData& d) { d.items.front().name = kLongName; });
+        essay.name = kLongName;
+    }
+
+    void show(QWidget& panel, QSize size)
+    {
+        panel.resize(size);
+        panel.show();
+        for (int turn = 0; turn < 4; ++turn)
+            QApplication::processEvents();
+        const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
+        if (!folder.isEmpty())
+            panel.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + QStringLiteral("-") + QString::number(shot_++)
+                              + QStringLiteral(".png"));
+    }
+
+    // Every shown label under `panel` (outside scrolling lists) lies inside the panel and
+    // needs no more room than it has.
+    static void expectEveryLineInside(QWidget& panel, const char* where, bool plainLabels = true)
+    {
+        int checked = 0;
+        for (QLabel* label : panel.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&panel) || label->text().isEmpty())
+                continue;
+            bool scrolled = false;
+            for (QWidget* outer = label->parentWidget(); outer && outer != &panel; outer = outer->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(outer);
+            // A fitting line elides or narrows its text as it paints it.
+            if (scrolled || dynamic_cast<FittingLine*>(label))
+                continue;
+            ++checked;
+            const std::string name = where + std::string(": ") + label->text().toStdString();
+            const QRect inPanel(label->mapTo(&panel, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(panel.rect().contains(inPanel)) << name;
+            const QRect room = label->contentsRect();
+            const QFontMetrics metrics(label->font());
+            if (label->wordWrap()) {
+                const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                          int(Qt::TextWordWrap | label->alignment()), label->text());
+                EXPECT_LE(needed.height(), room.height()) << name;
+                EXPECT_LE(needed.width(), room.width()) << name;
+            } else {
+                for (const QString& line : label->text().split(QLatin1Char('\n')))
+                    EXPECT_LE(metrics.horizontalAdvance(line), room.width()) << name;
+            }
+        }
+        if (plainLabels)
+            EXPECT_GT(checked, 0) << where;
+    }
+
+    // The label showing (part of) the name, by the words it starts with.
+    static QLabel* nameLabel(QWidget& panel)
+    {
+        for (QLabel* label : panel.findChildren<QLabel*>())
+            if (label->isVisibleTo(&panel) && label->text().contains(QStringLiteral("Comparative analysis")))
+                return label;
+        return nullptr;
+    }
+
+    int shot_ = 0;
+};
+
+TEST_F(LongNamesTest, TheCheckInPanelKeepsTheQuestionToTwoLinesAndThePausedTitleInside)
+{
+    clockIn(essay);
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    CenteredCheckIn panel(*tracker);
+    show(panel, kCheckInPanelSize.toSize());
+    expectEveryLineInside(panel, "check-in");
+    QLabel* question = nameLabel(panel);
+    ASSERT_TRUE(question);
+    EXPECT_LE(question->text().count(QLatin1Char('\n')), 1) << "at most two lines";
+    EXPECT_TRUE(question->text().endsWith(QChar(0x2026))) << question->text().toStdString();
+    EXPECT_EQ(question->accessibleName(), QStringLiteral("Still on ") + kLongName + QStringLiteral("?"));
+
+    seed([&](TrackingData& d) { d.checkIn.reset(); });
+    tracker->takeBreak();
+    show(panel, kCheckInPanelSize.toSize());
+    expectEveryLineInside(panel, "paused");
+}
+
+TEST_F(LongNamesTest, TheStatusClockKeepsItsStatusLineToOneLine)
+{
+    StatusClockView view(*tracker, {});
+    clockIn(essay);
+    clock.advance(3723);
+    tracker->setNow(clock.now());
+    view.selectCurrentGroup();
+    view.refresh();
+    show(view, {352, 430});
+    expectEveryLineInside(view, "status clock");
+    QLabel* status = nameLabel(view);
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->text().contains(QLatin1Char('\n')));
+    EXPECT_TRUE(status->text().endsWith(QChar(0x2026))) << status->text().toStdString();
+
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 42); });
+    view.refresh();
+    show(view, {352, 430});
+    expectEveryLineInside(view, "status clock on hold");
+}
+
+TEST_F(LongNamesTest, TheFloatingClockKeepsTheNameInside)
+{
+    clockIn(essay);
+    clock.advance(3723);
+    tracker->setNow(clock.now());
+    CompanionPresentation presentation;
+    presentation.expanded = true;
+    FloatingClockView view(*tracker, presentation, {});
+    view.refresh();
+    show(view, {332, 382});
+    expectEveryLineInside(view, "floating clock", false);
+}
+
+} // namespace
+} // namespace plomvex
