@@ -453,9 +453,16 @@ void HomeSettingsView::selectWallpaper(const Wallpaper& wallpaper)
 
 void HomeSettingsView::confirmRemoval(const Wallpaper& wallpaper)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Remove this image from PLOMVEX?"), wallpaper.title,
-                                QMessageBox::Cancel, this);
+    // The question heads the box itself (a window caption is cut short or not shown at
+    // all by some window managers); the title under it is the user's own text, never markup.
+    const QString question = QStringLiteral("Remove this image from PLOMVEX?");
+    auto* box = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("wallpaperRemoval"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(wallpaper.title);
+    if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        title->setTextFormat(Qt::PlainText);
     QPushButton* remove = box->addButton(QStringLiteral("Remove image"), QMessageBox::DestructiveRole);
     const QString id = wallpaper.id;
     connect(remove, &QPushButton::clicked, this, [this, id] { wallpapers_.remove(id); });

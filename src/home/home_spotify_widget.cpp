@@ -18,6 +18,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+
+#include <cmath>
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
@@ -94,6 +96,16 @@ void MusicFlatButton::paintEvent(QPaintEvent*)
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
             painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
     }
+}
+
+int musicTextWidth(const QString& text, const QFont& font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QString musicCardLine(const QString& text, const QFont& font, double width)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
 void paintMusicRecord(QPainter& painter, const QRectF& rect, double angle, bool hasTrack, bool hasArtworkUrl,
@@ -305,8 +317,8 @@ QSize HomeSpotifyWidget::sizeHint() const
     const MusicButtonContent content = musicButtonContent(playback_.state());
     int width = kRecordSize + 8;
     if (content.showsText) {
-        const int title = QFontMetrics(pixelFont(12, QFont::DemiBold)).horizontalAdvance(content.title);
-        const int artist = QFontMetrics(pixelFont(10, QFont::Medium)).horizontalAdvance(content.artist);
+        const int title = musicTextWidth(content.title, pixelFont(12, QFont::DemiBold));
+        const int artist = musicTextWidth(content.artist, pixelFont(10, QFont::Medium));
         width += std::min(std::max(title, artist), kTextBlockMaxWidth) + 9;
     }
     return {width, kRecordSize + 8};
@@ -337,7 +349,7 @@ void HomeSpotifyWidget::paintEvent(QPaintEvent*)
         const double top = block.center().y() - (titleHeight + artistHeight) / 2.0;
         const auto drawLine = [&](const QString& text, const QFont& font, double y, int lineHeight, double opacity) {
             painter.setFont(font);
-            const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, int(block.width()));
+            const QString elided = musicCardLine(text, font, block.width());
             const QRectF line(block.left(), y, block.width(), lineHeight);
             painter.setPen(QColor(0, 0, 0, 110)); // soft shadow on any wallpaper
             painter.drawText(line.translated(0, 1), Qt::AlignRight | Qt::AlignVCenter, elided);

@@ -42,6 +42,12 @@ private:
 };
 
 // The turning record: artwork (or a note) in its centre.
+// The room a line of the card's text needs: its advance at full precision, rounded up,
+// so a text measured here is never elided when drawn by musicCardLine in that width.
+int musicTextWidth(const QString& text, const QFont& font);
+// The line as the card draws it in `width`: whole when it fits, else elided.
+QString musicCardLine(const QString& text, const QFont& font, double width);
+
 void paintMusicRecord(QPainter& painter, const QRectF& rect, double angle, bool hasTrack, bool hasArtworkUrl,
     const QImage& artwork);
 

@@ -1,6 +1,7 @@
 #include "dashboard/page_render_fixture.h"
 #include "home/home_music_content.h"
 #include "home/home_spotify_widget.h"
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/style_action_button.h"
 #include "music/spotify_links.h"
 #include "platform/fake/fake_music_player.h"
@@ -56,6 +57,20 @@ TEST(HomeMusicContent, PopoverFollowsThePlayerState)
     EXPECT_FALSE(busy.shortcutPlayEnabled);
     EXPECT_EQ(busy.playPauseName, QStringLiteral("Pause"));
     EXPECT_EQ(busy.headerAction, QStringLiteral("Cancel"));
+}
+
+TEST(HomeMusicContent, ATitleMeasuredForTheCardIsDrawnWhole)
+{
+    // Measured with the rounded integer advance these came out a fraction too narrow
+    // and lost their last letters to an ellipsis.
+    for (const QFont& font : {pixelFont(12, QFont::DemiBold), pixelFont(10, QFont::Medium)}) {
+        for (const char* title : {"Rev Tone Two", "Illinois", "Mmm Mmm Mmm Mmm", "a", "Wildflowers (Remastered)"}) {
+            const QString text = QString::fromUtf8(title);
+            EXPECT_EQ(musicCardLine(text, font, musicTextWidth(text, font)), text) << title;
+        }
+        const QString longTitle = QStringLiteral("A very long title that the card cannot hold whole");
+        EXPECT_TRUE(musicCardLine(longTitle, font, 60).endsWith(QChar(0x2026)));
+    }
 }
 
 TEST(HomeMusicContent, ListHeightsButtonTextAndTheTurningRecord)

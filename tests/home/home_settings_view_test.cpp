@@ -13,6 +13,9 @@
 
 #include <QPalette>
 
+#include <QLabel>
+#include <QMessageBox>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -76,6 +79,25 @@ TEST_F(HomeSettingsViewTest, ABurstOfChangesIsSavedOnceAndLeavingSavesAtOnce)
     EXPECT_EQ(saves(), 2);
     EXPECT_FALSE(tracker->data().homeAppearance->showDate);
     EXPECT_EQ(tracker->data().homeAppearance->dateSize, 12);
+}
+
+TEST_F(HomeSettingsViewTest, TheRemovalAsksInItsBodyAndShowsTheTitleAsPlainText)
+{
+    HomeSettingsView view(*tracker, wallpapers);
+    view.show();
+    view.confirmRemoval({QStringLiteral("imported:1"), QStringLiteral("<b>Beach</b> at dusk"), dir.file("x.png"), true});
+    auto* box = view.findChild<QMessageBox*>(QStringLiteral("wallpaperRemoval"));
+    ASSERT_TRUE(box);
+    QStringList shown;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(box) || label->text().isEmpty())
+            continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        shown << label->text();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Remove this image from PLOMVEX?"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<b>Beach</b> at dusk"))) << shown.join('|').toStdString();
+    box->close();
 }
 
 TEST_F(HomeSettingsViewTest, OpeningOnAnOddStoredRecordWritesNothing)
