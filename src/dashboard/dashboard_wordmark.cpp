@@ -1,5 +1,7 @@
 #include "dashboard/dashboard_wordmark.h"
 
+#include "dashboard/accessible_control.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +70,7 @@ Wordmark::Wordmark(bool clickable, QWidget* parent) : QWidget(parent), clickable
     if (clickable_) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("PLOMVEX Home"));
+        makeAccessibleControl(this, QAccessible::Button, [this] { emit clicked(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "home/home_spotify_widget.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
@@ -272,6 +273,7 @@ HomeSpotifyWidget::HomeSpotifyWidget(Tracker& tracker, MusicPlayer& player, QWid
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Spotify playback"));
+    makeAccessibleControl(this, QAccessible::Button, [this] { setOpen(!isOpen()); });
     setToolTip(QStringLiteral("Spotify playback"));
     setAttribute(Qt::WA_Hover);
 

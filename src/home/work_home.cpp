@@ -1,5 +1,6 @@
 #include "home/work_home.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/symbols.h"
@@ -280,7 +281,12 @@ void WorkHome::build()
             actions_.openAnalytics();
     }, greeting_);
     link->setToolTip(QStringLiteral("View analytics"));
+    link->setAccessibleName(QStringLiteral("View analytics"));
     link->setAccessibleDescription(QStringLiteral("Opens analytics"));
+    makeAccessibleControl(link, QAccessible::Link, [this] {
+        if (actions_.openAnalytics)
+            actions_.openAnalytics();
+    });
     auto* linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(0, 5, 0, 5);
     linkRow->setSpacing(7);
