@@ -515,8 +515,16 @@ void DashboardWindow::syncAboveTheLine()
         pageAreaLayout_->insertWidget(0, aboveTheLine_);
     }
     const bool failure = showsFailureLine(state_, tracker_.failure());
+    // A refusal from a card low on a long page would otherwise appear out of sight: a new
+    // failure text brings the line into view once; the user may scroll away from it after.
+    const bool news = failure && (failureLine_->isHidden() || failureLine_->text() != *tracker_.failure());
     setTextIfChanged(failureLine_, failure ? *tracker_.failure() : QString());
     failureLine_->setVisible(failure);
+    if (news)
+        QTimer::singleShot(0, this, [this] {
+            if (failureLine_ && failureLine_->isVisible())
+                scroll_->ensureWidgetVisible(failureLine_, 0, 12);
+        });
 
     // The notice is made when it appears and again when what it announces changes;
     // in between it keeps itself up to date.

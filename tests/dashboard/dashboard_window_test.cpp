@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,6 +122,36 @@ TEST_F(DashboardWindowTest, FailureLineShowsAboveThePageButNotOnHome)
     tracker->clearFailure();
     window->refresh();
     EXPECT_FALSE(failure->isVisible());
+}
+
+TEST_F(DashboardWindowTest, ANewFailureOnALongPageIsBroughtIntoView)
+{
+    window->setPageView(Page::activity, [](const Dashboard::PageContext& context) -> QWidget* {
+        auto* tall = new QWidget(context.parent);
+        tall->setMinimumHeight(3000);
+        return tall;
+    });
+    window->showPage(Page::activity);
+    QApplication::processEvents();
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* candidate : window->findChildren<QScrollArea*>())
+        if (candidate->verticalScrollBar()->maximum() > 1000)
+            scroll = candidate;
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); // at the card low on the page
+    tracker->setFailure("Enter a latitude from -90 to 90.");
+    window->refresh();
+    QApplication::processEvents();
+    QLabel* failure = label("failureLine");
+    ASSERT_TRUE(failure && failure->isVisible());
+    const QRect inViewport(failure->mapTo(scroll->viewport(), QPoint(0, 0)), failure->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport)) << "the failure line is in view";
+
+    // Once shown, the user may scroll away; a repeat of the same text leaves the page where it is.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    window->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
 }
 
 TEST_F(DashboardWindowTest, NewWorkRequestOpensTheEditorOnTheWorkPage)
