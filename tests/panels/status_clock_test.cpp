@@ -2,12 +2,15 @@
 #include "panels/work_menus.h"
 
 #include "engine/tracker.h"
+#include "panels/check_in_content.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,6 +66,37 @@ protected:
     int dashboards = 0;
     int newWorks = 0;
 };
+
+TEST_F(StatusClockTest, ResumeWorkLeavesTheBodyWhereItWasWithTheGroupTabsInView)
+{
+    seed([](TrackingData& d) {
+        for (int i = 0; i < 12; ++i)
+            d.items.push_back(test::makeItem(QStringLiteral("Client work %1").arg(i), WorkGroup::quarnel));
+    });
+    clockIn(report);
+    pauseNow(*tracker);
+    ASSERT_TRUE(tracker->pausedItem());
+    StatusClockView view(*tracker, {});
+    view.resize(352, 430);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    QPushButton* resume = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->isVisibleTo(&view) && button->text() == QStringLiteral("Resume work"))
+            resume = button;
+    ASSERT_NE(resume, nullptr);
+    auto* scroll = view.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body is taller than the panel";
+    resume->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(resume->hasFocus());
+    resume->click();
+    view.refresh();
+    QApplication::processEvents();
+    EXPECT_FALSE(tracker->pausedItem());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs stay in view";
+}
 
 TEST_F(StatusClockTest, OpensUnderTheAnchorAndTogglesClosed)
 {
