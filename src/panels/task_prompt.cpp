@@ -4,10 +4,9 @@
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
-#include "engine/switch_holds.h"
 #include "engine/tracker.h"
-#include "panels/check_in_content.h"
 #include "panels/panel_window.h"
+#include "panels/pet_controls.h"
 #include "panels/work_choice_list.h"
 
 #include <QHBoxLayout>
@@ -23,9 +22,8 @@ namespace {
 
 constexpr double kConfirmRadius = 19;
 constexpr double kAllWorkRadius = 18;
-constexpr double kRingRadius = 26;
 constexpr int kAnswerWidth = 74;
-constexpr int kCentreSide = 116;
+constexpr int kConfirmPadding = 16;
 
 // A page drawn on the popup glass.
 class GlassPage : public QWidget {
@@ -45,109 +43,7 @@ private:
     double opacity_;
 };
 
-// The ring's centre: a round button that opens all work items.
-class CentreButton : public QPushButton {
-public:
-    explicit CentreButton(QWidget* parent) : QPushButton(QStringLiteral("All work"), parent)
-    {
-        setAccessibleDescription(QStringLiteral("Opens all work items"));
-        setFixedSize(kCentreSide, kCentreSide);
-        setCursor(Qt::PointingHandCursor);
-        QFont font;
-        font.setPixelSize(14);
-        font.setWeight(QFont::DemiBold);
-        setFont(font);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isDown() ? 0.7 : 1.0);
-        painter.setPen(QPen(workAccent(this), 2));
-        painter.setBrush(Palette::card());
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        painter.setPen(Palette::text());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
 } // namespace
-
-QuickSwitchRing::QuickSwitchRing(Tracker& tracker, Actions actions, QWidget* parent)
-    : QWidget(parent), tracker_(tracker), actions_(std::move(actions))
-{
-    setObjectName(QStringLiteral("quickSwitchRing"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->setSpacing(22);
-    workColumn_ = new QWidget(this);
-    schoolColumn_ = new QWidget(this);
-    for (QWidget* column : {workColumn_, schoolColumn_}) {
-        auto* layout = new QVBoxLayout(column);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-    }
-    auto* centre = new CentreButton(this);
-    connect(centre, &QPushButton::clicked, this, [this] {
-        if (actions_.openAll)
-            actions_.openAll();
-    });
-    row->addWidget(workColumn_, 1);
-    row->addWidget(centre, 0, Qt::AlignCenter);
-    row->addWidget(schoolColumn_, 1);
-    refresh();
-}
-
-void QuickSwitchRing::refresh()
-{
-    const HomeMetrics metrics = tracker_.homeMetrics();
-    const std::vector<SwitchHold> holds = activeSwitchHolds(tracker_.data(), tracker_.now());
-    const std::optional<WorkItem> active = tracker_.activeItem();
-    std::vector<WorkItem> work =
-        quickSwitchChoices(WorkGroup::quarnel, metrics.workChoices, holds, tracker_.data(), active, true);
-    std::vector<WorkItem> school =
-        quickSwitchChoices(WorkGroup::school, metrics.schoolChoices, holds, tracker_.data(), active, true);
-    if (work == work_ && school == school_ && !workColumn_->layout()->isEmpty())
-        return;
-    work_ = std::move(work);
-    school_ = std::move(school);
-    const auto fill = [this](QWidget* column, const QString& title, const std::vector<WorkItem>& items) {
-        clearLayout(column->layout());
-        auto* layout = static_cast<QVBoxLayout*>(column->layout());
-        layout->addStretch(1);
-        layout->addWidget(makeCaption(title, column));
-        for (const WorkItem& item : items) {
-            auto* button = new ActionButton(item.name, false, column);
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            button->setMinimumWidth(0);
-            connect(button, &QPushButton::clicked, this, [this, item] {
-                if (actions_.choose)
-                    actions_.choose(item);
-            });
-            layout->addWidget(button);
-        }
-        layout->addStretch(1);
-    };
-    fill(workColumn_, QStringLiteral("Work"), work_);
-    fill(schoolColumn_, QStringLiteral("School"), school_);
-}
-
-void QuickSwitchRing::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintPopupGlass(painter, QRectF(rect()), kRingRadius, 0.96, false);
-}
 
 TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* parent)
     : QWidget(parent), tracker_(tracker), actions_(std::move(actions))
@@ -158,7 +54,7 @@ TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* paren
     // confirm
     auto* confirm = new GlassPage(kConfirmRadius, 0.96, this);
     auto* column = new QVBoxLayout(confirm);
-    column->setContentsMargins(16, 0, 16, 0);
+    column->setContentsMargins(kConfirmPadding, 0, kConfirmPadding, 0);
     column->setSpacing(9);
     column->addStretch(1);
     QLabel* title = makeTextLabel(QStringLiteral("Is this the right task?"), 19, QFont::DemiBold, Palette::text(), confirm);
@@ -180,19 +76,18 @@ TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* paren
             answer(*item);
     };
     connect(yes, &QPushButton::clicked, this, answerOffered);
-    // "Yes" is the default action: Return answers it while the prompt has the keyboard.
+    // "Yes" is the default action: Return answers it while the prompt has the keyboard,
+    // and only while the question itself is asked; on the circle or the list it would
+    // answer for an item the user no longer looks at.
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), confirm);
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, answerOffered] {
             if (stage_ == PromptStage::confirm)
                 answerOffered();
         });
     }
-    connect(no, &QPushButton::clicked, this, [this] {
-        if (tracker_.contextQuestion() && actions_.changeStage)
-            actions_.changeStage(PromptStage::circle, *tracker_.contextQuestion());
-    });
+    connect(no, &QPushButton::clicked, this, [this] { changeStage(PromptStage::circle); });
     answers->addStretch(1);
     answers->addWidget(yes);
     answers->addWidget(no);
@@ -201,15 +96,16 @@ TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* paren
     column->addStretch(1);
     stages_->addWidget(confirm);
 
-    // circle
-    ring_ = new QuickSwitchRing(tracker_,
-                                {[this](const WorkItem& item) { answer(item); },
-                                 [this] {
-                                     if (tracker_.contextQuestion() && actions_.changeStage)
-                                         actions_.changeStage(PromptStage::allWork, *tracker_.contextQuestion());
-                                 }},
-                                this);
-    stages_->addWidget(ring_);
+    // circle: the pet's switch circle, answering the question with the chosen item
+    switch_ = new PetQuickSwitch(tracker_,
+                                 {[this] { changeStage(PromptStage::allWork); },
+                                  [this] {
+                                      if (actions_.didFinish)
+                                          actions_.didFinish();
+                                  },
+                                  [this](const WorkItem& item) { answer(item); }},
+                                 this);
+    stages_->addWidget(switch_);
 
     // all work
     auto* all = new GlassPage(kAllWorkRadius, 0.9, this);
@@ -218,30 +114,15 @@ TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* paren
     allColumn->setSpacing(10);
     list_ = new WorkChoiceList(tracker_, true,
                                {[this](const WorkItem& item) { answer(item); },
-                                [this] {
-                                    if (tracker_.contextQuestion() && actions_.changeStage)
-                                        actions_.changeStage(PromptStage::circle, *tracker_.contextQuestion());
-                                },
+                                [this] { changeStage(PromptStage::circle); },
                                 {}},
                                all);
     allColumn->addWidget(list_, 1);
-    auto* timerActions = new QHBoxLayout();
-    auto* pause = new ActionButton(QStringLiteral("Pause"), false, all);
-    auto* clockOut = new ActionButton(QStringLiteral("Clock out"), false, all);
-    connect(pause, &QPushButton::clicked, this, [this] {
-        pauseNow(tracker_);
-        if (!tracker_.activeItem() && actions_.didFinish)
+    timerActions_ = new WorkTimerActions(tracker_, [this] {
+        if (actions_.didFinish)
             actions_.didFinish();
-    });
-    connect(clockOut, &QPushButton::clicked, this, [this] {
-        tracker_.clockOut();
-        if (!tracker_.activeItem() && !tracker_.pausedItem() && actions_.didFinish)
-            actions_.didFinish();
-    });
-    timerActions->addWidget(pause);
-    timerActions->addWidget(clockOut);
-    timerActions->addStretch(1);
-    allColumn->addLayout(timerActions);
+    }, all);
+    allColumn->addWidget(timerActions_);
     stages_->addWidget(all);
 
     connect(&tracker_, &Tracker::dataChanged, this, &TaskPromptView::refresh);
@@ -265,11 +146,20 @@ bool TaskPromptView::answer(const WorkItem& item)
     return true;
 }
 
+void TaskPromptView::changeStage(PromptStage stage)
+{
+    if (tracker_.contextQuestion() && actions_.changeStage)
+        actions_.changeStage(stage, *tracker_.contextQuestion());
+}
+
 void TaskPromptView::setStage(PromptStage stage)
 {
     stage_ = stage;
     stages_->setCurrentIndex(int(stage));
     refresh();
+    // Holds may have run out since the circle was last shown.
+    if (stage_ == PromptStage::circle)
+        switch_->refresh();
 }
 
 void TaskPromptView::refresh()
@@ -277,12 +167,25 @@ void TaskPromptView::refresh()
     const std::optional<WorkItem> item = offered();
     // Without an offered item (answered, or a check-in came) the content empties at once.
     stages_->currentWidget()->setVisible(item.has_value());
-    offeredLine_->setText(item ? offeredItemLine(*item) : QString());
-    if (item && stage_ == PromptStage::circle)
-        ring_->refresh();
+    offeredText_ = item ? offeredItemLine(*item) : QString();
+    showOfferedLine();
 }
 
-void TaskPromptView::paintEvent(QPaintEvent*) {}
+void TaskPromptView::showOfferedLine()
+{
+    // One line: a long name ends in an ellipsis inside the panel's padding, never cut
+    // mid-letter at its edge. The whole line stays the label's accessible name.
+    const int room = std::max(0, width() - 2 * kConfirmPadding);
+    const QString shown = offeredLine_->fontMetrics().elidedText(offeredText_, Qt::ElideRight, room);
+    setTextIfChanged(offeredLine_, shown);
+    offeredLine_->setAccessibleName(offeredText_);
+}
+
+void TaskPromptView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showOfferedLine();
+}
 
 TaskPrompt::TaskPrompt(Tracker& tracker, PanelWindows* windows, QObject* parent) : QObject(parent), tracker_(tracker)
 {

@@ -14,36 +14,14 @@ namespace plomvex {
 
 class PanelWindow;
 class PanelWindows;
+class PetQuickSwitch;
 class Tracker;
 class WorkChoiceList;
+class WorkTimerActions;
 
-// The circle stage: up to three Work and three School choices around a centre button
-// that opens all work items.
-class QuickSwitchRing : public QWidget {
-public:
-    struct Actions {
-        std::function<void(const WorkItem&)> choose;
-        std::function<void()> openAll;
-    };
-    QuickSwitchRing(Tracker& tracker, Actions actions, QWidget* parent = nullptr);
-    void refresh();
-    const std::vector<WorkItem>& workChoices() const { return work_; }
-    const std::vector<WorkItem>& schoolChoices() const { return school_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Tracker& tracker_;
-    Actions actions_;
-    std::vector<WorkItem> work_;
-    std::vector<WorkItem> school_;
-    QWidget* workColumn_;
-    QWidget* schoolColumn_;
-};
-
-// "Is this the right task?": the offered item with Yes and No, then the ring, then the
-// whole work list. Every answer goes through `Tracker::answerContextQuestion`.
+// "Is this the right task?": the offered item with Yes and No, then the pet's switch
+// circle, then the whole work list with Pause and Clock out. Every answer goes through
+// `Tracker::answerContextQuestion`; Return answers "Yes" while the question is asked.
 class TaskPromptView : public QWidget {
 public:
     struct Actions {
@@ -58,18 +36,27 @@ public:
     // Answers the open question with the item; false when the Tracker refused.
     bool answer(const WorkItem& item);
     std::optional<WorkItem> offered() const;
+    // The offered item's line as shown: cut with an ellipsis where the panel is too narrow.
+    QLabel* offeredLine() const { return offeredLine_; }
+    PetQuickSwitch* quickSwitch() const { return switch_; }
+    WorkTimerActions* timerActions() const { return timerActions_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void changeStage(PromptStage stage);
+    void showOfferedLine();
+
     Tracker& tracker_;
     Actions actions_;
     PromptStage stage_ = PromptStage::confirm;
     QStackedLayout* stages_;
     QLabel* offeredLine_;
-    QuickSwitchRing* ring_;
+    QString offeredText_;
+    PetQuickSwitch* switch_;
     WorkChoiceList* list_;
+    WorkTimerActions* timerActions_;
 };
 
 // The owner of the task prompt: shows it centred while the open context question yields

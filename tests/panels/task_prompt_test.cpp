@@ -1,13 +1,18 @@
 #include "panels/task_prompt.h"
 
 #include "engine/tracker.h"
+#include "home/home_widgets.h"
 #include "panels/panel_window.h"
+#include "panels/pet_controls.h"
 #include "panels/work_choice_list.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -40,6 +45,35 @@ protected:
         return nullptr;
     }
 
+    // A button by its accessible name, also among the widgets a graphics view shows (the
+    // ring lays its dial out in a scaled scene).
+    QAbstractButton* named(const QString& name) const
+    {
+        QList<QWidget*> roots {prompt->panel()};
+        for (QGraphicsView* view : prompt->panel()->findChildren<QGraphicsView*>()) {
+            if (!view->isVisibleTo(prompt->panel()))
+                continue;
+            for (QGraphicsItem* item : view->scene()->items()) {
+                if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->widget())
+                    roots << proxy->widget();
+            }
+        }
+        for (QWidget* root : roots) {
+            for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+                if (button->accessibleName() == name && (root != prompt->panel() || button->isVisibleTo(root)))
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+    void pressReturn()
+    {
+        for (QShortcut* candidate : prompt->panel()->findChildren<QShortcut*>()) {
+            if (candidate->key() == QKeySequence(Qt::Key_Return))
+                emit candidate->activated();
+        }
+    }
+
     FakePanelWindows windows;
     std::unique_ptr<TaskPrompt> prompt;
 };
@@ -61,16 +95,23 @@ TEST_F(TaskPromptTest, YesSwitchesToTheSuggestedItemAndHides)
     EXPECT_FALSE(visible()) << "didFinish updated and hid it";
 }
 
-TEST_F(TaskPromptTest, ReturnAnswersYesOnTheConfirmStage)
+// The window shortcut fires for the active window only; offscreen, it is delivered as Qt
+// would. Return is "Yes" while the question is asked, and nothing on the ring or the list.
+TEST_F(TaskPromptTest, ReturnAnswersYesOnlyWhileTheQuestionIsAsked)
 {
-    ask(essay);
-    prompt->update(false);
-    // The window shortcut fires for the active window only; offscreen, deliver it as Qt would.
-    for (QShortcut* candidate : prompt->panel()->findChildren<QShortcut*>()) {
-        if (candidate->key() == QKeySequence(Qt::Key_Return))
-            emit candidate->activated();
+    const char* apps[] = {"circle.app", "list.app", "confirm.app"};
+    for (PromptStage stage : {PromptStage::circle, PromptStage::allWork, PromptStage::confirm}) {
+        ask(essay, apps[int(stage) == 0 ? 2 : int(stage) - 1]);
+        prompt->update(false);
+        prompt->setStage(stage, *tracker->contextQuestion());
+        ASSERT_EQ(prompt->view()->stage(), stage);
+        pressReturn();
+        const bool answered = stage == PromptStage::confirm;
+        EXPECT_EQ(tracker->activeItem()->id, answered ? essay.id : report.id) << int(stage);
+        EXPECT_EQ(tracker->contextQuestion().has_value(), !answered) << int(stage);
+        EXPECT_EQ(visible(), !answered) << int(stage);
+        tracker->dismissContextQuestion();
     }
-    EXPECT_EQ(tracker->activeItem()->id, essay.id);
 }
 
 TEST_F(TaskPromptTest, NoOpensTheRingThenTheListAndBack)
@@ -82,19 +123,105 @@ TEST_F(TaskPromptTest, NoOpensTheRingThenTheListAndBack)
     EXPECT_EQ(prompt->view()->stage(), PromptStage::circle);
     EXPECT_EQ(prompt->panel()->size(), QSize(550, 281));
     EXPECT_FALSE(prompt->panel()->hasShadow());
-    find(QStringLiteral("All work"))->click();
+    // The pet's switch circle, with Pause and Clock out under it.
+    ASSERT_TRUE(prompt->view()->quickSwitch()->isVisibleTo(prompt->panel()));
+    EXPECT_TRUE(prompt->view()->quickSwitch()->timerActions()->isVisibleTo(prompt->panel()));
+    QAbstractButton* dial = named(QStringLiteral("Switch work"));
+    ASSERT_TRUE(dial);
+    EXPECT_EQ(dial->accessibleDescription(), "Opens all work items");
+    dial->click();
     EXPECT_EQ(prompt->state().stage, PromptStage::allWork);
     EXPECT_EQ(prompt->panel()->size(), QSize(384, 372));
     EXPECT_TRUE(prompt->panel()->hasShadow());
+    EXPECT_TRUE(prompt->view()->timerActions()->isVisibleTo(prompt->panel())) << "the pet's Pause and Clock out";
+    EXPECT_FALSE(named(QStringLiteral("Switch work"))) << "the circle is put away";
     find(QStringLiteral("Back to circle"))->click();
     EXPECT_EQ(prompt->state().stage, PromptStage::circle);
-    find(QStringLiteral("All work"))->click();
+    named(QStringLiteral("Switch work"))->click();
 
     // In the list the clocked-in item may be chosen: it confirms the current item.
     find(QStringLiteral("Report"))->click();
     EXPECT_EQ(tracker->activeItem()->id, report.id);
     EXPECT_FALSE(tracker->contextQuestion());
     EXPECT_FALSE(visible());
+}
+
+// On the circle the current item is offered first, and choosing an item answers the
+// question with it (the pet's own circle would clock it in instead).
+TEST_F(TaskPromptTest, TheCircleAnswersTheQuestionWithTheChosenItem)
+{
+    ask(journal);
+    prompt->update(false);
+    find(QStringLiteral("No"))->click();
+    PetQuickSwitch* circle = prompt->view()->quickSwitch();
+    ASSERT_FALSE(circle->workChoices().empty());
+    EXPECT_EQ(circle->workChoices().front(), report) << "the clocked-in item, offered to confirm";
+    QAbstractButton* current = nullptr;
+    for (QAbstractButton* choice : circle->ring()->ring()->choices()) {
+        if (choice->text() == report.name)
+            current = choice;
+    }
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->isEnabled());
+    current->click();
+    EXPECT_EQ(tracker->activeItem()->id, report.id);
+    EXPECT_FALSE(tracker->contextQuestion()) << "answered";
+    EXPECT_FALSE(visible());
+}
+
+// A stage change that arrives after the question stopped yielding an item is refused.
+TEST_F(TaskPromptTest, AStageChangeIsRefusedOnceTheQuestionIsGone)
+{
+    ask(essay);
+    prompt->update(false);
+    const ContextQuestion question = *tracker->contextQuestion();
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    prompt->setStage(PromptStage::circle, question);
+    EXPECT_EQ(prompt->state().stage, PromptStage::confirm);
+    EXPECT_EQ(prompt->view()->stage(), PromptStage::confirm);
+    EXPECT_EQ(prompt->panel()->size(), QSize(356, 143));
+}
+
+// With the longest name a work item may have, every line of every stage stays inside
+// the panel, and the offered line ends in an ellipsis instead of being cut mid-letter.
+TEST_F(TaskPromptTest, ALongNameStaysInsideThePanelInEveryStage)
+{
+    WorkItem longest = essay;
+    longest.name = QStringLiteral("Comparative literature seminar essay on modern European novels and their readers");
+    ASSERT_EQ(longest.name.size(), 80);
+    seed([&](TrackingData& d) { d.items[0] = longest; });
+    ask(longest);
+    prompt->update(false);
+    QApplication::processEvents();
+    QLabel* line = prompt->view()->offeredLine();
+    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().startsWith(QStringLiteral("Comparative")));
+    EXPECT_EQ(line->accessibleName(), longest.name + QStringLiteral(" · School"));
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+    const QRect lineShown(line->mapTo(prompt->panel(), QPoint(0, 0)), line->size());
+    EXPECT_GE(lineShown.left(), 16);
+    EXPECT_LE(lineShown.right(), prompt->panel()->width() - 16);
+
+    for (PromptStage stage : {PromptStage::confirm, PromptStage::circle, PromptStage::allWork}) {
+        prompt->setStage(stage, *tracker->contextQuestion());
+        QApplication::processEvents();
+        const QRect inside = prompt->panel()->rect();
+        for (QWidget* widget : prompt->panel()->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(prompt->panel()))
+                continue;
+            // What shows of it: a scrolled list shows its rows through its viewport.
+            QRect shown(widget->mapTo(prompt->panel(), QPoint(0, 0)), widget->size());
+            for (QWidget* up = widget->parentWidget(); up && up != prompt->panel(); up = up->parentWidget())
+                shown &= QRect(up->mapTo(prompt->panel(), QPoint(0, 0)), up->size());
+            EXPECT_TRUE(shown.isEmpty() || inside.contains(shown))
+                << int(stage) << " " << widget->metaObject()->className() << " "
+                << widget->objectName().toStdString();
+        }
+    }
+    QAbstractButton* row = find(longest.name);
+    ASSERT_TRUE(row) << "the list's row of the long item";
+    const QRect rowShown(row->mapTo(prompt->panel(), QPoint(0, 0)), row->size());
+    EXPECT_TRUE(prompt->panel()->rect().contains(rowShown)) << "the row is as wide as the list, no wider";
 }
 
 TEST_F(TaskPromptTest, ANewQuestionStartsAtConfirmAndACheckInEmptiesIt)
