@@ -89,7 +89,7 @@ QuietWorkMenu::QuietWorkMenu(Tracker& tracker, QWidget* parent)
 void QuietWorkMenu::refresh()
 {
     const QuietMenuContent content =
-        quietMenuContent(tracker_.quietWork(), tracker_.data().active.has_value(), tracker_.paperModeActive());
+        quietMenuContent(tracker_.quietWork(), tracker_.activeItem().has_value(), tracker_.paperModeActive());
     setLabel(content.symbol, content.title);
     setVisible(content.shown);
 }
@@ -99,7 +99,7 @@ void QuietWorkMenu::fillMenu()
     QMenu* root = menu();
     root->clear();
     const QuietMenuContent content =
-        quietMenuContent(tracker_.quietWork(), tracker_.data().active.has_value(), tracker_.paperModeActive());
+        quietMenuContent(tracker_.quietWork(), tracker_.activeItem().has_value(), tracker_.paperModeActive());
     for (QuietWork kind : allQuietWork()) {
         QAction* entry = root->addAction(symbolIcon(quietWorkSymbol(kind)), displayText(kind));
         connect(entry, &QAction::triggered, this, [this, kind] { chooseQuietWork(tracker_, kind); });
