@@ -75,7 +75,7 @@ void CenteredCheckIn::paintEvent(QPaintEvent*)
 }
 
 InactivityPanel::InactivityPanel(Tracker& tracker, PanelWindows* windows, QObject* parent)
-    : QObject(parent), tracker_(tracker)
+    : QObject(parent), tracker_(tracker), layout_(currentDesktopLayout)
 {
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true},
                              windows);
@@ -99,10 +99,12 @@ void InactivityPanel::update()
     // Once shown the panel keeps its place; it is centred again only when shown anew.
     if (panel_->isVisible())
         return;
-    const DesktopLayout layout = currentDesktopLayout();
+    const DesktopLayout layout = layout_();
     const std::optional<size_t> screen = centredPanelScreen(layout.screens, std::nullopt, layout.pointer);
     if (!screen)
         return;
+    // The whole screen's centre, docks and panels included: the question sits where the
+    // eye goes first, not shifted by a panel along one edge.
     panel_->setDesktopFrame(checkInPanelFrame(layout.screens[*screen].frame), layout.space);
     panel_->orderFront();
 }

@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QWidget>
 
+#include <functional>
+
 namespace plomvex {
 
 class CheckInNotice;
+struct DesktopLayout;
 class PanelWindow;
 class PanelWindows;
 class Tracker;
@@ -33,10 +36,13 @@ public:
     // The tick's step: shows, keeps or hides the panel.
     void update();
     PanelWindow* panel() const { return panel_; }
+    // Where the screens are read from (the real desktop unless a test gives its own).
+    void setDesktopLayout(std::function<DesktopLayout()> layout) { layout_ = std::move(layout); }
 
 private:
     Tracker& tracker_;
     PanelWindow* panel_;
+    std::function<DesktopLayout()> layout_;
 };
 
 } // namespace plomvex

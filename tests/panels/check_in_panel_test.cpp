@@ -62,6 +62,43 @@ TEST_F(CheckInPanelTest, ShowsCentredWhileACheckInWaitsAndKeepsItsPlace)
     EXPECT_FALSE(panel->panel()->isVisible());
 }
 
+// Centred on the whole frame of the pointer's screen: a dock or a bar along one edge does
+// not shift it (y runs up in desktop coordinates).
+TEST_F(CheckInPanelTest, CentresOnTheWholeScreenUnderThePointerNotItsFreePart)
+{
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    const QRectF left(0, 0, primary.width(), primary.height());
+    const QRectF right(primary.width(), 100, 1280, 800);
+    struct Case {
+        const char* name;
+        QRectF leftFree;
+        QRectF rightFree;
+        QPointF pointer;
+        QPointF centre;
+    } cases[] = {
+        {"a dock along the bottom", left.adjusted(0, 64, 0, 0), right, left.center(), left.center()},
+        {"a bar along the top", left.adjusted(0, 0, 0, -32), right, {5, 5}, left.center()},
+        {"a dock on the left, pointer's screen", left, right.adjusted(70, 0, 0, -28), right.center() + QPointF(300, 0),
+         right.center()},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        DesktopLayout layout;
+        layout.space = DesktopSpace(primary);
+        layout.screens = {{left, c.leftFree}, {right, c.rightFree}};
+        layout.pointer = c.pointer;
+        panel->setDesktopLayout([&] { return layout; });
+        pendCheckIn();
+        panel->update();
+        ASSERT_TRUE(panel->panel()->isVisible()) << c.name;
+        const QRectF frame = panel->panel()->desktopFrame(layout.space);
+        EXPECT_EQ(frame.size(), QSizeF(428, 174)) << c.name;
+        EXPECT_NEAR(frame.center().x(), c.centre.x(), 1) << c.name;
+        EXPECT_NEAR(frame.center().y(), c.centre.y(), 1) << c.name;
+        TearDown();
+    }
+}
+
 TEST_F(CheckInPanelTest, QuietCheckInsKeepItHiddenAndPauseNowPauses)
 {
     pendCheckIn();
