@@ -161,6 +161,27 @@ TEST_F(StatusClockContentTest, AddAndStartTrimsValidatesAndClocksIn)
     }
 }
 
+// The new item's observation begins afresh: quiet work, the presence confirmed and the
+// question about the front app all belonged to the session that was left.
+TEST_F(StatusClockContentTest, AddAndStartBeginsTheNewItemsObservationAfresh)
+{
+    clockIn(report);
+    tracker->setQuietWork(QuietWork::reading, clock.now());
+    tracker->askAboutScreenContent(essay.id, tracker->data().active->id, QStringLiteral("org.mozilla.firefox"),
+                                   QStringLiteral("Firefox"));
+    ASSERT_TRUE(tracker->quietWork());
+    ASSERT_TRUE(tracker->confirmedInputAt());
+    ASSERT_TRUE(tracker->contextQuestion());
+    clock.advance(30);
+    ASSERT_TRUE(addAndStartWork(*tracker, QStringLiteral("Lab notes"), WorkGroup::school));
+    ASSERT_EQ(tracker->activeItem()->name, "Lab notes");
+    EXPECT_FALSE(tracker->quietWork());
+    EXPECT_FALSE(tracker->quietUntil());
+    EXPECT_FALSE(tracker->confirmedInputAt());
+    EXPECT_FALSE(tracker->contextQuestion());
+    EXPECT_EQ(tracker->pendingEngagement(), Engagement {});
+}
+
 TEST_F(StatusClockContentTest, AddAndStartMayBePressedOnlyWithAName)
 {
     EXPECT_FALSE(canAddWorkName(QStringLiteral(" \n\t")));
