@@ -2,20 +2,24 @@
 # Measures the program's idle cost on a real X display under a window manager: a session
 # running, the dashboard and the panels closed, one minute each on a fresh data file and
 # on a five-year history, then a minute with the status clock open on the history, then
-# the desktop pet on a fresh file: roaming, and resting.
+# the desktop pet on a fresh file: roaming, and resting (its figure bobbing, swaying and
+# blinking on the slow resting timeline).
 # Prints CPU % of one core and the largest resident set with the load averages; fails when
-# an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams). Runs on the X server in DISPLAY,
-# else under xvfb-run; starts openbox when no window manager runs.
-# Usage: bench/idle-usage.sh [build-dir] [seconds]
+# an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams, 0.3 %
+# while it rests). Runs on the X server in DISPLAY, else under xvfb-run; starts openbox
+# when no window manager runs.
+# Usage: bench/idle-usage.sh [build-dir] [seconds] [runs]
+#   runs: a pattern (grep -E) of the run names to do, for example 'pet-resting'; all by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="$(cd "${1:-build}" && pwd)"
 seconds="${2:-60}"
+runs="${3:-.}"
 program="$build_dir/bin/plomvex"
 bench="$build_dir/bin/plomvex-bench"
 [ -x "$program" ] && [ -x "$bench" ] || { echo "no program in $build_dir/bin (build first)" >&2; exit 2; }
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build_dir" "$seconds"
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$build_dir" "$seconds" "$runs"
 fi
 
 work="$(mktemp -d)"
@@ -78,6 +82,7 @@ PY
 # measure NAME DATA-FILE [open-clock] [goal]: one run of the program.
 measure() {
   local name="$1" file="$2" open_clock="${3:-}" goal="${4:-0.5}"
+  grep -qE "$runs" <<<"$name" || return 0
   local runtime="$work/runtime-$name"
   mkdir -m 700 "$runtime"
   local session
@@ -129,12 +134,14 @@ measure() {
 }
 
 measure idle-fresh-file "$work/fresh.json"
-QT_QPA_PLATFORM=offscreen "$bench" datafile --keep "$work/history.json" >/dev/null
-cp "$work/history.json" "$work/history-clock.json"
+if grep -qE "$runs" <<<$'idle-five-year-history\nstatus-clock-open-five-year-history'; then
+  QT_QPA_PLATFORM=offscreen "$bench" datafile --keep "$work/history.json" >/dev/null
+  cp "$work/history.json" "$work/history-clock.json"
+fi
 measure idle-five-year-history "$work/history.json"
 measure status-clock-open-five-year-history "$work/history-clock.json" open-clock
 with_companion "$work/pet-roaming.json" roam
 measure pet-roaming "$work/pet-roaming.json" "" 1
 with_companion "$work/pet-resting.json" rest
-measure pet-resting "$work/pet-resting.json"
+measure pet-resting "$work/pet-resting.json" "" 0.3
 exit "$failed"

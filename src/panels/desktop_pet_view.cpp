@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -42,6 +43,13 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
     });
     connect(&tracker_, &Tracker::dataChanged, this, &DesktopPetView::refresh);
     connect(&tracker_, &Tracker::preparingReminderChanged, this, &DesktopPetView::refresh);
+    restTimer_ = new QTimer(this);
+    restTimer_->setSingleShot(true);
+    // A coarse timer may fire early and miss the blink it was set for.
+    restTimer_->setTimerType(Qt::PreciseTimer);
+    connect(restTimer_, &QTimer::timeout, this, &DesktopPetView::restFrame);
+    reduceMotion_ = tracker_.reduceMotion();
+    connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { setReduceMotion(tracker_.reduceMotion()); });
     // Only the capsule's clock moves with the tick, and only while the pet is out.
     auto* ticks = new RefreshWhileShown(this, [this] {
         const PetCapsuleContent capsule = petCapsuleContent(tracker_.data(), tracker_.effectiveNow());
@@ -66,19 +74,54 @@ void DesktopPetView::setPointerTarget(QWidget* target)
     layoutChildren();
 }
 
-void DesktopPetView::setAnimating(bool animating)
+void DesktopPetView::setGliding(bool gliding)
 {
-    if (animating == animating_)
+    if (gliding == gliding_)
         return;
-    animating_ = animating;
-    if (!animating_)
-        showPose({});
-    outlineMayHaveChanged();
+    gliding_ = gliding;
+    followTimeline();
+}
+
+bool DesktopPetView::restingTimelineRunning() const
+{
+    return restTimer_->isActive();
+}
+
+void DesktopPetView::followTimeline()
+{
+    const bool wanted = isVisible() && moving() && !gliding_;
+    if (wanted == restingTimelineRunning())
+        return;
+    if (wanted)
+        restFrame();
+    else
+        restTimer_->stop();
+}
+
+void DesktopPetView::restFrame()
+{
+    const double t = phase();
+    const PetPose pose = petPose(!petImage(design_), t, false, devicePixelRatio());
+    if (pose != pose_)
+        showPose(pose);
+    restTimer_->start(restFrameDelayMs(!petImage(design_), t));
+}
+
+void DesktopPetView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followTimeline();
+}
+
+void DesktopPetView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    followTimeline();
 }
 
 void DesktopPetView::advanceFigure()
 {
-    if (!animating())
+    if (!moving())
         return;
     if (lastFrame_.isValid() && lastFrame_.elapsed() < kFrameIntervalMs)
         return;
@@ -106,6 +149,7 @@ void DesktopPetView::setReduceMotion(bool reduce)
     remind_->setPreparing(remind_->preparing(), reduceMotion_);
     if (reduceMotion_)
         showPose({});
+    followTimeline();
     outlineMayHaveChanged();
 }
 
@@ -156,11 +200,10 @@ QRegion DesktopPetView::outline()
         silhouetteAttentive_ = attentive_;
         silhouettes_ = {};
     }
-    const bool moving = animating();
-    std::optional<QRegion>& silhouette = silhouettes_[moving ? 1 : 0];
+    std::optional<QRegion>& silhouette = silhouettes_[moving() ? 1 : 0];
     // A figure of its own: the view's kept poses are at the screen's pixel ratio.
     if (!silhouette)
-        silhouette = PetFigureCache().silhouette(area, picture, attentive_, moving);
+        silhouette = PetFigureCache().silhouette(area, picture, attentive_, moving());
     QRegion outline = *silhouette;
     if (capsule_.shown) {
         QPainterPath capsule;
@@ -214,6 +257,8 @@ void DesktopPetView::setHovering(bool hovering)
 
 double DesktopPetView::phase() const
 {
+    if (phaseSource_)
+        return phaseSource_();
     // Seconds on the wall clock: any origin serves, and a frozen frame stays where it was.
     return double(QDateTime::currentMSecsSinceEpoch() % 86'400'000) / 1000.0;
 }
@@ -249,8 +294,8 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
         p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
         p.restore();
     }
-    // At rest the figure stands in its still pose rather than frozen mid-blink.
-    figure_.paint(p, figureArea(), petImage(design_), animating() ? pose_ : PetPose {}, attentive_);
+    // With motion reduced the pose is the still one, never frozen mid-blink.
+    figure_.paint(p, figureArea(), petImage(design_), pose_, attentive_);
 }
 
 } // namespace plomvex

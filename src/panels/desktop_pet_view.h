@@ -11,6 +11,7 @@
 #include <optional>
 
 class QImage;
+class QTimer;
 
 namespace plomvex {
 
@@ -20,9 +21,11 @@ class Tracker;
 // What the pet panel shows: the merged work time above the pet when asked for, the
 // figure of the chosen design, and the bell while the pointer is over the pet. The
 // pointer target (which takes clicks and drags) is the owner's, placed over the upper
-// right 0.88 x 0.81 of the figure's area. The figure sways and bobs only while animating
-// is on; the owner turns it on while the pet glides and advances it with each step of the
-// glide, so a resting pet costs no frames at all.
+// right 0.88 x 0.81 of the figure's area. The figure bobs, sways and blinks on its
+// timeline while the view is on screen, unless motion is reduced (then it stands still).
+// While the pet glides its owner advances the figure with each step of the glide; at
+// rest the view runs the timeline itself at a low frame rate, and not at all while it is
+// hidden or still.
 class DesktopPetView : public QWidget {
 public:
     static constexpr int kCapsuleFrame = 30;
@@ -30,11 +33,20 @@ public:
     DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent = nullptr);
 
     void setPointerTarget(QWidget* target);
-    void setAnimating(bool animating);
-    // Moves the animated figure to its pose of the moment, at most every 0.05 s, redrawing
-    // only the part of the view it covers and nothing when no pixel would change.
+    // The pet glides: its owner advances the figure with each step (the resting timeline
+    // waits meanwhile).
+    void setGliding(bool gliding);
+    bool gliding() const { return gliding_; }
+    // Moves the figure to its pose of the moment, at most every 0.05 s, redrawing only the
+    // part of the view it covers and nothing when no pixel would change.
     void advanceFigure();
-    bool animating() const { return animating_ && !reduceMotion_; }
+    // The figure follows its timeline (motion is not reduced).
+    bool moving() const { return !reduceMotion_; }
+    // The view runs the timeline itself: on screen, moving and not gliding.
+    bool restingTimelineRunning() const;
+    const PetPose& pose() const { return pose_; }
+    // The timeline's time in seconds (the wall clock unless given).
+    void setPhaseSource(std::function<double()> seconds) { phaseSource_ = std::move(seconds); }
     // The pointer came over the pet.
     void setOnEnter(std::function<void()> onEnter) { onEnter_ = std::move(onEnter); }
     void setReduceMotion(bool reduce);
@@ -57,6 +69,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -67,6 +81,9 @@ private:
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`.
     void showPose(const PetPose& pose);
+    // Starts or stops the resting timeline as the view's state asks.
+    void followTimeline();
+    void restFrame();
 
     Tracker& tracker_;
     PetCapsuleContent capsule_;
@@ -75,7 +92,9 @@ private:
     bool reduceMotion_ = false;
     bool hovering_ = false;
     QWidget* target_ = nullptr;
-    bool animating_ = false;
+    bool gliding_ = false;
+    QTimer* restTimer_;
+    std::function<double()> phaseSource_;
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
     QElapsedTimer lastFrame_;
@@ -83,9 +102,9 @@ private:
     std::function<void()> onEnter_;
     std::function<void(const QRegion&)> onOutlineChanged_;
     QRegion outline_;
-    // The figure's silhouettes at rest and over its whole motion, each made once for the
-    // area, design and attention mark they were made for: a glide starts and ends with a
-    // switch between the two, not with the figure drawn afresh in every sway step.
+    // The figure's silhouettes standing still and over its whole motion, each made once
+    // for the area, design and attention mark they were made for: reducing motion switches
+    // between the two, instead of the figure being drawn afresh in every sway step.
     std::array<std::optional<QRegion>, 2> silhouettes_;
     QRectF silhouetteArea_;
     PetDesign silhouetteDesign_ = PetDesign::ember;

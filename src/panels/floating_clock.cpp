@@ -467,7 +467,7 @@ void FloatingClock::stopMotion()
     }
     glide_.reset();
     petWindow_->settleMoves();
-    petView_->setAnimating(false);
+    petView_->setGliding(false);
 }
 
 void FloatingClock::hoverTick(const QPointF& pointer, double now)
@@ -522,7 +522,7 @@ void FloatingClock::glideStep()
         petWindow_->moveDesktopOrigin(*origin, layout.space);
     if (!glide_)
         petWindow_->settleMoves();
-    petView_->setAnimating(glide_.has_value());
+    petView_->setGliding(glide_.has_value());
     if (glide_)
         petView_->advanceFigure();
     // Between glides the timer wakes only when the next one is due.

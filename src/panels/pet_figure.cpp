@@ -224,6 +224,9 @@ constexpr double kEmberSway = 4; // degrees to either side
 constexpr double kCarSway = 2;
 constexpr double kEmberLift = -4; // the ember's body sits 4 pt above its rest position
 constexpr int kBobAmplitude = 4; // points up and down
+// The ember blinks for 0.14 s every 4.6 s.
+constexpr double kBlinkPeriod = 4.6;
+constexpr double kBlinkLength = 0.14;
 // Room around a kept body for its shadow, its soft edges and the turn.
 constexpr double kEmberMargin = 14;
 constexpr double kCarMargin = 16;
@@ -353,8 +356,8 @@ double paintDevicePixelRatio(const QPainter& painter)
 void paintEmberPet(QPainter& painter, const QPointF& centre, double s, double phase, bool still, bool attentive)
 {
     const double bob = still ? 0 : 4 * std::sin(3.2 * phase);
-    const double cycle = std::fmod(phase, 4.6);
-    const bool blink = !still && cycle >= 0 && cycle < 0.14;
+    const double cycle = std::fmod(phase, kBlinkPeriod);
+    const bool blink = !still && cycle >= 0 && cycle < kBlinkLength;
     const double sway = still ? 0 : kEmberSway * std::sin(1.7 * phase);
     const double look = still ? 0 : 2 * std::sin(0.58 * phase);
 
@@ -392,10 +395,25 @@ PetPose petPose(bool ember, double t, bool still, double devicePixelRatio)
     if (ember) {
         // Quarter pixels: the eyes are drawn afresh, so they move smoothly.
         pose.look = std::round(2 * std::sin(0.58 * t) * 4 * devicePixelRatio) / (4 * devicePixelRatio);
-        const double cycle = std::fmod(t, 4.6);
-        pose.blink = cycle >= 0 && cycle < 0.14;
+        const double cycle = std::fmod(t, kBlinkPeriod);
+        pose.blink = cycle >= 0 && cycle < kBlinkLength;
     }
     return pose;
+}
+
+int restFrameDelayMs(bool ember, double t)
+{
+    double delay = kRestFrameIntervalMs / 1000.0;
+    if (ember) {
+        double cycle = std::fmod(t, kBlinkPeriod);
+        if (cycle < 0)
+            cycle += kBlinkPeriod;
+        // To the eyes' next change: shut at the cycle's start, open after the blink.
+        const double change = cycle < kBlinkLength ? kBlinkLength - cycle : kBlinkPeriod - cycle;
+        delay = std::min(delay, change);
+    }
+    // A millisecond past the change, so the frame sees it; never a busy loop.
+    return std::max(1, int(std::ceil(delay * 1000)) + 1);
 }
 
 void PetFigureCache::use(const Key& key)

@@ -39,6 +39,16 @@ struct PetPose {
 // The pose of the ember (no picture) or of a pictured design at animation time `t`.
 PetPose petPose(bool ember, double t, bool still, double devicePixelRatio);
 
+// The resting pet's timeline runs at 4 frames a second: each frame costs the program about
+// half a millisecond of the toolkit's repaint and flush whatever is drawn, and at this rate
+// the resting pet stays near a quarter of a percent of a core while its bob, sway and look
+// still read as a living figure (the two-second bob takes eight poses).
+inline constexpr int kRestFrameIntervalMs = 250;
+// How long the resting timeline waits after a frame at animation time `t`: the frame
+// interval, or less so that a frame lands just inside the ember's next blink and another
+// as it ends (a blink is shorter than the interval and would often fall between frames).
+int restFrameDelayMs(bool ember, double t);
+
 // Draws the swaying figure from images kept per sway step: each step is drawn once and
 // then only copied, so a frame of the gliding pet costs a few small copies instead of
 // gradients and antialiased curves over the whole panel. The ember's eyes move on their

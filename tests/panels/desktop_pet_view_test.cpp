@@ -4,6 +4,7 @@
 #include "dashboard/page_render_fixture.h"
 #include "engine/tracker.h"
 #include "panels_fixture.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -47,17 +48,44 @@ TEST_F(DesktopPetViewTest, TheBellShowsWhileHoveringOrPreparing)
     EXPECT_TRUE(view.remindButton()->preparing());
 }
 
-TEST_F(DesktopPetViewTest, ReducedMotionKeepsTheFigureStill)
+// At rest the figure keeps bobbing, swaying and blinking on its timeline, while it is on
+// screen; gliding hands the frames to the owner; reduced motion stands it still.
+TEST_F(DesktopPetViewTest, TheRestingFigureFollowsItsTimelineOnlyOnScreenAndWithMotion)
 {
+    double t = 1.0;
     DesktopPetView view(*tracker, {});
-    view.setAnimating(true);
-    EXPECT_TRUE(view.animating());
-    view.setReduceMotion(true);
-    EXPECT_FALSE(view.animating());
-    view.setReduceMotion(false);
-    EXPECT_TRUE(view.animating());
-    view.setAnimating(false);
-    EXPECT_FALSE(view.animating());
+    view.setPhaseSource([&] { return t; });
+    view.resize(106, 101);
+    const auto poseAt = [&](double at) { return petPose(true, at, false, view.devicePixelRatio()); };
+    EXPECT_FALSE(view.restingTimelineRunning()) << "never shown";
+    view.show();
+    EXPECT_TRUE(view.restingTimelineRunning());
+    EXPECT_EQ(view.pose(), poseAt(1.0)) << "the first frame comes with the showing";
+    t = 2.0;
+    ASSERT_NE(poseAt(2.0), poseAt(1.0));
+    EXPECT_TRUE(test::waitUntil([&] { return view.pose() == poseAt(2.0); })) << "the next frame follows";
+
+    view.setGliding(true);
+    EXPECT_FALSE(view.restingTimelineRunning()) << "the glide's steps drive the frames";
+    t = 3.0;
+    view.advanceFigure();
+    EXPECT_EQ(view.pose(), poseAt(3.0));
+    view.setGliding(false);
+    EXPECT_TRUE(view.restingTimelineRunning());
+
+    motion.setReduceMotion(true);
+    EXPECT_FALSE(view.moving());
+    EXPECT_FALSE(view.restingTimelineRunning());
+    EXPECT_EQ(view.pose(), PetPose {}) << "standing still, never frozen mid-motion";
+    t = 4.0;
+    view.advanceFigure();
+    EXPECT_EQ(view.pose(), PetPose {});
+    motion.setReduceMotion(false);
+    EXPECT_TRUE(view.restingTimelineRunning());
+    EXPECT_EQ(view.pose(), poseAt(4.0));
+
+    view.hide();
+    EXPECT_FALSE(view.restingTimelineRunning()) << "nothing runs for a hidden pet";
 }
 
 class RenderDesktopPetTest : public test::PanelsTestOn<test::PageRenderTest> {};

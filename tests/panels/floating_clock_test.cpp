@@ -313,11 +313,13 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
     ASSERT_TRUE(window->isVisible());
     DesktopPetView* view = owner->petView();
     const QRect figure = view->figureArea().toRect().translated(view->pos());
-    const QRegion resting = window->mask();
-    EXPECT_TRUE(resting.contains(figure.center()));
+    // With motion reduced the figure stands still, and so does its cut.
+    motion.setReduceMotion(true);
+    const QRegion still = window->mask();
+    EXPECT_TRUE(still.contains(figure.center()));
     for (const QPoint corner : {figure.topLeft(), figure.topRight(), figure.bottomLeft(), figure.bottomRight()})
-        EXPECT_FALSE(resting.contains(corner)) << corner.x() << "," << corner.y();
-    EXPECT_FALSE(resting.contains(view->remindButton()->geometry().center() + view->pos())) << "the bell is hidden";
+        EXPECT_FALSE(still.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_FALSE(still.contains(view->remindButton()->geometry().center() + view->pos())) << "the bell is hidden";
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
     QApplication::sendEvent(view, &enter);
@@ -326,29 +328,30 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
 
-    view->setAnimating(true);
+    // The figure bobs and sways at rest too: the cut holds its whole reach, gliding or not.
+    motion.setReduceMotion(false);
     const QRegion moving = window->mask();
-    EXPECT_TRUE((resting - moving).isEmpty()) << "the gliding figure's reach holds the resting one";
-    EXPECT_NE(moving, resting);
+    EXPECT_TRUE((still - moving).isEmpty()) << "the moving figure's reach holds the still one";
+    EXPECT_NE(moving, still);
     EXPECT_FALSE(moving.contains(figure.topLeft()));
-    view->setAnimating(false);
-    EXPECT_EQ(window->mask(), resting);
-    // Each glide switches between the two, kept for the figure's place: the time above the
-    // pet moves the figure down, and both cuts with it.
-    view->setAnimating(true);
+    view->setGliding(true);
     EXPECT_EQ(window->mask(), moving);
-    view->setAnimating(false);
+    view->setGliding(false);
+    EXPECT_EQ(window->mask(), moving);
+    // Each is kept for the figure's place: the time above the pet moves the figure down,
+    // and both cuts with it.
+    motion.setReduceMotion(true);
+    EXPECT_EQ(window->mask(), still);
     seed([](TrackingData& d) { d.desktopClockEnabled = true; });
     owner->refresh();
     QApplication::processEvents();
     ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
-    const QRegion below = resting.translated(0, DesktopPetView::kCapsuleFrame);
+    const QRegion below = still.translated(0, DesktopPetView::kCapsuleFrame);
     EXPECT_TRUE((below - window->mask()).isEmpty());
     EXPECT_FALSE(window->mask().contains(figure.bottomLeft() + QPoint(0, DesktopPetView::kCapsuleFrame)));
-    view->setAnimating(true);
+    motion.setReduceMotion(false);
     EXPECT_TRUE((moving.translated(0, DesktopPetView::kCapsuleFrame) - window->mask()).isEmpty());
     EXPECT_FALSE((window->mask() - below).isEmpty());
-    view->setAnimating(false);
 
     windows.compositor = true;
     relaunch();

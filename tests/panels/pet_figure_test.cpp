@@ -81,6 +81,47 @@ TEST(PetFigureTest, PosesSnapToWhatTheDisplayShows)
     EXPECT_FALSE(petPose(true, 4.6 * 3 + 0.2, false, 1).blink);
 }
 
+// The resting timeline wakes at its low rate, yet sees every blink of the ember: a blink
+// (0.14 s) is shorter than the frame interval and would often fall between two frames.
+TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
+{
+    struct Case {
+        bool ember;
+        double t;
+        int delay;
+    } cases[] = {
+        {true, 0.5, kRestFrameIntervalMs + 1},   // far from a blink: the frame interval
+        {true, 4.55, 51},                        // the eyes shut at 4.6
+        {true, 4.6 * 2 + 0.05, 91},              // shut: they open at 0.14 into the cycle
+        {true, 4.6 * 3 + 0.1395, 2},             // a moment before they open, never 0
+        {false, 4.55, kRestFrameIntervalMs + 1}, // a picture has no eyes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(restFrameDelayMs(c.ember, c.t), c.delay) << c.ember << " " << c.t;
+
+    // Walked over a minute from several starts: each blink is drawn, and the eyes are seen
+    // open again before the next, at the frame rate the interval gives.
+    for (double start : {0.0, 0.07, 1.3, 4.5999}) {
+        double t = start;
+        int frames = 0;
+        int shutSeen = 0;
+        int openedSeen = 0;
+        bool shut = petPose(true, t, false, 1).blink;
+        while (t < start + 60) {
+            t += restFrameDelayMs(true, t) / 1000.0;
+            ++frames;
+            const bool blink = petPose(true, t, false, 1).blink;
+            shutSeen += blink && !shut;
+            openedSeen += !blink && shut;
+            shut = blink;
+        }
+        const int blinks = int(std::floor(t / 4.6)) - int(std::floor(start / 4.6));
+        EXPECT_EQ(shutSeen, blinks) << start;
+        EXPECT_GE(openedSeen, blinks - 1) << start;
+        EXPECT_LE(frames, 60 * 1000 / kRestFrameIntervalMs + 2 * (blinks + 1)) << "the rest rate, " << start;
+    }
+}
+
 class RenderPetFigureTest : public test::PageRenderTest {};
 
 // The four designs at rest, the ember mid-bob and attentive, on the desktop-dark backdrop.
