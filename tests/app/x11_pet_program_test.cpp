@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
+
+#include "app/display_text.h" // last: Xlib defines macros
 
 namespace plomvex {
 namespace {
@@ -179,6 +182,28 @@ TEST_F(X11PetProgramTest, ThePointerOverAGlidingPetStopsItAndShowsTheToolbarUnde
     ASSERT_TRUE(under);
     EXPECT_EQ(under->top(), stopped->bottom() + 1 + 3);
     EXPECT_EQ(under->center().x(), stopped->center().x());
+}
+
+// A pet that does not roam is no still picture: on the display its figure keeps bobbing,
+// swaying and blinking while the window stays where it is.
+TEST_F(X11PetProgramTest, TheRestingPetKeepsMovingInPlace)
+{
+    TrackingData data = companionRecord(false);
+    test::addItem(data, "Essay", WorkGroup::school);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+    const std::optional<QRect> at = pet();
+    ASSERT_TRUE(at);
+    QSet<QByteArray> pictures;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray digest = test::displayDigest(*at);
+        ASSERT_FALSE(digest.isEmpty()) << "the display could not be read";
+        pictures.insert(digest);
+        QThread::msleep(230);
+    }
+    EXPECT_GE(pictures.size(), 3) << "the figure moves from frame to frame";
+    EXPECT_EQ(pet(), at) << "in place: only the figure moves";
 }
 
 TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
