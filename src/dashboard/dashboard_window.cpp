@@ -12,10 +12,10 @@
 
 #include <QButtonGroup>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPropertyAnimation>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,6 +24,9 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -34,17 +37,71 @@ namespace {
 // A new page fades in, as page changes are eased over a fifth of a second.
 constexpr int kPageChangeMs = 200;
 
+// The fade: a veil in the window's own colour over the page, clearing as the page comes
+// in. The page beneath paints as usual, so each frame costs only what is in sight; an
+// effect that draws the whole page off screen would cost as much as the page is tall,
+// and a page's lists grow with the history.
+constexpr const char* kVeilName = "pageFade";
+
+class PageVeil : public QWidget {
+public:
+    explicit PageVeil(QWidget* page) : QWidget(page), page_(page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QString::fromLatin1(kVeilName));
+        page->installEventFilter(this);
+        setGeometry(page->rect());
+        raise();
+        show();
+    }
+
+    // How far the page has come in, 0 to 1.
+    void setShown(double shown)
+    {
+        shown_ = shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QColor veil = Palette::canvas();
+        veil.setAlphaF(float(std::clamp(1.0 - shown_, 0.0, 1.0)));
+        QPainter(this).fillRect(event->rect(), veil);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == page_) {
+            if (event->type() == QEvent::Resize)
+                setGeometry(page_->rect());
+            else if (event->type() == QEvent::ChildAdded) // a block made again stays under the veil
+                QTimer::singleShot(0, this, [this] { raise(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
+    double shown_ = 0;
+};
+
 void fadeIn(QWidget* page)
 {
-    auto* effect = new QGraphicsOpacityEffect(page);
-    page->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", page);
+    // A page shown again while it still fades starts over.
+    // (Found by name: the veil has no meta-object of its own, so a cast would take any widget.)
+    delete page->findChild<QWidget*>(QString::fromLatin1(kVeilName), Qt::FindDirectChildrenOnly);
+    auto* veil = new PageVeil(page);
+    auto* fade = new QVariantAnimation(veil);
     fade->setDuration(kPageChangeMs);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
-    // The effect renders the page off screen; it goes once the page is fully shown.
-    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    QObject::connect(fade, &QVariantAnimation::valueChanged, veil, [veil](const QVariant& value) { veil->setShown(value.toDouble()); });
+    // The veil goes once the page is fully shown.
+    QObject::connect(fade, &QVariantAnimation::finished, veil, &QObject::deleteLater);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -211,6 +268,7 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
 
     auto* scrolled = new QWidget();
     auto* scrolledLayout = new QVBoxLayout(scrolled);
+    scrolledLayout_ = scrolledLayout;
     scrolledLayout->setContentsMargins(kSidePadding, 0, kSidePadding, kPageBottomPadding);
     pageArea_ = new QWidget(scrolled);
     pageAreaLayout_ = new QVBoxLayout(pageArea_);
@@ -564,6 +622,7 @@ void DashboardWindow::syncPageView()
         }
         pageView_ = view;
         shownPage_ = state_.page;
+        fitPageArea();
         // Brought up to date before it shows, so no stale picture flashes.
         syncOverview();
         syncAnalytics();
@@ -575,6 +634,17 @@ void DashboardWindow::syncPageView()
     }
     syncOverview();
     syncAnalytics();
+}
+
+void DashboardWindow::fitPageArea()
+{
+    // A page whose list grows with the history scrolls that list in its own viewport and
+    // asks to fill the height (an expanding vertical policy); the page area then takes
+    // the scroll area's height instead of growing with the list. Any other page is as
+    // tall as it needs and the page area scrolls.
+    const bool fills = pageView_ && (pageView_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    scrolledLayout_->setStretch(0, fills ? 1 : 0);
+    scrolledLayout_->setStretch(1, fills ? 0 : 1);
 }
 
 OverviewPage* DashboardWindow::overviewPage() const

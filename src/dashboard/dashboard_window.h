@@ -130,6 +130,7 @@ private:
     void syncHeader();
     void syncAboveTheLine();
     void syncPageView();
+    void fitPageArea();
     void syncOverview();
     void syncAnalytics();
     // Pages made by a factory that was replaced are made again when next selected.
@@ -174,6 +175,7 @@ private:
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QScrollBar* scrollIndicator_ = nullptr;
+    QVBoxLayout* scrolledLayout_ = nullptr; // the page area's row, then a stretch
     QWidget* pageArea_ = nullptr;
     QVBoxLayout* pageAreaLayout_ = nullptr;
     QLabel* headerTitle_ = nullptr;

@@ -25,6 +25,7 @@ constexpr int kStackSpacing = 4;
 constexpr int kSymbolSize = 18;
 constexpr int kNamePixels = 14;
 constexpr int kDetailPixels = 12;
+constexpr int kListMinimumHeight = 240;
 
 } // namespace
 
@@ -124,7 +125,7 @@ void SessionLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent)
     : QWidget(parent), tracker_(tracker), updating_(this, [this] {
           model_->update();
-          fitHeight();
+          syncEmpty();
       }),
       ticking_(this, [this] { model_->updateRunning(); })
 {
@@ -140,49 +141,39 @@ SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent)
     empty_ = makeTextLabel(QString::fromUtf8(kNoSessionsText), 17, QFont::DemiBold, Palette::text(), card);
     cardLayout->addWidget(empty_);
 
-    // The page area scrolls as a whole: the list is as tall as its rows and paints only
-    // those in sight.
+    // The list scrolls in its own viewport and lays out and paints only the rows in sight,
+    // so the page costs the same on any history.
     list_ = new QListView(card);
     list_->setObjectName(QStringLiteral("sessionList"));
     list_->setAccessibleName(QStringLiteral("Session log"));
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    scrollInOwnViewport(list_, this, kListMinimumHeight);
     cardLayout->addWidget(list_);
     layout->addWidget(card);
 
     // A row whose evidence lines changed in number changes height.
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-                if (roles.contains(SessionLogModel::LineCountRole)) {
+                if (roles.contains(SessionLogModel::LineCountRole))
                     emit delegate_->sizeHintChanged(from);
-                    fitHeight();
-                }
             });
     connect(&tracker_, &Tracker::dataChanged, this, &SessionLogPage::scheduleUpdate);
     connect(&tracker_, &Tracker::nowChanged, this, &SessionLogPage::scheduleTick);
-    fitHeight();
+    syncEmpty();
 }
 
-void SessionLogPage::fitHeight()
+void SessionLogPage::syncEmpty()
 {
     const int rows = model_->rowCount();
     empty_->setVisible(rows == 0);
     list_->setVisible(rows > 0);
-    int height = 0;
-    for (int i = 0; i < rows; ++i)
-        height += delegate_->rowHeight(model_->lineCount(i));
-    if (list_->height() != height)
-        list_->setFixedHeight(height);
 }
 
 QWidget* makeSessionLogPage(const Dashboard::PageContext& context)

@@ -48,7 +48,7 @@ public:
 private:
     void scheduleUpdate() { updating_.schedule(); }
     void scheduleTick() { ticking_.schedule(); }
-    void fitHeight();
+    void syncEmpty();
 
     Tracker& tracker_;
     SessionLogModel* model_;

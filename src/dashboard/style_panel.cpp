@@ -2,6 +2,7 @@
 
 #include "dashboard/palette.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -89,12 +90,29 @@ void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content)
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                                                   .arg(Palette::line().name()));
+    scroll->verticalScrollBar()->setStyleSheet(slimScrollBarStyle());
+}
+
+QString slimScrollBarStyle()
+{
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+        .arg(Palette::line().name());
+}
+
+void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHeight)
+{
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->verticalScrollBar()->setStyleSheet(slimScrollBarStyle());
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    list->setMinimumHeight(minimumHeight);
+    if (auto* view = qobject_cast<QAbstractItemView*>(list))
+        view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    page->setSizePolicy(page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
 } // namespace plomvex

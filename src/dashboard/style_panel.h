@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QRegion>
 
+class QAbstractScrollArea;
 class QPainter;
 class QScrollArea;
 
@@ -42,6 +43,15 @@ struct PopupGlassLook {
 // A scroll area over a painted backdrop: no frame, no fill of its own, and a slim
 // vertical indicator in the line colour instead of the desktop's scroll bar.
 void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content);
+// The slim indicator's style sheet, for a vertical QScrollBar.
+QString slimScrollBarStyle();
+
+// A list that grows with the history scrolls in its own viewport, with the slim
+// indicator, and takes the height the page leaves it (at least `minimumHeight`); its
+// `page` asks the dashboard to fill the window's height instead of scrolling as a whole.
+// A list sized to all its rows would make every layout, paint and page change cost as
+// much as the history is long.
+void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHeight);
 
 PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency);
 void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,

@@ -4,6 +4,7 @@
 #include "dashboard/render_coalescer.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
+#include "support/wait_until.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -397,6 +398,39 @@ TEST_F(DashboardWindowTest, ScrollIndicatorShowsOnlyWhileThePageScrolls)
     window->showPage(Page::notes);
     QApplication::processEvents();
     EXPECT_FALSE(window->scrollIndicator()->isVisible());
+}
+
+TEST_F(DashboardWindowTest, PagesFadeInUnderAVeilOnlyWithMotion)
+{
+    // With motion a new page comes in under a veil in the window's colour, which clears
+    // over a fifth of a second and goes; the page itself is never drawn off screen.
+    window->setReduceMotion(false);
+    window->showPage(Page::notes);
+    QWidget* notes = window->pageView();
+    ASSERT_NE(notes, nullptr);
+    QWidget* veil = notes->findChild<QWidget*>("pageFade", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->geometry(), notes->rect());
+    EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(notes->graphicsEffect(), nullptr);
+    // Shown again while it still fades, the page starts over under one new veil and
+    // keeps everything else it holds.
+    const qsizetype held = notes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
+    window->showPage(Page::goals);
+    window->showPage(Page::notes);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(notes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), held);
+    veil = notes->findChild<QWidget*>("pageFade", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(veil, nullptr);
+    const QPointer<QWidget> fading = veil;
+    EXPECT_TRUE(test::waitUntil([&] { return fading.isNull(); }, 2000));
+    EXPECT_EQ(notes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), held - 1);
+
+    // Without motion the page is simply there.
+    window->setReduceMotion(true);
+    window->showPage(Page::goals);
+    ASSERT_NE(window->pageView(), nullptr);
+    EXPECT_EQ(window->pageView()->findChild<QWidget*>("pageFade"), nullptr);
 }
 
 TEST_F(DashboardWindowTest, EditorSheetGrowsWithItsFailureLine)

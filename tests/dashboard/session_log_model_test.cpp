@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -159,7 +160,10 @@ TEST_F(SessionLogPageTest, ALongHistoryWorksOutOnlyTheRowsInSight)
 
     SessionLogModel* model = page->model();
     ASSERT_EQ(model->rowCount(), 3000);
-    EXPECT_GT(page->list()->height(), 3000 * 30); // tall enough for the page area to scroll
+    // The list scrolls in its own viewport, within the page area's height.
+    EXPECT_LE(page->list()->height(), 600);
+    EXPECT_GT(page->list()->verticalScrollBar()->maximum(), 3000 * 30 - 600);
+    EXPECT_EQ(area.verticalScrollBar()->maximum(), 0) << "the page area does not scroll the rows";
     EXPECT_GT(model->rowsWorkedOut(), 0);
     EXPECT_LT(model->rowsWorkedOut(), 40);
 
