@@ -3,6 +3,7 @@
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
+#include "dashboard/style_panel.h"
 #include "engine/tracker.h"
 
 #include <QButtonGroup>
@@ -12,15 +13,19 @@
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plomvex {
 namespace {
@@ -29,6 +34,9 @@ constexpr int kCardMinimumWidth = 180;
 constexpr int kGridSpacing = 12;
 constexpr int kImageHeight = 108;
 constexpr int kCaptionPadding = 9;
+constexpr int kGridMinimumHeight = 180; // a row of cards
+// The most one picture's decoding may allocate: a hostile file cannot exhaust memory.
+constexpr int kThumbnailAllocationLimitMB = 256;
 
 QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
 {
@@ -65,9 +73,62 @@ QString captureTimeText(const Calendar& calendar, Date date)
 
 } // namespace
 
-CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
-    : QAbstractListModel(parent), timeText_(std::move(timeText))
+QImage readThumbnail(const QString& path, QSize size)
 {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kThumbnailAllocationLimitMB);
+    QSize full = reader.size();
+    if (full.isValid() && size.isValid()) {
+        // The stored size is before the orientation is applied.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            full.transpose();
+        const QSize covering = full.scaled(size, Qt::KeepAspectRatioByExpanding);
+        if (covering.width() < full.width())
+            reader.setScaledSize(covering);
+    }
+    return reader.read();
+}
+
+CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
+    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<QThreadPool>())
+{
+    readers_->setMaxThreadCount(1);
+}
+
+CapturesModel::~CapturesModel()
+{
+    readers_->clear();
+    readers_->waitForDone();
+}
+
+void CapturesModel::read(const QString& path) const
+{
+    if (reading_.contains(path))
+        return;
+    reading_.insert(path);
+    const QSize size = thumbnailSize_;
+    QPointer<CapturesModel> model(const_cast<CapturesModel*>(this));
+    readers_->start([model, path, size] {
+        const QImage image = readThumbnail(path, size);
+        QMetaObject::invokeMethod(model, [model, path, image] {
+            if (model)
+                model->arrived(path, image);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CapturesModel::arrived(const QString& path, const QImage& image)
+{
+    reading_.remove(path);
+    const auto shown = std::find_if(captures_.begin(), captures_.end(),
+                                    [&](const CaptureFile& capture) { return capture.path == path; });
+    if (shown == captures_.end())
+        return; // no longer listed
+    // An unreadable file stays blank rather than being tried on every paint.
+    images_.insert(path, image);
+    const QModelIndex at = index(int(shown - captures_.begin()));
+    emit dataChanged(at, at, {imageRole});
 }
 
 void CapturesModel::setCaptures(std::vector<CaptureFile> captures)
@@ -105,13 +166,11 @@ QVariant CapturesModel::data(const QModelIndex& index, int role) const
     case pathRole:
         return capture.path;
     case imageRole: {
-        auto found = images_.find(capture.path);
-        if (found == images_.end()) {
-            // Read once, when the card is first painted; an unreadable file stays blank.
-            QImage image(capture.path);
-            found = images_.insert(capture.path, image);
-        }
-        return found.value();
+        const auto found = images_.find(capture.path);
+        if (found != images_.end())
+            return found.value();
+        read(capture.path); // when the card is first painted
+        return QImage();
     }
     default:
         return {};
@@ -288,8 +347,8 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->setUniformItemSizes(true);
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->setFrameShape(QFrame::NoFrame);
-    // The cards wrap to the width; only the rows scroll.
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The cards wrap to the width; only the rows scroll, in the grid's own viewport.
+    scrollInOwnViewport(grid_, this, kGridMinimumHeight);
     grid_->setModel(model_);
     cards_ = new CaptureCardDelegate(grid_);
     grid_->setItemDelegate(cards_);
@@ -346,6 +405,7 @@ void CapturesPage::layoutGrid()
     // without spilling into a sideways scroll.
     const int cardWidth = (width - columns * kGridSpacing) / columns;
     cards_->cardWidth = cardWidth;
+    model_->setThumbnailSize(QSize(cardWidth, kImageHeight) * grid_->devicePixelRatioF());
     QStyleOptionViewItem option;
     option.initFrom(grid_);
     const int cardHeight = cards_->sizeHint(option, {}).height();

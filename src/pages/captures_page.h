@@ -5,10 +5,13 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
+#include <QSet>
+#include <QThreadPool>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,25 +26,40 @@ namespace plomvex {
 class Calendar;
 class Tracker;
 
-// The shown captures; a card's picture is read from its file the first time the card is
-// painted, and kept while the list holds it.
+// The shown captures. A card's picture is read from its file the first time the card is
+// painted, off the main thread and at the card's size (a large picture would otherwise
+// hold the window and its full-size pixels); the card shows its kind's symbol until then,
+// and the picture is kept while the list holds it.
 class CapturesModel final : public QAbstractListModel {
 public:
     enum Role { titleRole = Qt::UserRole + 1, timeRole, kindRole, imageRole, pathRole };
 
     explicit CapturesModel(std::function<QString(Date)> timeText, QObject* parent = nullptr);
+    ~CapturesModel() override;
 
     void setCaptures(std::vector<CaptureFile> captures);
+    // The size a card shows its picture at, in device pixels; pictures are read to cover it.
+    void setThumbnailSize(QSize size) { thumbnailSize_ = size; }
     const std::vector<CaptureFile>& captures() const { return captures_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    void read(const QString& path) const;
+    void arrived(const QString& path, const QImage& image);
+
     std::vector<CaptureFile> captures_;
     std::function<QString(Date)> timeText_;
+    QSize thumbnailSize_{180, 108};
     mutable QHash<QString, QImage> images_;
+    mutable QSet<QString> reading_;
+    std::unique_ptr<QThreadPool> readers_;
 };
+
+// A picture file decoded to cover `size` (its proportions kept, its orientation applied),
+// within an allocation limit; a null image when it cannot be read. Any thread.
+QImage readThumbnail(const QString& path, QSize size);
 
 // Paints one capture card: the picture filling a 108 pt area (or the kind's symbol
 // until it is read), then the title and the time.

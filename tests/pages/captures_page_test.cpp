@@ -3,6 +3,7 @@
 #include "dashboard/palette.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "platform/screen_frames.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,7 +63,10 @@ TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
     page.show();
     ASSERT_EQ(page.model().rowCount(), 3);
     EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Camera");
-    EXPECT_FALSE(page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
+    // The picture is read off the main thread once asked for.
+    (void)page.model().index(0).data(CapturesModel::imageRole);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull(); }));
 
     page.setKind(CaptureKind::screen);
     page.setOnlyCheckedWindows(true);
@@ -130,6 +134,29 @@ TEST_F(CapturesPageTest, ARowOfCardsFitsTheWidthAndEachCardKeepsItsMinimum)
     }
 }
 
+TEST(CaptureThumbnail, IsReadToCoverTheCardAndNoLarger)
+{
+    test::TempDir dir;
+    // A tall 16-bit picture, the kind a camera or a screenshot tool may leave in the folder.
+    QImage large(1600, 2400, QImage::Format_RGBA64);
+    large.fill(Qt::darkBlue);
+    const QString path = dir.file("large.png");
+    ASSERT_TRUE(large.save(path));
+    const QImage card = readThumbnail(path, QSize(200, 108));
+    ASSERT_FALSE(card.isNull());
+    EXPECT_EQ(card.width(), 200) << "covers the card's width";
+    EXPECT_EQ(card.height(), 300) << "keeps the proportions";
+    // A small picture is kept at its own size, an unreadable one is blank.
+    const QString small = dir.file("small.png");
+    ASSERT_TRUE(QImage(50, 40, QImage::Format_RGB32).save(small));
+    EXPECT_EQ(readThumbnail(small, QSize(200, 108)).size(), QSize(50, 40));
+    QFile broken(dir.file("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    EXPECT_TRUE(readThumbnail(broken.fileName(), QSize(200, 108)).isNull());
+}
+
 TEST_F(CapturesPageTest, RendersCards)
 {
     const QByteArray folder = qgetenv("PLOMVEX_RENDER_DIR");
@@ -145,6 +172,13 @@ TEST_F(CapturesPageTest, RendersCards)
     page.resize(820, 640);
     page.show();
     QApplication::processEvents();
+    (void)page.grab(); // asks for the pictures
+    test::waitUntil([&] {
+        for (int row = 0; row < page.model().rowCount(); ++row)
+            if (page.model().index(row).data(CapturesModel::imageRole).value<QImage>().isNull())
+                return false;
+        return true;
+    });
     QDir().mkpath(QString::fromLocal8Bit(folder));
     EXPECT_TRUE(page.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/captures-page.png")));
 }
