@@ -3,6 +3,7 @@
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
+#include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "engine/tracker.h"
 #include "reminders/reminders.h"
@@ -26,6 +27,7 @@ constexpr int kRowPadding = 12;
 constexpr int kButtonSpacing = 8;
 constexpr int kTitlePixels = 14;
 constexpr int kDetailPixels = 12;
+constexpr int kListMinimumRows = 3;
 
 QColor secondaryText()
 {
@@ -238,27 +240,21 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    layout->addWidget(list_);
-    layout->addStretch(1);
+    // Reminders pile up over the years: the list scrolls in its own viewport.
+    scrollInOwnViewport(list_, this, kListMinimumRows * ReminderRowDelegate::kRowHeight);
+    layout->addWidget(list_, 1);
+    layout->addStretch(0);
 
     connect(&delegate_, &ReminderRowDelegate::removeClicked, this,
             [this](QUuid id) { reminders_.cancelReminder(id); });
     connect(&delegate_, &ReminderRowDelegate::startWorkClicked, this,
             [this](QUuid itemID) { tracker_.startWork(itemID, tracker_.clock().now(), false); });
-    // The page scrolls as a whole; the list is as tall as its rows.
-    const auto fitList = [this] { list_->setFixedHeight(model_.rowCount() * ReminderRowDelegate::kRowHeight); };
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, fitList);
-    connect(&model_, &QAbstractItemModel::rowsRemoved, this, fitList);
-
     connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
     refresh();
-    fitList();
 }
 
 void RemindersView::refresh()
