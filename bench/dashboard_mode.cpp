@@ -90,7 +90,7 @@ int dashboardMode(const QStringList& args)
 
     DashboardWindow window(tracker);
     installRecordPages(window);
-    window.setReduceMotion(true);
+    window.setReduceMotion(false); // page changes fade, as they do for most people
     // "--closed" measures the same minute after the user looked at the session log and
     // closed the window: what is left is the Tracker's own ticks and saves, for telling
     // the dashboard's share, and a closed dashboard that still follows the Tracker shows.

@@ -2,6 +2,7 @@
 #include "bench/history.h"
 #include "bench/camera_mode.h"
 #include "bench/dashboard_mode.h"
+#include "bench/pages_mode.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
 #include "bench/screensaver_poll_mode.h"
@@ -35,7 +36,7 @@ constexpr int kHistoryYears = 5;
 using bench::kBenchNow;
 
 constexpr const char* kUsage =
-    "usage: plomvex-bench datafile|evaluate|dashboard [--keep FILE] [--seconds N]\n"
+    "usage: plomvex-bench datafile|evaluate|dashboard|pages [--keep FILE] [--seconds N]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench window --fixture NAME [--type-every N]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
@@ -48,6 +49,7 @@ constexpr const char* kUsage =
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
     "  camera       one camera frame analysis (faces, page, hands) of a drawn 640x480 desk\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
+    "  pages        every dashboard page opened through the navigation with motion on, then shown\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "\n"
@@ -55,7 +57,7 @@ constexpr const char* kUsage =
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
     "  --fixture NAME, --runs N  the ocr mode's window and how often it is read (--runs: also camera)\n"
     "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
-    "  --seconds N  how long the dashboard mode runs\n"
+    "  --seconds N  how long the dashboard mode runs (the pages mode: each page)\n"
     "  -h, --help   show this help\n";
 
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
@@ -186,6 +188,8 @@ int main(int argc, char** argv)
         return cameraMode(args);
     if (mode == QLatin1String("dashboard"))
         return dashboardMode(args);
+    if (mode == QLatin1String("pages"))
+        return pagesMode(args);
     if (mode == QLatin1String("screensaver-poll"))
         return screenSaverPollMode(args);
     if (mode == QLatin1String("window"))
