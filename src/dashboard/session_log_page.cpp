@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr int kSymbolSize = 18;
 constexpr int kNamePixels = 14;
 constexpr int kDetailPixels = 12;
 constexpr int kListMinimumHeight = 240;
+constexpr int kTallestFittedList = 4000; // taller than any page area
 
 } // namespace
 
@@ -157,12 +159,17 @@ SessionLogPage::SessionLogPage(Tracker& tracker, QWidget* parent)
     scrollInOwnViewport(list_, this, kListMinimumHeight);
     cardLayout->addWidget(list_);
     layout->addWidget(card);
+    // What a short card leaves of the height stays below it.
+    below_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    layout->addSpacerItem(below_);
 
     // A row whose evidence lines changed in number changes height.
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-                if (roles.contains(SessionLogModel::LineCountRole))
+                if (roles.contains(SessionLogModel::LineCountRole)) {
                     emit delegate_->sizeHintChanged(from);
+                    syncEmpty();
+                }
             });
     connect(&tracker_, &Tracker::dataChanged, this, &SessionLogPage::scheduleUpdate);
     connect(&tracker_, &Tracker::nowChanged, this, &SessionLogPage::scheduleTick);
@@ -174,6 +181,21 @@ void SessionLogPage::syncEmpty()
     const int rows = model_->rowCount();
     empty_->setVisible(rows == 0);
     list_->setVisible(rows > 0);
+    // A short history ends the card under its last row; a long one fills the window and
+    // scrolls. Only the rows up to a screen's height are measured, whatever the history.
+    int height = 0;
+    for (int i = 0; i < rows && height <= kTallestFittedList; ++i)
+        height += delegate_->rowHeight(model_->lineCount(i));
+    const bool fitted = height <= kTallestFittedList;
+    if (fitted) {
+        list_->setFixedHeight(std::max(height, 1));
+    } else {
+        list_->setMinimumHeight(kListMinimumHeight);
+        list_->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    list_->setSizePolicy(QSizePolicy::Expanding, fitted ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    below_->changeSize(0, 0, QSizePolicy::Minimum, fitted || rows == 0 ? QSizePolicy::Expanding : QSizePolicy::Minimum);
+    layout()->invalidate();
 }
 
 QWidget* makeSessionLogPage(const Dashboard::PageContext& context)

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QSpacerItem;
 
 namespace plomvex {
 
@@ -48,12 +49,13 @@ public:
 private:
     void scheduleUpdate() { updating_.schedule(); }
     void scheduleTick() { ticking_.schedule(); }
-    void syncEmpty();
+    void syncEmpty(); // and the list's height for a short history
 
     Tracker& tracker_;
     SessionLogModel* model_;
     SessionLogDelegate* delegate_;
     QLabel* empty_;
+    QSpacerItem* below_;
     QListView* list_;
     RenderCoalescer updating_;
     RenderCoalescer ticking_;
