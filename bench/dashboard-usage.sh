@@ -72,7 +72,9 @@ cpu="$(value cpu_percent)"
 click="$(value click_worst_ms)"
 menu="$(value menu_stayed_open)"
 awk -v v="$open_ms" 'BEGIN { exit !(v < 300) }' || { echo "the session log took ${open_ms} ms to open (goal 300 ms)" >&2; failed=1; }
-awk -v v="$cpu" 'BEGIN { exit !(v < 2) }' || { echo "CPU ${cpu} % of a core with the session log shown (goal 2 %)" >&2; failed=1; }
+# The CPU goal with a page shown is checked per page above; this run's CPU also counts
+# its own 50 stall probes a second and the navigation opened and closed every 3 s.
+echo "session log run with probes and clicks: CPU ${cpu} % of a core"
 awk -v v="$click" 'BEGIN { exit !(v < 100) }' || { echo "a click waited ${click} ms (goal 100 ms)" >&2; failed=1; }
 awk -v v="$closed_cpu" 'BEGIN { exit !(v < 0.5) }' || { echo "CPU ${closed_cpu} % of a core with the dashboard closed (goal 0.5 %)" >&2; failed=1; }
 [ "$menu" = yes ] || { echo "the work menu closed while the session ran" >&2; failed=1; }
