@@ -1,6 +1,11 @@
 #include "bench/bench_support.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +64,28 @@ double medianMilliseconds(int runs, const std::function<void()>& body)
     for (int i = 0; i < runs; ++i)
         times.push_back(millisecondsOf(body));
     return medianOf(std::move(times));
+}
+
+double processCpuSeconds()
+{
+    return clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) / 1000.0;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void postClick(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 } // namespace plomvex::bench

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -27,6 +29,14 @@ int wholeOption(const QStringList& args, const QString& name, int fallback, int 
 double clockMilliseconds(clockid_t clock);
 
 double millisecondsOf(const std::function<void()>& body);
+// The CPU time the whole process has used, in seconds.
+double processCpuSeconds();
+
+// Runs the event loop for `ms` milliseconds.
+void runFor(int ms);
+// A click in the middle of the widget posted as the window system delivers it: handled
+// when the event loop gets to it.
+void postClick(QWidget* widget);
 double medianOf(std::vector<double> times);
 double medianMilliseconds(int runs, const std::function<void()>& body);
 

@@ -36,36 +36,15 @@ using namespace plomvex;
 
 namespace {
 
+using bench::postClick;
+using bench::processCpuSeconds;
+using bench::runFor;
+
 constexpr int kDefaultSeconds = 60;
 constexpr int kEvaluationEvery = 2;   // seconds, as the program does with a session running
 constexpr int kClickEvery = 3;        // seconds between the clicks whose answer is timed
 constexpr int kStallProbeMs = 20;     // how finely a blocked event loop is noticed
 constexpr int kMenuSeconds = 5;
-
-double processCpuSeconds()
-{
-    return bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) / 1000.0;
-}
-
-// Runs the event loop for `ms` milliseconds.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// A click posted as the window system would deliver it: answered when the event loop
-// gets to it.
-void postClick(QWidget* widget)
-{
-    const QPointF centre = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(centre);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
-}
 
 } // namespace
 

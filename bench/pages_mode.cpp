@@ -42,24 +42,16 @@ using Dashboard::Page;
 
 namespace {
 
+using bench::postClick;
+using bench::processCpuSeconds;
+using bench::runFor;
+
 constexpr int kDefaultSeconds = 30;
 constexpr int kEvaluationEvery = 2; // seconds, as the program does with a session running
 constexpr int kStallProbeMs = 10;
 constexpr int kSettleMs = 1000;   // the fade and the page's first updates, before the CPU is measured
 constexpr int kGiveUpMs = 120000; // a page that has not answered by then counts as frozen
 constexpr int kRevealMs = 2500;   // the window's start-up cover
-
-double processCpuSeconds()
-{
-    return bench::clockMilliseconds(CLOCK_PROCESS_CPUTIME_ID) / 1000.0;
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool runUntil(const std::function<bool()>& done, int ms)
@@ -69,17 +61,6 @@ bool runUntil(const std::function<bool()>& done, int ms)
     while (!done() && waited.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     return done();
-}
-
-// A click posted as the window system delivers it: handled when the event loop gets to it.
-void postClick(QWidget* widget)
-{
-    const QPointF centre = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(centre);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
 }
 
 double residentMegabytes()
