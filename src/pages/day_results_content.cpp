@@ -34,6 +34,24 @@ DayResultRow dayRow(const DayReview& review, Date selectedDay, const Calendar& c
     return row;
 }
 
+// What the week's reviews read of the record: the items, the plan and its completions,
+// and only the sessions that touch the week. A review goes through every session once
+// per item, and the page asks again every second: over the whole history that would
+// cost as much as the history is long.
+TrackingData weekRecord(const TrackingData& data, const DateInterval& week, Date clockNow)
+{
+    TrackingData record;
+    record.items = data.items;
+    record.blocks = data.blocks;
+    record.completions = data.completions;
+    record.active = data.active;
+    for (const Session& session : data.completed) {
+        if (session.start < week.end && sessionEnd(session, clockNow) > week.start)
+            record.completed.push_back(session);
+    }
+    return record;
+}
+
 } // namespace
 
 DayResultsContent dayResultsContent(const TrackingData& data, Date selectedDay, Date now, Date clockNow,
@@ -41,11 +59,12 @@ DayResultsContent dayResultsContent(const TrackingData& data, Date selectedDay, 
 {
     DayResultsContent content;
     const DateInterval week = weekInterval(selectedDay, 0, calendar);
+    const TrackingData record = weekRecord(data, week, clockNow);
     for (int offset = 0; offset < 7; ++offset) {
         const std::optional<Date> date = calendar.addingDays(week.start, offset);
         if (!date)
             continue;
-        const DayReview review = makeDayReview(calendar.dayInterval(*date), data, now, clockNow, calendar);
+        const DayReview review = makeDayReview(calendar.dayInterval(*date), record, now, clockNow, calendar);
         const DayResultRow row = dayRow(review, selectedDay, calendar);
         if (row.selected && !review.work.empty()) {
             const QDate day = calendar.localDate(review.day.start);

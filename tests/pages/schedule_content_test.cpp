@@ -270,6 +270,25 @@ TEST_F(ScheduleContent_, DaysShowPlannedOrLoggedTimeAndTheSelectedDaysEvidence)
     EXPECT_TRUE(mondayRow.statusAccent);
 }
 
+TEST_F(ScheduleContent_, OnlySessionsTouchingTheWeekCountAndOneAcrossItsStartCountsItsPartInside)
+{
+    const Date monday = *calendar.addingDays(today, -2);
+    // Years of sessions before the week, and one after it.
+    for (int day = 7; day < 3 * 365; ++day) {
+        const Date start = monday - day * 86400.0 + 9 * kHour;
+        test::addSession(data, deck, start, start + kHour);
+    }
+    const Date nextMonday = monday + 7 * 86400.0;
+    test::addSession(data, deck, nextMonday + 9 * kHour, nextMonday + 10 * kHour);
+    // From Sunday 23:30 to Monday 00:45.
+    test::addSession(data, essay, monday - 30 * kMinute, monday + 45 * kMinute);
+    const DayResultsContent week = dayResultsContent(data, today, now, now, calendar);
+    EXPECT_EQ(week.rows[0].work, QStringLiteral("History essay 45m"));
+    EXPECT_EQ(week.rows[0].total, QStringLiteral("45m logged"));
+    for (int day = 1; day < 7; ++day)
+        EXPECT_EQ(week.rows[day].total, QStringLiteral("0m logged")) << day;
+}
+
 TEST(DayResultsAcrossDaylightSaving, SevenDaysFromMondayToSundayWithShortAndLongDays)
 {
     const Calendar berlin {QTimeZone("Europe/Berlin"), QLocale(QLocale::English, QLocale::UnitedKingdom)};
