@@ -24,6 +24,10 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
         if (self)
             self->handle(message);
     };
+    store_.onChanged = [self] {
+        if (self && (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring))
+            self->lookUp();
+    };
     // Queued, so the sync reads the data after the change is complete.
     connect(&tracker, &Tracker::dataChanged, this, &DesktopLink::syncClock, Qt::QueuedConnection);
 }
@@ -32,16 +36,55 @@ DesktopLink::~DesktopLink()
 {
     if (key_)
         wipeKeyBytes(*key_);
+    store_.onChanged = nullptr;
 }
 
 void DesktopLink::startIfPaired()
 {
     if (customDataFile_)
         return;
-    const std::optional<QByteArray> code = store_.read();
-    if (!code || code->size() != kLinkKeyBytes)
+    access_ = PairingAccess::lookingUp;
+    emit pairingChanged();
+    lookUp();
+}
+
+void DesktopLink::lookUp()
+{
+    if (lookingUp_)
         return;
-    setKey(*code);
+    lookingUp_ = true;
+    QPointer<DesktopLink> self(this);
+    store_.lookUp([self](const PairingStore::Lookup& lookup) {
+        if (self)
+            self->lookedUp(lookup);
+    });
+}
+
+void DesktopLink::lookedUp(const PairingStore::Lookup& lookup)
+{
+    lookingUp_ = false;
+    // Created or removed by the user meanwhile: that answer is the newer one.
+    if (access_ == PairingAccess::readable)
+        return;
+    switch (lookup.state) {
+    case PairingStore::Lookup::State::found:
+        access_ = PairingAccess::readable;
+        if (lookup.code.size() == kLinkKeyBytes)
+            setKey(lookup.code);
+        else
+            emit pairingChanged();
+        return;
+    case PairingStore::Lookup::State::none:
+        access_ = PairingAccess::readable;
+        break;
+    case PairingStore::Lookup::State::locked:
+        access_ = PairingAccess::locked;
+        break;
+    case PairingStore::Lookup::State::noStore:
+        access_ = PairingAccess::noKeyring;
+        break;
+    }
+    emit pairingChanged();
 }
 
 void DesktopLink::setKey(const QByteArray& code)
@@ -62,6 +105,9 @@ void DesktopLink::setNote(std::optional<QString> note)
 
 void DesktopLink::createPairing()
 {
+    // Never over a pairing that is there but cannot be read yet: the phone holds its code.
+    if (access_ != PairingAccess::readable)
+        return;
     const std::optional<QByteArray> code = randomBytes32();
     if (!code || !store_.save(*code)) {
         setNote(QString::fromUtf8(kPairingSaveFailed));
@@ -81,6 +127,7 @@ void DesktopLink::unpair()
         wipeKeyBytes(*key_);
     key_.reset();
     paired_ = false;
+    access_ = PairingAccess::readable;
     note_.reset();
     lastSent_.reset();
     emit pairingChanged();

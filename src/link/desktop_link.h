@@ -19,6 +19,18 @@ class Tracker;
 // Pairing texts of the link view.
 inline constexpr const char* kPairingSaveFailed = "Couldn’t save the pairing code in Keychain.";
 inline constexpr const char* kPairingRemoveFailed = "Couldn’t remove the saved pairing.";
+inline constexpr const char* kPairingLocked =
+    "This computer is paired with a phone, but your keyring (Secret Service) is locked. Unlock it to connect.";
+inline constexpr const char* kPairingNoKeyring =
+    "Your keyring (Secret Service) isn’t available yet, so a saved pairing can’t be read.";
+
+// Whether the stored pairing could be read.
+enum class PairingAccess {
+    readable,   // read, or nothing stored
+    lookingUp,  // the first lookup has not answered (the keyring may be asking to unlock)
+    locked,     // a pairing is there, but the keyring stays locked
+    noKeyring,  // no keyring answers
+};
 
 // Joins the Tracker to the phone link: keeps the pairing code, turns the Tracker's state
 // into the clock the phone shows, sends it when it changes and every fifth tick, carries
@@ -29,13 +41,15 @@ class DesktopLink : public QObject {
 
 public:
     // `customDataFile`: the program runs on a data file of its own choosing, so the
-    // stored pairing is not used at launch.
+    // stored pairing is not used at launch. A pairing that cannot be read yet (a locked
+    // or absent keyring) is looked up again when the keyring says it changed.
     DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, PairingStore& store, bool customDataFile,
                 QObject* parent = nullptr);
     // Wipes the pairing code it holds.
     ~DesktopLink() override;
 
     bool paired() const { return paired_; }
+    PairingAccess access() const { return access_; }
     const std::optional<QString>& note() const { return note_; }
     const std::optional<QByteArray>& key() const { return key_; }
     CompanionLink& link() const { return *link_; }
@@ -58,6 +72,8 @@ signals:
     void pairingChanged(); // paired, note or key
 
 private:
+    void lookUp();
+    void lookedUp(const PairingStore::Lookup& lookup);
     void setKey(const QByteArray& code);
     void setNote(std::optional<QString> note);
 
@@ -66,6 +82,8 @@ private:
     PairingStore& store_;
     const bool customDataFile_;
     bool paired_ = false;
+    PairingAccess access_ = PairingAccess::readable;
+    bool lookingUp_ = false;
     std::optional<QString> note_;
     std::optional<QByteArray> key_;
     std::optional<PhoneClock> lastSent_;

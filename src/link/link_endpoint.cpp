@@ -37,11 +37,13 @@ LinkEndpoint::LinkEndpoint(Services services)
         [this](LinkNetwork::ConnectionID c, QByteArray bytes) { received(c, bytes); },
         [this](LinkNetwork::ConnectionID c) { drop(c); },
     });
+    services_.advertiser.onChange = [this](ServiceAdvertiser::Result now) { advertisementChanged(now); };
 }
 
 LinkEndpoint::~LinkEndpoint()
 {
     services_.network.setEvents({});
+    services_.advertiser.onChange = nullptr;
     *self_ = nullptr;
 }
 
@@ -60,6 +62,7 @@ void LinkEndpoint::reset()
         services_.network.stopListening();
         listening_ = false;
         port_.reset();
+        advertisement_.reset();
     }
     closeAll();
     publishStatus(kLinkDisconnected, false);
@@ -75,18 +78,32 @@ void LinkEndpoint::listen()
     listening_ = true;
     // A phone without service discovery needs the port: the log is one place to find it.
     qInfo("Phone link listening on TCP port %u", unsigned(*port_));
-    switch (services_.advertiser.advertise(QString::fromLatin1(kLinkServiceType), *port_)) {
+    advertisement_ = services_.advertiser.advertise(QString::fromLatin1(kLinkServiceType), *port_);
+    publishStatus(idleStatus(), false);
+}
+
+const char* LinkEndpoint::idleStatus() const
+{
+    switch (advertisement_.value_or(ServiceAdvertiser::Result::unavailable)) {
     case ServiceAdvertiser::Result::advertised:
-        publishStatus(kLinkWaiting, false);
-        break;
+        return kLinkWaiting;
     case ServiceAdvertiser::Result::denied:
-        publishStatus(kLinkAccessDenied, false);
-        break;
+        return kLinkAccessDenied;
     case ServiceAdvertiser::Result::unavailable:
-        // The listener still takes a phone given the address directly.
-        publishStatus(kLinkUnavailable, false);
         break;
     }
+    // The listener still takes a phone given the address directly.
+    return kLinkUnavailable;
+}
+
+void LinkEndpoint::advertisementChanged(ServiceAdvertiser::Result now)
+{
+    if (!listening_)
+        return;
+    advertisement_ = now;
+    // A connected phone keeps "Connected"; the next drop shows what holds then.
+    if (!phone_)
+        publishStatus(idleStatus(), false);
 }
 
 std::optional<LinkNetwork::ConnectionID> LinkEndpoint::connection() const
@@ -274,7 +291,9 @@ void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
     if (phone_ && phone_->id == connection) {
         phone_.reset();
         services_.network.close(connection);
-        publishStatus(kLinkWaiting, false);
+        // Back to listening, and to what the advertisement says: a phone that browses
+        // finds nothing while it has failed.
+        publishStatus(idleStatus(), false);
         return;
     }
     const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
@@ -284,8 +303,8 @@ void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
     handshaking_.erase(it);
     services_.network.close(connection);
     // Strangers come and go without the status changing each time.
-    if (status_ != kLinkWaiting)
-        publishStatus(kLinkWaiting, false);
+    if (status_ != idleStatus())
+        publishStatus(idleStatus(), false);
 }
 
 void LinkEndpoint::closeAll()

@@ -107,6 +107,9 @@ private:
     void drop(LinkNetwork::ConnectionID connection);
     void closeAll();
     void publishStatus(const char* status, bool connected);
+    // The status while listening with no phone, from the advertisement's state.
+    const char* idleStatus() const;
+    void advertisementChanged(ServiceAdvertiser::Result now);
 
     Services services_;
     std::optional<LinkKey> secret_;
@@ -115,6 +118,7 @@ private:
     std::optional<Peer> phone_;               // the authenticated phone
     std::vector<Peer> handshaking_;           // oldest first
     const char* status_ = nullptr;            // the last status published
+    std::optional<ServiceAdvertiser::Result> advertisement_;
     // Lets delayed calls see whether the endpoint still exists.
     std::shared_ptr<LinkEndpoint*> self_;
 };

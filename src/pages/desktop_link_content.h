@@ -1,13 +1,13 @@
 #pragma once
 
+#include "link/desktop_link.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 namespace plomvex {
-
-class DesktopLink;
 
 // What the link view shows for the bridge's state.
 struct DesktopLinkContent {
@@ -22,9 +22,10 @@ struct DesktopLinkContent {
     bool operator==(const DesktopLinkContent&) const = default;
 };
 
+// A pairing that cannot be read yet (`access`) offers no new code over it and says why.
 DesktopLinkContent desktopLinkContent(const QString& status, bool connected, bool paired,
                                       const std::optional<QByteArray>& key, const std::optional<QString>& note,
-                                      bool showCode);
+                                      bool showCode, PairingAccess access = PairingAccess::readable);
 DesktopLinkContent desktopLinkContent(const DesktopLink& bridge, bool showCode);
 
 } // namespace plomvex

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace plomvex {
 
@@ -14,6 +15,11 @@ public:
     virtual ~ServiceAdvertiser() = default;
     virtual Result advertise(const QString& type, std::uint16_t port) = 0;
     virtual void withdraw() = 0;
+
+    // Run, on the advertiser's thread, when what `advertise` answered no longer holds:
+    // the discovery service went away, came back (and the service was advertised again)
+    // or gave the entry up. Only between `advertise` and `withdraw`.
+    std::function<void(Result now)> onChange;
 };
 
 } // namespace plomvex

@@ -106,6 +106,42 @@ TEST_F(LinkEndpointTest, StatusFollowsListeningAndAdvertising)
     EXPECT_EQ(advertiser.advertisedType, kLinkServiceType);
 }
 
+TEST_F(LinkEndpointTest, StatusFollowsTheAdvertisementAsTheDiscoveryServiceGoesAndComesBack)
+{
+    endpoint.begin(kSecret);
+    ASSERT_EQ(statuses.back(), kLinkWaiting);
+
+    // The discovery service stops: the page no longer claims a phone could find us.
+    advertiser.change(ServiceAdvertiser::Result::unavailable);
+    EXPECT_EQ(statuses.back(), kLinkUnavailable);
+    // A phone given the address still connects; it keeps "Connected" whatever discovery does.
+    PhoneSide phone {kSecret};
+    const Connection id = pairedPhone(phone);
+    ASSERT_EQ(statuses.back(), kLinkConnected);
+    advertiser.change(ServiceAdvertiser::Result::denied);
+    EXPECT_EQ(statuses.back(), kLinkConnected);
+    // Dropped while advertising is refused: the status says so, not "Waiting for iPhone".
+    network.feed(id, QByteArray("\0\0\0\0", 4));
+    EXPECT_FALSE(endpoint.connection());
+    EXPECT_EQ(statuses.back(), kLinkAccessDenied);
+    EXPECT_FALSE(connectedFlags.back());
+
+    // The service returns and advertises again.
+    advertiser.change(ServiceAdvertiser::Result::advertised);
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+    PhoneSide second {kSecret};
+    const Connection again = pairedPhone(second);
+    network.feed(again, QByteArray("\0\0\0\0", 4));
+    EXPECT_EQ(statuses.back(), kLinkWaiting);
+
+    // Stopped, a late word from the advertiser changes nothing.
+    endpoint.reset();
+    const qsizetype published = statuses.size();
+    advertiser.change(ServiceAdvertiser::Result::unavailable);
+    EXPECT_EQ(statuses.size(), published);
+    EXPECT_EQ(statuses.back(), kLinkDisconnected);
+}
+
 TEST_F(LinkEndpointTest, HandshakeAuthenticatesAndSealsEachDirectionWithItsOwnCounter)
 {
     endpoint.begin(key(kSecret));

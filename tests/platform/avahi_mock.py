@@ -1,7 +1,8 @@
 '''A scripted Avahi daemon for the service advertiser tests.
 
 Parameters (JSON): "deny" (bool): AddService fails with NotPermittedError, as Avahi
-answers a client its policy refuses.
+answers a client its policy refuses. "state" (int): what GetState answers, 2 (running)
+unless given; the test emits StateChanged itself when it moves on.
 '''
 
 import dbus
@@ -16,6 +17,7 @@ GROUP_IFACE = 'org.freedesktop.Avahi.EntryGroup'
 
 
 def load(mock, parameters):
+    mock.AddMethod(MAIN_IFACE, 'GetState', '', 'i', f'ret = {int(parameters.get("state", 2))}')
     mock.AddMethod(MAIN_IFACE, 'GetHostName', '', 's', 'ret = "deskhost"')
     mock.AddMethod(MAIN_IFACE, 'EntryGroupNew', '', 'o', f'ret = dbus.ObjectPath("{GROUP_PATH}")')
     add_service = ''

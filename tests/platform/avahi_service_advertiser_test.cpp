@@ -67,6 +67,83 @@ TEST(AvahiServiceAdvertiserTest, ARefusalIsDeniedAndLeavesNoGroupBehind)
     EXPECT_EQ(callCount(bus, "Free"), 1);
 }
 
+// The daemon stops, starts again, starts after us, or its server leaves running: each
+// time the advertiser tells what holds and puts the service in again when it can.
+TEST(AvahiServiceAdvertiserTest, FollowsTheDaemonAndAdvertisesAgainWhenItReturns)
+{
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    AvahiServiceAdvertiser advertiser(bus.connection());
+    QList<ServiceAdvertiser::Result> changes;
+    advertiser.onChange = [&](ServiceAdvertiser::Result now) { changes << now; };
+
+    // No daemon yet: unavailable, and advertised once it starts.
+    ASSERT_EQ(advertiser.advertise(kType, 52731), ServiceAdvertiser::Result::unavailable);
+    ASSERT_TRUE(startAvahi(bus, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QList {ServiceAdvertiser::Result::advertised});
+    EXPECT_EQ(callCount(bus, "AddService"), 1);
+    EXPECT_EQ(callCount(bus, "Commit"), 1);
+
+    // The daemon goes (an upgrade restarts it): unavailable, then in again on the new one.
+    ASSERT_TRUE(bus.stopMock(kAvahi));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::unavailable);
+    ASSERT_TRUE(startAvahi(bus, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 3; }));
+    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::advertised);
+    const QList<QVariantList> added = bus.methodCalls(kAvahi, kGroup, QStringLiteral("AddService"));
+    ASSERT_EQ(added.size(), 1); // the new daemon's log
+    EXPECT_EQ(added.first().at(7).toUInt(), 52731u);
+
+    // The server leaves running (a host-name change resets every group) and comes back.
+    ASSERT_TRUE(bus.emitFromService(kAvahi, QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server"),
+                                    QStringLiteral("StateChanged"), QStringLiteral("is"), {1, QString()}));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 4; }));
+    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::unavailable);
+    EXPECT_EQ(callCount(bus, "Free"), 1);
+    ASSERT_TRUE(bus.emitFromService(kAvahi, QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server"),
+                                    QStringLiteral("StateChanged"), QStringLiteral("is"), {2, QString()}));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 5; }));
+    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::advertised);
+    EXPECT_EQ(callCount(bus, "AddService"), 2);
+
+    // The entry collides with another host's: no longer advertised.
+    ASSERT_TRUE(bus.emitFromService(kAvahi, kGroup, QStringLiteral("org.freedesktop.Avahi.EntryGroup"),
+                                    QStringLiteral("StateChanged"), QStringLiteral("is"), {3, QString()}));
+    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 6; }));
+    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::unavailable);
+
+    // Withdrawn, the daemon's comings and goings are none of our business.
+    advertiser.withdraw();
+    ASSERT_TRUE(bus.stopMock(kAvahi));
+    ASSERT_TRUE(startAvahi(bus, {}));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(changes.size(), 6);
+    EXPECT_EQ(callCount(bus, "AddService"), 0);
+}
+
+TEST(AvahiServiceAdvertiserTest, AServerNotYetRunningIsUnavailableUntilItRuns)
+{
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    ASSERT_TRUE(startAvahi(bus, {{QStringLiteral("state"), 1}}));
+    AvahiServiceAdvertiser advertiser(bus.connection());
+    QList<ServiceAdvertiser::Result> changes;
+    advertiser.onChange = [&](ServiceAdvertiser::Result now) { changes << now; };
+    EXPECT_EQ(advertiser.advertise(kType, 52731), ServiceAdvertiser::Result::unavailable);
+    EXPECT_EQ(callCount(bus, "AddService"), 0);
+    // Signals from anyone but the daemon are not the daemon's word.
+    ASSERT_TRUE(bus.forge(QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server"),
+                          QStringLiteral("StateChanged"), {2, QString()}));
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(changes.isEmpty());
+    ASSERT_TRUE(bus.emitFromService(kAvahi, QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server"),
+                                    QStringLiteral("StateChanged"), QStringLiteral("is"), {2, QString()}));
+    ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QList {ServiceAdvertiser::Result::advertised});
+}
+
 TEST(AvahiServiceAdvertiserTest, NoDaemonIsUnavailable)
 {
     test::MockBus bus;

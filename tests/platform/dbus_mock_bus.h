@@ -82,9 +82,24 @@ public:
         mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mock->start(QStringLiteral("/usr/bin/python3"),
             QStringList {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session")} + arguments);
+        mock->setProperty("service", service);
         mocks_.push_back(std::move(mock));
         QDBusConnection bus = connection();
         return waitUntil([&] { return bus.interface()->isServiceRegistered(service).value(); });
+    }
+
+    // Ends the mocks that `startMock` started for `service`, as a service that stops or
+    // crashes; true once nobody owns the name.
+    bool stopMock(const QString& service)
+    {
+        for (auto& mock : mocks_) {
+            if (mock->property("service").toString() != service || mock->state() == QProcess::NotRunning)
+                continue;
+            mock->kill();
+            mock->waitForFinished();
+        }
+        QDBusConnection bus = connection();
+        return waitUntil([&] { return !bus.interface()->isServiceRegistered(service).value(); });
     }
 
     // Calls a method of a mock; true when it answered without error.

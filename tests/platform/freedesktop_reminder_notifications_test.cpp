@@ -6,11 +6,16 @@
 #include "support/wait_until.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -64,10 +69,11 @@ protected:
     QString store = FreedesktopReminderNotifications::storeFileFor(dir.file(QStringLiteral("PLOMVEX/tracking.json")));
 };
 
-TEST_F(FreedesktopReminderNotificationsTest, AllowedOnlyWithAServerOnTheBus)
+TEST_F(FreedesktopReminderNotificationsTest, AllowedOnAnyBusEvenBeforeAServerIsThere)
 {
+    // A server that comes later still shows what waits, so its absence is no refusal.
     auto notifications = make();
-    EXPECT_EQ(authorization(*notifications), false);
+    EXPECT_EQ(authorization(*notifications), true);
     ASSERT_TRUE(startServer());
     EXPECT_EQ(authorization(*notifications), true);
 
@@ -144,7 +150,8 @@ TEST_F(FreedesktopReminderNotificationsTest, AtLaunchWhatFellDueMeanwhileIsShown
     first->start();
     ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }));
     EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Missed"));
-    ASSERT_EQ(storedRequests().size(), 1);
+    // Out of the store once the server answered.
+    ASSERT_TRUE(waitUntil([&] { return storedRequests().size() == 1; }));
     EXPECT_EQ(storedRequests().front().identifier, QStringLiteral("later"));
     first.reset();
 
@@ -154,6 +161,146 @@ TEST_F(FreedesktopReminderNotificationsTest, AtLaunchWhatFellDueMeanwhileIsShown
     waitUntil([] { return false; }, kQuietMs);
     EXPECT_EQ(calls(QStringLiteral("Notify")).size(), 1);
     EXPECT_EQ(second->pending().size(), 1);
+}
+
+// A reminder saved with no server is kept and shown at its time once one started; one
+// due while the server is away is shown once when it comes back.
+TEST_F(FreedesktopReminderNotificationsTest, ServersThatComeLateOrGoAwayStillShowEachRequestOnce)
+{
+    auto notifications = make();
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("early"), 0.2).ok());
+    ASSERT_TRUE(add(*notifications, QStringLiteral("ontime"), 1.5).ok());
+    // Due with no server: it stays in the store.
+    waitUntil([] { return false; }, kQuietMs);
+    EXPECT_EQ(storedRequests().size(), 2);
+    EXPECT_EQ(notifications->pending().size(), 2);
+
+    // The server starts: the one that fell due meanwhile comes at once, the other at its time.
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }));
+    EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Body of early"));
+    ASSERT_TRUE(waitUntil([&] { return storedRequests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 2; }));
+    EXPECT_EQ(calls(QStringLiteral("Notify")).back()[4].toString(), QStringLiteral("Body of ontime"));
+    ASSERT_TRUE(waitUntil([&] { return storedRequests().isEmpty(); }));
+
+    // The server goes away before the next one falls due, and comes back later.
+    ASSERT_TRUE(add(*notifications, QStringLiteral("away"), 0.3).ok());
+    ASSERT_TRUE(bus.stopMock(kService));
+    waitUntil([] { return false; }, kQuietMs + 300);
+    EXPECT_EQ(storedRequests().size(), 1);
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; })); // the new server's log
+    EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Body of away"));
+    ASSERT_TRUE(waitUntil([&] { return storedRequests().isEmpty(); }));
+    waitUntil([] { return false; }, kQuietMs);
+    EXPECT_EQ(calls(QStringLiteral("Notify")).size(), 1);
+    EXPECT_TRUE(notifications->pending().isEmpty());
+}
+
+TEST_F(FreedesktopReminderNotificationsTest, EachDataFileHasItsOwnStoreWhicheverPathLeadsToIt)
+{
+    const QString folder = dir.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = folder + QStringLiteral("/work.json");
+    const QString second = folder + QStringLiteral("/home.json");
+    QFile(first).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(first, dir.file(QStringLiteral("link.json"))));
+    EXPECT_NE(FreedesktopReminderNotifications::storeFileFor(first),
+              FreedesktopReminderNotifications::storeFileFor(second));
+    EXPECT_EQ(FreedesktopReminderNotifications::storeFileFor(dir.file(QStringLiteral("link.json"))),
+              FreedesktopReminderNotifications::storeFileFor(first));
+    EXPECT_EQ(QFileInfo(FreedesktopReminderNotifications::storeFileFor(second)).absolutePath(), folder);
+
+    ASSERT_TRUE(startServer());
+    FreedesktopReminderNotifications work(bus.connection(), clock,
+                                          FreedesktopReminderNotifications::storeFileFor(first), &responses);
+    FreedesktopReminderNotifications home(bus.connection(), clock,
+                                          FreedesktopReminderNotifications::storeFileFor(second), &responses);
+    work.start();
+    home.start();
+    ASSERT_TRUE(add(work, QStringLiteral("W"), 3600).ok());
+    ASSERT_TRUE(add(home, QStringLiteral("H"), 3600).ok());
+    FreedesktopReminderNotifications workAgain(bus.connection(), clock,
+                                               FreedesktopReminderNotifications::storeFileFor(first), &responses);
+    workAgain.start();
+    ASSERT_EQ(workAgain.pending().size(), 1);
+    EXPECT_EQ(workAgain.pending().front().identifier, QStringLiteral("W"));
+}
+
+TEST_F(FreedesktopReminderNotificationsTest, TheFolderStoreOfAnEarlierVersionIsTakenOverOnce)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    const QString old = QFileInfo(store).absolutePath() + QStringLiteral("/reminder-notifications.json");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodePendingReminders({{QStringLiteral("kept"), QStringLiteral("PLOMVEX reminder"),
+                                            QStringLiteral("Kept"), clock.now() + 3600}}));
+    }
+    auto notifications = make();
+    notifications->start();
+    ASSERT_EQ(notifications->pending().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_EQ(storedRequests().size(), 1);
+}
+
+// Whatever lies at the store's path, the launch neither hangs nor grows: what is not a
+// small regular file of the user's is moved aside as ".corrupt", logged, and the program
+// starts with an empty store that saves again.
+TEST_F(FreedesktopReminderNotificationsTest, AStoreThatCannotBeReadIsMovedAsideWithoutHangingTheLaunch)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    const QByteArray store8 = QFile::encodeName(store);
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(store8.constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", store8.constData()) == 0; }},
+        {"a file over the size cap", [&] {
+             QFile file(store);
+             return file.open(QIODevice::WriteOnly) && file.resize(FreedesktopReminderNotifications::kMaxStoreBytes + 1);
+         }},
+        {"a folder", [&] { return QDir().mkdir(store); }},
+        {"not the store's shape", [&] {
+             QFile file(store);
+             return file.open(QIODevice::WriteOnly) && file.write("[1,2,3]") == 7;
+         }},
+        {"another user's file", [&] {
+             QFile file(store);
+             if (!file.open(QIODevice::WriteOnly) || file.write(encodePendingReminders({})) < 0)
+                 return false;
+             file.close();
+             // Only root can give a file away; anyone else cannot make this case.
+             return ::geteuid() == 0 && ::chown(store8.constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store + QStringLiteral(".corrupt"));
+        QDir(store + QStringLiteral(".corrupt")).removeRecursively();
+        if (!c.make()) {
+            if (::geteuid() != 0 && std::string(c.name) == "another user's file")
+                continue;
+            FAIL() << "could not make the case";
+        }
+        QElapsedTimer took;
+        took.start();
+        auto notifications = make();
+        notifications->start();
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(notifications->pending().isEmpty());
+        EXPECT_FALSE(QFileInfo(store).exists() || QFileInfo(store).isSymLink());
+        EXPECT_TRUE(QFileInfo(store + QStringLiteral(".corrupt")).exists()
+                    || QFileInfo(store + QStringLiteral(".corrupt")).isSymLink());
+        // A new store starts with the next request.
+        ASSERT_TRUE(add(*notifications, QStringLiteral("fresh"), 3600).ok());
+        EXPECT_EQ(storedRequests().size(), 1);
+        QFile::remove(store);
+    }
 }
 
 TEST(PendingReminderStore, EntriesThatDoNotReadAreSkipped)
@@ -167,6 +314,9 @@ TEST(PendingReminderStore, EntriesThatDoNotReadAreSkipped)
     EXPECT_EQ(decodePendingReminders(bytes),
               (QList<Pending>{{QStringLiteral("A"), QStringLiteral("PLOMVEX reminder"), QStringLiteral("Call"), 12.5}}));
     EXPECT_TRUE(decodePendingReminders("not json").isEmpty());
+    EXPECT_FALSE(decodePendingStore("not json"));
+    EXPECT_FALSE(decodePendingStore(R"({"requests":{}})"));
+    EXPECT_EQ(decodePendingStore(R"({"requests":[]})"), QList<Pending> {});
     const QList<Pending> round{{QStringLiteral("Ü"), QStringLiteral("t"), QStringLiteral("line\nbreak"), 1e9}};
     EXPECT_EQ(decodePendingReminders(encodePendingReminders(round)), round);
 }

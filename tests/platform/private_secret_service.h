@@ -2,7 +2,11 @@
 
 #include "support/wait_until.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,8 +18,9 @@ namespace plomvex::test {
 // `busAddress`, its keyrings under `folder`: never the user's keyring. Stopped with the object.
 class PrivateSecretService {
 public:
-    // True once the service is on the bus.
-    bool start(const QString& busAddress, QDBusConnection bus, const QString& folder)
+    // True once the service is on the bus. Not `unlocked`, a login keyring made before
+    // stays locked, as after a login that did not unlock it.
+    bool start(const QString& busAddress, QDBusConnection bus, const QString& folder, bool unlocked = true)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
@@ -24,15 +29,64 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
         keyring_.setProcessEnvironment(environment);
         keyring_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        keyring_.start(QStringLiteral("gnome-keyring-daemon"),
-                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--foreground")});
+        QStringList arguments {QStringLiteral("--components=secrets"), QStringLiteral("--foreground")};
+        if (unlocked)
+            arguments.prepend(QStringLiteral("--unlock"));
+        keyring_.start(QStringLiteral("gnome-keyring-daemon"), arguments);
         if (!keyring_.waitForStarted())
             return false;
-        keyring_.write("\n"); // an empty password: creates and unlocks the login keyring
+        if (unlocked)
+            keyring_.write("\n"); // an empty password: creates and unlocks the login keyring
         keyring_.closeWriteChannel();
         return waitUntil([&] {
             return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
         });
+    }
+
+    // Locks the login keyring, as a screen lock or a new login leaves it.
+    bool lock(QDBusConnection bus) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(kName, QStringLiteral("/org/freedesktop/secrets"),
+                                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                                           QStringLiteral("Lock"));
+        call << QVariant::fromValue(QList<QDBusObjectPath> {QDBusObjectPath(kLogin)});
+        return bus.call(call).type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Unlocks it with its (empty) password, as the user does in the keyring's prompt,
+    // through GNOME Keyring's own interface for that: no prompt needs a screen.
+    bool unlock(QDBusConnection bus) const
+    {
+        QDBusMessage open = QDBusMessage::createMethodCall(kName, QStringLiteral("/org/freedesktop/secrets"),
+                                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                                           QStringLiteral("OpenSession"));
+        open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        const QDBusMessage session = bus.call(open);
+        if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() != 2)
+            return false;
+        QDBusArgument secret;
+        secret.beginStructure();
+        // The password given at start: the line "\n" on its standard input.
+        secret << session.arguments().at(1).value<QDBusObjectPath>() << QByteArray() << QByteArray("\n")
+               << QStringLiteral("text/plain");
+        secret.endStructure();
+        QDBusMessage unlock = QDBusMessage::createMethodCall(
+            kName, QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+            QStringLiteral("UnlockWithMasterPassword"));
+        unlock << QVariant::fromValue(QDBusObjectPath(kLogin)) << QVariant::fromValue(secret);
+        const QDBusMessage reply = bus.call(unlock);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qWarning("unlock: %s", qPrintable(reply.errorMessage()));
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Stops the keyring daemon, as a session without one or a crash leaves the bus.
+    bool stop(QDBusConnection bus)
+    {
+        keyring_.kill();
+        keyring_.waitForFinished();
+        return waitUntil([&] { return !bus.interface()->isServiceRegistered(kName).value(); });
     }
 
     ~PrivateSecretService()
@@ -42,6 +96,8 @@ public:
     }
 
 private:
+    inline static const QString kName = QStringLiteral("org.freedesktop.secrets");
+    inline static const QString kLogin = QStringLiteral("/org/freedesktop/secrets/collection/login");
     QProcess keyring_;
 };
 

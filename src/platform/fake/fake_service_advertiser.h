@@ -6,7 +6,8 @@
 
 namespace plomvex {
 
-// Records what is advertised and answers with a scripted result.
+// Records what is advertised and answers with a scripted result; `change` plays the
+// discovery service going away or coming back.
 class FakeServiceAdvertiser final : public ServiceAdvertiser {
 public:
     Result result = Result::advertised;
@@ -22,6 +23,13 @@ public:
         return result;
     }
     void withdraw() override { advertisedPort.reset(); }
+
+    void change(Result now)
+    {
+        result = now;
+        if (onChange)
+            onChange(now);
+    }
 };
 
 } // namespace plomvex

@@ -3,24 +3,57 @@
 #include "platform/service_advertiser.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
+
+#include <optional>
+
+class QDBusServiceWatcher;
 
 namespace plomvex {
 
 // DNS-SD through the Avahi daemon on the system bus: one entry group holding the
 // service under the machine's host name. Avahi drops the group when our bus connection
-// goes away, so a crashed program leaves nothing advertised.
-class AvahiServiceAdvertiser final : public ServiceAdvertiser {
+// goes away, so a crashed program leaves nothing advertised. While a service is wanted
+// the daemon is followed: when it stops, restarts or starts after us, or its server
+// comes back to running after a host-name change, the service is advertised again and
+// `onChange` tells what holds now. Lives on the thread that made it.
+class AvahiServiceAdvertiser final : public QObject, public ServiceAdvertiser {
+    Q_OBJECT
 public:
-    explicit AvahiServiceAdvertiser(QDBusConnection bus);
+    explicit AvahiServiceAdvertiser(QDBusConnection bus, QObject* parent = nullptr);
     ~AvahiServiceAdvertiser() override;
 
     Result advertise(const QString& type, std::uint16_t port) override;
     void withdraw() override;
 
+    // Avahi's server states (org.freedesktop.Avahi.Server.GetState).
+    static constexpr int kServerRunning = 2;
+    // Avahi's entry group states (org.freedesktop.Avahi.EntryGroup.StateChanged).
+    static constexpr int kGroupEstablished = 2;
+    static constexpr int kGroupCollision = 3;
+    static constexpr int kGroupFailure = 4;
+
+private slots:
+    void daemonOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
+    void serverStateChanged(int state, const QString& error);
+    void groupStateChanged(int state, const QString& error);
+
 private:
+    // `running`: the server just said it runs, so its state is not asked again.
+    Result publish(bool running = false);
+    void freeGroup();
+    void report(Result now);
+
     QDBusConnection bus_;
+    QDBusServiceWatcher* watcher_ = nullptr;
     QString group_; // object path of our entry group, empty when none
+    struct Wanted {
+        QString type;
+        std::uint16_t port = 0;
+    };
+    std::optional<Wanted> wanted_;
+    std::optional<Result> reported_;
 };
 
 } // namespace plomvex

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,10 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace plomvex {
 
@@ -25,7 +29,12 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kStoreName = QStringLiteral("reminder-notifications.json");
+// Appended to the data file's name for its store.
+const QString kStoreSuffix = QStringLiteral(".reminder-notifications");
+// The store earlier versions kept, one per folder whatever the data file.
+const QString kFolderStoreName = QStringLiteral("reminder-notifications.json");
+// Where a store that cannot be read is kept aside.
+const QString kCorruptSuffix = QStringLiteral(".corrupt");
 const QString kDefaultAction = QStringLiteral("default");
 const QString kDefaultActionLabel = QStringLiteral("Show Reminders");
 // The freedesktop sound theme's name for a message alert: the desktop's default sound.
@@ -46,10 +55,14 @@ QByteArray encodePendingReminders(const QList<FreedesktopReminderNotifications::
     return QJsonDocument(QJsonObject{{QStringLiteral("requests"), requests}}).toJson(QJsonDocument::Compact);
 }
 
-QList<FreedesktopReminderNotifications::Pending> decodePendingReminders(const QByteArray& bytes)
+std::optional<QList<FreedesktopReminderNotifications::Pending>> decodePendingStore(const QByteArray& bytes)
 {
     QList<FreedesktopReminderNotifications::Pending> pending;
-    const QJsonArray requests = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("requests")).toArray();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonValue list = document.object().value(QStringLiteral("requests"));
+    if (!document.isObject() || !list.isArray())
+        return std::nullopt;
+    const QJsonArray requests = list.toArray();
     for (const QJsonValue& value : requests) {
         const QJsonObject object = value.toObject();
         const QJsonValue identifier = object.value(QStringLiteral("identifier"));
@@ -64,6 +77,11 @@ QList<FreedesktopReminderNotifications::Pending> decodePendingReminders(const QB
     return pending;
 }
 
+QList<FreedesktopReminderNotifications::Pending> decodePendingReminders(const QByteArray& bytes)
+{
+    return decodePendingStore(bytes).value_or(QList<FreedesktopReminderNotifications::Pending> {});
+}
+
 FreedesktopReminderNotifications::FreedesktopReminderNotifications(QDBusConnection bus, const Clock& clock,
                                                                    QString storeFile,
                                                                    NotificationResponses* responses, QObject* parent)
@@ -71,22 +89,61 @@ FreedesktopReminderNotifications::FreedesktopReminderNotifications(QDBusConnecti
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &FreedesktopReminderNotifications::deliverDue);
+    if (bus_.isConnected()) {
+        auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+                &FreedesktopReminderNotifications::serverRegistered);
+    }
 }
 
 QString FreedesktopReminderNotifications::storeFileFor(const QString& dataFile)
 {
-    return QFileInfo(dataFile).absolutePath() + QLatin1Char('/') + kStoreName;
+    // Whichever path leads to the data file, its one store.
+    const QFileInfo info(dataFile);
+    const QString canonical = info.canonicalFilePath();
+    return (canonical.isEmpty() ? info.absoluteFilePath() : canonical) + kStoreSuffix;
 }
 
 void FreedesktopReminderNotifications::start()
 {
-    QFile file(storeFile_);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly))
-            pending_ = decodePendingReminders(file.readAll());
-        else
-            qWarning("Reminder notifications could not be read: %s", qPrintable(file.errorString()));
+    // A store an earlier version kept for the whole folder becomes this data file's, once
+    // (a rename: a second data file in the folder cannot take it too).
+    const QString folderStore = QFileInfo(storeFile_).absolutePath() + QLatin1Char('/') + kFolderStoreName;
+    if (!QFileInfo::exists(storeFile_) && QFileInfo(folderStore).isFile())
+        ::rename(QFile::encodeName(folderStore).constData(), QFile::encodeName(storeFile_).constData());
+    readStore();
+    deliverDue();
+}
+
+void FreedesktopReminderNotifications::readStore()
+{
+    const Outcome<std::optional<QByteArray>> read = readOwnFile(storeFile_, kMaxStoreBytes);
+    std::optional<QList<Pending>> decoded;
+    QString reason;
+    if (!read)
+        reason = read.error();
+    else if (!read.value())
+        return;
+    else if (!(decoded = decodePendingStore(*read.value())))
+        reason = QStringLiteral("not a store of reminder notifications");
+    if (decoded) {
+        pending_ = std::move(*decoded);
+        return;
     }
+    // Kept aside rather than emptied, so what it held can still be looked at; the next
+    // save starts a new store.
+    const QString aside = storeFile_ + kCorruptSuffix;
+    if (::rename(QFile::encodeName(storeFile_).constData(), QFile::encodeName(aside).constData()) == 0)
+        qWarning("Reminder notifications could not be read (%s); the store was moved to %s.", qPrintable(reason),
+                 qPrintable(aside));
+    else
+        qWarning("Reminder notifications could not be read (%s), nor moved aside: %s", qPrintable(reason),
+                 std::strerror(errno));
+}
+
+void FreedesktopReminderNotifications::serverRegistered()
+{
+    // A server that starts (or starts again) takes what fell due while none was there.
     deliverDue();
 }
 
@@ -96,19 +153,9 @@ void FreedesktopReminderNotifications::requestAuthorization(Authorization done)
         done(Outcome<bool>::failure(QStringLiteral("No session bus.")));
         return;
     }
-    QDBusConnectionInterface* names = bus_.interface();
-    const QDBusReply<bool> registered = names->isServiceRegistered(kService);
-    if (!registered.isValid()) {
-        done(Outcome<bool>::failure(registered.error().message()));
-        return;
-    }
-    if (registered.value()) {
-        done(true);
-        return;
-    }
-    // A server the bus starts on the first notification counts as present.
-    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
-    done(activatable.isValid() && activatable.value().contains(kService));
+    // With no server yet the request still waits in the store and is shown once one is
+    // there (a panel or notification daemon often starts after the program).
+    done(true);
 }
 
 void FreedesktopReminderNotifications::add(const ReminderNotificationRequest& request, Added done)
@@ -130,6 +177,8 @@ void FreedesktopReminderNotifications::add(const ReminderNotificationRequest& re
 
 void FreedesktopReminderNotifications::remove(const QString& identifier)
 {
+    inFlight_.remove(identifier);
+    notTaken_.remove(identifier);
     const qsizetype before = pending_.size();
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [&identifier](const Pending& p) { return p.identifier == identifier; }),
@@ -150,39 +199,45 @@ void FreedesktopReminderNotifications::remove(const QString& identifier)
 void FreedesktopReminderNotifications::deliverDue()
 {
     const double now = clock_.now();
-    QList<Pending> due;
-    QList<Pending> waiting;
-    for (const Pending& request : std::as_const(pending_))
-        (request.due <= now ? due : waiting).append(request);
-    if (!due.isEmpty()) {
-        // Out of the store first: a request is shown once, even if the program stops now.
-        pending_ = waiting;
-        if (const Status saved = save(); !saved)
-            qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
-        for (const Pending& request : due)
-            show(request);
-    }
+    const QList<Pending> due = [&] {
+        QList<Pending> found;
+        for (const Pending& request : std::as_const(pending_))
+            if (request.due <= now && !inFlight_.contains(request.identifier))
+                found.append(request);
+        return found;
+    }();
+    // The request stays in the store until the server says it showed it.
+    for (const Pending& request : due)
+        show(request);
     arm();
 }
 
 void FreedesktopReminderNotifications::arm()
 {
     timer_.stop();
-    if (pending_.isEmpty())
-        return;
-    double next = pending_.front().due;
-    for (const Pending& request : std::as_const(pending_))
-        next = std::min(next, request.due);
-    const double waitMs = std::clamp((next - clock_.now()) * 1000.0, 0.0, double(kLongestWaitMs));
-    timer_.start(int(std::ceil(waitMs)));
+    const double now = clock_.now();
+    std::optional<double> waitMs;
+    for (const Pending& request : std::as_const(pending_)) {
+        if (inFlight_.contains(request.identifier))
+            continue;
+        // A due request the server did not take is offered again after the longest wait,
+        // or at once when a server appears; one not offered yet goes now.
+        const double wait = request.due > now                   ? (request.due - now) * 1000.0
+            : notTaken_.contains(request.identifier) ? double(kLongestWaitMs)
+                                                     : 0.0;
+        waitMs = std::min(waitMs.value_or(wait), wait);
+    }
+    if (waitMs)
+        timer_.start(int(std::ceil(std::clamp(*waitMs, 0.0, double(kLongestWaitMs)))));
 }
 
 void FreedesktopReminderNotifications::show(const Pending& request)
 {
     if (!bus_.isConnected()) {
-        qWarning("Reminder notification not shown: no session bus.");
+        notShown(request.identifier, QStringLiteral("no session bus"));
         return;
     }
+    inFlight_.insert(request.identifier);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("plomvex")},
                             {QStringLiteral("sound-name"), kSoundName},
@@ -194,14 +249,51 @@ void FreedesktopReminderNotifications::show(const Pending& request)
             [this, identifier = request.identifier](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<quint32> reply = *finished;
-                if (reply.isError()) {
-                    qWarning("Reminder notification not shown: %s", qPrintable(reply.error().message()));
-                    return;
-                }
-                shown_.insert(identifier, reply.value());
-                if (responses_)
-                    responses_->watchNotification(reply.value());
+                if (reply.isError())
+                    notShown(identifier, reply.error().message());
+                else
+                    shown(identifier, reply.value());
             });
+}
+
+void FreedesktopReminderNotifications::shown(const QString& identifier, quint32 id)
+{
+    if (!inFlight_.remove(identifier)) {
+        // Removed while the server was showing it: it goes at once.
+        if (bus_.isConnected()) {
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
+                                                               QStringLiteral("CloseNotification"));
+            call << id;
+            bus_.asyncCall(call);
+        }
+        return;
+    }
+    waitingLogged_ = false;
+    notTaken_.remove(identifier);
+    shown_.insert(identifier, id);
+    if (responses_)
+        responses_->watchNotification(id);
+    const qsizetype before = pending_.size();
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [&identifier](const Pending& p) { return p.identifier == identifier; }),
+                   pending_.end());
+    if (pending_.size() != before) {
+        if (const Status saved = save(); !saved)
+            qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
+    }
+    arm();
+}
+
+void FreedesktopReminderNotifications::notShown(const QString& identifier, const QString& reason)
+{
+    inFlight_.remove(identifier);
+    notTaken_.insert(identifier);
+    // One line while the server is away, not one a minute.
+    if (!waitingLogged_)
+        qWarning("Reminder notification not shown yet, kept until a notification server takes it: %s",
+                 qPrintable(reason));
+    waitingLogged_ = true;
+    arm();
 }
 
 Status FreedesktopReminderNotifications::save() const

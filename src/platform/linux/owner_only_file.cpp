@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plomvex {
@@ -63,6 +64,56 @@ Status writeOwnerOnlyAtomically(const QString& path, const QByteArray& bytes)
         ::close(folderDescriptor);
     }
     return Status::success();
+}
+
+} // namespace plomvex
+
+namespace plomvex {
+
+Outcome<std::optional<QByteArray>> readOwnFile(const QString& path, qint64 limit)
+{
+    using Result = Outcome<std::optional<QByteArray>>;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return Result(std::nullopt);
+        return Result::failure(errnoText("open"));
+    }
+    struct stat info {};
+    QString refusal;
+    if (::fstat(descriptor, &info) != 0)
+        refusal = errnoText("fstat");
+    else if (!S_ISREG(info.st_mode))
+        refusal = QStringLiteral("not a regular file");
+    else if (info.st_uid != ::geteuid())
+        refusal = QStringLiteral("owned by another user");
+    else if (info.st_size > limit)
+        refusal = QStringLiteral("larger than %1 bytes").arg(limit);
+    if (!refusal.isEmpty()) {
+        ::close(descriptor);
+        return Result::failure(refusal);
+    }
+    // One byte past the limit tells a file that grew while being read.
+    QByteArray bytes(qsizetype(limit) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    while (used < bytes.size()) {
+        const ssize_t count = ::read(descriptor, bytes.data() + used, size_t(bytes.size() - used));
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const QString failure = errnoText("read");
+            ::close(descriptor);
+            return Result::failure(failure);
+        }
+        used += count;
+    }
+    ::close(descriptor);
+    if (used > limit)
+        return Result::failure(QStringLiteral("larger than %1 bytes").arg(limit));
+    bytes.truncate(used);
+    return Result(std::optional<QByteArray>(std::move(bytes)));
 }
 
 } // namespace plomvex

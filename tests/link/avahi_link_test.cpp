@@ -1,0 +1,59 @@
+#include "link/companion_link.h"
+#include "link/link_endpoint.h"
+#include "link/phone_peer_runner.h"
+#include "platform/linux/avahi_service_advertiser.h"
+#include "platform/linux/tcp_link_network.h"
+#include "platform/private_avahi.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+using test::waitUntil;
+
+// The link on its own thread with real sockets, advertised through the real avahi-daemon
+// (in a namespace of the test's own): the daemon is restarted under it, as an upgrade does.
+TEST(AvahiLinkTest, ARestartedDaemonFindsTheServiceAgainAndTheStatusFollows)
+{
+    test::PrivateAvahi avahi;
+    if (const QString why = avahi.prepare(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    ASSERT_TRUE(avahi.startDaemon());
+
+    const std::uint16_t port = test::freePort();
+    const QString address = avahi.address();
+    LinkPlatform platform {
+        [] { return std::make_unique<TcpLinkNetwork>(); },
+        [address] {
+            return std::make_unique<AvahiServiceAdvertiser>(
+                QDBusConnection::connectToBus(address, QStringLiteral("avahi-link-test")));
+        },
+        port,
+    };
+    CompanionLink link(platform);
+    const auto status = [&] { return link.status(); };
+    link.start(QByteArray(32, '\x11'));
+    ASSERT_TRUE(waitUntil([&] { return status() == QString::fromUtf8(kLinkWaiting); })) << qPrintable(status());
+    ASSERT_TRUE(waitUntil([&] { return avahi.browse(QString::fromLatin1(kLinkServiceType)) == int(port); }));
+
+    // Stopped: nothing to browse for, and the page says so.
+    ASSERT_TRUE(avahi.stopDaemon());
+    ASSERT_TRUE(waitUntil([&] { return status() == QString::fromUtf8(kLinkUnavailable); })) << qPrintable(status());
+
+    // Back: found again within five seconds of the daemon's return.
+    ASSERT_TRUE(avahi.startDaemon());
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(waitUntil([&] { return avahi.browse(QString::fromLatin1(kLinkServiceType)) == int(port); }, 5000));
+    EXPECT_LT(since.elapsed(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return status() == QString::fromUtf8(kLinkWaiting); })) << qPrintable(status());
+    link.stop();
+    ASSERT_TRUE(waitUntil([&] { return status() == QString::fromUtf8(kLinkDisconnected); }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("avahi-link-test"));
+}
+
+} // namespace
+} // namespace plomvex
