@@ -8,6 +8,7 @@
 #include "platform/global_hot_key.h"
 #include "platform/notification_responses.h"
 #include "platform/single_instance.h"
+#include "platform/tray_hosts.h"
 #include "platform/system_events.h"
 #include "platform/termination_requests.h"
 
@@ -150,8 +151,17 @@ void AppDelegate::buildMenus()
 
 void AppDelegate::installStatusItem()
 {
+    if (statusItem_)
+        return;
     if (!platform_.trayAvailable) {
         qInfo("No system tray: the dashboard is reached by launching PLOMVEX again.");
+        if (platform_.trayHosts) {
+            // A panel that starts after us still gets the icon.
+            connect(platform_.trayHosts, &TrayHosts::appeared, this, [this] {
+                platform_.trayAvailable = true;
+                installStatusItem();
+            }, Qt::SingleShotConnection);
+        }
         return;
     }
     statusItem_ = new QSystemTrayIcon(this);

@@ -9,6 +9,7 @@ class NotificationResponses;
 class SingleInstance;
 class SystemEvents;
 class TerminationRequests;
+class TrayHosts;
 
 // The desktop services the delegate listens to; any of them may be missing.
 struct AppPlatform {
@@ -18,6 +19,8 @@ struct AppPlatform {
     NotificationResponses* notificationResponses = nullptr;
     SingleInstance* singleInstance = nullptr; // asks this copy to show its dashboard
     bool trayAvailable = false;
+    // Followed when there is no tray at launch: the icon comes when a host appears.
+    TrayHosts* trayHosts = nullptr;
 };
 
 } // namespace plomvex

@@ -29,6 +29,7 @@
 #include "platform/linux/freedesktop_file_manager.h"
 #include "platform/linux/qt_secret_clipboard.h"
 #include "platform/linux/secret_service_pairing_store.h"
+#include "platform/linux/status_notifier_hosts.h"
 #include "platform/linux/tcp_link_network.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
@@ -193,7 +194,10 @@ int main(int argc, char** argv)
     platform.terminationRequests = &terminationRequests;
     platform.notificationResponses = &notifications;
     platform.singleInstance = &instance;
-    platform.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    // Qt is asked about the tray only once a host is known to be there (see StatusNotifierHosts).
+    StatusNotifierHosts trayHosts(QDBusConnection::sessionBus(), QGuiApplication::platformName() == QLatin1String("xcb"));
+    platform.trayAvailable = trayHosts.available() && QSystemTrayIcon::isSystemTrayAvailable();
+    platform.trayHosts = &trayHosts;
 
     // Scheduled reminder notifications wait in their own store beside the data file.
     FreedesktopReminderNotifications reminderNotifications(

@@ -460,8 +460,13 @@ void HomeSpotifyWidget::refresh()
 {
     const SpotifyPlayerState& state = playback_.state();
     const std::vector<SpotifyShortcut> shortcuts = tracker_.data().spotifyShortcuts.value_or(std::vector<SpotifyShortcut> {});
+    // "Connect Spotify" that found no player to start says so, unless a problem of the
+    // shortcut editor is on show.
+    const std::optional<QString> problem = problem_ ? problem_
+        : playback_.playerMissing()                  ? std::optional<QString>(QString::fromUtf8(kSpotifyNotInstalled))
+                                                     : std::nullopt;
     const MusicPopoverContent content =
-        musicPopoverContent(state, playback_.busy(), int(shortcuts.size()), editing_, problem_);
+        musicPopoverContent(state, playback_.busy(), int(shortcuts.size()), editing_, problem);
     const MusicButtonContent button = musicButtonContent(state);
     setAccessibleDescription(button.accessibleValue);
 

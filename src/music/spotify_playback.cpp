@@ -39,6 +39,8 @@ void SpotifyPlayback::perform(const std::optional<SpotifyCommand>& command, bool
     if (!player_.isRunning()) {
         const MusicPlayer::Launch launch =
             interactive ? player_.launchInBackground() : MusicPlayer::Launch::notInstalled;
+        if (interactive)
+            playerMissing_ = launch == MusicPlayer::Launch::notInstalled;
         if (launch == MusicPlayer::Launch::failed) {
             finish(SpotifyPlayerState::unavailable(), false);
             return;
@@ -47,6 +49,8 @@ void SpotifyPlayback::perform(const std::optional<SpotifyCommand>& command, bool
             finish(SpotifyPlayerState::closed(), false);
             return;
         }
+    } else {
+        playerMissing_ = false;
     }
     MusicPlayer* player = &player_;
     auto* watcher = new QFutureWatcher<SpotifyPlayerState>(this);

@@ -10,6 +10,9 @@ namespace plomvex {
 
 class MusicPlayer;
 
+// Said where "Connect Spotify" is when the player it would start is not installed.
+inline constexpr const char* kSpotifyNotInstalled = "The Spotify player isn’t installed on this computer.";
+
 // One command or state query at a time against the music player; publishes what the
 // last run learned. Every run ends with the state query. Main thread only.
 class SpotifyPlayback : public QObject {
@@ -20,6 +23,9 @@ public:
 
     const SpotifyPlayerState& state() const { return state_; }
     bool busy() const { return busy_; }
+    // The last try to start the player found none installed; cleared once a player runs
+    // or starts.
+    bool playerMissing() const { return playerMissing_; }
 
     // Dropped while a run is in progress. `interactive` may start the player and ask
     // for consent; a plain poll never does.
@@ -42,6 +48,7 @@ private:
     MusicPlayer& player_;
     SpotifyPlayerState state_ = SpotifyPlayerState::closed();
     bool busy_ = false;
+    bool playerMissing_ = false;
 };
 
 } // namespace plomvex

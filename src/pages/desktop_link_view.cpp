@@ -143,8 +143,11 @@ void DesktopLinkView::refresh()
     const DesktopLinkContent content = desktopLinkContent(bridge_, showCode_);
     status_->setState(content.status, content.connected);
     create_->setVisible(content.offersCreate);
-    toggle_->setVisible(!content.offersCreate);
-    unpair_->setVisible(!content.offersCreate);
+    // Only a pairing that was read can be shown or removed; one the keyring keeps locked
+    // offers neither, nor a new code over it.
+    const bool paired = !content.toggleTitle.isEmpty();
+    toggle_->setVisible(paired);
+    unpair_->setVisible(paired);
     toggle_->setText(content.toggleTitle);
     codeRow_->setVisible(content.codeText.has_value());
     pasteHint_->setVisible(content.codeText.has_value());

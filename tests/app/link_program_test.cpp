@@ -15,5 +15,32 @@ TEST_F(LinkProgramTest, APhoneWithThePairingCodeClocksInAndAStaleRevisionIsRefus
     EXPECT_TRUE(finishes(*program));
 }
 
+// Locked at launch: the program starts as quickly as ever with no link; unlocking the
+// keyring starts the link without a relaunch.
+TEST_F(LinkProgramTest, AKeyringLockedAtLaunchHoldsNothingAndUnlockingItStartsTheLink)
+{
+    writeData(linkData());
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    QElapsedTimer launch;
+    launch.start();
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    EXPECT_LT(launch.elapsed(), kProgramTimeoutMs);
+    // Its unlock prompt went unanswered: nothing listens for the phone.
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(test::runPhonePeer(port, code, QStringLiteral("clock-in")).contains(QStringLiteral("ConnectionRefused")));
+
+    ASSERT_TRUE(keyring.unlock(bus.connection()));
+    QString answer;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
+    } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
+    EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
 } // namespace
 } // namespace plomvex

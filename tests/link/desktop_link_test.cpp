@@ -81,6 +81,62 @@ TEST_F(DesktopLinkTest, StartsOnlyWithAStoredCodeOfThirtyTwoBytes)
     }
 }
 
+// The keyring answers later; locked or absent, the pairing is neither used nor replaced,
+// and the link starts when the keyring says it changed.
+TEST_F(DesktopLinkTest, APairingTheKeyringCannotGiveYetIsLookedUpAgainWhenItChanges)
+{
+    const QByteArray code(32, 'p');
+    store.stored = code;
+    store.locked = true;
+    store.holdAnswers = true;
+    bridge->startIfPaired();
+    EXPECT_EQ(bridge->access(), PairingAccess::lookingUp);
+    bridge->createPairing(); // while the answer is out, no code replaces the phone's
+    EXPECT_EQ(store.saves, 0);
+
+    store.answer();
+    EXPECT_EQ(bridge->access(), PairingAccess::locked);
+    EXPECT_FALSE(bridge->paired());
+    bridge->createPairing();
+    EXPECT_EQ(store.saves, 0);
+    EXPECT_EQ(store.stored, code);
+    EXPECT_TRUE(link->starts.empty());
+
+    // Still locked after a change elsewhere in the keyring: still waiting.
+    store.change();
+    store.answer();
+    EXPECT_EQ(bridge->access(), PairingAccess::locked);
+    // Two changes before the answer: one lookup.
+    const int before = store.lookups;
+    store.locked = false;
+    store.change();
+    store.change();
+    EXPECT_EQ(store.lookups, before + 1);
+    store.answer();
+    EXPECT_EQ(bridge->access(), PairingAccess::readable);
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {code});
+    // Paired, later keyring changes are not looked at.
+    store.change();
+    EXPECT_EQ(store.lookups, before + 1);
+}
+
+TEST_F(DesktopLinkTest, NoKeyringUntilOneStartsAndNothingStoredInIt)
+{
+    store.missing = true;
+    bridge->startIfPaired();
+    EXPECT_EQ(bridge->access(), PairingAccess::noKeyring);
+    EXPECT_FALSE(bridge->paired());
+    store.missing = false;
+    store.change();
+    EXPECT_EQ(bridge->access(), PairingAccess::readable);
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_TRUE(link->starts.empty());
+    // Now a code can be made.
+    bridge->createPairing();
+    EXPECT_TRUE(bridge->paired());
+}
+
 TEST_F(DesktopLinkTest, CreatingAndRemovingThePairing)
 {
     store.failSave = true;

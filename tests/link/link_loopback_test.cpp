@@ -74,7 +74,10 @@ TEST_F(LinkLoopbackTest, StrangersReconnectingInALoopNeverKeepThePhoneOut)
 TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
 {
     EXPECT_EQ(run("silence"), QStringLiteral("ok"));
-    EXPECT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkWaiting); }));
+    // Dropped, the status goes back to what discovery says (here: none), not "Waiting for iPhone".
+    const QString dropped = QString::fromUtf8(kLinkUnavailable);
+    EXPECT_TRUE(test::waitUntil([&] { return statuses.size() >= 3 && bridge->link().status() == dropped; }));
+    EXPECT_FALSE(statuses.contains(QString::fromUtf8(kLinkWaiting)));
 }
 
 // Resident memory of this process, in kB.

@@ -46,6 +46,31 @@ TEST(SpotifyPlayback, AClosedPlayerCostsNoCheckAndNoRunUnlessTheUserConnects)
     EXPECT_EQ(player.launches, 3);
 }
 
+// "Connect Spotify" with no player installed is told, and stays told through the polls
+// that follow, until a player runs or starts.
+TEST(SpotifyPlayback, ConnectingWithNoPlayerInstalledSaysSo)
+{
+    FakeMusicPlayer player;
+    SpotifyPlayback playback(player);
+    playback.perform(std::nullopt, false);
+    EXPECT_FALSE(playback.playerMissing()); // a poll never tries to start it
+    playback.perform(std::nullopt, true);
+    EXPECT_TRUE(playback.playerMissing());
+    playback.perform(std::nullopt, false);
+    EXPECT_TRUE(playback.playerMissing());
+    player.launch = MusicPlayer::Launch::failed;
+    playback.perform(std::nullopt, true);
+    EXPECT_FALSE(playback.playerMissing()); // installed, but would not start: another message
+    player.launch = MusicPlayer::Launch::notInstalled;
+    playback.perform(std::nullopt, true);
+    ASSERT_TRUE(playback.playerMissing());
+    player.running = true;
+    player.answer = [](const QString&) { return answered(QString(3, kRs) + QStringLiteral("false\n")); };
+    playback.perform(std::nullopt, false);
+    EXPECT_FALSE(playback.playerMissing());
+    ASSERT_TRUE(test::waitUntil([&] { return !playback.busy(); }));
+}
+
 TEST(SpotifyPlayback, APressWhileARunIsInProgressIsDropped)
 {
     FakeMusicPlayer player;

@@ -214,6 +214,55 @@ TEST(DesktopLinkContent, CodeShownOnlyWhenAskedAndHeld)
     EXPECT_FALSE(desktopLinkContent("Waiting for iPhone", false, true, std::nullopt, std::nullopt, true).codeText);
 }
 
+// A pairing the keyring keeps locked (or a keyring that is not there) is neither
+// unpaired nor paired: the page says why, and offers no new code over the phone's.
+TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
+{
+    struct Case {
+        const char* name;
+        PairingAccess access;
+        std::optional<QString> note;
+    };
+    const Case cases[] = {
+        {"looking up", PairingAccess::lookingUp, std::nullopt},
+        {"locked", PairingAccess::locked, QString::fromUtf8(kPairingLocked)},
+        {"no keyring", PairingAccess::noKeyring, QString::fromUtf8(kPairingNoKeyring)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DesktopLinkContent content =
+            desktopLinkContent("Disconnected", false, false, std::nullopt, std::nullopt, false, c.access);
+        EXPECT_FALSE(content.offersCreate);
+        EXPECT_TRUE(content.toggleTitle.isEmpty());
+        EXPECT_EQ(content.note, c.note);
+    }
+    // A failure the user just caused is the newer news.
+    EXPECT_EQ(desktopLinkContent("Disconnected", false, false, std::nullopt, QStringLiteral("Saved elsewhere"), false,
+                                 PairingAccess::locked)
+                  .note,
+              QStringLiteral("Saved elsewhere"));
+}
+
+TEST_F(CompanionPageTest, ALockedKeyringShowsItsNoteWithNoButtonsAndUnlockingPairs)
+{
+    store.stored = QByteArray(32, '\x3c');
+    store.locked = true;
+    bridge->startIfPaired();
+    auto view = makeView();
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kPairingLocked)));
+    EXPECT_FALSE(button(*view, QStringLiteral("Create pairing code")));
+    EXPECT_FALSE(button(*view, QStringLiteral("Show pairing code")));
+    EXPECT_FALSE(button(*view, QStringLiteral("Unpair")));
+    EXPECT_TRUE(link->starts.empty());
+
+    store.locked = false;
+    store.change();
+    settle();
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {*store.stored});
+    EXPECT_FALSE(showsText(*view, QString::fromUtf8(kPairingLocked)));
+    EXPECT_TRUE(button(*view, QStringLiteral("Show pairing code")));
+}
+
 TEST_F(CompanionPageTest, PairingFromThePageShowsCopiesAndHidesTheCode)
 {
     auto view = makeView();
