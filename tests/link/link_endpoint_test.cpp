@@ -108,7 +108,7 @@ TEST_F(LinkEndpointTest, StatusFollowsListeningAndAdvertising)
 
 TEST_F(LinkEndpointTest, StatusFollowsTheAdvertisementAsTheDiscoveryServiceGoesAndComesBack)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     ASSERT_EQ(statuses.back(), kLinkWaiting);
 
     // The discovery service stops: the page no longer claims a phone could find us.

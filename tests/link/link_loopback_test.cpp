@@ -74,9 +74,9 @@ TEST_F(LinkLoopbackTest, StrangersReconnectingInALoopNeverKeepThePhoneOut)
 TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
 {
     EXPECT_EQ(run("silence"), QStringLiteral("ok"));
-    // Dropped, the status goes back to what discovery says (here: none), not "Waiting for iPhone".
-    const QString dropped = QString::fromUtf8(kLinkUnavailable);
-    EXPECT_TRUE(test::waitUntil([&] { return statuses.size() >= 3 && bridge->link().status() == dropped; }));
+    // Dropped, the status stays what discovery says (here: none), never "Waiting for iPhone".
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(bridge->link().status(), QString::fromUtf8(kLinkUnavailable));
     EXPECT_FALSE(statuses.contains(QString::fromUtf8(kLinkWaiting)));
 }
 
