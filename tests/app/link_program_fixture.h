@@ -53,18 +53,25 @@ protected:
         return data;
     }
 
-    // Starts the program and has the phone clock in to `deck` at the current revision.
-    // The link comes up right after launch, so the phone tries again until it listens.
-    std::unique_ptr<QProcess> startAndClockInFromPhone()
+    // The phone's clock-in, tried again while nothing listens for it yet.
+    QString clockInOnceListening()
     {
-        std::unique_ptr<QProcess> program = start();
-        EXPECT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
         QString answer;
         QElapsedTimer waited;
         waited.start();
         do {
             answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
         } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
+        return answer;
+    }
+
+    // Starts the program and has the phone clock in to `deck` at the current revision.
+    // The link comes up right after launch, so the phone tries again until it listens.
+    std::unique_ptr<QProcess> startAndClockInFromPhone()
+    {
+        std::unique_ptr<QProcess> program = start();
+        EXPECT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+        const QString answer = clockInOnceListening();
         EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->active && saved->active->itemID == deck.id);

@@ -31,12 +31,7 @@ TEST_F(LinkProgramTest, AKeyringLockedAtLaunchHoldsNothingAndUnlockingItStartsTh
     EXPECT_TRUE(test::runPhonePeer(port, code, QStringLiteral("clock-in")).contains(QStringLiteral("ConnectionRefused")));
 
     ASSERT_TRUE(keyring.unlock(bus.connection()));
-    QString answer;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
-    } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
+    const QString answer = clockInOnceListening();
     EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
     program->terminate();
     EXPECT_TRUE(finishes(*program));

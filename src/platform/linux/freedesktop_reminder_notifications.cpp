@@ -179,21 +179,34 @@ void FreedesktopReminderNotifications::remove(const QString& identifier)
 {
     inFlight_.remove(identifier);
     notTaken_.remove(identifier);
+    if (forget(identifier))
+        arm();
+    if (const auto shown = shown_.constFind(identifier); shown != shown_.constEnd()) {
+        close(*shown);
+        shown_.erase(shown);
+    }
+}
+
+bool FreedesktopReminderNotifications::forget(const QString& identifier)
+{
     const qsizetype before = pending_.size();
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
                                   [&identifier](const Pending& p) { return p.identifier == identifier; }),
                    pending_.end());
-    if (pending_.size() != before) {
-        if (const Status saved = save(); !saved)
-            qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
-        arm();
-    }
-    if (const auto shown = shown_.constFind(identifier); shown != shown_.constEnd() && bus_.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
-        call << *shown;
-        bus_.asyncCall(call);
-        shown_.erase(shown);
-    }
+    if (pending_.size() == before)
+        return false;
+    if (const Status saved = save(); !saved)
+        qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
+    return true;
+}
+
+void FreedesktopReminderNotifications::close(quint32 id)
+{
+    if (!bus_.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
+    call << id;
+    bus_.asyncCall(call);
 }
 
 void FreedesktopReminderNotifications::deliverDue()
@@ -259,13 +272,7 @@ void FreedesktopReminderNotifications::show(const Pending& request)
 void FreedesktopReminderNotifications::shown(const QString& identifier, quint32 id)
 {
     if (!inFlight_.remove(identifier)) {
-        // Removed while the server was showing it: it goes at once.
-        if (bus_.isConnected()) {
-            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService,
-                                                               QStringLiteral("CloseNotification"));
-            call << id;
-            bus_.asyncCall(call);
-        }
+        close(id); // removed while the server was showing it: it goes at once
         return;
     }
     waitingLogged_ = false;
@@ -273,14 +280,7 @@ void FreedesktopReminderNotifications::shown(const QString& identifier, quint32 
     shown_.insert(identifier, id);
     if (responses_)
         responses_->watchNotification(id);
-    const qsizetype before = pending_.size();
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [&identifier](const Pending& p) { return p.identifier == identifier; }),
-                   pending_.end());
-    if (pending_.size() != before) {
-        if (const Status saved = save(); !saved)
-            qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
-    }
+    forget(identifier);
     arm();
 }
 

@@ -69,6 +69,9 @@ private:
     void show(const Pending& request);
     void shown(const QString& identifier, quint32 id);
     void notShown(const QString& identifier, const QString& reason);
+    // Takes a request out of the store; whether it was there.
+    bool forget(const QString& identifier);
+    void close(quint32 id);
     Status save() const;
 
     QDBusConnection bus_;
