@@ -54,8 +54,6 @@
 #include "reminders/reminders.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QPainter>
@@ -262,9 +260,7 @@ int main(int argc, char** argv)
         });
         window->setPageView(Dashboard::Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             CapturesPage::Actions actions;
-            actions.openFolder = [](const QString& folder) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-            };
+            actions.openFolder = [&fileManager](const QString& folder) { fileManager.openFolder(folder); };
             actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
             return new CapturesPage(context.tracker, std::move(actions), context.parent);
         });

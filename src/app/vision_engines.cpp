@@ -124,6 +124,11 @@ Camera::Authorization LazyCamera::authorization()
     return videoDeviceAuthorization(imageSequence_);
 }
 
+bool LazyCamera::present()
+{
+    return videoDevicePresent(imageSequence_);
+}
+
 void LazyCamera::requestAccess(std::function<void(bool granted)> done)
 {
     if (Camera* made = engine())

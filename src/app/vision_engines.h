@@ -46,6 +46,7 @@ public:
     // `imageSequence` as the module's camera takes it (pictures instead of the device).
     explicit LazyCamera(QString imageSequence = {}) : imageSequence_(std::move(imageSequence)) {}
     Authorization authorization() override;
+    bool present() override;
     void requestAccess(std::function<void(bool granted)> done) override;
     std::unique_ptr<CameraStream> open(bool paperFormat, Callbacks callbacks) override;
 

@@ -1,4 +1,5 @@
 #include "blocker/focus_blocker_view_model.h"
+#include "model/linux_wording.h"
 
 #include "blocker/blocked_domains.h"
 #include "platform/file_manager.h"
@@ -72,8 +73,7 @@ FocusBlockerViewContent focusBlockerViewContent(const std::optional<FocusBlocker
     content.domainsTitle = QStringLiteral("Additional domains");
     content.domainsPlaceholder = QStringLiteral("example.com, news.example.org");
     content.saveDomainsTitle = QStringLiteral("Save domains");
-    content.requirementCaption = QStringLiteral(
-        "Requires the PLOMVEX extension in each Arc or Chrome profile you use. Blocked sites are matched on-device.");
+    content.requirementCaption = shown(wording::kExtensionRequirement);
     content.setUpTitle = QStringLiteral("Set up browser extension");
     content.setupStatus = state.setupStatus;
     content.leaseError = leaseError;
@@ -112,8 +112,7 @@ void setUpBrowserExtension(FocusBlockerViewState& state, const NativeHostLocatio
         return;
     }
     fileManager.revealFolder(locations.extensionFolder);
-    state.setupStatus = QStringLiteral(
-        "Open arc://extensions or chrome://extensions. Turn on Developer mode, choose Load unpacked, then select the BrowserBlocker folder just revealed in Finder.");
+    state.setupStatus = shown(wording::kExtensionSetUp);
 }
 
 } // namespace plomvex

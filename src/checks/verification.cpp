@@ -127,6 +127,7 @@ void Verification::refreshPermissions()
         return;
     tracker->setScreenAccessAvailable(tracker->screenFrames().screenCaptureAllowed());
     tracker->setCameraAccessAvailable(tracker->camera().authorization() == Camera::Authorization::authorized);
+    tracker->setCameraPresent(tracker->camera().present());
 }
 
 void Verification::openPrivacySettings(const QString& paneSuffix)

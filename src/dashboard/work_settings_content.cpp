@@ -1,4 +1,5 @@
 #include "dashboard/work_settings_content.h"
+#include "model/linux_wording.h"
 
 #include "engine/tracker.h"
 #include "model/home_preferences.h"
@@ -16,7 +17,7 @@ WorkSettingsContent workSettingsContent(const TrackingData& data, const QString&
     const AccountabilityPreferences preferences = effectiveAccountabilityPreferences(data.preferences);
     content.rules = {
         {SessionRule::pauseOnSystemEvents,
-         QStringLiteral("Save and pause when this Mac locks, sleeps, or PLOMVEX quits"),
+         shown(wording::kPauseOnSystemEvents),
          preferences.pauseOnSystemEvents.value_or(true)},
         {SessionRule::stopAtBlockEnd, QStringLiteral("Clock out at the end of a matching scheduled block"),
          preferences.stopAtBlockEnd.value_or(false)},

@@ -48,6 +48,7 @@ public:
 class NoCamera final : public Camera {
 public:
     Authorization authorization() override { return Authorization::restricted; }
+    bool present() override { return false; }
     void requestAccess(std::function<void(bool)> done) override { done(false); }
     std::unique_ptr<CameraStream> open(bool, Callbacks) override { return nullptr; }
 };

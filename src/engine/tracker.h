@@ -327,6 +327,8 @@ public:
     bool captureBusy() const { return captureBusy_; }
     bool screenAccessAvailable() const { return screenAccessAvailable_; }
     bool cameraAccessAvailable() const { return cameraAccessAvailable_; }
+    // Whether the computer has a camera at all; announced with the access.
+    bool cameraPresent() const { return cameraPresent_; }
     const CaptureMeter& screenMeter() const { return screenMeter_; }
     const CaptureMeter& cameraMeter() const { return cameraMeter_; }
     bool watchingWindow() const { return watchingWindow_; }
@@ -344,6 +346,7 @@ public:
     void publishScreenVerdict(const std::optional<ScreenVerdict>& verdict);
     void setCaptureLibraryError(const std::optional<QString>& error);
     void setCameraAccessAvailable(bool available);
+    void setCameraPresent(bool present);
     void changeCameraMeter(const std::function<void(CaptureMeter&)>& change);
     // The camera-check services, or stand-ins answering as unavailable.
     Camera& camera();
@@ -408,6 +411,7 @@ private:
     bool captureBusy_ = false;
     bool screenAccessAvailable_ = false;
     bool cameraAccessAvailable_ = false;
+    bool cameraPresent_ = true;
     CaptureMeter screenMeter_;
     CaptureMeter cameraMeter_;
     bool paperModeActive_ = false;

@@ -34,6 +34,14 @@ void Tracker::setCameraAccessAvailable(bool available)
     emit cameraAccessAvailableChanged();
 }
 
+void Tracker::setCameraPresent(bool present)
+{
+    if (cameraPresent_ == present)
+        return;
+    cameraPresent_ = present;
+    emit cameraAccessAvailableChanged();
+}
+
 void Tracker::changeCameraMeter(const std::function<void(CaptureMeter&)>& change)
 {
     change(cameraMeter_);

@@ -1,4 +1,5 @@
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 
 namespace plomvex {
 
@@ -32,8 +33,7 @@ void Tracker::setSchoolHere()
         setSchoolSite(fix->latitude, fix->longitude);
         return;
     }
-    setFailure(QStringLiteral("A location within 250 metres of accuracy is needed. Enable location and try "
-                              "again when your Mac has a fix."));
+    setFailure(shown(wording::kNoLocationFix));
 }
 
 } // namespace plomvex

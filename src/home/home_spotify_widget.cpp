@@ -1,4 +1,5 @@
 #include "home/home_spotify_widget.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
@@ -9,7 +10,6 @@
 #include "home/home_music_content.h"
 #include "music/spotify_links.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -172,15 +172,13 @@ MusicPopover::MusicPopover(QWidget* parent)
     artist = makeCaption(QString(), this);
     column->addWidget(artist);
 
-    statusText = makeCaption(QStringLiteral("Allow PLOMVEX to control Spotify in Privacy & Security → Automation."), this);
+    statusText = makeCaption(shown(wording::kSpotifyRefused), this);
     statusText->setWordWrap(true);
     column->addWidget(statusText);
-    settingsButton = new ActionButton(QStringLiteral("Open Automation Settings"), false, this);
+    // MPRIS has no permission setting to open: a refusal only says so.
     connectButton = new ActionButton(QStringLiteral("Connect Spotify"), false, this);
-    for (ActionButton* button : {settingsButton, connectButton}) {
-        neverDefault(button);
-        column->addWidget(button, 0, Qt::AlignLeft);
-    }
+    neverDefault(connectButton);
+    column->addWidget(connectButton, 0, Qt::AlignLeft);
 
     transport = new QWidget(this);
     auto* transportRow = new QHBoxLayout(transport);
@@ -298,10 +296,6 @@ HomeSpotifyWidget::HomeSpotifyWidget(Tracker& tracker, MusicPlayer& player, QWid
     connect(p->playPauseButton, &QAbstractButton::clicked, this, command(SpotifyCommand::Kind::playPause));
     connect(p->nextButton, &QAbstractButton::clicked, this, command(SpotifyCommand::Kind::next));
     connect(p->connectButton, &QAbstractButton::clicked, this, [this] { perform(std::nullopt, true); });
-    connect(p->settingsButton, &QAbstractButton::clicked, this, [] {
-        QDesktopServices::openUrl(
-            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation")));
-    });
     connect(p->headerButton, &QAbstractButton::clicked, this, [this] {
         editing_ = !editing_;
         problem_.reset();
@@ -486,7 +480,6 @@ void HomeSpotifyWidget::refresh()
     }
     using Status = MusicPopoverContent::Status;
     p->statusText->setVisible(content.status == Status::denied);
-    p->settingsButton->setVisible(content.status == Status::denied);
     p->connectButton->setVisible(content.status == Status::connect || content.status == Status::reconnect);
     p->connectButton->setText(content.status == Status::reconnect ? QStringLiteral("Reconnect Spotify")
                                                                   : QStringLiteral("Connect Spotify"));

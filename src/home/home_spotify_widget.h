@@ -64,7 +64,6 @@ public:
     QLabel* title;
     QLabel* artist;
     QLabel* statusText;
-    ActionButton* settingsButton;
     ActionButton* connectButton;
     QWidget* transport;
     MusicFlatButton* previousButton;

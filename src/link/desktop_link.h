@@ -3,6 +3,7 @@
 #include "link/companion_link.h"
 #include "link/companion_message.h"
 #include "platform/pairing_store.h"
+#include "model/linux_wording.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +18,7 @@ namespace plomvex {
 class Tracker;
 
 // Pairing texts of the link view.
-inline constexpr const char* kPairingSaveFailed = "Couldn’t save the pairing code in Keychain.";
+inline constexpr const char* kPairingSaveFailed = wording::kPairingSaveFailed.shown;
 inline constexpr const char* kPairingRemoveFailed = "Couldn’t remove the saved pairing.";
 inline constexpr const char* kPairingLocked =
     "This computer is paired with a phone, but your keyring (Secret Service) is locked. Unlock it to connect.";

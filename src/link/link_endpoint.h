@@ -5,6 +5,7 @@
 #include "platform/delayed_calls.h"
 #include "platform/link_network.h"
 #include "platform/service_advertiser.h"
+#include "model/linux_wording.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,7 @@ namespace plomvex {
 inline constexpr const char* kLinkDisconnected = "Disconnected";
 inline constexpr const char* kLinkCouldNotOpen = "Couldn’t open the local connection";
 inline constexpr const char* kLinkWaiting = "Waiting for iPhone";
-inline constexpr const char* kLinkAccessDenied = "Allow Local Network access in Settings";
+inline constexpr const char* kLinkAccessDenied = wording::kLinkAccessDenied.shown;
 inline constexpr const char* kLinkUnavailable = "Local connection unavailable";
 inline constexpr const char* kLinkConnected = "Connected";
 

@@ -1,5 +1,6 @@
 #include "model/work_records.h"
 
+#include "model/linux_wording.h"
 #include "model/stored_text_table.h"
 
 #include <limits>
@@ -56,6 +57,7 @@ std::optional<EvidenceLevel> evidenceLevelFromStoredText(const QString& text)
 }
 
 QString storedText(EndReason reason) { return kEndReasonTexts.text(reason); }
+QString displayText(EndReason reason) { return shownText(storedText(reason)); }
 std::optional<EndReason> endReasonFromStoredText(const QString& text) { return kEndReasonTexts.find(text); }
 std::array<EndReason, 11> allEndReasons() { return kEndReasonTexts.cases(); }
 

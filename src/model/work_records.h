@@ -83,7 +83,8 @@ enum class EndReason {
     scheduledEnd,
 };
 QString storedText(EndReason reason);
-inline QString displayText(EndReason reason) { return storedText(reason); }
+// The stored text as the user reads it (see linux_wording.h).
+QString displayText(EndReason reason);
 std::optional<EndReason> endReasonFromStoredText(const QString& text);
 std::array<EndReason, 11> allEndReasons(); // in listing order
 

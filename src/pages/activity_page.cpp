@@ -1,4 +1,5 @@
 #include "pages/activity_page.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
@@ -169,8 +170,7 @@ ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHos
         rendering_.schedule(); // a refused change shows the stored value again
     });
     activityLayout->addWidget(activityToggle_);
-    QLabel* privacy = makeCaption(QStringLiteral("App names and input timings stay on this Mac. Session totals include "
-                                                 "activity measured while PLOMVEX is running."),
+    QLabel* privacy = makeCaption(shown(wording::kActivityPrivacy),
                                   activity);
     privacy->setWordWrap(true);
     activityLayout->addWidget(privacy);
@@ -195,7 +195,7 @@ ActivityView::ActivityView(Tracker& tracker, FileManager& fileManager, NativeHos
     header->addStretch(1);
     presence_ = makeCaption(QString(), location);
     header->addWidget(presence_);
-    locationToggle_ = new QCheckBox(QStringLiteral("Use macOS Location Services"), location);
+    locationToggle_ = new QCheckBox(shown(wording::kUseLocation), location);
     connect(locationToggle_, &QCheckBox::clicked, this, [this](bool on) {
         if (tracker_.updateLocationEnabled(on))
             tracker_.refreshPresence();

@@ -1,4 +1,5 @@
 #include "pages/captures_page.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
@@ -158,7 +159,7 @@ QVariant CapturesModel::data(const QModelIndex& index, int role) const
     case titleRole:
         return captureTitle(capture);
     case Qt::ToolTipRole:
-        return QStringLiteral("Reveal in Finder");
+        return shown(wording::kRevealCapture);
     case timeRole:
         return timeText_ ? timeText_(capture.date) : QString();
     case kindRole:
@@ -243,7 +244,7 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     titleRow->addWidget(headingLabel(QStringLiteral("Capture storage"), 16, this));
     titleRow->addStretch();
     auto* openFolder = new ActionButton(QStringLiteral("Open captures folder"), false, this);
-    auto* showLog = new ActionButton(QStringLiteral("Show session log in Finder"), false, this);
+    auto* showLog = new ActionButton(shown(wording::kShowSessionLog), false, this);
     titleRow->addWidget(openFolder);
     titleRow->addWidget(showLog);
     storage->addLayout(titleRow);
@@ -303,9 +304,7 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
         tracker_.applyPreferences(preferences);
         syncSettings();
     });
-    storage->addWidget(captionLabel(QStringLiteral("Saved thumbnails stay on this Mac. PLOMVEX keeps up to 500 "
-                                                   "images and clears older samples automatically. Thumbnails are "
-                                                   "off by default."),
+    storage->addWidget(captionLabel(shown(wording::kThumbnailsPrivacy),
                                     Palette::muted(), this));
     errorLabel_ = captionLabel(QString(), Palette::ember(), this);
     storage->addWidget(errorLabel_);

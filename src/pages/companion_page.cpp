@@ -1,4 +1,5 @@
 #include "pages/companion_page.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
@@ -120,8 +121,7 @@ DesktopCompanionView::DesktopCompanionView(Tracker& tracker, DesktopLink* bridge
 
     QVBoxLayout* files = addSection(page, this);
     files->addWidget(sectionTitle(QStringLiteral("Share with your iPhone"), this));
-    QLabel* explanation = makeCaption(QStringLiteral("Send the 30-day work summary to your phone via AirDrop or Files. "
-                                                     "Import the wellness export when you want those logs on this Mac."),
+    QLabel* explanation = makeCaption(shown(wording::kShareExplanation),
                                       this);
     explanation->setWordWrap(true);
     files->addWidget(explanation);

@@ -1,4 +1,5 @@
 #include "pages/desktop_link_view.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
@@ -67,8 +68,7 @@ DesktopLinkView::DesktopLinkView(DesktopLink& bridge, SecretClipboard& clipboard
 
     status_ = new LinkStatus(this);
     layout->addWidget(status_);
-    layout->addWidget(caption(QStringLiteral("Pair your iPhone on the same Wi-Fi to see and control this Mac’s clock "
-                                             "and mirror its wellness log. The Mac keeps the authoritative timer."),
+    layout->addWidget(caption(shown(wording::kLinkExplanation),
                               kMutedText, this));
 
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "pages/verification_content.h"
 
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +69,7 @@ VerificationState verificationState(const Tracker& tracker)
     state.captureBusy = tracker.captureBusy();
     state.screenAccess = tracker.screenAccessAvailable();
     state.cameraAccess = tracker.cameraAccessAvailable();
+    state.cameraPresent = tracker.cameraPresent();
     state.paperMode = tracker.paperModeActive();
     state.watchingWindow = tracker.watchingWindow();
     return state;
@@ -188,8 +190,11 @@ VerificationControlsContent verificationControlsContent(const VerificationState&
     }
     const bool cameraInUse = state.paperMode || anyCameraCheck(p);
     if (cameraInUse) {
-        c.cameraAccess = state.cameraAccess ? ControlNote {QStringLiteral("Camera access available"), false}
-                                            : ControlNote {QStringLiteral("Camera needs permission"), true};
+        if (!state.cameraPresent)
+            c.cameraAccess = ControlNote {shown(wording::kNoCamera), true};
+        else
+            c.cameraAccess = state.cameraAccess ? ControlNote {QStringLiteral("Camera access available"), false}
+                                                : ControlNote {QStringLiteral("Camera needs permission"), true};
         c.cameraMeter = QStringLiteral("Camera · ") + state.cameraMeter.meterText(time);
     }
     if (state.automaticChecksActive)

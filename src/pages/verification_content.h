@@ -34,6 +34,7 @@ struct VerificationState {
     bool captureBusy = false;
     bool screenAccess = false;
     bool cameraAccess = false;
+    bool cameraPresent = true;
     bool paperMode = false;
     bool watchingWindow = false;
 };

@@ -1,4 +1,5 @@
 #include "pages/verification_views.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
@@ -445,8 +446,7 @@ AccountabilitySettings::AccountabilitySettings(Tracker& tracker, QWidget* parent
                                 [this](std::int64_t v) { setPreference(tracker_, &P::cameraSeconds, v); });
     cameraIntervalLayout->addStretch(1);
     layout->addWidget(cameraIntervalRow_);
-    addCaption(layout, QStringLiteral("Checks use window titles and text read on your Mac. "
-                                      "Capture storage is optional under Captures."));
+    addCaption(layout, shown(wording::kChecksPrivacy));
 
     controls_ = new VerificationControls(tracker_, this);
     layout->addWidget(controls_);

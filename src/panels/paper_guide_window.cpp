@@ -1,4 +1,5 @@
 #include "panels/paper_guide_window.h"
+#include "model/linux_wording.h"
 
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
@@ -123,7 +124,7 @@ void PaperGuideView::paintEvent(QPaintEvent*)
     painter.setPen(Palette::muted());
     const QRect buttonRect = button_->geometry();
     painter.drawText(QRectF(kPadding, buttonRect.top(), width, buttonRect.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Live preview · video stays on this Mac"));
+                     shown(wording::kPaperPreview));
 }
 
 PaperGuidePanelWindow::PaperGuidePanelWindow(PaperFramingState& state, std::function<void()> close,

@@ -45,6 +45,8 @@ public:
     virtual ~Camera() = default;
     // Whether the device can be opened now. Never asks the user.
     virtual Authorization authorization() = 0;
+    // Whether there is a camera to open at all (a device, or pictures standing in for one).
+    virtual bool present() = 0;
     // Asks for access where the desktop asks; the answer comes on the main thread.
     virtual void requestAccess(std::function<void(bool granted)> done) = 0;
     // Starts a capture; `paperFormat` asks for 640 x 480 YUV.

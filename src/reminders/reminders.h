@@ -3,6 +3,7 @@
 #include "engine/activity_snapshot.h"
 #include "engine/reminder_draft.h"
 #include "model/tracking_data.h"
+#include "model/linux_wording.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,9 +24,8 @@ inline constexpr const char* kWindowTitleNote = "Suggested from the window title
 inline constexpr const char* kScreenTooSlowNote = "Screen analysis took too long. Enter or edit the task here.";
 inline constexpr const char* kContinuePrefix = "Continue ";
 inline constexpr const char* kReminderScheduledText = "Reminder scheduled.";
-inline constexpr const char* kSchedulingFailedText = "Saved in Reminders. macOS couldn’t schedule the notification.";
-inline constexpr const char* kNotificationsOffText =
-    "Saved. Enable PLOMVEX notifications in System Settings for a Mac alert.";
+inline constexpr const char* kSchedulingFailedText = wording::kSchedulingFailed.shown;
+inline constexpr const char* kNotificationsOffText = wording::kNotificationsOff.shown;
 inline constexpr const char* kTimePassedText = "Saved in Reminders. The chosen time has passed.";
 inline constexpr const char* kReminderNotificationTitle = "PLOMVEX reminder";
 

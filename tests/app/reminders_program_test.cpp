@@ -191,7 +191,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     ASSERT_TRUE(saved && saved->reminders && saved->reminders->size() == 1);
     EXPECT_EQ(saved->reminders->front().title, QStringLiteral("Stretch break"));
     EXPECT_EQ(toUnixMilliseconds(saved->reminders->front().date) / 1000, due);
-    // Another page (the settings gear, top right), then hidden ("Hide PLOMVEX"): the
+    // Another page (the settings gear, top right), then hidden ("Hide Windows"): the
     // notification brings the dashboard back on the reminders page.
     xdotool({"mousemove", QString::number(frame.right() - 44), QString::number(frame.top() + 75), "click", "1"});
     waitUntil([] { return false; }, 500);

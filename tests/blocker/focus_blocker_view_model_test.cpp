@@ -113,7 +113,8 @@ TEST(FocusBlockerView, SetUpRevealsTheExtensionOnlyAfterSuccess)
     setUpBrowserExtension(state, locations, files);
     EXPECT_EQ(files.revealed, QStringList {extension});
     EXPECT_EQ(state.setupStatus,
-              QStringLiteral("Open arc://extensions or chrome://extensions. Turn on Developer mode, choose Load unpacked, then select the BrowserBlocker folder just revealed in Finder."));
+              QStringLiteral("Open chrome://extensions in Chromium or Chrome. Turn on Developer mode, choose Load unpacked, "
+                             "then select the BrowserBlocker folder just shown in the file manager."));
 
     locations.hostProgram = dir.file(QStringLiteral("missing-host"));
     setUpBrowserExtension(state, locations, files);

@@ -25,7 +25,7 @@ TEST(WorkSettingsContent, AbsentSettingsShowTheirDefaults)
     EXPECT_FALSE(content.saveNameEnabled);
     EXPECT_EQ(content.accent, AccentChoice::ember);
     ASSERT_EQ(content.rules.size(), 4u);
-    EXPECT_EQ(content.rules[0].text, QStringLiteral("Save and pause when this Mac locks, sleeps, or PLOMVEX quits"));
+    EXPECT_EQ(content.rules[0].text, QStringLiteral("Save and pause when this computer locks, sleeps, or PLOMVEX quits"));
     EXPECT_EQ(content.rules[3].text, QStringLiteral("Switch automatically after repeated screen matches"));
     EXPECT_EQ(ruleStates(content), (std::vector<bool> {true, false, true, false}));
 }

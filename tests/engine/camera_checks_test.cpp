@@ -214,7 +214,7 @@ TEST_F(CameraChecksTest, OnDemandChecksAskForPermissionAndEndWithTheSession)
 
     camera.access = Camera::Authorization::notDetermined;
     checks().checkCameraNow();
-    EXPECT_EQ(tracker->captureStatus(), "Camera check · waiting for macOS permission");
+    EXPECT_EQ(tracker->captureStatus(), "Camera check · waiting for camera permission");
     ASSERT_TRUE(camera.pendingRequest);
     ASSERT_TRUE(tracker->update([](TrackingData& d) { d.active.reset(); }));
     camera.access = Camera::Authorization::authorized;
@@ -242,8 +242,8 @@ TEST_F(CameraChecksTest, CameraSwitchesFollowThePermission)
     camera.access = Camera::Authorization::denied;
     checks().enableMissedCheckInCamera();
     EXPECT_FALSE(tracker->accountabilityPreferences().inactivityCamera.value_or(false));
-    EXPECT_EQ(tracker->failure(), "Allow PLOMVEX camera access in macOS Privacy & Security to enable missed check-in "
-                                  "analysis.");
+    EXPECT_EQ(tracker->failure(), "Allow PLOMVEX camera access (the video group or the desktop’s camera permission) to "
+                                  "enable missed check-in analysis.");
 
     camera.access = Camera::Authorization::notDetermined;
     camera.answer = true;

@@ -290,7 +290,7 @@ TEST_F(CheckInTest, SchoolSiteIsValidatedAndTakenFromAnAccurateFix)
     location.deliver({LocationFix{48.2, 16.37, 300, clock.now()}});
     tracker->setSchoolHere();
     EXPECT_EQ(tracker->failure(), "A location within 250 metres of accuracy is needed. Enable location and "
-                                  "try again when your Mac has a fix.");
+                                  "try again when this computer has a fix.");
     EXPECT_FALSE(tracker->data().schoolSite);
 
     location.deliver({LocationFix{48.2, 16.37, 30, clock.now()}});

@@ -232,13 +232,13 @@ TEST_F(ActivityPageTest, DefaultsAndTheSchoolControls)
 {
     auto view = makeView();
     EXPECT_TRUE(view->toggle("Track activity signals")->isChecked());
-    EXPECT_FALSE(view->toggle("Use macOS Location Services")->isChecked());
+    EXPECT_FALSE(view->toggle("Use GeoClue location")->isChecked());
     EXPECT_FALSE(view->button("Set school here")->isEnabled());
     EXPECT_FALSE(view->button("Clear school location")->isVisible());
     EXPECT_FALSE(view->button("Confirm I’m working")->isVisible());
     EXPECT_FALSE(view->button("Save coordinates")->isEnabled());
 
-    view->toggle("Use macOS Location Services")->click();
+    view->toggle("Use GeoClue location")->click();
     settle();
     EXPECT_EQ(tracker->data().locationEnabled, true);
     EXPECT_TRUE(view->button("Set school here")->isEnabled());

@@ -269,12 +269,20 @@ TEST(VerificationControlsContent, PaperWorkCameraNotesAndTheCaptureLine)
     c = verificationControlsContent(state, utc);
     EXPECT_FALSE(c.paperCameraButton);
     EXPECT_EQ(c.cameraAccess, (ControlNote {"Camera access available", false}));
+    // No camera at all: nothing to allow, and no access to claim.
+    for (const bool access : {true, false}) {
+        state.cameraAccess = access;
+        state.cameraPresent = false;
+        EXPECT_EQ(verificationControlsContent(state, utc).cameraAccess, (ControlNote {"No camera found", true}));
+    }
+    state.cameraAccess = true;
+    state.cameraPresent = true;
 
-    state.captureStatus = QStringLiteral("Camera check · waiting for macOS permission");
+    state.captureStatus = QStringLiteral("Camera check · waiting for camera permission");
     state.captureBusy = true;
     c = verificationControlsContent(state, utc);
     EXPECT_FALSE(c.actionsEnabled);
-    EXPECT_EQ(c.captureStatus, (ControlNote {"Camera check · waiting for macOS permission", true}));
+    EXPECT_EQ(c.captureStatus, (ControlNote {"Camera check · waiting for camera permission", true}));
     state.captureBusy = false;
     EXPECT_FALSE(verificationControlsContent(state, utc).captureStatus->warm);
 }
@@ -309,7 +317,8 @@ TEST_F(VerificationSettingsWrites, CameraSwitchesStoreOffAndOnlyGrantedOn)
     setInactivityCamera(tracker(), true);
     EXPECT_EQ(stored().inactivityCamera, false);
     EXPECT_EQ(tracker().failure(),
-              "Allow PLOMVEX camera access in macOS Privacy & Security to enable missed check-in analysis.");
+              "Allow PLOMVEX camera access (the video group or the desktop’s camera permission) to enable missed "
+              "check-in analysis.");
 }
 
 TEST_F(VerificationSettingsWrites, EnablingForegroundChecksStoresTheScopeAndTheSwitch)

@@ -129,5 +129,27 @@ TEST(FreedesktopFileManagerTest, OpensTheFolderWithTheOpenerWhenNoFileManagerSho
     }
 }
 
+TEST(FreedesktopFileManagerTest, OpensAFolderWithTheOpenerEvenWithAFileManagerOnTheBus)
+{
+    test::MockBus bus;
+    ASSERT_TRUE(bus.ok());
+    ASSERT_TRUE(startFileManager(bus, QString()));
+    test::TempDir home;
+    const QString name = QStringLiteral("-captures");
+    ASSERT_TRUE(QDir().mkpath(home.file(name)));
+    RecordingOpener opener;
+
+    FreedesktopFileManager fileManager(bus.connection(), opener.program());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.path()));
+    fileManager.openFolder(name);
+    QDir::setCurrent(previous);
+
+    ASSERT_TRUE(waitUntil([&] { return opener.ran(); }));
+    // The folder itself opens (ShowItems would open its parent), by its absolute path.
+    EXPECT_EQ(opener.arguments(), QStringList {home.file(name)});
+    EXPECT_TRUE(showItemsCalls(bus).isEmpty());
+}
+
 } // namespace
 } // namespace plomvex

@@ -79,13 +79,13 @@ TEST_F(ReminderSaving, TheStatusLineSaysWhatBecameOfTheNotification)
     const Case cases[] = {
         {"scheduled", true, Status::success(), 600, QStringLiteral("Reminder scheduled."), true},
         {"permission question failed", Outcome<bool>::failure("no bus"), Status::success(), 600,
-         QStringLiteral("Saved in Reminders. macOS couldn’t schedule the notification."), false},
+         QStringLiteral("Saved in Reminders. The desktop’s notification service couldn’t take the notification."), false},
         {"not allowed", false, Status::success(), 600,
-         QStringLiteral("Saved. Enable PLOMVEX notifications in System Settings for a Mac alert."), false},
+         QStringLiteral("Saved. Enable PLOMVEX notifications in the desktop’s notification settings for a desktop alert."), false},
         {"less than a second left", true, Status::success(), 0.5,
          QStringLiteral("Saved in Reminders. The chosen time has passed."), false},
         {"adding failed", true, Status::failure("disk full"), 600,
-         QStringLiteral("Saved in Reminders. macOS couldn’t schedule the notification."), false},
+         QStringLiteral("Saved in Reminders. The desktop’s notification service couldn’t take the notification."), false},
     };
     for (const Case& c : cases) {
         notifications.authorization = c.authorization;
@@ -108,7 +108,7 @@ TEST_F(ReminderSaving, TheStatusLineSaysWhatBecameOfTheNotification)
     Reminders withoutService(*tracker, nullptr);
     withoutService.addReminder(QStringLiteral("x"), clock.now() + 60, std::nullopt, [](bool) {});
     EXPECT_EQ(tracker->reminderMessage(),
-              QStringLiteral("Saved. Enable PLOMVEX notifications in System Settings for a Mac alert."));
+              QStringLiteral("Saved. Enable PLOMVEX notifications in the desktop’s notification settings for a desktop alert."));
 }
 
 TEST_F(ReminderSaving, TheDelayIsMeasuredWhenTheRequestIsBuiltAndTheRecordIsStoredBefore)

@@ -1,4 +1,5 @@
 #include "checks/verification.h"
+#include "model/linux_wording.h"
 
 #include "checks/camera/camera_probe.h"
 #include "engine/tracker.h"
@@ -15,10 +16,8 @@ constexpr std::int64_t kLongestCameraSeconds = 180;
 
 const QString kPermissionUnavailable = QStringLiteral("Camera permission unavailable");
 const QString kEndedWithSession = QStringLiteral("Camera check ended with the session");
-const QString kMissedCheckInCameraRefused =
-    QStringLiteral("Allow PLOMVEX camera access in macOS Privacy & Security to enable missed check-in analysis.");
-const QString kRecurringCameraRefused =
-    QStringLiteral("Allow PLOMVEX camera access in macOS Privacy & Security to enable recurring camera checks.");
+const QString kMissedCheckInCameraRefused = shown(wording::kMissedCheckInCameraRefused);
+const QString kRecurringCameraRefused = shown(wording::kRecurringCameraRefused);
 
 std::optional<QUuid> activeSessionID(const Tracker& tracker)
 {
@@ -109,7 +108,7 @@ void Verification::checkCameraNow()
     const QUuid token = QUuid::createUuid();
     cameraToken = token;
     tracker->setCaptureBusy(true);
-    tracker->setCaptureStatus(QStringLiteral("Camera check · waiting for macOS permission"));
+    tracker->setCaptureStatus(shown(wording::kCameraWaiting));
     switch (tracker->camera().authorization()) {
     case Camera::Authorization::authorized:
         startPresenceCheck(token, sessionID);

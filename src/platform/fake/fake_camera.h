@@ -27,11 +27,13 @@ public:
     };
 
     Authorization access = Authorization::authorized;
+    bool attached = true; // a camera is there to open
     std::optional<bool> answer; // the answer `requestAccess` gives; none holds it
     std::function<void(bool)> pendingRequest;
     QList<std::shared_ptr<Opened>> streams;
 
     Authorization authorization() override { return access; }
+    bool present() override { return attached; }
     void requestAccess(std::function<void(bool)> done) override
     {
         if (answer) {

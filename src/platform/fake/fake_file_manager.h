@@ -10,7 +10,9 @@ namespace plomvex {
 class FakeFileManager final : public FileManager {
 public:
     void revealFolder(const QString& path) override { revealed.append(path); }
+    void openFolder(const QString& folder) override { opened.append(folder); }
     QStringList revealed;
+    QStringList opened;
 };
 
 } // namespace plomvex

@@ -16,7 +16,7 @@ constexpr const char* kService = "org.freedesktop.FileManager1";
 constexpr const char* kObjectPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
 
-void openFolder(const QString& opener, const QString& folder)
+void runOpener(const QString& opener, const QString& folder)
 {
     // An argument list, never a shell; the path is absolute so it cannot read as an
     // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
@@ -33,7 +33,7 @@ void FreedesktopFileManager::revealFolder(const QString& path)
 {
     const QString folder = QFileInfo(path).absoluteFilePath();
     if (!bus_.isConnected()) {
-        openFolder(opener_, folder);
+        runOpener(opener_, folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
@@ -46,9 +46,14 @@ void FreedesktopFileManager::revealFolder(const QString& path)
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [opener = opener_, folder](QDBusPendingCallWatcher* finished) {
                          if (finished->isError())
-                             openFolder(opener, folder);
+                             runOpener(opener, folder);
                          finished->deleteLater();
                      });
+}
+
+void FreedesktopFileManager::openFolder(const QString& folder)
+{
+    runOpener(opener_, QFileInfo(folder).absoluteFilePath());
 }
 
 } // namespace plomvex

@@ -168,6 +168,11 @@ Camera::Authorization OpenCvCamera::authorization()
     return videoDeviceAuthorization(imageSequence_);
 }
 
+bool OpenCvCamera::present()
+{
+    return videoDevicePresent(imageSequence_);
+}
+
 void OpenCvCamera::requestAccess(std::function<void(bool granted)> done)
 {
     // Device access is the user's group membership; nothing can be asked for here.

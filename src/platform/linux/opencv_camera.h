@@ -22,6 +22,7 @@ public:
     ~OpenCvCamera() override;
 
     Authorization authorization() override;
+    bool present() override;
     void requestAccess(std::function<void(bool granted)> done) override;
     std::unique_ptr<CameraStream> open(bool paperFormat, Callbacks callbacks) override;
 

@@ -38,4 +38,9 @@ Camera::Authorization videoDeviceAuthorization(const QString& imageSequence)
     return errno == EACCES || errno == EPERM ? Camera::Authorization::denied : Camera::Authorization::authorized;
 }
 
+bool videoDevicePresent(const QString& imageSequence)
+{
+    return !imageSequence.isEmpty() || !firstVideoDevice().isEmpty();
+}
+
 } // namespace plomvex

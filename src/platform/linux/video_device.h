@@ -14,4 +14,7 @@ QString firstVideoDevice();
 // device (`imageSequence` set), count as authorized: a check then fails on opening.
 Camera::Authorization videoDeviceAuthorization(const QString& imageSequence);
 
+// Whether there is a camera: a video device, or pictures read instead of one.
+bool videoDevicePresent(const QString& imageSequence);
+
 } // namespace plomvex
