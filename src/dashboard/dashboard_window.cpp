@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -739,6 +740,37 @@ QDialog* DashboardWindow::makeSheet()
     return sheet;
 }
 
+void DashboardWindow::presentSheet(QDialog* sheet)
+{
+    sheet->open();
+    // A sheet opened before its window is mapped (the window's own show opens it) would
+    // end up behind the window once the window manager maps that; so once the window is
+    // on screen, its sheets come forward again, with the keyboard.
+    if (windowHandle() && !windowHandle()->isExposed()) {
+        windowHandle()->installEventFilter(this);
+        return;
+    }
+    sheet->raise();
+    sheet->activateWindow();
+}
+
+bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        // After the exposure is handled: the window is mapped by then.
+        QTimer::singleShot(0, this, [this] {
+            for (QDialog* sheet : {editorSheet_.data(), setupSheet_.data(), composerSheet_.data()}) {
+                if (sheet && sheet->isVisible()) {
+                    sheet->raise();
+                    sheet->activateWindow();
+                }
+            }
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void DashboardWindow::syncEditor()
 {
     // A sheet needs its window on screen; showing the window opens it.
@@ -774,7 +806,7 @@ void DashboardWindow::syncEditor()
         // Tall enough for the wrapped texts at the sheet's fixed width.
         layout->activate();
         sheet->adjustSize();
-        sheet->open();
+        presentSheet(sheet);
     } else if (!state_.showEditor && editorSheet_) {
         QDialog* sheet = editorSheet_;
         editorSheet_ = nullptr;
@@ -799,7 +831,7 @@ void DashboardWindow::syncSetup()
                 tracker_.setShowSetup(false);
         });
         setupSheet_ = sheet;
-        sheet->open();
+        presentSheet(sheet);
     } else if (!tracker_.showSetup() && setupSheet_) {
         QDialog* sheet = setupSheet_;
         setupSheet_ = nullptr;
@@ -842,7 +874,7 @@ void DashboardWindow::syncReminderComposer()
             tracker_.setReminderDraft(std::nullopt);
         });
         composerSheet_ = sheet;
-        sheet->open();
+        presentSheet(sheet);
     } else if (!tracker_.reminderDraft() && composerSheet_) {
         QDialog* sheet = composerSheet_;
         composerSheet_ = nullptr;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 class QButtonGroup;
@@ -116,6 +117,7 @@ signals:
     void viewStateChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -138,6 +140,8 @@ private:
     QWidget* makePageView(Dashboard::Page page);
     Dashboard::PageContext pageContext(QWidget* parent);
     QDialog* makeSheet();
+    // Opens a sheet in front of the window, also when the window is not mapped yet.
+    void presentSheet(QDialog* sheet);
     void syncEditor();
     void syncSetup();
     void syncReminderComposer();

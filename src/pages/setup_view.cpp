@@ -134,6 +134,9 @@ QWidget* makeSetupView(const Dashboard::PageContext& context)
         if (auto* sheet = qobject_cast<QDialog*>(view->window()))
             sheet->accept();
     });
+    // Escape or closing the window is the other way out, and postpones as the button does.
+    if (auto* sheet = qobject_cast<QDialog*>(context.parent->window()))
+        QObject::connect(sheet, &QDialog::rejected, view, [&tracker = context.tracker] { postponeSetup(tracker); });
     return view;
 }
 

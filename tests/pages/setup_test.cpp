@@ -1,9 +1,13 @@
 #include "pages/setup_content.h"
 #include "pages/setup_view.h"
 
+#include "dashboard/dashboard_window.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "engine/tracker.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -172,6 +176,32 @@ TEST_F(SetupTest, PostponingStoresOnlyTheMark)
     EXPECT_FALSE(tracker().data().weeklyGoals);
     EXPECT_FALSE(tracker().data().preferences);
     EXPECT_FALSE(tracker().data().schoolSite);
+}
+
+TEST_F(SetupTest, EscapeOrClosingTheSheetMarksTheDataSetUpToo)
+{
+    // Escape (the sheet's reject) and closing the sheet's window are both ways out.
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "closing the window");
+        seed([](TrackingData& data) { data.onboarded.reset(); });
+        DashboardWindow window(tracker());
+        window.setSetupView(makeSetupView);
+        window.show();
+        tracker().setShowSetup(true);
+        QDialog* sheet = window.setupSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(onboarded());
+        if (escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(sheet, &press);
+        } else {
+            sheet->close();
+        }
+        EXPECT_TRUE(onboarded());
+        EXPECT_FALSE(tracker().showSetup());
+        EXPECT_EQ(window.setupSheet(), nullptr);
+        EXPECT_FALSE(tracker().data().weeklyGoals);
+    }
 }
 
 } // namespace

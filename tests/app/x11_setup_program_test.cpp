@@ -1,0 +1,92 @@
+#include "program_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+// Last: it brings in Xlib, whose macros would clash with names above.
+#include "display_text.h"
+
+namespace plomvex {
+namespace {
+
+// The first-run sheet of the real program under openbox, on a fresh data file: it has to
+// come up in front of the dashboard, painted and with the keyboard, at every launch.
+class X11SetupProgramTest : public X11DesktopTest {
+protected:
+    static QString activeWindow() { return run(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(); }
+
+    // A window's inside on the screen, from xwininfo.
+    static QRect clientArea(const QString& id)
+    {
+        QRect area;
+        for (const QString& line : run(QStringLiteral("xwininfo"), {"-id", id}).split('\n')) {
+            const QString trimmed = line.trimmed();
+            const int value = trimmed.section(':', 1).trimmed().toInt();
+            if (trimmed.startsWith(QStringLiteral("Absolute upper-left X:")))
+                area.moveLeft(value);
+            else if (trimmed.startsWith(QStringLiteral("Absolute upper-left Y:")))
+                area.moveTop(value);
+            else if (trimmed.startsWith(QStringLiteral("Width:")))
+                area.setWidth(value);
+            else if (trimmed.startsWith(QStringLiteral("Height:")))
+                area.setHeight(value);
+        }
+        return area;
+    }
+
+    // Whether the active window is the set-up sheet with its "Finish setup" button on
+    // screen, read from the display.
+    static bool sheetInFront(int launch)
+    {
+        const QString id = activeWindow();
+        if (id.isEmpty())
+            return false;
+        if (run(QStringLiteral("xdotool"), {"getwindowname", id}).trimmed() != QStringLiteral("Set up PLOMVEX"))
+            return false;
+        const QRect sheet = clientArea(id);
+        if (sheet.height() < 80)
+            return false;
+        // The button row is the sheet's last 25 pt margin up.
+        const QRect buttons(sheet.left(), sheet.bottom() - 80, sheet.width(), 80);
+        return test::readDisplayText(buttons, QStringLiteral("setup-buttons-%1").arg(launch))
+            .contains(QStringLiteral("Finish setup"));
+    }
+};
+
+TEST_F(X11SetupProgramTest, TheSetUpSheetComesUpInFrontPaintedAtEveryLaunchAndEscapeMarksTheDataSetUp)
+{
+    constexpr int kLaunches = 20;
+    constexpr qint64 kWithinMs = 2000;
+    int inFront = 0;
+    for (int launch = 0; launch < kLaunches; ++launch) {
+        SCOPED_TRACE(launch);
+        QFile::remove(dataFile);
+        QElapsedTimer sinceLaunch;
+        sinceLaunch.start();
+        std::unique_ptr<QProcess> program = start({}, QProcess::MergedChannels);
+        const bool shown = waitUntil([&] { return sheetInFront(launch); }, kProgramTimeoutMs);
+        const qint64 took = sinceLaunch.elapsed();
+        EXPECT_TRUE(shown);
+        EXPECT_LE(took, kWithinMs);
+        if (shown && took <= kWithinMs)
+            ++inFront;
+        if (!shown)
+            test::saveScreen(QStringLiteral("setup-not-in-front-%1").arg(launch));
+
+        // Escape leaves the sheet, and the data is set up: the sheet is not asked again.
+        EXPECT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] {
+            const std::optional<TrackingData> data = readData();
+            return data && data->onboarded.value_or(false);
+        }, kProgramTimeoutMs));
+        EXPECT_TRUE(waitUntil([] { return !window(QStringLiteral("Set up PLOMVEX")); }, kProgramTimeoutMs));
+        program->terminate();
+        EXPECT_TRUE(finishes(*program));
+        // Openbox has no tray: the log names the way to the status clock.
+        EXPECT_TRUE(program->readAll().contains("No system tray: the status clock opens with Ctrl+Alt+Super+W"));
+    }
+    EXPECT_EQ(inFront, kLaunches);
+}
+
+} // namespace
+} // namespace plomvex
