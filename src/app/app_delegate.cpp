@@ -13,7 +13,7 @@
 #include "platform/termination_requests.h"
 
 #include <QApplication>
-#include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -154,7 +154,8 @@ void AppDelegate::installStatusItem()
     if (statusItem_)
         return;
     if (!platform_.trayAvailable) {
-        qInfo("No system tray: the dashboard is reached by launching PLOMVEX again.");
+        qInfo("No system tray: the status clock opens with %s, the dashboard by launching PLOMVEX again.",
+              kHotKeyName);
         if (platform_.trayHosts) {
             // A panel that starts after us still gets the icon.
             connect(platform_.trayHosts, &TrayHosts::appeared, this, [this] {
@@ -288,7 +289,9 @@ void AppDelegate::onTick()
 void AppDelegate::toggleStatusClock()
 {
     publishNow();
-    QRect anchor(QCursor::pos(), QSize(1, 1));
+    // Under the status item where it is on a screen; else (no tray) at the clock's fixed
+    // place, clear of the floating clock, the same at every opening.
+    QRect anchor;
     if (statusItem_ && statusItem_->isVisible()) {
         const QRect icon = statusItem_->geometry();
         for (const QScreen* screen : QGuiApplication::screens()) {
@@ -299,7 +302,7 @@ void AppDelegate::toggleStatusClock()
         }
     }
     if (statusClock_)
-        statusClock_->show(anchor);
+        statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>());
 }
 
 void AppDelegate::showDashboard()
@@ -321,6 +324,13 @@ void AppDelegate::showDashboard()
     dashboard_->setWindowState(dashboard_->windowState() & ~Qt::WindowMinimized);
     dashboard_->raise();
     dashboard_->activateWindow();
+    // A sheet open on the dashboard holds its input: it comes forward over the window.
+    for (QDialog* sheet : dashboard_->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (sheet->isVisible() && sheet->windowModality() != Qt::NonModal) {
+            sheet->raise();
+            sheet->activateWindow();
+        }
+    }
 }
 
 void AppDelegate::remindFromMenu()

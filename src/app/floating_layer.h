@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plomvex {
 
@@ -18,8 +19,9 @@ class Tracker;
 class StatusClockPanel {
 public:
     virtual ~StatusClockPanel() = default;
-    // Toggles: closes a visible panel, else opens it under `anchor` (screen coordinates).
-    virtual void show(const QRect& anchor) = 0;
+    // Toggles: closes a visible panel, else opens it under `anchor` (screen coordinates); a
+    // null anchor opens it at its fixed place, clear of the `taken` frames.
+    virtual void show(const QRect& anchor, const std::vector<QRect>& taken) = 0;
     virtual void hide() = 0;
 };
 
@@ -27,6 +29,8 @@ class FloatingClockPanel {
 public:
     virtual ~FloatingClockPanel() = default;
     virtual void refresh() = 0;
+    // The frames of its windows on screen (screen coordinates).
+    virtual std::vector<QRect> frames() const = 0;
 };
 
 class DesktopClockPanel {

@@ -1,5 +1,8 @@
 #include "app/main_menu.h"
 
+#include "model/linux_wording.h"
+#include "platform/global_hot_key.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -31,7 +34,7 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
 {
     about = makeAction(this, QStringLiteral("About PLOMVEX"));
     remindMe = makeAction(this, QStringLiteral("Remind Me"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    hide = makeAction(this, QStringLiteral("Hide PLOMVEX"), QKeySequence(Qt::CTRL | Qt::Key_H));
+    hide = makeAction(this, shown(wording::kHideProgram), QKeySequence(Qt::CTRL | Qt::Key_H));
     quit = makeAction(this, QStringLiteral("Quit PLOMVEX"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     cut = makeAction(this, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
     copy = makeAction(this, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -39,7 +42,9 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
     selectAll = makeAction(this, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     closeWindow = makeAction(this, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W));
     showDashboard = makeAction(this, QStringLiteral("Show Dashboard"), QKeySequence(Qt::CTRL | Qt::Key_1));
-    showClock = makeAction(this, QStringLiteral("Show Clock"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    // The global hot key opens the clock from anywhere, also where no tray shows the clock's icon.
+    showClock = makeAction(this, QStringLiteral("Show Clock (%1 anywhere)").arg(QLatin1String(kHotKeyName)),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
 
     connect(about, &QAction::triggered, this, [] {
         QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About PLOMVEX"),

@@ -3,6 +3,7 @@
 #include "panels/check_in_panel.h"
 #include "panels/desktop_clock.h"
 #include "panels/floating_clock.h"
+#include "panels/panel_window.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 
@@ -18,7 +19,7 @@ public:
     {
         clock_.setRemindMe(std::move(remindMe));
     }
-    void show(const QRect& anchor) override { clock_.show(anchor); }
+    void show(const QRect& anchor, const std::vector<QRect>& taken) override { clock_.show(anchor, taken); }
     void hide() override { clock_.hide(); }
 
 private:
@@ -51,6 +52,17 @@ public:
         clock_.setRemindMe(std::move(remindMe));
     }
     void refresh() override { clock_.refresh(); }
+    std::vector<QRect> frames() const override
+    {
+        std::vector<QRect> frames;
+        for (const QWidget* window :
+             {static_cast<QWidget*>(clock_.clockPanel()), static_cast<QWidget*>(clock_.petWindow()),
+              static_cast<QWidget*>(clock_.toolbarWindow()), static_cast<QWidget*>(clock_.quickWindow())}) {
+            if (window && window->isVisible())
+                frames.push_back(window->frameGeometry());
+        }
+        return frames;
+    }
 
 private:
     FloatingClock clock_;

@@ -209,6 +209,36 @@ std::optional<StatusClockPlacement> statusClockPlacement(const std::vector<Deskt
     return StatusClockPlacement {*screen, QRectF(x, y, kStatusClockWidth, height)};
 }
 
+std::optional<StatusClockPlacement> clearStatusClockPlacement(const std::vector<DesktopScreen>& screens,
+                                                              const std::vector<QRectF>& taken)
+{
+    constexpr double kMinimumHeight = 200;
+    const std::optional<size_t> screen = primaryScreen(screens);
+    if (!screen)
+        return std::nullopt;
+    const QRectF v = screens[*screen].visibleFrame;
+    const double height = std::min(kStatusClockHeight, std::max(kMinimumHeight, v.height() - 2 * kClampMargin));
+    const double left = v.left() + kClampMargin;
+    const double right = std::max(left, v.right() - kStatusClockWidth - kClampMargin);
+    const double bottom = v.top() + kClampMargin;
+    const double top = std::max(bottom, v.bottom() - height - kClampMargin);
+    const QRectF corners[] = {
+        {right, top, kStatusClockWidth, height},
+        {left, top, kStatusClockWidth, height},
+        {right, bottom, kStatusClockWidth, height},
+        {left, bottom, kStatusClockWidth, height},
+    };
+    for (const QRectF& corner : corners) {
+        const bool clear = std::none_of(taken.begin(), taken.end(), [&](const QRectF& frame) {
+            return framesIntersect(corner, frame.adjusted(-kObstacleGrowth, -kObstacleGrowth, kObstacleGrowth,
+                                                          kObstacleGrowth));
+        });
+        if (clear)
+            return StatusClockPlacement {*screen, corner};
+    }
+    return StatusClockPlacement {*screen, corners[0]};
+}
+
 std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& screens, std::optional<size_t> ownScreen,
                                          const QPointF& pointer)
 {

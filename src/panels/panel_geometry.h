@@ -90,6 +90,12 @@ struct StatusClockPlacement {
 std::optional<StatusClockPlacement> statusClockPlacement(const std::vector<DesktopScreen>& screens,
                                                          const QRectF& anchor, const QPointF& pointer);
 
+// Without a status item to hang under: the first of the primary screen's visible corners
+// (top right, top left, bottom right, bottom left; 8 pt in) where the panel stays clear of
+// every `taken` frame, so it opens at the same place each time. Top right when none is clear.
+std::optional<StatusClockPlacement> clearStatusClockPlacement(const std::vector<DesktopScreen>& screens,
+                                                              const std::vector<QRectF>& taken);
+
 // A centred panel's screen: its own while visible, else the one under the pointer, else the primary.
 std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& screens, std::optional<size_t> ownScreen,
                                          const QPointF& pointer);

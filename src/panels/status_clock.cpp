@@ -485,7 +485,7 @@ void StatusClock::setRemindMe(std::function<void()> remindMe)
     view_->setRemindMe(std::move(remindMe));
 }
 
-void StatusClock::show(const QRect& anchor)
+void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken)
 {
     if (panel_->isVisible()) {
         hide();
@@ -493,8 +493,12 @@ void StatusClock::show(const QRect& anchor)
     }
     const DesktopLayout layout = currentDesktopLayout();
     const QRectF desktopAnchor = anchor.isNull() ? QRectF() : layout.space.fromQt(anchor);
+    std::vector<QRectF> desktopTaken;
+    for (const QRect& frame : taken)
+        desktopTaken.push_back(layout.space.fromQt(frame));
     const std::optional<StatusClockPlacement> placement =
-        statusClockPlacement(layout.screens, desktopAnchor, layout.pointer);
+        anchor.isNull() ? clearStatusClockPlacement(layout.screens, desktopTaken)
+                        : statusClockPlacement(layout.screens, desktopAnchor, layout.pointer);
     if (!placement)
         return;
     anchor_ = desktopAnchor;

@@ -103,7 +103,9 @@ public:
     ~StatusClock() override;
 
     // Toggles: closes an open panel, else opens it under `anchor` (Qt screen coordinates).
-    void show(const QRect& anchor);
+    // A null anchor (no status item) opens it at a fixed corner of the primary screen clear
+    // of the `taken` frames (Qt screen coordinates), the floating clock's.
+    void show(const QRect& anchor, const std::vector<QRect>& taken = {});
     void hide();
 
     PanelWindow* panel() const { return panel_; }

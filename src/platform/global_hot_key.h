@@ -4,6 +4,9 @@
 
 namespace plomvex {
 
+// The hot key as the menu, the log and the README name it.
+inline constexpr const char* kHotKeyName = "Ctrl+Alt+Super+W";
+
 // The program's one global hot key (Control-Alt-Super-W). A refused registration leaves
 // the program without a hot key; nothing is reported.
 class GlobalHotKey : public QObject {

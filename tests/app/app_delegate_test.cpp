@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/launch_options.h"
+#include "app/main_menu.h"
 #include "app/status_item_content.h"
 #include "app/tick_cadence.h"
 #include "model/json_coding.h"
@@ -11,10 +12,14 @@
 #include "platform/fake/fake_termination_requests.h"
 #include "platform/fake/manual_clock.h"
 #include "support/fixtures.h"
+#include "support/other_platform_words.h"
 #include "support/temp_dir.h"
 
+#include <QCursor>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -72,9 +77,37 @@ TEST(StatusItemContentTest, NamesTheClockedInItem)
     EXPECT_EQ(statusItemContent(data).toolTip, QStringLiteral("PLOMVEX · Clock"));
 }
 
+TEST(MainMenuTest, MenusUseThisDesktopsWordsAndNameTheHotKeyBesideShowClock)
+{
+    MainMenu menu;
+    QMenuBar bar;
+    menu.fill(&bar);
+    std::unique_ptr<QMenu> tray(menu.trayMenu());
+    QStringList texts;
+    QMenu* window = nullptr;
+    for (QAction* top : bar.actions()) {
+        texts << top->text();
+        if (top->text() == QStringLiteral("Window"))
+            window = top->menu();
+        for (QAction* action : top->menu()->actions())
+            texts << action->text();
+    }
+    for (QAction* action : tray->actions())
+        texts << action->text();
+    for (const QString& text : texts)
+        EXPECT_FALSE(test::namesOtherPlatform(text)) << text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Hide Windows")));
+    ASSERT_NE(window, nullptr);
+    QStringList windowTexts;
+    for (QAction* action : window->actions())
+        windowTexts << action->text();
+    EXPECT_TRUE(windowTexts.contains(QStringLiteral("Show Clock (Ctrl+Alt+Super+W anywhere)")));
+}
+
 // Records what the delegate asks of the panels.
 struct PanelLog {
     QList<QRect> statusClockShown;
+    QList<std::vector<QRect>> statusClockTaken;
     int statusClockHidden = 0;
     int floatingRefreshes = 0;
     QList<bool> desktopInactive;
@@ -105,12 +138,23 @@ protected:
         panels.statusClock = [this](Tracker&, Action, Action, Action) {
             struct Panel final : StatusClockPanel {
                 PanelLog* log;
-                void show(const QRect& anchor) override { log->statusClockShown << anchor; }
+                void show(const QRect& anchor, const std::vector<QRect>& taken) override
+                {
+                    log->statusClockShown << anchor;
+                    log->statusClockTaken << taken;
+                }
                 void hide() override { ++log->statusClockHidden; }
             };
             auto panel = std::make_unique<Panel>();
             panel->log = &log;
             return panel;
+        };
+        panels.floatingClock = [](Tracker&, Action, Action) {
+            struct Panel final : FloatingClockPanel {
+                void refresh() override {}
+                std::vector<QRect> frames() const override { return {kFloatingClockFrame}; }
+            };
+            return std::make_unique<Panel>();
         };
         panels.desktopClock = [this](Tracker&) {
             struct Panel final : DesktopClockPanel {
@@ -156,6 +200,7 @@ protected:
     }
 
     static constexpr Date kStart = 700000000;
+    static constexpr QRect kFloatingClockFrame {1500, 40, 300, 120};
     test::TempDir dir;
     QString dataFile = dir.file("tracking.json");
     ManualClock clock {kStart, 5000};
@@ -251,13 +296,20 @@ TEST_F(AppDelegateTest, TerminationPausesWithAppClosedOnceAndReleasesTheDesktop)
     EXPECT_FALSE(delegate->inactive());
 }
 
-TEST_F(AppDelegateTest, HotKeyTogglesTheStatusClockAtTheMouse)
+TEST_F(AppDelegateTest, WithoutATrayTheHotKeyOpensTheStatusClockAtItsPlaceClearOfTheFloatingClock)
 {
     auto delegate = makeDelegate(runningData());
     delegate->applicationDidFinishLaunching({"plomvex"});
-    hotKey.press();
-    EXPECT_TRUE(test::waitUntil([&] { return log.statusClockShown.size() == 1; }, 1000));
-    EXPECT_EQ(log.statusClockShown.first().size(), QSize(1, 1));
+    // Not where the pointer is: the clock's own place, whatever the pointer does between.
+    for (const QPoint pointer : {QPoint(10, 10), QPoint(900, 700)}) {
+        QCursor::setPos(pointer);
+        hotKey.press();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return log.statusClockShown.size() == 2; }, 1000));
+    for (int opening = 0; opening < 2; ++opening) {
+        EXPECT_TRUE(log.statusClockShown[opening].isNull());
+        EXPECT_EQ(log.statusClockTaken[opening], std::vector<QRect> {kFloatingClockFrame});
+    }
 }
 
 TEST_F(AppDelegateTest, ARefusedHotKeyLeavesTheProgramWithoutOne)

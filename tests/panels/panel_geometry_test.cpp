@@ -207,6 +207,40 @@ TEST(StatusClockPlacementTest, ChoosesTheAnchorsScreenThenThePointersAndNeedsOne
     EXPECT_EQ(statusClockPlacement({}, QRectF(0, 0, 1, 1), QPointF()), std::nullopt);
 }
 
+TEST(StatusClockPlacementTest, WithoutAStatusItemTakesTheFirstCornerOfThePrimaryScreenClearOfTheFloatingClock)
+{
+    // Primary 1920 x 1080 with a 30 pt bar at the top, and a second screen to its left.
+    const std::vector<DesktopScreen> screens {{QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1050)},
+                                              {QRectF(-1280, 0, 1280, 1024), QRectF(-1280, 0, 1280, 1024)}};
+    const QRectF topRight(1920 - 360, 1050 - 438, 352, 430);
+    const QRectF topLeft(8, 1050 - 438, 352, 430);
+    const QRectF bottomRight(1920 - 360, 8, 352, 430);
+    const QRectF bottomLeft(8, 8, 352, 430);
+    struct Case {
+        const char* name;
+        std::vector<QRectF> taken;
+        QRectF frame;
+    };
+    const Case cases[] = {
+        {"no floating clock", {}, topRight},
+        {"floating clock at the bottom right", {QRectF(1600, 17, 300, 120)}, topRight},
+        {"floating clock at the top right", {QRectF(1600, 900, 300, 120)}, topLeft},
+        {"just clear of the top right corner's growth", {QRectF(1920 - 360 - 300 - 5, 900, 300, 120)}, topRight},
+        {"within the growth of the top right corner", {QRectF(1920 - 360 - 300 - 4, 900, 300, 120)}, topLeft},
+        {"top right and top left taken", {QRectF(1600, 900, 300, 120), QRectF(17, 900, 300, 120)}, bottomRight},
+        {"a pet across the top and the bottom right", {QRectF(0, 700, 1920, 300), QRectF(1800, 0, 100, 100)}, bottomLeft},
+        {"everything taken", {QRectF(0, 0, 1920, 1080)}, topRight},
+        {"a clock on the other screen", {QRectF(-300, 900, 300, 120)}, topRight},
+    };
+    for (const Case& c : cases) {
+        const std::optional<StatusClockPlacement> placed = clearStatusClockPlacement(screens, c.taken);
+        ASSERT_TRUE(placed) << c.name;
+        EXPECT_EQ(placed->screen, 0u) << c.name;
+        EXPECT_EQ(placed->frame, c.frame) << c.name;
+    }
+    EXPECT_EQ(clearStatusClockPlacement({}, {}), std::nullopt);
+}
+
 TEST(CentredPanelTest, CheckInAndPromptFrames)
 {
     EXPECT_EQ(checkInPanelFrame(QRectF(0, 0, 1920, 1080)), QRectF(960 - 214, 540 - 87, 428, 174));
