@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
+#include <QDBusArgument>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -102,6 +103,10 @@ TEST_F(FreedesktopReminderNotificationsTest, ARequestWaitsInItsOwnStoreAndIsShow
     const QVariantList notify = calls(QStringLiteral("Notify")).front();
     ASSERT_EQ(notify.size(), 8);
     EXPECT_EQ(notify[0].toString(), QStringLiteral("PLOMVEX"));
+    // The icon and the entry scripts/install-desktop-entry installs (plomvex.svg, plomvex.desktop).
+    EXPECT_EQ(notify[2].toString(), QStringLiteral("plomvex"));
+    EXPECT_EQ(qdbus_cast<QVariantMap>(notify[6]).value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("plomvex"));
     EXPECT_EQ(notify[3].toString(), QStringLiteral("PLOMVEX reminder"));
     EXPECT_EQ(notify[4].toString(), QStringLiteral("Body of A"));
     EXPECT_EQ(notify[5].toStringList().value(0), QStringLiteral("default"));
