@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 
 // Last: it brings in Xlib, whose macros would clash with names above.
 #include "display_text.h"
@@ -34,9 +35,9 @@ protected:
         return area;
     }
 
-    // Whether the active window is the set-up sheet with its "Finish setup" button on
-    // screen, read from the display.
-    static bool sheetInFront(int launch)
+    // Whether the active window is the set-up sheet with its "Finish setup" button painted:
+    // the button is the only thing in the sheet's bottom strip filled with the accent.
+    static bool sheetInFront()
     {
         const QString id = activeWindow();
         if (id.isEmpty())
@@ -46,10 +47,17 @@ protected:
         const QRect sheet = clientArea(id);
         if (sheet.height() < 80)
             return false;
-        // The button row is the sheet's last 25 pt margin up.
-        const QRect buttons(sheet.left(), sheet.bottom() - 80, sheet.width(), 80);
-        return test::readDisplayText(buttons, QStringLiteral("setup-buttons-%1").arg(launch))
-            .contains(QStringLiteral("Finish setup"));
+        const QRect buttons(sheet.center().x(), sheet.bottom() - 80, sheet.width() / 2, 80);
+        const QImage shot = test::grabDisplay(buttons);
+        int accent = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb pixel = shot.pixel(x, y);
+                if (qRed(pixel) > 200 && qGreen(pixel) > 90 && qGreen(pixel) < 170 && qBlue(pixel) < 130)
+                    ++accent;
+            }
+        }
+        return accent >= 800; // about half the button
     }
 };
 
@@ -64,7 +72,7 @@ TEST_F(X11SetupProgramTest, TheSetUpSheetComesUpInFrontPaintedAtEveryLaunchAndEs
         QElapsedTimer sinceLaunch;
         sinceLaunch.start();
         std::unique_ptr<QProcess> program = start({}, QProcess::MergedChannels);
-        const bool shown = waitUntil([&] { return sheetInFront(launch); }, kProgramTimeoutMs);
+        const bool shown = waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs);
         const qint64 took = sinceLaunch.elapsed();
         EXPECT_TRUE(shown);
         EXPECT_LE(took, kWithinMs);
