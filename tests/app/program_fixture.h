@@ -216,6 +216,26 @@ inline QRect xWindowGeometry(const QString& id)
     return rect;
 }
 
+// A window's inside on the screen, from xwininfo (xdotool counts the frame in twice
+// under some window managers).
+inline QRect xClientArea(const QString& id)
+{
+    QRect area;
+    for (const QString& line : toolOutput(QStringLiteral("xwininfo"), {"-id", id}).split('\n')) {
+        const QString trimmed = line.trimmed();
+        const int value = trimmed.section(':', 1).trimmed().toInt();
+        if (trimmed.startsWith(QStringLiteral("Absolute upper-left X:")))
+            area.moveLeft(value);
+        else if (trimmed.startsWith(QStringLiteral("Absolute upper-left Y:")))
+            area.moveTop(value);
+        else if (trimmed.startsWith(QStringLiteral("Width:")))
+            area.setWidth(value);
+        else if (trimmed.startsWith(QStringLiteral("Height:")))
+            area.setHeight(value);
+    }
+    return area;
+}
+
 // The visible X windows named exactly "PLOMVEX".
 inline QStringList dashboardWindows()
 {

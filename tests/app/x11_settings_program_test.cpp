@@ -36,25 +36,7 @@ protected:
         return test::readDisplayText(area, picture);
     }
 
-    // A window's inside on the screen, from xwininfo (xdotool counts the frame in twice
-    // under some window managers).
-    static QRect clientArea(const QString& id)
-    {
-        QRect area;
-        for (const QString& line : toolOutput(QStringLiteral("xwininfo"), {"-id", id}).split('\n')) {
-            const QString trimmed = line.trimmed();
-            const int value = trimmed.section(':', 1).trimmed().toInt();
-            if (trimmed.startsWith(QStringLiteral("Absolute upper-left X:")))
-                area.moveLeft(value);
-            else if (trimmed.startsWith(QStringLiteral("Absolute upper-left Y:")))
-                area.moveTop(value);
-            else if (trimmed.startsWith(QStringLiteral("Width:")))
-                area.setWidth(value);
-            else if (trimmed.startsWith(QStringLiteral("Height:")))
-                area.setHeight(value);
-        }
-        return area;
-    }
+    static QRect clientArea(const QString& id) { return xClientArea(id); }
 
     // The program's dashboard moved to the corner and made taller; its frame.
     static std::optional<QRect> placeDashboard()

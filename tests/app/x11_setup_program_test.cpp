@@ -16,24 +16,7 @@ class X11SetupProgramTest : public X11DesktopTest {
 protected:
     static QString activeWindow() { return run(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(); }
 
-    // A window's inside on the screen, from xwininfo.
-    static QRect clientArea(const QString& id)
-    {
-        QRect area;
-        for (const QString& line : run(QStringLiteral("xwininfo"), {"-id", id}).split('\n')) {
-            const QString trimmed = line.trimmed();
-            const int value = trimmed.section(':', 1).trimmed().toInt();
-            if (trimmed.startsWith(QStringLiteral("Absolute upper-left X:")))
-                area.moveLeft(value);
-            else if (trimmed.startsWith(QStringLiteral("Absolute upper-left Y:")))
-                area.moveTop(value);
-            else if (trimmed.startsWith(QStringLiteral("Width:")))
-                area.setWidth(value);
-            else if (trimmed.startsWith(QStringLiteral("Height:")))
-                area.setHeight(value);
-        }
-        return area;
-    }
+    static QRect clientArea(const QString& id) { return xClientArea(id); }
 
     // Whether the active window is the set-up sheet with its "Finish setup" button painted:
     // the button is the only thing in the sheet's bottom strip filled with the accent.
