@@ -4,6 +4,7 @@
 #include "bench/fixtures/camera_scenes.h"
 
 #include "checks/camera/frame_analysis.h"
+#include "checks/camera/paper_work.h"
 #include "platform/linux/opencv_frame_detectors.h"
 
 #include <QDir>
@@ -20,6 +21,53 @@ namespace {
 
 constexpr int kDefaultRuns = 40;
 constexpr double kGoalMilliseconds = 40;
+
+const char* adviceName(plomvex::PaperFraming advice)
+{
+    using plomvex::PaperFraming;
+    switch (advice) {
+    case PaperFraming::findPage: return "findPage";
+    case PaperFraming::fitPage: return "fitPage";
+    case PaperFraming::moveCloser: return "moveCloser";
+    case PaperFraming::showHand: return "showHand";
+    case PaperFraming::ready: return "ready";
+    }
+    return "?";
+}
+
+// What the analysis makes of each drawn paper scene, against what it must give; false
+// when one differs.
+bool reportPaperScenes(plomvex::FrameAnalyzer& analyzer)
+{
+    using namespace plomvex;
+    bool allRight = true;
+    for (const fixtures::PaperScene& scene : fixtures::paperScenes()) {
+        const double start = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(fixtures::cameraFrame(scene.picture));
+        const double ms = bench::clockMilliseconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        if (!read) {
+            std::printf("scene \"%s\": %s\n", scene.name, qPrintable(read.error()));
+            allRight = false;
+            continue;
+        }
+        const PaperWorkFrame& frame = read.value();
+        const PaperFraming advice = framingAdvice(frame.pages, frame.hands);
+        const bool right = advice == scene.advice && int(frame.hands.size()) == scene.hands;
+        allRight = allRight && right;
+        QStringList pages;
+        for (const QRectF& page : frame.pages)
+            pages << QStringLiteral("(%1,%2 %3x%4)")
+                         .arg(page.x(), 0, 'f', 2)
+                         .arg(page.y(), 0, 'f', 2)
+                         .arg(page.width(), 0, 'f', 2)
+                         .arg(page.height(), 0, 'f', 2);
+        std::printf("scene %-24s pages=%zu %s hands=%zu advice=%s expected=%s/%d hands %s cpu_ms=%.1f\n",
+                    (QStringLiteral("\"") + QLatin1String(scene.name) + QStringLiteral("\"")).toUtf8().constData(),
+                    frame.pages.size(), qPrintable(pages.join(QLatin1Char(' '))), frame.hands.size(),
+                    adviceName(advice), adviceName(scene.advice), scene.hands, right ? "ok" : "WRONG", ms);
+    }
+    return allRight;
+}
 
 } // namespace
 
@@ -45,6 +93,13 @@ int cameraMode(const QStringList& args)
         if (!frame.image.save(QDir(*kept).filePath(QStringLiteral("desk00.png")))
             || !fixtures::cameraFrame(face).image.save(QDir(*kept).filePath(QStringLiteral("desk01.png"))))
             return bench::fail(QStringLiteral("could not write into %1").arg(*kept));
+        // And the paper scenes, paper00.png on, for trying the framing guide.
+        const std::vector<fixtures::PaperScene> scenes = fixtures::paperScenes();
+        for (size_t i = 0; i < scenes.size(); ++i) {
+            const QString name = QStringLiteral("paper%1.png").arg(i, 2, 10, QLatin1Char('0'));
+            if (!fixtures::cameraFrame(scenes[i].picture).image.save(QDir(*kept).filePath(name)))
+                return bench::fail(QStringLiteral("could not write into %1").arg(*kept));
+        }
     }
 
     OpenCvFrameDetectors detectors;
@@ -78,5 +133,6 @@ int cameraMode(const QStringList& args)
                 runs, median, *std::max_element(whole.begin(), whole.end()), bench::medianOf(presence),
                 bench::medianOf(paper), loadMs, pages, hands, kGoalMilliseconds,
                 median < kGoalMilliseconds ? "met" : "MISSED");
-    return median < kGoalMilliseconds ? 0 : 1;
+    const bool scenesRight = reportPaperScenes(analyzer);
+    return median < kGoalMilliseconds && scenesRight ? 0 : 1;
 }

@@ -31,6 +31,16 @@ constexpr double kFingerGapDepth = 0.12;
 // before the bright-region fallback counts it as a document.
 constexpr double kSmallestDocumentShare = 0.05;
 
+// Within this many pixels of the working copy's edge a region touches the frame's edge.
+constexpr int kEdgeMargin = 2;
+// A region cut off by the frame's edge is reported reaching this far past it (a share of
+// the frame): what lies beyond is unseen, so such a page is never wholly in view.
+constexpr double kBeyondEdge = 0.05;
+// A skin region that touches the frame's edge along more than this share of the frame's
+// shorter side is the desk or the light, not a hand: an arm reaching in crosses the edge
+// only along its own width.
+constexpr double kLongestHandEdgeShare = 0.3;
+
 cv::Mat rgbView(const CameraFrame& frame)
 {
     const QImage& image = frame.image;
@@ -65,10 +75,60 @@ cv::Mat greyWorkingCopy(const CameraFrame& frame)
     return shrunk(grey);
 }
 
-QRectF normalisedBox(const cv::Rect& box, const cv::Size& size)
+struct EdgeContact {
+    bool left = false;
+    bool right = false;
+    bool top = false;
+    bool bottom = false;
+};
+
+EdgeContact edgeContact(const cv::Rect& box, const cv::Size& size)
 {
-    return QRectF(double(box.x) / size.width, 1.0 - double(box.y + box.height) / size.height,
-                  double(box.width) / size.width, double(box.height) / size.height);
+    return {box.x <= kEdgeMargin, box.x + box.width >= size.width - kEdgeMargin, box.y <= kEdgeMargin,
+            box.y + box.height >= size.height - kEdgeMargin};
+}
+
+// A region reaching from one edge of the frame to the opposite one is the desk, the
+// light or noise; a page seen whole never does.
+bool spansFrame(const cv::Rect& box, const cv::Size& size)
+{
+    const EdgeContact touches = edgeContact(box, size);
+    return (touches.left && touches.right) || (touches.top && touches.bottom);
+}
+
+// The box normalised to the frame (origin lower-left); a side on the frame's edge is
+// moved past it.
+QRectF reportedBox(const cv::Rect& box, const cv::Size& size)
+{
+    double left = double(box.x) / size.width;
+    double right = double(box.x + box.width) / size.width;
+    double bottom = 1.0 - double(box.y + box.height) / size.height;
+    double top = 1.0 - double(box.y) / size.height;
+    const EdgeContact touches = edgeContact(box, size);
+    if (touches.left)
+        left = -kBeyondEdge;
+    if (touches.right)
+        right = 1.0 + kBeyondEdge;
+    if (touches.bottom)
+        bottom = -kBeyondEdge;
+    if (touches.top)
+        top = 1.0 + kBeyondEdge;
+    return QRectF(left, bottom, right - left, top - bottom);
+}
+
+// How far the outline runs along the frame's edge, in pixels.
+double edgeRun(const std::vector<cv::Point>& outline, const cv::Size& size)
+{
+    double run = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const cv::Point& a = outline[i];
+        const cv::Point& b = outline[(i + 1) % outline.size()];
+        const bool sameSide = (a.x <= 0 && b.x <= 0) || (a.x >= size.width - 1 && b.x >= size.width - 1) ||
+                              (a.y <= 0 && b.y <= 0) || (a.y >= size.height - 1 && b.y >= size.height - 1);
+        if (sameSide)
+            run += std::hypot(double(b.x - a.x), double(b.y - a.y));
+    }
+    return run;
 }
 
 QPointF normalisedPoint(const cv::Point& point, const cv::Size& size)
@@ -95,12 +155,22 @@ struct Candidate {
     double area;
 };
 
-// Keeps the largest of boxes that mostly cover one another (an outline's inner and
-// outer edge), largest first.
+bool touchesEdge(const cv::Rect& box, const cv::Size& size)
+{
+    const EdgeContact touches = edgeContact(box, size);
+    return touches.left || touches.right || touches.top || touches.bottom;
+}
+
+// Keeps one of boxes that mostly cover one another (an outline's inner and outer edge),
+// largest first. Of such boxes one wholly inside the frame wins over one cut by its edge:
+// an arm reaching in over the page's lower edge draws an outline from the page's top to
+// the frame's edge around the page's own.
 std::vector<QRectF> distinctBoxes(std::vector<Candidate> candidates, int limit, const cv::Size& size)
 {
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.area > b.area;
+    std::sort(candidates.begin(), candidates.end(), [&size](const Candidate& a, const Candidate& b) {
+        const bool aCut = touchesEdge(a.box, size);
+        const bool bCut = touchesEdge(b.box, size);
+        return aCut != bCut ? !aCut : a.area > b.area;
     });
     std::vector<cv::Rect> kept;
     for (const Candidate& candidate : candidates) {
@@ -114,7 +184,7 @@ std::vector<QRectF> distinctBoxes(std::vector<Candidate> candidates, int limit, 
     }
     std::vector<QRectF> boxes;
     for (const cv::Rect& box : kept)
-        boxes.push_back(normalisedBox(box, size));
+        boxes.push_back(reportedBox(box, size));
     return boxes;
 }
 
@@ -201,7 +271,10 @@ Outcome<std::vector<QRectF>> OpenCvFrameDetectors::rectangles(const CameraFrame&
         const double confidence = std::min(quadArea, outlineArea) / std::max(1.0, std::max(quadArea, outlineArea));
         if (confidence < search.minimumConfidence)
             continue;
-        candidates.push_back({cv::boundingRect(quad), quadArea});
+        const cv::Rect box = cv::boundingRect(quad);
+        if (spansFrame(box, grey.size()))
+            continue;
+        candidates.push_back({box, quadArea});
     }
     return distinctBoxes(std::move(candidates), search.maximumObservations, grey.size());
 }
@@ -218,13 +291,24 @@ Outcome<std::vector<QRectF>> OpenCvFrameDetectors::documents(const CameraFrame& 
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(bright, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     const double frameArea = double(grey.cols) * grey.rows;
+    const double shorterFrameSide = std::min(grey.cols, grey.rows);
+    // A bright region is a document only within the limits of a page's outline: big
+    // enough, not a sliver, filling the quadrilateral around it, and not the whole frame
+    // (that is the lighting, or a band of the desk).
+    const RectangleSearch limits;
     std::vector<Candidate> candidates;
     for (const auto& contour : contours) {
         const double area = cv::contourArea(contour);
         const cv::Rect box = cv::boundingRect(contour);
-        // A region that is the whole frame is the lighting, not a document.
-        if (area >= kSmallestDocumentShare * frameArea && box.area() < 0.95 * frameArea)
-            candidates.push_back({box, area});
+        if (area < kSmallestDocumentShare * frameArea || spansFrame(box, grey.size()))
+            continue;
+        const cv::RotatedRect fitted = cv::minAreaRect(contour);
+        const double shorter = std::min(fitted.size.width, fitted.size.height);
+        const double longer = std::max(fitted.size.width, fitted.size.height);
+        if (longer <= 0 || shorter / longer < limits.minimumAspectRatio || shorter / shorterFrameSide < limits.minimumSize
+            || area / std::max(1.0, double(fitted.size.area())) < limits.minimumConfidence)
+            continue;
+        candidates.push_back({box, area});
     }
     return distinctBoxes(std::move(candidates), 1, grey.size());
 }
@@ -256,6 +340,8 @@ Outcome<std::vector<DetectedHand>> OpenCvFrameDetectors::hands(const CameraFrame
         const double area = cv::contourArea(blob);
         if (area < kSmallestHandShare * frameArea || blob.size() < 5)
             break;
+        if (edgeRun(blob, size) > kLongestHandEdgeShare * std::min(size.width, size.height))
+            continue;
         std::vector<int> hullIndices;
         cv::convexHull(blob, hullIndices, false, false);
         std::vector<cv::Point> hull;

@@ -90,3 +90,57 @@ TEST_F(OpenCvFrameAnalysisTest, ADrawnHandGivesAHandPointOnItsPalm)
 
 } // namespace
 } // namespace plomvex
+
+namespace plomvex {
+namespace {
+
+// Each drawn scene gives its framing advice and hand count: no page on a bare or noisy
+// desk, a page cut by the frame's edge never wholly in view, a brown desk no hand.
+TEST(OpenCvPaperScenesTest, EachSceneGivesItsAdvice)
+{
+    OpenCvFrameDetectors detectors;
+    DetectorFrameAnalyzer analyzer{detectors};
+    for (const fixtures::PaperScene& scene : fixtures::paperScenes()) {
+        SCOPED_TRACE(scene.name);
+        Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(fixtures::cameraFrame(scene.picture));
+        ASSERT_TRUE(read) << read.error().toStdString();
+        EXPECT_EQ(framingAdvice(read.value().pages, read.value().hands), scene.advice);
+        EXPECT_EQ(int(read.value().hands.size()), scene.hands);
+    }
+}
+
+TEST(OpenCvPaperScenesTest, RegionsCutByTheFrameReachPastItAndRegionsAcrossItAreRefused)
+{
+    OpenCvFrameDetectors detectors;
+    cv::Mat offEdge = fixtures::deskScene();
+    fixtures::drawPageOffEdge(offEdge);
+    const std::vector<QRectF> pages = DetectorFrameAnalyzer(detectors).readPaperFrame(fixtures::cameraFrame(offEdge)).value().pages;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].right(), 1.01) << "the page goes on past the right edge";
+    EXPECT_NEAR(pages[0].left(), 330 / 640.0, 0.02) << "the other sides stay where they are";
+    EXPECT_NEAR(pages[0].top(), 1 - 400 / 480.0, 0.02);
+
+    // Bright paper across the whole width is no document; the same paper inside the frame is.
+    cv::Mat band = fixtures::deskScene();
+    cv::rectangle(band, cv::Rect(0, 150, fixtures::kSceneWidth, 200), cv::Scalar(235, 235, 228), cv::FILLED);
+    EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(band)).value().empty());
+    EXPECT_TRUE(detectors.rectangles(fixtures::cameraFrame(band), RectangleSearch{}).value().empty());
+    EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(fixtures::noiseScene())).value().empty());
+    EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(fixtures::woodDesk())).value().empty());
+    cv::Mat inside = fixtures::deskScene();
+    cv::rectangle(inside, cv::Rect(60, 150, 520, 200), cv::Scalar(235, 235, 228), cv::FILLED);
+    EXPECT_EQ(detectors.documents(fixtures::cameraFrame(inside)).value().size(), 1u);
+}
+
+TEST(OpenCvPaperScenesTest, AHandWhoseBareForearmReachesTheEdgeIsStillAHand)
+{
+    OpenCvFrameDetectors detectors;
+    cv::Mat arm = fixtures::deskScene();
+    fixtures::drawHand(arm, {320, 260});
+    fixtures::drawForearm(arm, {320, 260}, {360, fixtures::kSceneHeight + 20});
+    EXPECT_EQ(detectors.hands(fixtures::cameraFrame(arm), 2).value().size(), 1u);
+    EXPECT_TRUE(detectors.hands(fixtures::cameraFrame(fixtures::woodDesk()), 2).value().empty());
+}
+
+} // namespace
+} // namespace plomvex
