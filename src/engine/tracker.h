@@ -2,6 +2,7 @@
 
 #include "blocker/focus_blocker_lease.h"
 #include "checks/camera/camera_probe.h"
+#include "platform/analysis_worker.h"
 #include "checks/camera/paper_framing_panel.h"
 #include "checks/capture_kinds.h"
 #include "checks/screen/phrase_matching.h"
@@ -94,6 +95,8 @@ struct TrackerEnvironment {
     // without detectors every frame's analysis fails.
     Camera* camera = nullptr;
     FrameDetectors* frameDetectors = nullptr;
+    // Where frames are analysed; without it a thread of the Tracker's own.
+    AnalysisWorker* analysisWorker = nullptr;
     // Makes the paper framing guide's window; without it the guide runs unseen.
     PaperGuideWindowMaker makePaperGuideWindow = nullptr;
     // Makes the phone link's bridge, a child of the Tracker; without it there is none.
@@ -351,6 +354,7 @@ public:
     // The camera-check services, or stand-ins answering as unavailable.
     Camera& camera();
     FrameAnalyzer& frameAnalyzer();
+    AnalysisWorker& analysisWorker();
     const PaperGuideWindowMaker& paperGuideWindowMaker() const { return environment_.makePaperGuideWindow; }
     // Paper-work mode: the end of the last paper evidence, the last time a page was seen.
     const std::optional<Date>& paperEvidenceAt() const { return paperEvidenceAt_; }
@@ -514,6 +518,8 @@ private:
     std::unique_ptr<Camera> ownCamera_;
     std::unique_ptr<FrameDetectors> ownFrameDetectors_;
     std::unique_ptr<FrameAnalyzer> frameAnalyzer_;
+    // After the analyzer, so it goes first and waits for the analysis it runs.
+    std::unique_ptr<AnalysisWorker> ownAnalysisWorker_;
     // --- end of screen checks and context questions ---
 
     // --- requests to the views ---

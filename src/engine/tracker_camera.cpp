@@ -1,6 +1,7 @@
 #include "engine/tracker.h"
 
 #include "checks/camera/frame_analysis.h"
+#include "platform/analysis_worker.h"
 
 namespace plomvex {
 
@@ -24,6 +25,15 @@ FrameAnalyzer& Tracker::frameAnalyzer()
         frameAnalyzer_ = std::make_unique<DetectorFrameAnalyzer>(*detectors);
     }
     return *frameAnalyzer_;
+}
+
+AnalysisWorker& Tracker::analysisWorker()
+{
+    if (environment_.analysisWorker)
+        return *environment_.analysisWorker;
+    if (!ownAnalysisWorker_)
+        ownAnalysisWorker_ = std::make_unique<ThreadAnalysisWorker>();
+    return *ownAnalysisWorker_;
 }
 
 void Tracker::setCameraAccessAvailable(bool available)

@@ -8,6 +8,7 @@
 #include "platform/fake/fake_system_log.h"
 #include "platform/fake/fake_text_recognizer.h"
 #include "platform/fake/fake_window_picker.h"
+#include "platform/fake/manual_analysis_worker.h"
 #include "platform/fake/manual_delayed_calls.h"
 #include "platform/linux/recorded_privacy_settings.h"
 #include "support/wait_until.h"
@@ -63,6 +64,7 @@ protected:
     ManualDelayedCalls delayed{clock};
     FakeCamera camera;
     FakeFrameDetectors detectors;
+    ManualAnalysisWorker analysisWorker; // each frame's analysis done as it arrives
     std::unique_ptr<Tracker> tracker;
     WorkItem essay = WorkItem{QUuid::createUuid(), QStringLiteral("Essay"), WorkGroup::school,
                               QStringLiteral("thesis draft")};
@@ -89,6 +91,7 @@ protected:
             .delayedCalls = &delayed,
             .camera = &camera,
             .frameDetectors = &detectors,
+            .analysisWorker = &analysisWorker,
         });
         apps.setFront(ApplicationInfo{QStringLiteral("Editor"), kEditorPID, QStringLiteral("org.kde.kate"), true, false});
         screen.content = ShareableContent{{shareableWindow(1, kEditorPID, QStringLiteral("notes.txt"))},

@@ -40,7 +40,8 @@ void Verification::startProbe(bool checkPhone, bool checkPaper,
 {
     const bool keepFrame = tracker->accountabilityPreferences().saveCameraSamples.value_or(false);
     camera = std::make_shared<CameraProbe>(
-        CameraProbe::Services{tracker->camera(), tracker->frameAnalyzer(), tracker->clock(), tracker->delayedCalls()},
+        CameraProbe::Services{tracker->camera(), tracker->frameAnalyzer(), tracker->analysisWorker(), tracker->clock(),
+                              tracker->delayedCalls()},
         CameraProbe::Settings{.checkPhone = checkPhone, .checkPaper = checkPaper, .saveFrame = keepFrame}, std::move(completion));
     camera->start();
 }

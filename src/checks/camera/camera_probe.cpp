@@ -1,5 +1,6 @@
 #include "checks/camera/camera_probe.h"
 
+#include "platform/analysis_worker.h"
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
 
@@ -78,22 +79,49 @@ void CameraProbe::analyze(const std::shared_ptr<const CameraFrame>& frame)
         settings_.onPreviewFrame(*frame);
     if (start < readyAt_)
         return;
+    // No frame is taken until what this one shows is back.
     readyAt_ = kNever;
-    if (!settings_.checkPaper) {
-        Outcome<PresenceFindings> found = services_.analyzer.presence(*frame, settings_.checkPhone);
-        if (!found) {
-            finish(Outcome<CameraObservation>::failure(found.error()));
-            return;
+    const Date startDate = services_.clock.now();
+    FrameAnalyzer& analyzer = services_.analyzer;
+    services_.worker.run([weak = weak_from_this(), stopped = stopped_, &analyzer, frame, start, startDate,
+                          checkPaper = settings_.checkPaper,
+                          checkPhone = settings_.checkPhone]() -> std::function<void()> {
+        if (*stopped)
+            return {};
+        if (!checkPaper) {
+            Outcome<PresenceFindings> found = analyzer.presence(*frame, checkPhone);
+            return [weak, frame, found = std::move(found)] {
+                if (auto probe = weak.lock())
+                    probe->presenceRead(*frame, found);
+            };
         }
-        CameraObservation observation;
-        observation.face = found.value().face;
-        observation.phone = settings_.checkPhone && found.value().phone;
-        observation.frame = keptFrame(*frame);
-        finish(observation);
+        Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(*frame);
+        return [weak, frame, read = std::move(read), start, startDate]() mutable {
+            if (auto probe = weak.lock())
+                probe->paperRead(*frame, std::move(read), start, startDate);
+        };
+    });
+}
+
+void CameraProbe::presenceRead(const CameraFrame& frame, const Outcome<PresenceFindings>& found)
+{
+    if (finished_)
+        return;
+    if (!found) {
+        finish(Outcome<CameraObservation>::failure(found.error()));
         return;
     }
-    const Date startDate = services_.clock.now();
-    Outcome<PaperWorkFrame> read = services_.analyzer.readPaperFrame(*frame);
+    CameraObservation observation;
+    observation.face = found.value().face;
+    observation.phone = settings_.checkPhone && found.value().phone;
+    observation.frame = keptFrame(frame);
+    finish(observation);
+}
+
+void CameraProbe::paperRead(const CameraFrame& frame, Outcome<PaperWorkFrame> read, double start, Date startDate)
+{
+    if (finished_)
+        return;
     if (!read) {
         finish(Outcome<CameraObservation>::failure(read.error()));
         return;
@@ -118,7 +146,7 @@ void CameraProbe::analyze(const std::shared_ptr<const CameraFrame>& frame)
     if (paperWorkSeen(paperFrames_))
         observation.paperWorkAt = startDate;
     observation.paperFraming = combinedFraming(paperFrames_);
-    observation.frame = keptFrame(*frame);
+    observation.frame = keptFrame(frame);
     finish(observation);
 }
 
@@ -127,6 +155,7 @@ void CameraProbe::finish(Outcome<CameraObservation> result)
     if (finished_)
         return;
     finished_ = true;
+    *stopped_ = true;
     readyAt_ = kNever;
     stream_.reset();
     services_.delayedCalls.after(0, [completion = completion_, result = std::move(result)] {

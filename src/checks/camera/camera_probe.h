@@ -5,12 +5,14 @@
 #include "platform/camera.h"
 #include "platform/screen_frames.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace plomvex {
 
+class AnalysisWorker;
 class Clock;
 class DelayedCalls;
 
@@ -29,7 +31,7 @@ struct PresenceFindings {
     bool phone = false;
 };
 
-// Reads frames; runs on the main thread between the camera's frames.
+// Reads frames; runs on the analysis worker, one frame at a time.
 class FrameAnalyzer {
 public:
     virtual ~FrameAnalyzer() = default;
@@ -39,7 +41,8 @@ public:
 
 // One short camera capture: lets a warm-up pass, analyses frames and delivers exactly
 // one result; in framing mode it reports advice for every analysed frame until stopped.
-// Main thread only; results and framing advice arrive through delayed calls of no delay,
+// Main thread only; each frame is analysed on the worker and what it shows comes back to
+// the main thread. Results and framing advice arrive through delayed calls of no delay,
 // never from inside `start`, `stop` or the camera's callbacks.
 class CameraProbe : public std::enable_shared_from_this<CameraProbe> {
 public:
@@ -57,6 +60,7 @@ public:
     struct Services {
         Camera& camera;
         FrameAnalyzer& analyzer;
+        AnalysisWorker& worker; // outlives the probe's analyses; the analyzer outlives the worker
         const Clock& clock;
         DelayedCalls& delayedCalls;
     };
@@ -77,6 +81,9 @@ public:
 private:
     void started();
     void analyze(const std::shared_ptr<const CameraFrame>& frame);
+    // What the worker read from a frame, back on the main thread.
+    void presenceRead(const CameraFrame& frame, const Outcome<PresenceFindings>& found);
+    void paperRead(const CameraFrame& frame, Outcome<PaperWorkFrame> read, double start, Date startDate);
     void finish(Outcome<CameraObservation> result);
     FrameHandle keptFrame(const CameraFrame& frame) const;
 
@@ -88,6 +95,8 @@ private:
     bool gotFramingFrame_ = false;
     double readyAt_; // on the uptime
     bool finished_ = false;
+    // Set when the probe finishes, so an analysis still waiting for the worker is skipped.
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace plomvex

@@ -143,7 +143,8 @@ void Verification::showPaperGuide(bool lostSight)
             paperFraming->state.setPreviewFrame(frame.image);
     };
     camera = std::make_shared<CameraProbe>(
-        CameraProbe::Services{tracker->camera(), tracker->frameAnalyzer(), tracker->clock(), tracker->delayedCalls()},
+        CameraProbe::Services{tracker->camera(), tracker->frameAnalyzer(), tracker->analysisWorker(), tracker->clock(),
+                              tracker->delayedCalls()},
         std::move(settings), [this, alive = lifetime(), token](Outcome<CameraObservation> result) {
             if (alive.lock())
                 paperGuideProbeEnded(result, token);

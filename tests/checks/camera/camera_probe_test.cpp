@@ -1,8 +1,14 @@
 #include "checks/camera/camera_probe.h"
 
 #include "platform/fake/fake_camera.h"
+#include "platform/fake/manual_analysis_worker.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/fake/manual_delayed_calls.h"
+#include "support/wait_until.h"
+
+#include <QThread>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +21,23 @@ public:
     PresenceFindings findings;
     std::optional<QString> failure;
     std::vector<PaperWorkFrame> paper;
-    int analysed = 0;
+    std::atomic<int> analysed = 0;
+    std::function<void()> whileAnalysing;
+    std::atomic<QThread*> analysedOn = nullptr;
 
     Outcome<PresenceFindings> presence(const CameraFrame&, bool) override
     {
         ++analysed;
+        analysedOn = QThread::currentThread();
+        if (whileAnalysing)
+            whileAnalysing();
         if (failure)
             return Outcome<PresenceFindings>::failure(*failure);
         return findings;
     }
     Outcome<PaperWorkFrame> readPaperFrame(const CameraFrame&) override
     {
-        const size_t at = std::min<size_t>(analysed, paper.empty() ? 0 : paper.size() - 1);
+        const size_t at = std::min<size_t>(size_t(analysed), paper.empty() ? 0 : paper.size() - 1);
         ++analysed;
         if (failure)
             return Outcome<PaperWorkFrame>::failure(*failure);
@@ -47,12 +58,13 @@ protected:
     ManualDelayedCalls calls{clock};
     FakeCamera camera;
     ScriptedAnalyzer analyzer;
+    ManualAnalysisWorker worker;
     std::vector<Outcome<CameraObservation>> results;
     std::vector<PaperFraming> advice;
 
     std::shared_ptr<CameraProbe> probe(CameraProbe::Settings settings)
     {
-        auto made = std::make_shared<CameraProbe>(CameraProbe::Services{camera, analyzer, clock, calls},
+        auto made = std::make_shared<CameraProbe>(CameraProbe::Services{camera, analyzer, worker, clock, calls},
                                                   std::move(settings),
                                                   [this](Outcome<CameraObservation> r) { results.push_back(r); });
         made->start();
@@ -194,6 +206,109 @@ TEST_F(CameraProbeTest, FramingModeReportsEveryFrameAndOutlivesTheTimeOutOnceAFr
     pass(6);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].error(), errorDescription(VerificationError::camera));
+}
+
+TEST_F(CameraProbeTest, AFrameIsReadOnTheWorkerAndNoOtherIsTakenUntilItsFindingsAreBack)
+{
+    worker.runAtOnce = false;
+    analyzer.findings = {true, false};
+    auto running = probe({});
+    camera.start();
+    pass(0.6);
+    frame();
+    EXPECT_EQ(worker.pending(), 1);
+    EXPECT_EQ(analyzer.analysed, 0) << "nothing is read on the camera's callback";
+    pass(1);
+    frame();
+    frame();
+    EXPECT_EQ(worker.pending(), 1) << "frames while one is read are dropped";
+    worker.runNext();
+    calls.runDue();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].value().face);
+    EXPECT_EQ(analyzer.analysed, 1);
+}
+
+TEST_F(CameraProbeTest, AStopWhileAFrameIsReadOrWaitsDeliversOnlyTheCancel)
+{
+    worker.runAtOnce = false;
+    analyzer.findings = {true, false};
+    for (bool begun : {false, true}) {
+        SCOPED_TRACE(begun ? "reading" : "waiting");
+        results.clear();
+        analyzer.analysed = 0;
+        auto running = probe({});
+        camera.start();
+        pass(0.6);
+        frame();
+        if (begun)
+            analyzer.whileAnalysing = [&running] { running->stop(); };
+        else
+            running->stop();
+        worker.runNext();
+        analyzer.whileAnalysing = nullptr;
+        pass(7);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].error(), errorDescription(VerificationError::cancelled));
+        EXPECT_EQ(analyzer.analysed, begun ? 1 : 0) << "a read still waiting when the probe stops is skipped";
+    }
+}
+
+TEST_F(CameraProbeTest, OnTheWorkerThreadTheReadRunsOffTheMainThreadAndItsResultComesBackToIt)
+{
+    analyzer.findings = {true, false};
+    std::vector<QThread*> deliveredOn;
+    {
+        ThreadAnalysisWorker thread;
+        auto made = std::make_shared<CameraProbe>(CameraProbe::Services{camera, analyzer, thread, clock, calls},
+                                                  CameraProbe::Settings{}, [&](Outcome<CameraObservation> r) {
+                                                      deliveredOn.push_back(QThread::currentThread());
+                                                      results.push_back(r);
+                                                  });
+        made->start();
+        camera.start();
+        pass(0.6);
+        frame();
+        ASSERT_TRUE(test::waitUntil([&] {
+            calls.runDue();
+            return !results.empty();
+        }));
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].value().face);
+    EXPECT_NE(analyzer.analysedOn, QThread::currentThread());
+    EXPECT_EQ(deliveredOn, std::vector<QThread*>{QThread::currentThread()});
+}
+
+TEST(ThreadAnalysisWorkerTest, GoingAwayWaitsForTheRunningAnalysisAndDropsTheWaitingOnes)
+{
+    std::atomic<int> ran = 0;
+    std::atomic<bool> release = false;
+    std::atomic<bool> begun = false;
+    int delivered = 0;
+    std::thread releaser;
+    {
+        ThreadAnalysisWorker worker;
+        for (int i = 0; i < 3; ++i) {
+            worker.run([&]() -> std::function<void()> {
+                begun = true;
+                while (!release)
+                    QThread::msleep(1);
+                ++ran;
+                return [&] { ++delivered; };
+            });
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return bool(begun); }));
+        // Let the running one end only once the worker is on its way out.
+        releaser = std::thread([&] {
+            QThread::msleep(300);
+            release = true;
+        });
+    }
+    releaser.join();
+    EXPECT_EQ(ran, 1) << "the one running finished; the two waiting never ran";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 0) << "nothing reaches a worker that is gone";
 }
 
 TEST_F(CameraProbeTest, ADroppedProbeReleasesTheDeviceAndReportsNothing)
