@@ -70,6 +70,12 @@ TEST(PlanningRulesTest, OneGoalPerScope)
 
     EXPECT_EQ(weeklyGoalRefusal(d, goalFor(GoalScope{WorkGroup::school, std::nullopt})), kTaken);
     EXPECT_EQ(weeklyGoalRefusal(d, goalFor(GoalScope{std::nullopt, w.a.id})), kTaken);
+    // A scope is taken only when both its group and its item match a stored goal's.
+    EXPECT_EQ(weeklyGoalRefusal(d, goalFor(GoalScope{std::nullopt, w.b.id})), std::nullopt) << "another item";
+    EXPECT_EQ(weeklyGoalRefusal(d, goalFor(GoalScope{WorkGroup::quarnel, std::nullopt})), std::nullopt)
+        << "another group";
+    EXPECT_EQ(weeklyGoalRefusal(d, goalFor(GoalScope{WorkGroup::school, w.a.id})), std::nullopt)
+        << "the group and the item together are a scope of their own";
 
     WeeklyGoal edited = school;
     edited.targetHours = 20;

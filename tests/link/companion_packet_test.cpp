@@ -36,6 +36,9 @@ TEST(WellnessRules, ValidityByKindAndLimits)
         {"workout", Kind::workout, [](WellnessEntry&) {}, true},
         {"workout without minutes", Kind::workout, [](WellnessEntry& e) { e.minutes.reset(); }, false},
         {"workout of 1,441 minutes", Kind::workout, [](WellnessEntry& e) { e.minutes = 1441; }, false},
+        {"workout of 1,440 minutes", Kind::workout, [](WellnessEntry& e) { e.minutes = 1440; }, true},
+        {"workout of 1 minute", Kind::workout, [](WellnessEntry& e) { e.minutes = 1; }, true},
+        {"workout of 0 minutes", Kind::workout, [](WellnessEntry& e) { e.minutes = 0; }, false},
         {"workout with calories and sets", Kind::workout,
          [](WellnessEntry& e) {
              e.calories = 15000;

@@ -288,6 +288,11 @@ TEST_F(DesktopLinkTest, ClockGoesOutOnConnectOnChangesThatMatterAndNotWhileDisco
     tracker->clockOut();
     QCoreApplication::processEvents();
     EXPECT_EQ(sentClocks().size(), 3u);
+    // A Quarnel item added while connected changes only the phone's list: it goes out too.
+    change([&](TrackingData& d) { test::addItem(d, "Poster", WorkGroup::quarnel); });
+    ASSERT_EQ(sentClocks().size(), 4u);
+    ASSERT_TRUE(sentClocks().back().quarnelItems);
+    EXPECT_EQ(sentClocks().back().quarnelItems->size(), 2u);
 }
 
 TEST_F(DesktopLinkTest, WellnessMirrorIsReplacedWholeOrNotAtAll)
@@ -317,6 +322,11 @@ TEST_F(DesktopLinkTest, WellnessMirrorIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(tracker->data().linkedWellness->size(), 2u);
     link->onMessage(message::Wellness {std::vector<WellnessEntry>(kMaxWellnessEntries + 1, lunch)});
     EXPECT_EQ(tracker->data().linkedWellness->size(), 2u);
+    std::vector<WellnessEntry> full;
+    for (std::size_t i = 0; i < kMaxWellnessEntries; ++i)
+        full.push_back(entry(Date(i), "Walk"));
+    link->onMessage(message::Wellness {full});
+    EXPECT_EQ(tracker->data().linkedWellness->size(), kMaxWellnessEntries) << "exactly the limit is stored";
 
     link->onMessage(message::Wellness {{}});
     EXPECT_EQ(tracker->data().linkedWellness, std::vector<WellnessEntry> {});

@@ -96,6 +96,10 @@ TEST(LinkCrypto, OpeningFailsOnEveryMismatch)
     EXPECT_FALSE(openBox(key, box, counterData(8)));
     EXPECT_FALSE(openBox(test::keyBytes(deriveLinkKey(kDesktopToPhoneLabel, kCode, kSalt).value()), box, counterData(7)));
     EXPECT_FALSE(openBox(key, box.left(kSealedOverhead - 1), counterData(7)));
+    // The smallest box, of an empty text, opens.
+    const QByteArray empty = sealBox(key, {}, counterData(9)).value();
+    EXPECT_EQ(empty.size(), kSealedOverhead);
+    EXPECT_EQ(openBox(key, empty, counterData(9)), QByteArray(""));
     // Two seals of one text never share a nonce.
     EXPECT_NE(sealBox(key, "hello", counterData(7))->left(12), box.left(12));
     EXPECT_EQ(counterData(1).toHex(), QByteArray("0000000000000001"));

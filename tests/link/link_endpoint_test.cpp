@@ -452,5 +452,34 @@ TEST_F(LinkEndpointTest, AMessageTooLargeToSealIsLostAndTheCounterStaysInSequenc
     EXPECT_TRUE(messages[0]); // opened with counter 2
 }
 
+// A frame of exactly 2,000,000 bytes is within the limit both ways; one byte more is not.
+TEST_F(LinkEndpointTest, AFrameOfTwoMillionBytesIsReadAndSent)
+{
+    endpoint.begin(kSecret);
+    PhoneSide phone {kSecret};
+    const Connection id = pairedPhone(phone);
+    readMessages(id, phone);
+    // A clock whose sealed box is exactly the limit: the JSON around the revision is fixed.
+    PhoneClock clock;
+    clock.revision = QStringLiteral("x");
+    const qsizetype around = encodeCompanionMessage(message::Clock {clock}).value().size() - 1;
+    clock.revision = QString(kMaxFrameBody - kSealedOverhead - around, QLatin1Char('x'));
+    ASSERT_EQ(phone.sealedBody(message::Clock {clock}).size(), kMaxFrameBody);
+
+    // A header announcing the limit is taken: the endpoint asks for the whole body.
+    network.feed(id, PhoneSide::header(kMaxFrameBody));
+    EXPECT_TRUE(network.isOpen(id));
+    EXPECT_EQ(network.peers[id].wanted, kMaxFrameBody);
+
+    endpoint.send(message::Clock {clock});
+    EXPECT_EQ(endpoint.sentCount(), 2u);
+    const auto messages = readMessages(id, phone);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0]);
+    clock.revision += QLatin1Char('x');
+    endpoint.send(message::Clock {clock});
+    EXPECT_EQ(endpoint.sentCount(), 2u);
+}
+
 } // namespace
 } // namespace plomvex

@@ -208,6 +208,23 @@ TEST(SuggestedReminderSlot, ATopBandBlockedAllWeekFallsBackToFifteenMinutesAhead
     EXPECT_EQ(slot.description, QStringLiteral("Choose a time that works for you."));
 }
 
+// The search covers today and the six days after it: a week of one-off blocks over the
+// top band leaves only the eighth day free, which is too far.
+TEST(SuggestedReminderSlot, TheSearchEndsAfterSevenDays)
+{
+    TrackingData data;
+    const WorkItem essay = addItem(data, QStringLiteral("Essay"), WorkGroup::school);
+    addHistory(data, essay, 14, 60);
+    data.blocks = std::vector<WorkBlock>{};
+    for (int day = 0; day < 7; ++day)
+        data.blocks->push_back(test::makeOneOffBlock(essay, kBerlin.startOfDay(daysLater(monday(0), day)),
+                                                     13 * 60 + 45, 16 * 60));
+    const Date now = monday(8);
+    EXPECT_EQ(suggestReminderSlot(data, essay.id, now, kBerlin).date, now + 15 * kMinute);
+    data.blocks->pop_back(); // the seventh day free
+    EXPECT_EQ(suggestReminderSlot(data, essay.id, now, kBerlin).date, daysLater(monday(14), 6));
+}
+
 TEST(SuggestedReminderSlot, OnADaylightSavingDayTheSkippedHourMovesToTheNextValidTime)
 {
     // Berlin skips from 02:00 to 03:00 on Sunday 29 March 2026.

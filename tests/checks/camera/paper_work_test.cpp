@@ -27,6 +27,10 @@ TEST(PaperFramingTest, AdviceForOneFrame)
         {"small page", {QRectF(0.2, 0.2, 0.3, 0.3)}, {}, PaperFraming::moveCloser},
         {"hand 5 % left of the page", {page}, {handAt(0.2 - 0.05 * 0.5, 0.4)}, PaperFraming::ready},
         {"hand 15 % left of the page", {page}, {handAt(0.2 - 0.15 * 0.5, 0.4)}, PaperFraming::showHand},
+        {"hand 9.5 % left of the page", {page}, {handAt(0.2 - 0.095 * 0.5, 0.4)}, PaperFraming::ready},
+        {"hand 10.5 % left of the page", {page}, {handAt(0.2 - 0.105 * 0.5, 0.4)}, PaperFraming::showHand},
+        {"hand 9.5 % below the page", {page}, {handAt(0.4, 0.2 - 0.095 * 0.5)}, PaperFraming::ready},
+        {"hand 10.5 % above the page", {page}, {handAt(0.4, 0.7 + 0.105 * 0.5)}, PaperFraming::showHand},
         {"tip hand uses the midpoint", {page}, {Hand{{0.3, 0.3}, {0.5, 0.5}, std::nullopt}}, PaperFraming::ready},
     };
     for (const Case& c : cases)
