@@ -2,6 +2,7 @@
 #include "dashboard/style_action_button.h"
 #include "engine/regular_file.h"
 #include "home/home_wallpapers.h"
+#include "engine/focus_timer.h"
 #include "home/home_widgets.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
@@ -16,6 +17,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QLayout>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +342,89 @@ TEST_F(WorkHomeTest, ClockLayoutShowsTimeQuoteAndTheSwitchButton)
     home->render();
     EXPECT_FALSE(home->showingClock());
     EXPECT_EQ(home->switchButton()->accessibleName(), QStringLiteral("Switch to clock"));
+}
+
+TEST_F(WorkHomeTest, TheQuoteFollowsItsMoodOnlyWhileTheClockShows)
+{
+    HomeClockPreferences clock;
+    clock.enabled = true;
+    clock.mood = QuoteMood::ambition;
+    tracker().changeHomeClock(clock, kStart);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    ASSERT_TRUE(tracker().homeQuote());
+    const DesktopQuote shown = *tracker().homeQuote();
+    state.showingWork = true;
+    home->render();
+    ASSERT_FALSE(home->showingClock());
+    // Another mood stored while the clock is hidden (not through the clock's own editor,
+    // which refreshes by itself): the hidden clock asks for no quote.
+    clock.mood = QuoteMood::strategy;
+    ASSERT_TRUE(tracker().update([&](TrackingData& d) { setHomeClockPreferences(d, clock, kStart); }));
+    home->render();
+    EXPECT_EQ(tracker().homeQuote(), shown);
+    state.showingWork = false;
+    home->render();
+    ASSERT_TRUE(tracker().homeQuote());
+    EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::strategy);
+}
+
+// A new wallpaper fades in over the old one unless motion is reduced; the glass buttons
+// keep a hit area of at least 37 points however small their face.
+TEST_F(WorkHomeTest, WallpapersCrossFadeAndGlassButtonsKeepTheirHitArea)
+{
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->setReduceMotion(false);
+    home->show();
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[0].id; }));
+    const QPoint spot(home->width() / 4, home->height() / 6);
+    const QColor before = home->grab().toImage().pixelColor(spot);
+    wallpapers().step(1, false);
+    ASSERT_TRUE(test::waitUntil([&] { return home->displayedWallpaper() == builtIn[1].id; }));
+    const QColor early = home->grab().toImage().pixelColor(spot);
+    QThread::msleep(700);
+    QCoreApplication::processEvents();
+    const QColor after = home->grab().toImage().pixelColor(spot);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    ASSERT_GT(distance(before, after), 12) << "the two wallpapers differ at the spot";
+    EXPECT_LT(distance(early, before), distance(early, after)) << "the old picture still shows as the fade begins";
+
+    for (const double face : {20.0, 37.0, 45.0}) {
+        HomeGlassButton button(QStringLiteral("chevron.right"), face, 1);
+        EXPECT_EQ(button.width(), int(std::max(face, 37.0))) << face;
+        button.setFace(face / 2, 1);
+        EXPECT_EQ(button.width(), int(std::max(face / 2, 37.0))) << face;
+    }
+}
+
+TEST_F(WorkHomeTest, RemovingTheRotationsImageEndsTheRotation)
+{
+    const Outcome<Wallpaper> imported = importWallpaperImage(picture(QStringLiteral("Lake.png")), wallpapers().folder());
+    ASSERT_TRUE(imported);
+    wallpapers().relist();
+    for (int step = 0; step < 4 && wallpapers().rotatingID() != imported.value().id; ++step)
+        wallpapers().step(1, false);
+    ASSERT_EQ(wallpapers().rotatingID(), imported.value().id);
+    wallpapers().remove(imported.value().id);
+    EXPECT_FALSE(wallpapers().rotatingID());
+    EXPECT_EQ(wallpapers().current()->id, builtIn[0].id);
+}
+
+TEST_F(WorkHomeTest, ImportIntoASymbolicLinkIsRefusedAndWritesNothing)
+{
+    const QString elsewhere = dir.file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString folder = wallpapers().folder();
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    ASSERT_TRUE(QFile::link(elsewhere, folder)) << folder.toStdString();
+    const Outcome<Wallpaper> imported = importWallpaperImage(picture(QStringLiteral("Lake.png")), folder);
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), QStringLiteral("The wallpaper folder is a symbolic link."));
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(WorkHomeTest, TheLayoutsSlideAndTheRingFadesUnlessMotionIsReduced)

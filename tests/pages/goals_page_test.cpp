@@ -72,6 +72,21 @@ TEST_F(GoalsPageTest, CardsUpdateInPlaceAndFollowAddedAndRemovedGoals)
     EXPECT_TRUE(page.cards().contains(second.id));
 }
 
+TEST_F(GoalsPageTest, APendingCheckInHoldsTheRunningTimeAtItsCutoff)
+{
+    const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);
+    const WeeklyGoal goal = addGoal({WorkGroup::quarnel, std::nullopt}, 2);
+    tracker().startWorkNow(deck.id);
+    const Date started = clock.now();
+    GoalsPage page(tracker());
+    settle();
+    clock.advance(30 * 60);
+    seed([&](TrackingData& data) { data.checkIn = WorkCheckIn{started + 10 * 60, clock.now() + 300}; });
+    tracker().setNow(clock.now());
+    settle();
+    EXPECT_EQ(named<QLabel>(page.cards().at(goal.id), QStringLiteral("goalCredited"))->text(), QStringLiteral("10m"));
+}
+
 TEST_F(GoalsPageTest, EditorSavesANewGoalAndClearsTheFailureWhenItCloses)
 {
     GoalsPage page(tracker());

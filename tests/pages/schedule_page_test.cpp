@@ -115,6 +115,25 @@ TEST_F(SchedulePageTest, TheCardUpdatesInPlaceAndMarksDone)
     EXPECT_TRUE(tracker().data().completions->empty());
 }
 
+TEST_F(SchedulePageTest, APendingCheckInHoldsTheDaysRunningTimeAtItsCutoff)
+{
+    const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);
+    storeCurrentBlock(deck);
+    tracker().startWorkNow(deck.id);
+    const Date started = clock.now();
+    SchedulePage page(tracker());
+    page.show();
+    settle();
+    clock.advance(20 * 60);
+    seed([&](TrackingData& data) { data.checkIn = WorkCheckIn{started + 10 * 60, clock.now() + 300}; });
+    tracker().setNow(clock.now());
+    settle();
+    const auto& rows = page.results()->rows();
+    const auto today = std::find_if(rows.begin(), rows.end(), [](DayResultButton* row) { return row->row().selected; });
+    ASSERT_NE(today, rows.end());
+    EXPECT_TRUE((*today)->row().total.startsWith(QStringLiteral("10m"))) << (*today)->row().total.toStdString();
+}
+
 TEST_F(SchedulePageTest, DayRowsSelectTheirDayAndRemovalDropsTheBlockWithItsMarks)
 {
     const WorkItem deck = addItem(QStringLiteral("Quarterly deck"), WorkGroup::quarnel);

@@ -127,6 +127,14 @@ TEST(OpenCvPaperScenesTest, RegionsCutByTheFrameReachPastItAndRegionsAcrossItAre
     EXPECT_TRUE(detectors.rectangles(fixtures::cameraFrame(band), RectangleSearch{}).value().empty());
     EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(fixtures::noiseScene())).value().empty());
     EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(fixtures::woodDesk())).value().empty());
+    // Nor is a bright sliver, or a bright shape that fills little of the quadrilateral around it.
+    cv::Mat sliver = fixtures::deskScene();
+    cv::rectangle(sliver, cv::Rect(60, 220, 520, 40), cv::Scalar(235, 235, 228), cv::FILLED);
+    EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(sliver)).value().empty());
+    cv::Mat corner = fixtures::deskScene();
+    cv::rectangle(corner, cv::Rect(100, 100, 400, 60), cv::Scalar(235, 235, 228), cv::FILLED);
+    cv::rectangle(corner, cv::Rect(100, 100, 60, 300), cv::Scalar(235, 235, 228), cv::FILLED);
+    EXPECT_TRUE(detectors.documents(fixtures::cameraFrame(corner)).value().empty());
     cv::Mat inside = fixtures::deskScene();
     cv::rectangle(inside, cv::Rect(60, 150, 520, 200), cv::Scalar(235, 235, 228), cv::FILLED);
     EXPECT_EQ(detectors.documents(fixtures::cameraFrame(inside)).value().size(), 1u);
