@@ -455,7 +455,7 @@ TEST_F(LinkEndpointTest, AMessageTooLargeToSealIsLostAndTheCounterStaysInSequenc
 // A frame of exactly 2,000,000 bytes is within the limit both ways; one byte more is not.
 TEST_F(LinkEndpointTest, AFrameOfTwoMillionBytesIsReadAndSent)
 {
-    endpoint.begin(kSecret);
+    endpoint.begin(key(kSecret));
     PhoneSide phone {kSecret};
     const Connection id = pairedPhone(phone);
     readMessages(id, phone);
