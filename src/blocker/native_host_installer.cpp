@@ -1,6 +1,7 @@
 #include "blocker/native_host_installer.h"
 
 #include "blocker/extension_id.h"
+#include "json/json_reading.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -24,8 +24,6 @@ constexpr const char* kHostProgramName = "plomvex-focus-host";
 constexpr const char* kInstalledHostFolder = "../libexec/plomvex";
 constexpr const char* kExtensionFolder = "../share/plomvex/BrowserBlocker";
 const QStringList kBrowserFolders {QStringLiteral("google-chrome"), QStringLiteral("chromium")};
-
-constexpr unsigned kParseFlags = rapidjson::kParseDefaultFlags | rapidjson::kParseFullPrecisionFlag;
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -66,12 +64,9 @@ Outcome<QByteArray> readExtensionPublicKey(const QString& extensionFolder)
             QStringLiteral("Couldn’t read “%1”: %2").arg(path, file.errorString()));
 
     rapidjson::Document document;
-    document.Parse<kParseFlags>(text.constData(), static_cast<size_t>(text.size()));
-    if (document.HasParseError())
+    if (const auto fault = json::parse(document, std::string_view(text.constData(), size_t(text.size()))))
         return Outcome<QByteArray>::failure(
-            QStringLiteral("“%1” isn’t valid JSON: %2 (at byte %3)")
-                .arg(fileName(path), QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                .arg(document.GetErrorOffset()));
+            QStringLiteral("“%1” isn’t valid JSON: %2").arg(fileName(path), QString::fromStdString(fault->text())));
 
     if (!document.IsObject())
         return Outcome<QByteArray>::failure(notInCorrectFormat(path));

@@ -1,6 +1,7 @@
 #include "focushost/focus_host_lease.h"
 
 #include "focushost/native_messaging.h"
+#include "json/json_reading.h"
 
 #include <rapidjson/document.h>
 
@@ -13,12 +14,6 @@ namespace {
 // Ids 0 and 1 (and negatives) are never the application: kill() would address a
 // process group or init.
 constexpr std::int32_t kLowestWriterPid = 2;
-
-// Invalid UTF-8 in the file makes the lease malformed instead of reaching the browser;
-// the iterative parser keeps deeply nested input from exhausting the stack.
-constexpr unsigned kLeaseParseFlags = rapidjson::kParseDefaultFlags
-    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag
-    | rapidjson::kParseIterativeFlag;
 
 std::optional<Value> decodeValue(const rapidjson::Value& json)
 {
@@ -54,13 +49,10 @@ std::optional<Preferences> decodePreferences(const rapidjson::Value& json)
 
 std::optional<Lease> decodeLease(std::string_view text)
 {
-    // The parser takes a NUL byte for the end of the input; JSON has no place for one
-    // outside an escape, so the text is malformed rather than ending there.
-    if (text.find('\0') != std::string_view::npos)
-        return std::nullopt;
+    // Strict parsing: invalid UTF-8 or a NUL byte makes the lease malformed instead of
+    // reaching the browser.
     rapidjson::Document document;
-    document.Parse<kLeaseParseFlags>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject())
+    if (json::parse(document, text) || !document.IsObject())
         return std::nullopt;
 
     const auto pid = document.FindMember("pid");

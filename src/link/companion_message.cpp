@@ -1,9 +1,8 @@
 #include "link/companion_message.h"
 
+#include "json/json_reading.h"
 #include "model/json_coding.h"
 #include "model/uuid_text.h"
-
-#include <rapidjson/error/en.h>
 
 #include <array>
 #include <cmath>
@@ -319,9 +318,8 @@ Outcome<CompanionMessage> decodeCompanionMessage(const QByteArray& json)
 {
     using Out = Outcome<CompanionMessage>;
     rapidjson::Document document;
-    document.Parse<kJsonParseFlags>(json.constData(), size_t(json.size()));
-    if (document.HasParseError())
-        return Out::failure(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())));
+    if (const auto fault = json::parse(document, std::string_view(json.constData(), size_t(json.size()))))
+        return Out::failure(QString::fromUtf8(fault->what.data(), qsizetype(fault->what.size())));
     if (!document.IsObject())
         return Out::failure(QStringLiteral("top level: expected an object"));
 

@@ -5,6 +5,7 @@
 #include "engine/tracker.h"
 #include "link/wellness_rules.h"
 #include "model/day_review.h"
+#include "json/json_reading.h"
 #include "model/json_coding.h"
 #include "model/text.h"
 #include "model/work_evidence.h"
@@ -79,8 +80,7 @@ Outcome<CompanionPacket> parseCompanionPacket(const QByteArray& bytes)
     if (bytes.size() > kMaxPacketBytes)
         return fail(kInvalidPacket);
     rapidjson::Document document;
-    document.Parse<kJsonParseFlags>(bytes.constData(), size_t(bytes.size()));
-    if (document.HasParseError() || !document.IsObject())
+    if (json::parse(document, std::string_view(bytes.constData(), size_t(bytes.size()))) || !document.IsObject())
         return fail(kWrongFormat);
 
     CompanionPacket packet;

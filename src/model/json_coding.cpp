@@ -1020,25 +1020,15 @@ constexpr unsigned kDataFileParseFlags = kJsonParseFlags & ~unsigned(rapidjson::
 
 Outcome<TrackingData> decodeTrackingDataInPlace(std::string& text)
 {
-    // The parser takes a NUL byte for the end of the input and would drop what follows;
-    // JSON has no place for one outside an escape, so the text is not one JSON value.
-    if (const size_t nul = text.find('\0'); nul != std::string::npos)
-        return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: a NUL byte (at byte %1)").arg(nul));
     if (const size_t malformed = malformedUtf8At(text); malformed != std::string::npos) {
         return Outcome<TrackingData>::failure(
             QStringLiteral("not valid JSON: %1 (at byte %2)")
                 .arg(QString::fromUtf8(rapidjson::GetParseError_En(rapidjson::kParseErrorStringInvalidEncoding)))
                 .arg(malformed));
     }
-    text.push_back('\0'); // the parser reads up to a NUL byte
     rapidjson::Document document;
-    document.ParseInsitu<kDataFileParseFlags>(text.data());
-    if (document.HasParseError()) {
-        return Outcome<TrackingData>::failure(
-            QStringLiteral("not valid JSON: %1 (at byte %2)")
-                .arg(QString::fromUtf8(rapidjson::GetParseError_En(document.GetParseError())))
-                .arg(document.GetErrorOffset()));
-    }
+    if (const auto fault = json::parseInPlace<kDataFileParseFlags>(document, text))
+        return Outcome<TrackingData>::failure(QStringLiteral("not valid JSON: ") + QString::fromStdString(fault->text()));
     if (!document.IsObject())
         return Outcome<TrackingData>::failure(QStringLiteral("the top level is not a JSON object"));
     return readRecord<TrackingData>(document);

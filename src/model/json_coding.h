@@ -6,6 +6,8 @@
 #include "model/tracking_data.h"
 #include "model/wellness_records.h"
 
+#include "json/json_reading.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -18,12 +20,11 @@ namespace plomvex {
 
 using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// The parse flags every stored or received JSON text is read with: strict, full double
-// precision, UTF-8 validated so that texts keep their exact bytes, and iterative so that
-// deeply nested input cannot exhaust the stack.
-inline constexpr unsigned kJsonParseFlags = rapidjson::kParseDefaultFlags
-    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag
-    | rapidjson::kParseIterativeFlag;
+// The parse flags every stored or received JSON text is read with (through
+// json::parse, which also converts its numbers): strict, UTF-8 validated so that texts
+// keep their exact bytes, and iterative so that deeply nested input cannot exhaust the
+// stack.
+inline constexpr unsigned kJsonParseFlags = json::kStrictFlags;
 
 // Coding conventions for every record:
 // - keys are the field names; required fields must be present and not null; an optional

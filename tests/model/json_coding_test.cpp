@@ -276,7 +276,7 @@ TEST(JsonCoding, FullRecordRoundTripsInTableOrder)
     EXPECT_EQ(text.find("null"), std::string::npos);
 
     rapidjson::Document document;
-    document.Parse<kJsonParseFlags>(text.data(), text.size());
+    ASSERT_FALSE(json::parse(document, text));
     ASSERT_TRUE(document.IsObject());
     const char* const keys[] = {
         "items", "completed", "active", "blocks", "completions", "presetsInstalled", "schoolSite",
@@ -517,8 +517,7 @@ TEST(JsonCoding, NonFiniteNumbersAreNeverWritten)
 rapidjson::Document parsed(const std::string& text)
 {
     rapidjson::Document document;
-    document.Parse<kJsonParseFlags>(text.data(), text.size());
-    EXPECT_FALSE(document.HasParseError()) << text;
+    EXPECT_FALSE(json::parse(document, text)) << text;
     return document;
 }
 
