@@ -26,6 +26,18 @@ function(plomvex_library name)
   endif()
 endfunction()
 
+# A test program's own code is built for a quick build rather than for speed: what it
+# tests lives in the libraries, which are built as the programs are. -O1 instead of -O2
+# takes a fifth off the compile time of a test source, and -O0 instead of -O1 under the
+# sanitizers a half.
+function(plomvex_test_code_options name)
+  if(PLOMVEX_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  else()
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  endif()
+endfunction()
+
 # One test program per tests/ folder: every *.cpp in it, run through ctest.
 function(plomvex_tests name)
   cmake_parse_arguments(ARG "GUI" "" "DEPS;ENV" ${ARGN})
@@ -41,6 +53,7 @@ function(plomvex_tests name)
   endif()
   target_link_libraries(${name} PRIVATE ${main} plomvex_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  plomvex_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE
     PLOMVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLOMVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -133,6 +133,8 @@ void runLoop(const char* corpusFolder, const std::function<void(std::string_view
 TEST(FuzzLoop, DataFileDecoder) { runLoop("datafile", dataFileDecoder); }
 TEST(FuzzLoop, LeaseDecoder) { runLoop("lease", leaseDecoder); }
 TEST(FuzzLoop, NativeMessagingInput) { runLoop("native", nativeMessagingInput); }
+TEST(FuzzLoop, LinkMessageDecoder) { runLoop("message", linkMessageDecoder); }
+TEST(FuzzLoop, CompanionPacketDecoder) { runLoop("packet", companionPacketDecoder); }
 
 } // namespace
 } // namespace plomvex::fuzz

@@ -3,6 +3,9 @@
 #include "focushost/focus_host.h"
 #include "focushost/focus_host_lease.h"
 #include "focushost/native_messaging.h"
+#include "json/json_reading.h"
+#include "link/companion_message.h"
+#include "link/companion_packet.h"
 #include "model/json_coding.h"
 
 #include <rapidjson/document.h>
@@ -61,9 +64,44 @@ void leaseDecoder(std::string_view bytes)
     if (!body)
         broken("accepted preferences do not encode", bytes);
     rapidjson::Document parsed;
-    parsed.Parse(body->data(), body->size());
-    if (parsed.HasParseError() || !parsed.IsObject())
+    if (json::parse(parsed, *body) || !parsed.IsObject())
         broken("a body is not a JSON object", bytes);
+}
+
+void linkMessageDecoder(std::string_view bytes)
+{
+    const Outcome<CompanionMessage> decoded = decodeCompanionMessage(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    if (!decoded) {
+        if (decoded.error().isEmpty())
+            broken("a refused message has no reason", bytes);
+        return;
+    }
+    const Outcome<QByteArray> encoded = encodeCompanionMessage(decoded.value());
+    if (!encoded)
+        broken("an accepted message does not encode again", bytes);
+    const Outcome<CompanionMessage> again = decodeCompanionMessage(encoded.value());
+    if (!again)
+        broken("an encoded message does not decode", bytes);
+    if (!(again.value() == decoded.value()))
+        broken("a message changes on its way through the link", bytes);
+}
+
+void companionPacketDecoder(std::string_view bytes)
+{
+    const Outcome<CompanionPacket> decoded = parseCompanionPacket(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    if (!decoded) {
+        if (decoded.error().isEmpty())
+            broken("a refused packet has no reason", bytes);
+        return;
+    }
+    const Outcome<QByteArray> encoded = encodeCompanionPacket(decoded.value());
+    if (!encoded)
+        broken("an accepted packet does not encode again", bytes);
+    const Outcome<CompanionPacket> again = parseCompanionPacket(encoded.value());
+    if (!again)
+        broken("an encoded packet does not decode", bytes);
+    if (!(again.value() == decoded.value()))
+        broken("a packet changes on its way through a file", bytes);
 }
 
 void nativeMessagingInput(std::string_view bytes)

@@ -14,6 +14,14 @@ void dataFileDecoder(std::string_view bytes);
 // The focus host's lease decoder: whatever it accepts gives a body the browser can read.
 void leaseDecoder(std::string_view bytes);
 
+// The phone link's message decoder: a message it accepts encodes again, and that encoding
+// decodes to the same message.
+void linkMessageDecoder(std::string_view bytes);
+
+// The companion packet decoder (the phone's wellness log, the work summary): a packet it
+// accepts encodes again, and that encoding decodes to the same packet.
+void companionPacketDecoder(std::string_view bytes);
+
 // The focus host's reading of the browser's input: it takes every byte and returns at
 // the end of the input.
 void nativeMessagingInput(std::string_view bytes);

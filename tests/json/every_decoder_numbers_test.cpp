@@ -40,8 +40,6 @@ struct Decoder {
     QString tooBig; // its error for a number past the largest double
 };
 
-Read fromOutcome(const auto& outcome, const std::function<double(const auto&)>& field) = delete;
-
 const std::vector<Decoder>& decoders()
 {
     static const std::vector<Decoder> all = {
