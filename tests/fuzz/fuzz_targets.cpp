@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace plomvex::fuzz {
@@ -35,24 +36,36 @@ namespace {
     std::abort();
 }
 
+// A decoder's promises: a refusal has a reason, and what it accepts encodes again to a
+// text that decodes to the same value. `what` names the value in the message.
+template <typename Decode, typename Encode>
+void checkRoundTrip(std::string_view bytes, const char* what, Decode decode, Encode encode)
+{
+    const auto say = [&](const char* promise) { return std::string(promise) + what; };
+    const auto decoded = decode(bytes);
+    if (!decoded) {
+        if (decoded.error().isEmpty())
+            broken(say("no reason given for refusing a ").c_str(), bytes);
+        return;
+    }
+    const auto encoded = encode(decoded.value());
+    if (!encoded)
+        broken(say("no encoding again of an accepted ").c_str(), bytes);
+    const auto again = decode(std::string_view(encoded.value().data(), size_t(encoded.value().size())));
+    if (!again)
+        broken(say("no decoding of an encoded ").c_str(), bytes);
+    if (!(again.value() == decoded.value()))
+        broken(say("a change on its way through an encoding of a ").c_str(), bytes);
+}
+
+QByteArray byteArray(std::string_view bytes) { return QByteArray(bytes.data(), qsizetype(bytes.size())); }
+
 } // namespace
 
 void dataFileDecoder(std::string_view bytes)
 {
-    const Outcome<TrackingData> decoded = decodeTrackingData(bytes);
-    if (!decoded) {
-        if (decoded.error().isEmpty())
-            broken("a refused data file has no reason", bytes);
-        return;
-    }
-    const Outcome<std::string> encoded = encodeTrackingData(decoded.value());
-    if (!encoded)
-        broken("an accepted data file does not encode again", bytes);
-    const Outcome<TrackingData> again = decodeTrackingData(encoded.value());
-    if (!again)
-        broken("an encoded data file does not decode", bytes);
-    if (!(again.value() == decoded.value()))
-        broken("a data file changes on its way through a save", bytes);
+    checkRoundTrip(bytes, "data file", [](std::string_view b) { return decodeTrackingData(b); },
+                   [](const TrackingData& data) { return encodeTrackingData(data); });
 }
 
 void leaseDecoder(std::string_view bytes)
@@ -70,38 +83,14 @@ void leaseDecoder(std::string_view bytes)
 
 void linkMessageDecoder(std::string_view bytes)
 {
-    const Outcome<CompanionMessage> decoded = decodeCompanionMessage(QByteArray(bytes.data(), qsizetype(bytes.size())));
-    if (!decoded) {
-        if (decoded.error().isEmpty())
-            broken("a refused message has no reason", bytes);
-        return;
-    }
-    const Outcome<QByteArray> encoded = encodeCompanionMessage(decoded.value());
-    if (!encoded)
-        broken("an accepted message does not encode again", bytes);
-    const Outcome<CompanionMessage> again = decodeCompanionMessage(encoded.value());
-    if (!again)
-        broken("an encoded message does not decode", bytes);
-    if (!(again.value() == decoded.value()))
-        broken("a message changes on its way through the link", bytes);
+    checkRoundTrip(bytes, "link message", [](std::string_view b) { return decodeCompanionMessage(byteArray(b)); },
+                   [](const CompanionMessage& message) { return encodeCompanionMessage(message); });
 }
 
 void companionPacketDecoder(std::string_view bytes)
 {
-    const Outcome<CompanionPacket> decoded = parseCompanionPacket(QByteArray(bytes.data(), qsizetype(bytes.size())));
-    if (!decoded) {
-        if (decoded.error().isEmpty())
-            broken("a refused packet has no reason", bytes);
-        return;
-    }
-    const Outcome<QByteArray> encoded = encodeCompanionPacket(decoded.value());
-    if (!encoded)
-        broken("an accepted packet does not encode again", bytes);
-    const Outcome<CompanionPacket> again = parseCompanionPacket(encoded.value());
-    if (!again)
-        broken("an encoded packet does not decode", bytes);
-    if (!(again.value() == decoded.value()))
-        broken("a packet changes on its way through a file", bytes);
+    checkRoundTrip(bytes, "companion packet", [](std::string_view b) { return parseCompanionPacket(byteArray(b)); },
+                   [](const CompanionPacket& packet) { return encodeCompanionPacket(packet); });
 }
 
 void nativeMessagingInput(std::string_view bytes)
