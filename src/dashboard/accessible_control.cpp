@@ -1,6 +1,7 @@
 #include "dashboard/accessible_control.h"
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace plomvex {
@@ -9,14 +10,30 @@ namespace {
 
 constexpr const char* kRoleProperty = "plomvexAccessibleRole";
 
-// Holds the press action beside the widget, dying with it.
+// Holds the press action beside the widget, dying with it, and presses it when the widget
+// has keyboard focus and Enter or Space is pressed, as on a button.
 class PressHolder : public QObject {
 public:
     PressHolder(std::function<void()> press, QWidget* widget) : QObject(widget), press(std::move(press))
     {
         setObjectName(QStringLiteral("plomvexAccessiblePress"));
+        widget->installEventFilter(this);
     }
     std::function<void()> press;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool activates = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                               || key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+        if (!activates || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        if (press && static_cast<QWidget*>(watched)->isEnabled())
+            press();
+        return true;
+    }
 };
 
 class AccessibleControl : public QAccessibleWidget {
@@ -60,6 +77,8 @@ void makeAccessibleControl(QWidget* widget, QAccessible::Role role, std::functio
     }();
     Q_UNUSED(installed);
     widget->setProperty(kRoleProperty, int(role));
+    // Reached by Tab (and wearing the focus ring there), but a click does not take focus.
+    widget->setFocusPolicy(Qt::TabFocus);
     new PressHolder(std::move(press), widget);
     // An interface made earlier (setting a name makes one) would stay cached in its place.
     QAccessibleInterface* earlier = QAccessible::queryAccessibleInterface(widget);

@@ -1,5 +1,6 @@
 // A walk of every page's and panel's accessibility tree: each control that acts (a
 // button, a tab, a picker, a slider, a dial) carries a name a screen reader can read.
+#include "dashboard/control_style.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/record_pages.h"
@@ -20,6 +21,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +168,53 @@ TEST_F(AccessibleNamesTest, AScreenReaderPressesAPaintedControlAsAClickWould)
     ASSERT_TRUE(node->actionInterface());
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AccessibleNamesTest, TabReachesAPaintedControlAndEnterOrSpacePressesIt)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    auto* mark = new Dashboard::Wordmark(true, &window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    row->addWidget(before);
+    row->addWidget(mark);
+    row->addWidget(after);
+    int clicks = 0;
+    QObject::connect(mark, &Dashboard::Wordmark::clicked, [&] { ++clicks; });
+    window.show();
+    window.activateWindow();
+    settle();
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(before->hasFocus());
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(before, &tab);
+    ASSERT_TRUE(mark->hasFocus()) << "Tab goes from the button before to the painted control";
+    EXPECT_TRUE(ControlStyle::wearsFocusRing(mark));
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, 1},
+        {Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {Qt::Key_Space, Qt::NoModifier, 1},
+        {Qt::Key_A, Qt::NoModifier, 0},
+        {Qt::Key_Return, Qt::ControlModifier, 0},
+    };
+    for (const auto& one : cases) {
+        clicks = 0;
+        QKeyEvent press(QEvent::KeyPress, one.key, one.modifiers);
+        QApplication::sendEvent(mark, &press);
+        EXPECT_EQ(clicks, one.clicks) << "key " << one.key << " modifiers " << int(one.modifiers);
+    }
+
+    mark->setEnabled(false);
+    clicks = 0;
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(mark, &space);
+    EXPECT_EQ(clicks, 0) << "a disabled control does nothing";
 }
 
 } // namespace
