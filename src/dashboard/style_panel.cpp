@@ -3,6 +3,7 @@
 #include "dashboard/palette.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -113,6 +114,15 @@ void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHe
     if (auto* view = qobject_cast<QAbstractItemView*>(list))
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     page->setSizePolicy(page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+bool SteadyScrollArea::focusNextPrevChild(bool next)
+{
+    // Qt hides a widget before it hands the focus it held on to the next control.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && !focused->isVisible() && isAncestorOf(focused))
+        return QWidget::focusNextPrevChild(next);
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 } // namespace plomvex

@@ -4,10 +4,10 @@
 #include <QFrame>
 #include <QRectF>
 #include <QRegion>
+#include <QScrollArea>
 
 class QAbstractScrollArea;
 class QPainter;
-class QScrollArea;
 
 namespace plomvex {
 
@@ -52,6 +52,17 @@ QString slimScrollBarStyle();
 // A list sized to all its rows would make every layout, paint and page change cost as
 // much as the history is long.
 void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHeight);
+
+// A scroll area that brings a control into view when the keyboard moves focus to it, and
+// stays where it is when focus only passes on because the focused control went away: a
+// pressed button that hides must not scroll the page to whatever control comes after it.
+class SteadyScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+};
 
 PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency);
 void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,

@@ -127,7 +127,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     column->addWidget(buildHeader());
     column->addWidget(makeHairline(this));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new SteadyScrollArea(this);
     auto* body = new QWidget(scroll);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);

@@ -77,7 +77,8 @@ TEST_F(StatusClockTest, ResumeWorkLeavesTheBodyWhereItWasWithTheGroupTabsInView)
     pauseNow(*tracker);
     ASSERT_TRUE(tracker->pausedItem());
     StatusClockView view(*tracker, {});
-    view.resize(352, 430);
+    // Short enough that the body still scrolls once the paused form has gone.
+    view.resize(352, 330);
     view.show();
     view.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
@@ -95,6 +96,7 @@ TEST_F(StatusClockTest, ResumeWorkLeavesTheBodyWhereItWasWithTheGroupTabsInView)
     view.refresh();
     QApplication::processEvents();
     EXPECT_FALSE(tracker->pausedItem());
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body still scrolls, so a scroll would stay";
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs stay in view";
 }
 
