@@ -90,7 +90,6 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     title_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), this);
     title_->setAccessibleDescription(QStringLiteral("header"));
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    limitLines(title_, 1);
     auto* close = new CloseButton(this);
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (actions_.onClose)
@@ -332,7 +331,7 @@ void PetWorkPicker::refresh()
     const std::optional<WorkItem> active = tracker_.activeItem();
     const std::optional<WorkItem> paused = tracker_.pausedItem();
     const PetPickerHeader header = petPickerHeader(active, paused);
-    setLimitedText(title_, header.title);
+    setTextIfChanged(title_, header.title);
     dot_->setColour(header.active ? workAccent(this) : Palette::muted());
 
     const PetPickerDial dial = petPickerDial(active.has_value());

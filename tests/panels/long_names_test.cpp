@@ -6,7 +6,6 @@
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/panel_widgets.h"
-#include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
 #include "panels_fixture.h"
 
@@ -141,20 +140,6 @@ TEST_F(LongNamesTest, TheFloatingClockKeepsTheNameInside)
     view.refresh();
     show(view, {332, 382});
     expectEveryLineInside(view, "floating clock", false);
-}
-
-TEST_F(LongNamesTest, ThePetsWorkPickerEndsTheNameInAnEllipsisInsideThePanel)
-{
-    clockIn(essay);
-    PetWorkPicker picker(*tracker, {});
-    picker.refresh();
-    show(picker, {332, 382});
-    expectEveryLineInside(picker, "pet work picker");
-    QLabel* title = picker.title();
-    EXPECT_FALSE(title->text().contains(QLatin1Char('\n')));
-    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
-    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Comparative analysis"))) << title->text().toStdString();
-    EXPECT_EQ(title->accessibleName(), kLongName);
 }
 
 } // namespace
