@@ -87,7 +87,17 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     auto* header = new QHBoxLayout();
     header->setSpacing(7);
     dot_ = new StateDot(5, Palette::muted(), this);
-    title_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), this);
+    // A long work name is cut with an ellipsis when drawn; the label keeps it whole for
+    // a screen reader and the tests.
+    title_ = new FittingLine(1, FittingLine::Overflow::elide, this);
+    title_->setTextFormat(Qt::PlainText);
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::DemiBold);
+    title_->setFont(titleFont);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, Palette::text());
+    title_->setPalette(titlePalette);
     title_->setAccessibleDescription(QStringLiteral("header"));
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* close = new CloseButton(this);

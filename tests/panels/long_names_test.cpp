@@ -6,6 +6,7 @@
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/panel_widgets.h"
+#include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
 #include "panels_fixture.h"
 
@@ -140,6 +141,19 @@ TEST_F(LongNamesTest, TheFloatingClockKeepsTheNameInside)
     view.refresh();
     show(view, {332, 382});
     expectEveryLineInside(view, "floating clock", false);
+}
+
+TEST_F(LongNamesTest, ThePetsWorkPickerCutsTheNameWithAnEllipsisInsideThePanel)
+{
+    clockIn(essay);
+    PetWorkPicker picker(*tracker, {});
+    picker.refresh();
+    show(picker, {332, 382});
+    expectEveryLineInside(picker, "pet work picker", false);
+    auto* title = dynamic_cast<FittingLine*>(picker.title());
+    ASSERT_TRUE(title) << "the title is drawn cut to its width, not laid out at the name's length";
+    EXPECT_EQ(title->text(), kLongName);
+    EXPECT_TRUE(picker.rect().contains(QRect(title->mapTo(&picker, QPoint(0, 0)), title->size())));
 }
 
 } // namespace
