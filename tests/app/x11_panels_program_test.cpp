@@ -131,10 +131,11 @@ TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsScho
     std::optional<QString> clock;
     ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); }, kProgramTimeoutMs));
 
-    // Without a tray icon the pointer is the anchor: centred under it, 5 pt below.
+    // Without a tray icon there is nothing to hang under: the clock takes the screen's top
+    // right corner, 8 pt in (the floating clock is not shown here), wherever the pointer is.
     const QRect frame = geometry(*clock);
-    EXPECT_NEAR(frame.x(), 700 + 0.5 - 176, 1);
-    EXPECT_NEAR(frame.y(), 501 + 5, 1);
+    EXPECT_NEAR(frame.x(), 1920 - 352 - 8, 1);
+    EXPECT_NEAR(frame.y(), 8, 1);
     EXPECT_EQ(frame.size(), QSize(352, 430));
     const QString state = run(QStringLiteral("xprop"), {"-id", *clock, "_NET_WM_STATE", "_NET_WM_DESKTOP"});
     for (const char* atom : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
