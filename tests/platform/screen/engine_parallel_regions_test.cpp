@@ -67,6 +67,10 @@ SectionsSeen sectionsRun()
 // the engine still gets a team from the OpenMP runtime.
 TEST(EngineParallelRegionsTest, RunInlineOnTheEngineThreadOnlyAndEverySectionOnce)
 {
+#if defined(__clang__)
+    GTEST_SKIP() << "clang opens its regions through LLVM's OpenMP runtime, not the GCC interface the "
+                    "engine uses; the GCC build runs this check";
+#endif
     RegionSeen engineRegion;
     SectionsSeen engineSections;
     std::thread engineThread([&] {
