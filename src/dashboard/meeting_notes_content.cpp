@@ -17,24 +17,35 @@ std::vector<MeetingNote> sortedMeetingNotes(const TrackingData& data)
     return notes;
 }
 
+MeetingNoteCard meetingNoteCard(const MeetingNote& note, const std::vector<WorkItem>& items, const Calendar& calendar)
+{
+    MeetingNoteCard card;
+    card.note = note;
+    card.title = note.title;
+    card.detail = abbreviatedDateTimeText(note.updatedAt, calendar);
+    if (note.workItemID) {
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const WorkItem& i) { return i.id == *note.workItemID; });
+        if (item != items.end())
+            card.detail += QStringLiteral(" · ") + item->name;
+    }
+    if (!note.body.isEmpty())
+        card.body = note.body;
+    return card;
+}
+
+int meetingNotePreviewLines(const QString& body)
+{
+    if (body.isEmpty())
+        return 0;
+    return int(std::min<qsizetype>(body.count(QLatin1Char('\n')) + 1, kMeetingBodyPreviewLines));
+}
+
 MeetingNotesContent meetingNotesContent(const TrackingData& data, const Calendar& calendar)
 {
     MeetingNotesContent content;
-    for (const MeetingNote& note : sortedMeetingNotes(data)) {
-        MeetingNoteCard card;
-        card.note = note;
-        card.title = note.title;
-        card.detail = abbreviatedDateTimeText(note.updatedAt, calendar);
-        if (note.workItemID) {
-            const auto item = std::find_if(data.items.begin(), data.items.end(),
-                                           [&](const WorkItem& i) { return i.id == *note.workItemID; });
-            if (item != data.items.end())
-                card.detail += QStringLiteral(" · ") + item->name;
-        }
-        if (!note.body.isEmpty())
-            card.body = note.body;
-        content.cards.push_back(std::move(card));
-    }
+    for (const MeetingNote& note : sortedMeetingNotes(data))
+        content.cards.push_back(meetingNoteCard(note, data.items, calendar));
     content.showsEmpty = content.cards.empty();
     return content;
 }

@@ -15,6 +15,7 @@ namespace plomvex {
 class Tracker;
 
 inline constexpr qsizetype kMeetingTitleLimit = 120;
+inline constexpr int kMeetingBodyPreviewLines = 3;
 inline constexpr const char* kNoMeetingNotesTitle = "No meeting notes yet";
 inline constexpr const char* kNoMeetingNotesHint = "Create a note for discussion points, decisions, or follow-ups.";
 
@@ -38,6 +39,12 @@ struct MeetingNotesContent {
 };
 
 MeetingNotesContent meetingNotesContent(const TrackingData& data, const Calendar& calendar);
+
+// One note's card; the work item is the first of `items` with the note's id.
+MeetingNoteCard meetingNoteCard(const MeetingNote& note, const std::vector<WorkItem>& items, const Calendar& calendar);
+
+// How many lines of the body a card shows: none for an empty body, else its lines up to three.
+int meetingNotePreviewLines(const QString& body);
 
 // A new, unsaved note for the work item on the clock.
 MeetingNote newMeetingNote(Date now, const std::optional<WorkItem>& activeItem);

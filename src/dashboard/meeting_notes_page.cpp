@@ -10,27 +10,41 @@
 #include "engine/tracker.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plomvex {
 
 namespace {
 
-constexpr int kPageSpacing = 14;
+constexpr int kPageSpacing = 14; // also between two cards
 constexpr int kCardSpacing = 9;
+constexpr int kTextSpacing = 4;
+constexpr int kTitlePixels = 16;
+constexpr int kDetailPixels = 12;
+constexpr int kBodyPixels = 13;
 constexpr int kEditorWidth = 570;
 constexpr int kEditorPadding = 21;
 constexpr int kEditorSpacing = 13;
 constexpr int kBodyMinimumHeight = 210;
-constexpr int kBodyPreviewLines = 3;
 constexpr int kEllipsisSize = 22;
+constexpr double kEllipsisScale = 0.7;
+constexpr double kPressedOpacity = 0.68;
+constexpr double kFocusRingWidth = 2;
+constexpr int kListMinimumHeight = 240;
 
 class EllipsisButton : public QToolButton {
 public:
@@ -40,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintSymbol(painter, QRectF(rect()), QStringLiteral("ellipsis"), Palette::muted(), 0.7);
+        paintSymbol(painter, QRectF(rect()), QStringLiteral("ellipsis"), Palette::muted(), kEllipsisScale);
     }
 };
 
@@ -48,8 +62,8 @@ protected:
 QString bodyPreview(const QString& body, const QFontMetrics& metrics, int width)
 {
     QStringList lines = body.split(QLatin1Char('\n'));
-    const bool more = lines.size() > kBodyPreviewLines;
-    lines = lines.mid(0, kBodyPreviewLines);
+    const bool more = lines.size() > kMeetingBodyPreviewLines;
+    lines = lines.mid(0, kMeetingBodyPreviewLines);
     for (QString& line : lines)
         line = metrics.elidedText(line, Qt::ElideRight, width);
     if (more)
@@ -160,12 +174,347 @@ void MeetingEditor::render()
     save_->setEnabled(!note_.title.trimmed().isEmpty());
 }
 
-MeetingNotesPage::MeetingNotesPage(Tracker& tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
+MeetingNoteDelegate::MeetingNoteDelegate(const MeetingNotesModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), title_(pixelFont(kTitlePixels, QFont::DemiBold)),
+      detail_(pixelFont(kDetailPixels, QFont::Normal)), body_(pixelFont(kBodyPixels, QFont::Normal))
 {
+}
+
+namespace {
+
+// The title over the detail, and beside them the button and the symbol: the top line of a card.
+int topLineHeight(const QFont& title, const QFont& detail)
+{
+    const int texts = QFontMetrics(title).height() + kTextSpacing + QFontMetrics(detail).height();
+    return std::max({texts, actionStyleSize(QString(), QStringLiteral("Open")).height(), kEllipsisSize});
+}
+
+QRect cardRect(const QRect& row)
+{
+    return row.adjusted(0, 0, 0, -kPageSpacing);
+}
+
+QRect topLineRect(const QRect& row, const QFont& title, const QFont& detail)
+{
+    const QRect content = cardRect(row).adjusted(kPanelPadding, kPanelPadding, -kPanelPadding, -kPanelPadding);
+    return {content.left(), content.top(), content.width(), topLineHeight(title, detail)};
+}
+
+} // namespace
+
+int MeetingNoteDelegate::rowHeight(int previewLines) const
+{
+    int height = kPanelPadding + topLineHeight(title_, detail_) + kPanelPadding + kPageSpacing;
+    if (previewLines > 0)
+        height += kCardSpacing + previewLines * QFontMetrics(body_).lineSpacing();
+    return height;
+}
+
+QRect MeetingNoteDelegate::actionsRect(const QRect& row) const
+{
+    const QRect line = topLineRect(row, title_, detail_);
+    return {line.right() - kEllipsisSize + 1, line.top() + (line.height() - kEllipsisSize) / 2, kEllipsisSize,
+            kEllipsisSize};
+}
+
+QRect MeetingNoteDelegate::openRect(const QRect& row) const
+{
+    const QRect line = topLineRect(row, title_, detail_);
+    const QSize size = actionStyleSize(QString(), QStringLiteral("Open"));
+    return {actionsRect(row).left() - kCardSpacing - size.width(), line.top() + (line.height() - size.height()) / 2,
+            size.width(), size.height()};
+}
+
+QSize MeetingNoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return {option.rect.width(), rowHeight(model_.previewLines(index.row()))};
+}
+
+void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const MeetingNoteCard& card = model_.card(index.row());
+    const auto* list = qobject_cast<const MeetingNotesList*>(option.widget);
+    const MeetingNotesList::Part pressed = list ? list->pressedPart(index) : MeetingNotesList::Part::none;
+    const QColor accent = workAccent(option.widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+
+    const QRect box = cardRect(option.rect);
+    paintRoundedCard(*painter, QRectF(box), kCardRadius, Palette::card(), Palette::line());
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(accent, kFocusRingWidth));
+        const double inset = kFocusRingWidth / 2;
+        painter->drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), kCardRadius - inset,
+                                 kCardRadius - inset);
+    }
+
+    const QRect line = topLineRect(option.rect, title_, detail_);
+    const QRect open = openRect(option.rect);
+    const QRect actions = actionsRect(option.rect);
+    paintActionStyle(*painter, QRectF(open), QString(), QStringLiteral("Open"),
+                     actionStyleLook(false, true, pressed == MeetingNotesList::Part::open, accent));
+    painter->save();
+    if (pressed == MeetingNotesList::Part::actions)
+        painter->setOpacity(kPressedOpacity);
+    paintSymbol(*painter, QRectF(actions), QStringLiteral("ellipsis"), Palette::muted(), kEllipsisScale);
+    painter->restore();
+
+    const QFontMetrics titleMetrics(title_);
+    const QFontMetrics detailMetrics(detail_);
+    const int width = std::max(0, open.left() - kCardSpacing - line.left());
+    const int stack = titleMetrics.height() + kTextSpacing + detailMetrics.height();
+    const int top = line.top() + (line.height() - stack) / 2;
+    painter->setFont(title_);
+    painter->setPen(Palette::text());
+    painter->drawText(QRect(line.left(), top, width, titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      titleMetrics.elidedText(card.title, Qt::ElideRight, width));
+    painter->setFont(detail_);
+    painter->setPen(Palette::muted());
+    painter->drawText(QRect(line.left(), top + titleMetrics.height() + kTextSpacing, width, detailMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      detailMetrics.elidedText(card.detail, Qt::ElideRight, width));
+
+    if (card.body) {
+        const QFontMetrics bodyMetrics(body_);
+        const int lines = model_.previewLines(index.row());
+        const QRect body(line.left(), line.bottom() + 1 + kCardSpacing, line.width(), lines * bodyMetrics.lineSpacing());
+        painter->setFont(body_);
+        painter->drawText(body, Qt::AlignLeft | Qt::AlignTop, bodyPreview(*card.body, bodyMetrics, body.width()));
+    }
+    painter->restore();
+}
+
+bool MeetingNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index)
+{
+    // The symbol says what it is, as the menu button of a card did.
+    if (event && event->type() == QEvent::ToolTip && actionsRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), QStringLiteral("Note actions"), view, actionsRect(option.rect));
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+MeetingNotesList::MeetingNotesList(QWidget* parent) : QListView(parent)
+{
+    setMouseTracking(true);
+}
+
+const MeetingNoteDelegate* MeetingNotesList::noteDelegate() const
+{
+    return qobject_cast<const MeetingNoteDelegate*>(itemDelegate());
+}
+
+QRect MeetingNotesList::partRect(const QModelIndex& index, Part part) const
+{
+    const MeetingNoteDelegate* delegate = noteDelegate();
+    if (!delegate || !index.isValid() || part == Part::none)
+        return {};
+    const QRect row = visualRect(index);
+    return part == Part::open ? delegate->openRect(row) : delegate->actionsRect(row);
+}
+
+MeetingNotesList::Part MeetingNotesList::partAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    for (const Part part : {Part::open, Part::actions})
+        if (partRect(index, part).contains(point))
+            return part;
+    return Part::none;
+}
+
+MeetingNotesList::Part MeetingNotesList::pressedPart(const QModelIndex& index) const
+{
+    return pressedRow_.isValid() && pressedRow_ == index ? pressed_ : Part::none;
+}
+
+void MeetingNotesList::setPressed(const QModelIndex& index, Part part)
+{
+    if (pressedRow_.isValid())
+        viewport()->update(visualRect(pressedRow_));
+    pressedRow_ = index;
+    pressed_ = part;
+    if (index.isValid())
+        viewport()->update(visualRect(index));
+}
+
+void MeetingNotesList::mousePressEvent(QMouseEvent* event)
+{
+    QListView::mousePressEvent(event); // makes the row current, so the keyboard goes on from it
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && partAt(at) != Part::none)
+        setPressed(indexAt(at), partAt(at));
+}
+
+void MeetingNotesList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || pressed_ == Part::none)
+        return;
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    // As a button: it acts when the mouse is let go over what was pressed.
+    const bool acts = pressedRow_.isValid() && index == pressedRow_ && partAt(at) == pressed_;
+    const Part part = pressed_;
+    setPressed({}, Part::none);
+    if (!acts)
+        return;
+    if (part == Part::open)
+        emit openRequested(index);
+    else
+        emit actionsRequested(index, viewport()->mapToGlobal(partRect(index, Part::actions).bottomLeft()));
+}
+
+void MeetingNotesList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const Part part = partAt(at);
+    if (event->button() == Qt::LeftButton && part != Part::none) {
+        // The second click on a button is a click like the first.
+        setPressed(indexAt(at), part);
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(at);
+    if (event->button() == Qt::LeftButton && index.isValid())
+        emit openRequested(index);
+}
+
+void MeetingNotesList::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    // The pointing hand over what acts on a click, as over a button.
+    if (partAt(event->position().toPoint()) != Part::none)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+bool MeetingNotesList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        viewport()->unsetCursor();
+    return QListView::viewportEvent(event);
+}
+
+void MeetingNotesList::requestActions(const QModelIndex& index)
+{
+    scrollTo(index);
+    emit actionsRequested(index, viewport()->mapToGlobal(partRect(index, Part::actions).bottomLeft()));
+}
+
+void MeetingNotesList::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (current.isValid() && modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            emit openRequested(current);
+            return;
+        case Qt::Key_Delete:
+            emit deleteRequested(current);
+            return;
+        case Qt::Key_Menu:
+            requestActions(current);
+            return;
+        default:
+            break;
+        }
+    }
+    if (current.isValid() && modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+        requestActions(current);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void MeetingNotesList::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        if (currentIndex().isValid())
+            requestActions(currentIndex());
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    emit actionsRequested(index, event->globalPos());
+}
+
+MeetingNotesPage::MeetingNotesPage(Tracker& tracker, QWidget* parent)
+    : QWidget(parent), tracker_(tracker), updating_(this, [this] {
+          model_->update();
+          syncEmpty();
+      })
+{
+    model_ = new MeetingNotesModel([this]() -> const TrackingData& { return tracker_.data(); }, tracker_.calendar(),
+                                   this);
+    delegate_ = new MeetingNoteDelegate(*model_, this);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(&tracker_, &Tracker::dataChanged, this, &MeetingNotesPage::scheduleRender);
-    render();
+    layout->setSpacing(kPageSpacing);
+
+    auto* header = new QHBoxLayout;
+    header->addStretch(1);
+    auto* add = new ActionButton(QStringLiteral("plus"), QStringLiteral("New note"), true, this);
+    add->setObjectName(QStringLiteral("newNote"));
+    connect(add, &QPushButton::clicked, this, &MeetingNotesPage::newNote);
+    header->addWidget(add);
+    layout->addLayout(header);
+
+    auto* empty = new PanelCard(this);
+    empty->setObjectName(QStringLiteral("noNotes"));
+    empty->layout()->setSpacing(6);
+    empty->layout()->addWidget(
+        makeTextLabel(QString::fromUtf8(kNoMeetingNotesTitle), 16, QFont::DemiBold, Palette::text(), empty));
+    empty->layout()->addWidget(makeCaption(QString::fromUtf8(kNoMeetingNotesHint), empty));
+    layout->addWidget(empty);
+    empty_ = empty;
+
+    // Notes pile up over the years: the list scrolls in its own viewport and paints only
+    // the cards in sight, so the page costs the same however many there are.
+    list_ = new MeetingNotesList(this);
+    list_->setObjectName(QStringLiteral("noteList"));
+    list_->setAccessibleName(QStringLiteral("Meeting notes"));
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::StrongFocus);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    scrollInOwnViewport(list_, this, kListMinimumHeight);
+    layout->addWidget(list_, 1);
+    layout->addStretch(0);
+
+    connect(list_, &MeetingNotesList::openRequested, this,
+            [this](const QModelIndex& index) { openNote(model_->note(index.row())); });
+    connect(list_, &MeetingNotesList::deleteRequested, this,
+            [this](const QModelIndex& index) { askToDelete(model_->note(index.row())); });
+    connect(list_, &MeetingNotesList::actionsRequested, this, &MeetingNotesPage::showNoteActions);
+    // A body that gained or lost lines changes its card's height.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(MeetingNotesModel::PreviewLinesRole))
+                    emit delegate_->sizeHintChanged(from);
+            });
+    connect(&tracker_, &Tracker::dataChanged, this, &MeetingNotesPage::scheduleUpdate);
+    syncEmpty();
+}
+
+void MeetingNotesPage::syncEmpty()
+{
+    const bool none = model_->rowCount() == 0;
+    empty_->setVisible(none);
+    list_->setVisible(!none);
 }
 
 void MeetingNotesPage::newNote()
@@ -181,6 +530,27 @@ void MeetingNotesPage::openNote(const MeetingNote& note)
     editor_->setAttribute(Qt::WA_DeleteOnClose);
     editor_->setWindowModality(Qt::WindowModal);
     editor_->open();
+}
+
+void MeetingNotesPage::showNoteActions(const QModelIndex& row, const QPoint& at)
+{
+    if (!row.isValid())
+        return;
+    if (noteActions_)
+        noteActions_->close();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("noteActions"));
+    menu->setAccessibleName(QStringLiteral("Note actions"));
+    // The note is found again when the item is chosen: a save in the meantime may have moved it.
+    const QUuid id = model_->note(row.row()).id;
+    connect(menu->addAction(QStringLiteral("Delete note")), &QAction::triggered, this, [this, id] {
+        const int at = model_->rowOf(id);
+        if (at >= 0)
+            askToDelete(model_->note(at));
+    });
+    noteActions_ = menu;
+    menu->popup(at);
 }
 
 void MeetingNotesPage::askToDelete(const MeetingNote& note)
@@ -208,67 +578,6 @@ void MeetingNotesPage::askToDelete(const MeetingNote& note)
     });
     confirmation_ = box;
     box->open();
-}
-
-void MeetingNotesPage::render()
-{
-    const MeetingNotesContent content = meetingNotesContent(tracker_.data(), tracker_.calendar());
-    if (body_ && content == shown_)
-        return;
-    shown_ = content;
-
-    delete body_;
-    body_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(body_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kPageSpacing);
-
-    auto* header = new QHBoxLayout;
-    header->addStretch(1);
-    auto* add = new ActionButton(QStringLiteral("plus"), QStringLiteral("New note"), true, body_);
-    add->setObjectName(QStringLiteral("newNote"));
-    connect(add, &QPushButton::clicked, this, &MeetingNotesPage::newNote);
-    header->addWidget(add);
-    layout->addLayout(header);
-
-    if (content.showsEmpty) {
-        auto* card = new PanelCard(body_);
-        card->layout()->setSpacing(6);
-        card->layout()->addWidget(
-            makeTextLabel(QString::fromUtf8(kNoMeetingNotesTitle), 16, QFont::DemiBold, Palette::text(), card));
-        card->layout()->addWidget(makeCaption(QString::fromUtf8(kNoMeetingNotesHint), card));
-        layout->addWidget(card);
-    }
-    for (const MeetingNoteCard& note : content.cards) {
-        auto* card = new PanelCard(body_);
-        card->setObjectName(QStringLiteral("noteCard"));
-        card->layout()->setSpacing(kCardSpacing);
-        auto* top = new QHBoxLayout;
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(makeTextLabel(note.title, 16, QFont::DemiBold, Palette::text(), card));
-        texts->addWidget(makeCaption(note.detail, card));
-        top->addLayout(texts, 1);
-        auto* open = new ActionButton(QStringLiteral("Open"), false, card);
-        const MeetingNote stored = note.note;
-        connect(open, &QPushButton::clicked, this, [this, stored] { openNote(stored); });
-        top->addWidget(open);
-        QToolButton* actions = makeEllipsisMenuButton(QStringLiteral("Note actions"), card);
-        auto* menu = new QMenu(actions);
-        connect(menu->addAction(QStringLiteral("Delete note")), &QAction::triggered, this,
-                [this, stored] { askToDelete(stored); });
-        actions->setMenu(menu);
-        top->addWidget(actions);
-        static_cast<QVBoxLayout*>(card->layout())->addLayout(top);
-        if (note.body) {
-            QLabel* body = makeTextLabel(QString(), 13, QFont::Normal, Palette::muted(), card);
-            body->setText(bodyPreview(*note.body, body->fontMetrics(), 860));
-            body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            card->layout()->addWidget(body);
-        }
-        layout->addWidget(card);
-    }
-    this->layout()->addWidget(body_);
 }
 
 QWidget* makeMeetingNotesPage(const Dashboard::PageContext& context)

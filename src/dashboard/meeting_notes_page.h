@@ -1,12 +1,17 @@
 #pragma once
 
 #include "dashboard/meeting_notes_content.h"
+#include "dashboard/meeting_notes_model.h"
 #include "dashboard/render_coalescer.h"
 #include "model/tracking_data.h"
 
 #include <QDialog>
+#include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QWidget>
 
@@ -53,9 +58,78 @@ private:
     QPushButton* save_;
 };
 
-// The "Meeting notes" page: the notes as cards, latest saved first; new, open, delete.
-// The cards are rebuilt only when what they show changed, so an open note menu survives
-// the saves of a running session.
+// Paints one note as its card: the title over the saved date (and work item), the
+// "Open" button and the "Note actions" symbol, and up to three lines of the body; the
+// gap to the next card is part of the row. The current row wears the focus ring while
+// the list has keyboard focus.
+class MeetingNoteDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit MeetingNoteDelegate(const MeetingNotesModel& model, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The height of a card showing `previewLines` body lines, the gap below it included.
+    int rowHeight(int previewLines) const;
+    // Where the "Open" button and the actions symbol sit in a row's rectangle.
+    QRect openRect(const QRect& row) const;
+    QRect actionsRect(const QRect& row) const;
+
+private:
+    const MeetingNotesModel& model_;
+    QFont title_;
+    QFont detail_;
+    QFont body_;
+};
+
+// The list of notes. A click on a row's "Open" opens the note and one on its symbol shows
+// the note's actions, as does a right click on the card; a double click opens it too.
+// From the keyboard, Return opens the current note, Delete asks to delete it, and the
+// menu key (or Shift+F10) shows its actions.
+class MeetingNotesList : public QListView {
+    Q_OBJECT
+
+public:
+    enum class Part { none, open, actions };
+
+    explicit MeetingNotesList(QWidget* parent = nullptr);
+
+    // The part of a row at `point` (in the viewport) and where it is.
+    Part partAt(const QPoint& point) const;
+    QRect partRect(const QModelIndex& index, Part part) const;
+    // The part of the row held down by the mouse, or none.
+    Part pressedPart(const QModelIndex& index) const;
+
+signals:
+    void openRequested(const QModelIndex& index);
+    void actionsRequested(const QModelIndex& index, const QPoint& globalPosition);
+    void deleteRequested(const QModelIndex& index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    const MeetingNoteDelegate* noteDelegate() const;
+    void requestActions(const QModelIndex& index);
+    void setPressed(const QModelIndex& index, Part part);
+
+    QPersistentModelIndex pressedRow_;
+    Part pressed_ = Part::none;
+};
+
+// The "Meeting notes" page: "New note", then the notes as cards, latest saved first, in a
+// list that scrolls in its own viewport and paints only the cards in sight. A Tracker
+// change tells the list which notes came, went, moved or changed, so the selection, the
+// scroll position and an open note menu stay as they are.
 class MeetingNotesPage : public QWidget {
     Q_OBJECT
 
@@ -64,21 +138,30 @@ public:
 
     MeetingEditor* editor() const { return editor_; }
     QMessageBox* deleteConfirmation() const { return confirmation_; }
+    MeetingNotesModel* model() const { return model_; }
+    MeetingNotesList* list() const { return list_; }
+    // The open "Note actions" menu, if any.
+    QMenu* noteActions() const { return noteActions_; }
 
     void newNote();
     void openNote(const MeetingNote& note);
     void askToDelete(const MeetingNote& note);
+    // Shows the actions of the note in `row` at `at` (global coordinates).
+    void showNoteActions(const QModelIndex& row, const QPoint& at);
 
 private:
-    void scheduleRender() { rendering_.schedule(); }
-    void render();
+    void scheduleUpdate() { updating_.schedule(); }
+    void syncEmpty();
 
     Tracker& tracker_;
-    QWidget* body_ = nullptr;
-    MeetingNotesContent shown_; // what body_ shows; an unchanged list is left as it is
+    MeetingNotesModel* model_;
+    MeetingNoteDelegate* delegate_;
+    QWidget* empty_;
+    MeetingNotesList* list_;
     QPointer<MeetingEditor> editor_;
     QPointer<QMessageBox> confirmation_;
-    RenderCoalescer rendering_{this, [this] { render(); }};
+    QPointer<QMenu> noteActions_;
+    RenderCoalescer updating_;
 };
 
 QWidget* makeMeetingNotesPage(const Dashboard::PageContext& context);

@@ -1,8 +1,11 @@
 #include "dashboard/meeting_notes_page.h"
 
+#include "model_signals.h"
 #include "work_items_tracker_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,8 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace plomvex {
 namespace {
@@ -28,9 +35,56 @@ protected:
     bool showsLabel(QWidget* in, const QString& text)
     {
         for (auto* label : in->findChildren<QLabel*>())
-            if (label->text() == text)
+            if (label->text() == text && label->isVisibleTo(in))
                 return true;
         return false;
+    }
+    // Whether the list shows a note with this title.
+    static bool showsNote(const MeetingNotesPage& page, const QString& title)
+    {
+        if (!page.list()->isVisibleTo(&page))
+            return false;
+        for (int i = 0; i < page.model()->rowCount(); ++i)
+            if (page.model()->data(page.model()->index(i)).toString() == title)
+                return true;
+        return false;
+    }
+    // `count` notes, stored latest first, "Note 0" the latest; every third has a body.
+    void seedNotes(int count)
+    {
+        seed([&](TrackingData& data) {
+            std::vector<MeetingNote> notes;
+            for (int i = 0; i < count; ++i) {
+                MeetingNote note;
+                note.id = QUuid::createUuid();
+                note.createdAt = note.updatedAt = kNow - (i + 1) * 60;
+                note.title = QStringLiteral("Note %1").arg(i);
+                if (i % 3 == 0)
+                    note.body = QStringLiteral("Decisions\nFollow-ups");
+                notes.push_back(note);
+            }
+            data.meetingNotes = std::move(notes);
+        });
+    }
+    static void click(QWidget* viewport, const QPoint& at)
+    {
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+    }
+    static void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    // Sheets and menus close into a deferred delete.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static void type(QWidget* target, const QString& text)
     {
@@ -65,7 +119,7 @@ TEST_F(MeetingNotesWidget, NewNoteWithTheActiveItemSavesOnceOnReturnAndListsFirs
     ASSERT_EQ(tracker().data().meetingNotes->size(), 1u);
     EXPECT_EQ(tracker().data().meetingNotes->at(0).workItemID, job.id);
     QApplication::processEvents();
-    EXPECT_TRUE(showsLabel(&page, QStringLiteral("Standup")));
+    EXPECT_TRUE(showsNote(page, QStringLiteral("Standup")));
     EXPECT_FALSE(showsLabel(&page, QStringLiteral("No meeting notes yet")));
 }
 
@@ -84,6 +138,8 @@ TEST_F(MeetingNotesWidget, CancellingStoresNothingAndDeletingTheOnlyNoteBringsBa
     stored.title = QStringLiteral("Retro");
     seed([&](TrackingData& data) { data.meetingNotes = std::vector<MeetingNote> {stored}; });
     QApplication::processEvents();
+    EXPECT_TRUE(showsNote(page, QStringLiteral("Retro")));
+    EXPECT_FALSE(showsLabel(&page, QStringLiteral("No meeting notes yet")));
     page.askToDelete(stored);
     ASSERT_NE(page.deleteConfirmation(), nullptr);
     EXPECT_EQ(page.deleteConfirmation()->informativeText(), QStringLiteral("Retro"));
@@ -99,6 +155,7 @@ TEST_F(MeetingNotesWidget, CancellingStoresNothingAndDeletingTheOnlyNoteBringsBa
     ASSERT_TRUE(tracker().data().meetingNotes.has_value());
     EXPECT_TRUE(tracker().data().meetingNotes->empty());
     EXPECT_TRUE(showsLabel(&page, QStringLiteral("No meeting notes yet")));
+    EXPECT_FALSE(showsNote(page, QStringLiteral("Retro")));
 }
 
 TEST_F(MeetingNotesWidget, ARefusedSaveKeepsTheEditorOpenWithTheMessage)
@@ -115,6 +172,184 @@ TEST_F(MeetingNotesWidget, ARefusedSaveKeepsTheEditorOpenWithTheMessage)
     EXPECT_TRUE(failure->isVisible());
     EXPECT_TRUE(failure->text().startsWith(QString::fromUtf8(kSaveFailurePrefix)));
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("noteTitle"))->text(), QStringLiteral("Plan"));
+}
+
+TEST_F(MeetingNotesWidget, ThousandsOfNotesTakeNoMoreWidgetsThanAFewAndScrollInTheirOwnViewport)
+{
+    const auto widgetsFor = [&](int count) {
+        seedNotes(count);
+        QScrollArea area; // as the dashboard's page area
+        area.setWidgetResizable(true);
+        auto* page = new MeetingNotesPage(tracker());
+        area.setWidget(page);
+        area.resize(900, 600);
+        area.show();
+        QApplication::processEvents();
+        EXPECT_EQ(page->model()->rowCount(), count);
+        EXPECT_GT(page->model()->rowsWorkedOut(), 0);
+        EXPECT_LT(page->model()->rowsWorkedOut(), 20) << "only the cards in sight are worked out";
+        EXPECT_LE(page->list()->height(), 600);
+        EXPECT_EQ(area.verticalScrollBar()->maximum(), 0) << "the page area does not scroll the cards";
+        return page->findChildren<QWidget*>().size();
+    };
+    const qsizetype few = widgetsFor(3);
+    EXPECT_EQ(widgetsFor(5000), few);
+}
+
+TEST_F(MeetingNotesWidget, TheMouseOpensANoteAndShowsItsActions)
+{
+    seedNotes(3);
+    MeetingNotesPage page(tracker());
+    page.resize(900, 700);
+    page.show();
+    QApplication::processEvents();
+    MeetingNotesList* list = page.list();
+    MeetingNotesModel* model = page.model();
+    const QModelIndex second = model->index(1);
+
+    click(list->viewport(), list->partRect(second, MeetingNotesList::Part::open).center());
+    ASSERT_NE(page.editor(), nullptr);
+    EXPECT_EQ(page.editor()->note(), model->note(1));
+    EXPECT_EQ(list->currentIndex(), second);
+    page.editor()->reject();
+    settle();
+
+    // Beside the buttons a click only chooses the note.
+    const QRect third = list->visualRect(model->index(2));
+    click(list->viewport(), QPoint(third.left() + 30, third.top() + 30));
+    EXPECT_EQ(page.editor(), nullptr);
+    EXPECT_EQ(page.noteActions(), nullptr);
+    EXPECT_EQ(list->currentIndex(), model->index(2));
+
+    click(list->viewport(), list->partRect(second, MeetingNotesList::Part::actions).center());
+    ASSERT_NE(page.noteActions(), nullptr);
+    EXPECT_TRUE(page.noteActions()->isVisible());
+    EXPECT_EQ(page.noteActions()->accessibleName(), QStringLiteral("Note actions"));
+    const QList<QAction*> actions = page.noteActions()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Delete note"));
+    actions[0]->trigger();
+    ASSERT_NE(page.deleteConfirmation(), nullptr);
+    EXPECT_EQ(page.deleteConfirmation()->informativeText(), QStringLiteral("Note 1"));
+}
+
+TEST_F(MeetingNotesWidget, TheKeyboardReachesEveryActionOfTheCurrentNote)
+{
+    seedNotes(3);
+    MeetingNotesPage page(tracker());
+    page.resize(900, 700);
+    page.show();
+    QApplication::processEvents();
+    MeetingNotesList* list = page.list();
+    MeetingNotesModel* model = page.model();
+    EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(list->accessibleName(), QStringLiteral("Meeting notes"));
+    EXPECT_EQ(model->data(model->index(0), Qt::AccessibleTextRole).toString(),
+              QStringLiteral("Note 0, ") + model->card(0).detail);
+    list->setCurrentIndex(model->index(2));
+
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> shown;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Return opens it", Qt::Key_Return, Qt::NoModifier,
+         [&] { return page.editor() && page.editor()->note() == model->note(2); }, [&] { page.editor()->reject(); }},
+        {"Enter opens it", Qt::Key_Enter, Qt::KeypadModifier,
+         [&] { return page.editor() && page.editor()->note() == model->note(2); }, [&] { page.editor()->reject(); }},
+        {"Delete asks to delete it", Qt::Key_Delete, Qt::NoModifier,
+         [&] {
+             return page.deleteConfirmation() && page.deleteConfirmation()->informativeText() == QStringLiteral("Note 2");
+         },
+         [&] { page.deleteConfirmation()->reject(); }},
+        {"the menu key shows its actions", Qt::Key_Menu, Qt::NoModifier,
+         [&] { return page.noteActions() && page.noteActions()->isVisible(); }, [&] { page.noteActions()->close(); }},
+        {"so does Shift+F10", Qt::Key_F10, Qt::ShiftModifier,
+         [&] { return page.noteActions() && page.noteActions()->isVisible(); }, [&] { page.noteActions()->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(list, c.key, c.modifiers);
+        ASSERT_TRUE(c.shown());
+        c.close();
+        settle();
+    }
+    EXPECT_EQ(tracker().data().meetingNotes->size(), 3u);
+}
+
+TEST_F(MeetingNotesWidget, AChangeKeepsTheSelectionTheScrollPositionAndAnOpenMenu)
+{
+    seedNotes(200);
+    MeetingNotesPage page(tracker());
+    page.resize(900, 700);
+    page.show();
+    QApplication::processEvents();
+    MeetingNotesList* list = page.list();
+    MeetingNotesModel* model = page.model();
+    const QModelIndex chosen = model->index(20);
+    const MeetingNote note = model->note(20);
+    list->setCurrentIndex(chosen);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() + 40);
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 1000);
+    page.showNoteActions(chosen, list->viewport()->mapToGlobal(QPoint(10, 10)));
+    const QPointer<QMenu> menu = page.noteActions();
+    ASSERT_TRUE(menu && menu->isVisible());
+    test::ModelSignals told(model);
+
+    // A save that leaves the notes alone, as a running session's, tells the list nothing.
+    seed([](TrackingData& d) { d.homeDisplayName = QStringLiteral("Ana"); });
+    QApplication::processEvents();
+    EXPECT_TRUE(told.quiet());
+
+    // Another note edited: only its row changes.
+    seed([](TrackingData& d) { d.meetingNotes->at(25).title = QStringLiteral("Retro"); });
+    QApplication::processEvents();
+    EXPECT_EQ(told.changed, (std::vector<std::pair<int, int>> {{25, 25}}));
+    EXPECT_EQ(told.resets + told.layouts, 0);
+    EXPECT_EQ(model->note(25).title, QStringLiteral("Retro"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(list->currentIndex(), model->index(20));
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList {model->index(20)});
+    EXPECT_TRUE(menu && menu->isVisible());
+
+    // The chosen note saved again goes to the top, and the selection goes with it.
+    told.clear();
+    ASSERT_TRUE(saveMeetingNote(tracker(), note));
+    QApplication::processEvents();
+    EXPECT_EQ(told.moved, (std::vector<std::pair<int, int>> {{20, 0}}));
+    EXPECT_EQ(told.resets + told.layouts, 0);
+    EXPECT_EQ(list->currentIndex(), model->index(0));
+    EXPECT_EQ(model->note(0).id, note.id);
+    EXPECT_EQ(list->selectionModel()->selectedIndexes(), QModelIndexList {model->index(0)});
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    ASSERT_TRUE(menu && menu->isVisible());
+    // The menu still acts on its note, wherever it went.
+    menu->actions().at(0)->trigger();
+    ASSERT_NE(page.deleteConfirmation(), nullptr);
+    EXPECT_EQ(page.deleteConfirmation()->informativeText(), note.title);
+}
+
+TEST_F(MeetingNotesWidget, ACardGrowsAndShrinksWithTheLinesOfItsBody)
+{
+    seedNotes(3);
+    MeetingNotesPage page(tracker());
+    page.resize(900, 700);
+    page.show();
+    QApplication::processEvents();
+    const auto height = [&] { return page.list()->visualRect(page.model()->index(1)).height(); };
+    const int bare = height();
+    seed([](TrackingData& d) { d.meetingNotes->at(1).body = QStringLiteral("one\ntwo\nthree\nfour"); });
+    QApplication::processEvents();
+    const int full = height();
+    EXPECT_GT(full, bare);
+    seed([](TrackingData& d) { d.meetingNotes->at(1).body = QStringLiteral("one"); });
+    QApplication::processEvents();
+    EXPECT_LT(height(), full);
+    EXPECT_GT(height(), bare);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "dashboard/session_log_model.h"
 #include "dashboard/session_log_page.h"
 #include "engine/tracker_fixture.h"
+#include "model_signals.h"
 
 #include "support/fixtures.h"
 
@@ -15,29 +16,10 @@ namespace {
 using test::kHour;
 using test::makeItem;
 using test::makeSession;
+using test::ModelSignals;
 
 const Calendar kUtc(QTimeZone::utc());
 constexpr Date kT = 800000000;
-
-// What a model told its views: resets, and the first and last row of each insert,
-// remove and change.
-struct ModelSignals {
-    explicit ModelSignals(QAbstractItemModel* model)
-    {
-        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted,
-                         [this](const QModelIndex&, int first, int last) { inserted.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
-                         [this](const QModelIndex&, int first, int last) { removed.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
-            changed.push_back({from.row(), to.row()});
-        });
-    }
-    int resets = 0;
-    std::vector<std::pair<int, int>> inserted;
-    std::vector<std::pair<int, int>> removed;
-    std::vector<std::pair<int, int>> changed;
-};
 
 class SessionLogModelTest : public ::testing::Test {
 protected:

@@ -1,4 +1,3 @@
-#include "dashboard/meeting_notes_page.h"
 #include "dashboard/work_items_page.h"
 
 #include "work_items_tracker_fixture.h"
@@ -17,16 +16,12 @@ namespace {
 
 class ShortListsInPlace : public test::RecordPagesTest {};
 
-// The work items and meeting notes pages rebuild their rows only when what the rows show
+// The work items page rebuilds its rows only when what the rows show
 // changed: a save that leaves them alone (as the running session's every 15 s) keeps the
 // row widgets, with any open menu or focus in them.
 TEST_F(ShortListsInPlace, RowsAreRebuiltOnlyWhenWhatTheyShowChanged)
 {
     addItem(QStringLiteral("Job"), WorkGroup::quarnel);
-    MeetingNote note;
-    note.id = QUuid::createUuid();
-    note.title = QStringLiteral("Standup");
-    seed([&](TrackingData& data) { data.meetingNotes = std::vector<MeetingNote> {note}; });
 
     struct Case {
         const char* name;
@@ -38,8 +33,6 @@ TEST_F(ShortListsInPlace, RowsAreRebuiltOnlyWhenWhatTheyShowChanged)
     const Case cases[] = {
         {"work items", [](Tracker& t) { return new WorkItemsPage(t); }, QStringLiteral("workItemRow"),
          [&](TrackingData& d) { d.items.at(0).name = QStringLiteral("Job two"); }, QStringLiteral("Job two")},
-        {"meeting notes", [](Tracker& t) { return new MeetingNotesPage(t); }, QStringLiteral("noteCard"),
-         [&](TrackingData& d) { d.meetingNotes->at(0).title = QStringLiteral("Retro"); }, QStringLiteral("Retro")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
