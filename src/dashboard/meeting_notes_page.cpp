@@ -174,55 +174,60 @@ void MeetingEditor::render()
     save_->setEnabled(!note_.title.trimmed().isEmpty());
 }
 
-MeetingNoteDelegate::MeetingNoteDelegate(const MeetingNotesModel& model, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), title_(pixelFont(kTitlePixels, QFont::DemiBold)),
-      detail_(pixelFont(kDetailPixels, QFont::Normal)), body_(pixelFont(kBodyPixels, QFont::Normal))
-{
-}
-
 namespace {
-
-// The title over the detail, and beside them the button and the symbol: the top line of a card.
-int topLineHeight(const QFont& title, const QFont& detail)
-{
-    const int texts = QFontMetrics(title).height() + kTextSpacing + QFontMetrics(detail).height();
-    return std::max({texts, actionStyleSize(QString(), QStringLiteral("Open")).height(), kEllipsisSize});
-}
 
 QRect cardRect(const QRect& row)
 {
     return row.adjusted(0, 0, 0, -kPageSpacing);
 }
 
-QRect topLineRect(const QRect& row, const QFont& title, const QFont& detail)
+} // namespace
+
+MeetingNoteDelegate::MeetingNoteDelegate(const MeetingNotesModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), title_(pixelFont(kTitlePixels, QFont::DemiBold)),
+      detail_(pixelFont(kDetailPixels, QFont::Normal)), body_(pixelFont(kBodyPixels, QFont::Normal)),
+      openSize_(actionStyleSize(QString(), QStringLiteral("Open")))
 {
-    const QRect content = cardRect(row).adjusted(kPanelPadding, kPanelPadding, -kPanelPadding, -kPanelPadding);
-    return {content.left(), content.top(), content.width(), topLineHeight(title, detail)};
+    // The body's lines as a label of plain text measures them.
+    const QFontMetrics bodyMetrics(body_);
+    bodyHeights_[0] = 0;
+    for (int lines = 1; lines <= kMeetingBodyPreviewLines; ++lines) {
+        const QString text = QStringList(lines, QStringLiteral("Xg")).join(QLatin1Char('\n'));
+        bodyHeights_[std::size_t(lines)] =
+            bodyMetrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::AlignLeft | Qt::AlignTop, text)
+                .height();
+    }
+    // The title over the detail, and beside them the button and the symbol.
+    const int texts = QFontMetrics(title_).height() + kTextSpacing + QFontMetrics(detail_).height();
+    topLineHeight_ = std::max({texts, openSize_.height(), kEllipsisSize});
 }
 
-} // namespace
+QRect MeetingNoteDelegate::topLine(const QRect& row) const
+{
+    const QRect content = cardRect(row).adjusted(kPanelPadding, kPanelPadding, -kPanelPadding, -kPanelPadding);
+    return {content.left(), content.top(), content.width(), topLineHeight_};
+}
 
 int MeetingNoteDelegate::rowHeight(int previewLines) const
 {
-    int height = kPanelPadding + topLineHeight(title_, detail_) + kPanelPadding + kPageSpacing;
+    int height = kPanelPadding + topLineHeight_ + kPanelPadding + kPageSpacing;
     if (previewLines > 0)
-        height += kCardSpacing + previewLines * QFontMetrics(body_).lineSpacing();
+        height += kCardSpacing + bodyHeights_[std::size_t(std::min(previewLines, kMeetingBodyPreviewLines))];
     return height;
 }
 
 QRect MeetingNoteDelegate::actionsRect(const QRect& row) const
 {
-    const QRect line = topLineRect(row, title_, detail_);
+    const QRect line = topLine(row);
     return {line.right() - kEllipsisSize + 1, line.top() + (line.height() - kEllipsisSize) / 2, kEllipsisSize,
             kEllipsisSize};
 }
 
 QRect MeetingNoteDelegate::openRect(const QRect& row) const
 {
-    const QRect line = topLineRect(row, title_, detail_);
-    const QSize size = actionStyleSize(QString(), QStringLiteral("Open"));
-    return {actionsRect(row).left() - kCardSpacing - size.width(), line.top() + (line.height() - size.height()) / 2,
-            size.width(), size.height()};
+    const QRect line = topLine(row);
+    return {actionsRect(row).left() - kCardSpacing - openSize_.width(),
+            line.top() + (line.height() - openSize_.height()) / 2, openSize_.width(), openSize_.height()};
 }
 
 QSize MeetingNoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -250,7 +255,7 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                  kCardRadius - inset);
     }
 
-    const QRect line = topLineRect(option.rect, title_, detail_);
+    const QRect line = topLine(option.rect);
     const QRect open = openRect(option.rect);
     const QRect actions = actionsRect(option.rect);
     paintActionStyle(*painter, QRectF(open), QString(), QStringLiteral("Open"),
@@ -278,11 +283,11 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       detailMetrics.elidedText(card.detail, Qt::ElideRight, width));
 
     if (card.body) {
-        const QFontMetrics bodyMetrics(body_);
         const int lines = model_.previewLines(index.row());
-        const QRect body(line.left(), line.bottom() + 1 + kCardSpacing, line.width(), lines * bodyMetrics.lineSpacing());
+        const QRect body(line.left(), line.bottom() + 1 + kCardSpacing, line.width(), bodyHeights_[std::size_t(lines)]);
         painter->setFont(body_);
-        painter->drawText(body, Qt::AlignLeft | Qt::AlignTop, bodyPreview(*card.body, bodyMetrics, body.width()));
+        painter->drawText(body, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                          bodyPreview(*card.body, QFontMetrics(body_), body.width()));
     }
     painter->restore();
 }

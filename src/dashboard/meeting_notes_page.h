@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class QComboBox;
@@ -79,10 +80,16 @@ public:
     QRect actionsRect(const QRect& row) const;
 
 private:
+    QRect topLine(const QRect& row) const;
+
     const MeetingNotesModel& model_;
     QFont title_;
     QFont detail_;
     QFont body_;
+    // Measured once: every row's height is asked for whenever the list is laid out.
+    int topLineHeight_;
+    QSize openSize_;
+    std::array<int, kMeetingBodyPreviewLines + 1> bodyHeights_; // by the number of lines
 };
 
 // The list of notes. A click on a row's "Open" opens the note and one on its symbol shows
