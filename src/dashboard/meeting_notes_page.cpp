@@ -488,6 +488,9 @@ MeetingNotesPage::MeetingNotesPage(Tracker& tracker, QWidget* parent)
     list_ = new MeetingNotesList(this);
     list_->setObjectName(QStringLiteral("noteList"));
     list_->setAccessibleName(QStringLiteral("Meeting notes"));
+    // The buttons on a card are painted, not widgets: a screen reader is told the keys instead.
+    list_->setAccessibleDescription(
+        QStringLiteral("Return opens the chosen note, Delete asks to delete it, the menu key shows its actions."));
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
     list_->setFrameShape(QFrame::NoFrame);
