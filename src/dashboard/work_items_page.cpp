@@ -7,11 +7,19 @@
 #include "dashboard/style_panel.h"
 #include "dashboard/symbols.h"
 #include "dashboard/work_items_content.h"
+#include "dashboard/work_items_model.h"
 #include "engine/tracker.h"
 
-#include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -19,17 +27,445 @@ namespace {
 
 constexpr int kPageSpacing = 14;
 constexpr int kTabSpacing = 6;
-constexpr int kListSpacing = 12;
+constexpr int kListSpacing = 12; // between a row and the hairline under it, on each side
 constexpr int kRowSpacing = 11;
 constexpr int kRowPadding = 3;
+constexpr int kStackSpacing = 4;
 constexpr int kCurrentSymbolSize = 13;
+constexpr int kCurrentSpacing = 4;
+constexpr int kNamePixels = 14;
+constexpr int kCaptionPixels = 12;
+constexpr int kEmptyTitlePixels = 15;
+// The keyboard's ring, as the program's style draws it around a focused control.
+constexpr int kFocusRingMargin = 3;
+constexpr double kFocusRingWidth = 2;
+constexpr double kFocusRingRadius = 6;
+constexpr int kListMinimumHeight = 240;
+constexpr int kTallestFittedList = 4000; // taller than any page area
+
+QString editText()
+{
+    return QStringLiteral("Edit");
+}
 
 } // namespace
+
+WorkItemRowDelegate::WorkItemRowDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), name_(pixelFont(kNamePixels, QFont::DemiBold)),
+      caption_(pixelFont(kCaptionPixels, QFont::Normal)), accent_(Palette::ember())
+{
+}
+
+int WorkItemRowDelegate::contentHeight(const WorkItemRow& row) const
+{
+    int texts = QFontMetrics(name_).height();
+    if (row.phrases)
+        texts += kStackSpacing + QFontMetrics(caption_).height();
+    return std::max(texts, actionStyleSize(QString(), editText()).height());
+}
+
+int WorkItemRowDelegate::rowHeight(const WorkItemRow& row) const
+{
+    const int divider = row.hasDivider ? kListSpacing + 1 + kListSpacing : 0;
+    return kRowPadding + contentHeight(row) + kRowPadding + divider;
+}
+
+QSize WorkItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const WorkItemsModel*>(index.model());
+    if (!model)
+        return {};
+    return {option.rect.width(), rowHeight(model->row(index.row()))};
+}
+
+QRect WorkItemRowDelegate::controlRect(const WorkItemRow& row, const QRect& rect, WorkItemControl control) const
+{
+    // The row proper, above the divider's gap; the ring's margin is kept free at the sides.
+    const QRect area(rect.left() + kFocusRingMargin, rect.top(), rect.width() - 2 * kFocusRingMargin,
+                     kRowPadding + contentHeight(row) + kRowPadding);
+    const int middle = area.top() + area.height() / 2;
+    const auto centred = [&](QSize size, int right) {
+        return QRect(right - size.width() + 1, middle - size.height() / 2, size.width(), size.height());
+    };
+    QRect trailing;
+    if (row.action == WorkItemAction::current) {
+        const int width = kCurrentSymbolSize + kCurrentSpacing + QFontMetrics(caption_).horizontalAdvance(row.actionText);
+        trailing = centred({width, std::max(kCurrentSymbolSize, QFontMetrics(caption_).height())}, area.right());
+    } else {
+        trailing = centred(actionStyleSize(QString(), row.actionText), area.right());
+    }
+    switch (control) {
+    case WorkItemControl::action:
+        return row.action == WorkItemAction::current ? QRect() : trailing;
+    case WorkItemControl::edit:
+        return centred(actionStyleSize(QString(), editText()), trailing.left() - kRowSpacing - 1);
+    case WorkItemControl::none:
+        break;
+    }
+    // The trailing "Current" label, which is no control.
+    return row.action == WorkItemAction::current ? trailing : QRect();
+}
+
+WorkItemControl WorkItemRowDelegate::controlAt(const WorkItemRow& row, const QRect& rect, const QPoint& point) const
+{
+    for (WorkItemControl control : {WorkItemControl::edit, WorkItemControl::action}) {
+        if (controlRect(row, rect, control).contains(point))
+            return control;
+    }
+    return WorkItemControl::none;
+}
+
+void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const WorkItemsModel*>(index.model());
+    if (!model)
+        return;
+    const WorkItemRow& row = model->row(index.row());
+    const auto* list = qobject_cast<const WorkItemsList*>(option.widget);
+    const QColor buttonAccent = workAccent(qobject_cast<const QWidget*>(option.widget));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+
+    // Right to left: Start or Switch (or "Current"), then Edit.
+    const QRect edit = controlRect(row, option.rect, WorkItemControl::edit);
+    const auto paintButton = [&](const QRect& rect, const QString& text, WorkItemControl control) {
+        const bool pressed = list && list->pressedControl(index) == control;
+        paintActionStyle(*painter, rect, QString(), text, actionStyleLook(false, true, pressed, buttonAccent));
+        if ((option.state & QStyle::State_HasFocus) && list && list->focusedControl() == control) {
+            const double inset = kFocusRingWidth / 2;
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(buttonAccent, kFocusRingWidth));
+            painter->drawRoundedRect(QRectF(rect).adjusted(-kFocusRingMargin + inset, -kFocusRingMargin + inset,
+                                                           kFocusRingMargin - inset, kFocusRingMargin - inset),
+                                     kFocusRingRadius, kFocusRingRadius);
+        }
+    };
+    if (row.action == WorkItemAction::current) {
+        const QRect current = controlRect(row, option.rect, WorkItemControl::none);
+        const QRectF symbol(current.left(), current.center().y() - kCurrentSymbolSize / 2.0 + 0.5, kCurrentSymbolSize,
+                            kCurrentSymbolSize);
+        paintSymbol(*painter, symbol, QStringLiteral("record.circle"), accent_);
+        painter->setFont(caption_);
+        painter->setPen(accent_);
+        painter->drawText(QRect(current.left() + kCurrentSymbolSize + kCurrentSpacing, current.top(),
+                                current.width() - kCurrentSymbolSize - kCurrentSpacing, current.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.actionText);
+    } else {
+        paintButton(controlRect(row, option.rect, WorkItemControl::action), row.actionText, WorkItemControl::action);
+    }
+    paintButton(edit, editText(), WorkItemControl::edit);
+
+    // Left: the name over the phrases, the stack centred in the row.
+    const QFontMetrics nameMetrics(name_);
+    const QFontMetrics captionMetrics(caption_);
+    const int left = option.rect.left() + kFocusRingMargin;
+    const int width = std::max(0, edit.left() - kRowSpacing - left);
+    const int stack = nameMetrics.height() + (row.phrases ? kStackSpacing + captionMetrics.height() : 0);
+    const int top = option.rect.top() + kRowPadding + (contentHeight(row) - stack) / 2;
+    painter->setFont(name_);
+    painter->setPen(Palette::text());
+    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      nameMetrics.elidedText(row.name, Qt::ElideRight, width));
+    if (row.phrases) {
+        painter->setFont(caption_);
+        painter->setPen(Palette::muted());
+        painter->drawText(QRect(left, top + nameMetrics.height() + kStackSpacing, width, captionMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          captionMetrics.elidedText(*row.phrases, Qt::ElideRight, width));
+    }
+
+    if (row.hasDivider) {
+        const int y = option.rect.top() + kRowPadding + contentHeight(row) + kRowPadding + kListSpacing;
+        painter->fillRect(QRect(left, y, option.rect.width() - 2 * kFocusRingMargin, 1), Palette::line());
+    }
+    painter->restore();
+}
+
+WorkItemsList::WorkItemsList(QWidget* parent) : QListView(parent), delegate_(new WorkItemRowDelegate(this))
+{
+    setItemDelegate(delegate_);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+WorkItemsModel* WorkItemsList::workItems() const
+{
+    return qobject_cast<WorkItemsModel*>(model());
+}
+
+QRect WorkItemsList::controlRect(int row, WorkItemControl control) const
+{
+    WorkItemsModel* items = workItems();
+    if (!items || row < 0 || row >= items->rowCount())
+        return {};
+    return delegate_->controlRect(items->row(row), visualRect(items->index(row)), control);
+}
+
+WorkItemControl WorkItemsList::controlAt(const QModelIndex& index, const QPoint& point) const
+{
+    WorkItemsModel* items = workItems();
+    if (!items || !index.isValid())
+        return WorkItemControl::none;
+    return delegate_->controlAt(items->row(index.row()), visualRect(index), point);
+}
+
+WorkItemControl WorkItemsList::focusedControl() const
+{
+    // A row of the active item has no Start or Switch: the keyboard is on its Edit.
+    WorkItemsModel* items = workItems();
+    const QModelIndex current = currentIndex();
+    if (focused_ == WorkItemControl::action && items && current.isValid()
+        && items->row(current.row()).action == WorkItemAction::current)
+        return WorkItemControl::edit;
+    return focused_;
+}
+
+WorkItemControl WorkItemsList::pressedControl(const QModelIndex& index) const
+{
+    return pressedRow_.isValid() && pressedRow_ == index ? pressed_ : WorkItemControl::none;
+}
+
+void WorkItemsList::setFocusedControl(WorkItemControl control)
+{
+    focused_ = control;
+    update(currentIndex());
+}
+
+void WorkItemsList::setPressed(const QModelIndex& index, WorkItemControl control)
+{
+    if (pressedRow_.isValid())
+        update(pressedRow_);
+    pressedRow_ = index;
+    pressed_ = control;
+    if (index.isValid())
+        update(index);
+}
+
+void WorkItemsList::press(const QModelIndex& index, WorkItemControl control)
+{
+    WorkItemsModel* items = workItems();
+    if (!items || !index.isValid())
+        return;
+    const WorkItemRow& row = items->row(index.row());
+    if (control == WorkItemControl::edit)
+        emit editRequested(row.item.id);
+    else if (control == WorkItemControl::action && row.action != WorkItemAction::current)
+        emit startRequested(row.item.id);
+}
+
+QMenu* WorkItemsList::rowMenu(int row, QWidget* parent)
+{
+    WorkItemsModel* items = workItems();
+    if (!items || row < 0 || row >= items->rowCount())
+        return nullptr;
+    const WorkItemRow& shown = items->row(row);
+    const QUuid id = shown.item.id;
+    auto* menu = new QMenu(parent);
+    menu->setAccessibleName(shown.name);
+    connect(menu->addAction(editText()), &QAction::triggered, this, [this, id] { emit editRequested(id); });
+    if (shown.action != WorkItemAction::current)
+        connect(menu->addAction(shown.actionText), &QAction::triggered, this, [this, id] { emit startRequested(id); });
+    return menu;
+}
+
+void WorkItemsList::fitRows()
+{
+    // Only the rows up to a screen's height are measured, whatever the number of items.
+    WorkItemsModel* items = workItems();
+    const int rows = items ? items->rowCount() : 0;
+    int height = 0;
+    for (int i = 0; i < rows && height <= kTallestFittedList; ++i)
+        height += delegate_->rowHeight(items->row(i));
+    height = std::min(height, kTallestFittedList);
+    setMinimumHeight(std::min(height, kListMinimumHeight));
+    if (height != fittedHeight_) {
+        fittedHeight_ = height;
+        updateGeometry();
+    }
+}
+
+QSize WorkItemsList::sizeHint() const
+{
+    return {QListView::sizeHint().width(), fittedHeight_};
+}
+
+QSize WorkItemsList::minimumSizeHint() const
+{
+    return {QListView::minimumSizeHint().width(), std::min(fittedHeight_, kListMinimumHeight)};
+}
+
+void WorkItemsList::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && current.isValid()) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            setFocusedControl(WorkItemControl::edit);
+            event->accept();
+            return;
+        case Qt::Key_Right:
+            if (controlRect(current.row(), WorkItemControl::action).isValid())
+                setFocusedControl(WorkItemControl::action);
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            press(current, focusedControl());
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void WorkItemsList::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const WorkItemControl control =
+        event->button() == Qt::LeftButton ? controlAt(index, event->position().toPoint()) : WorkItemControl::none;
+    if (control == WorkItemControl::none) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    // A control pressed is the control the keyboard is on, as with a button.
+    setCurrentIndex(index);
+    setFocusedControl(control);
+    setPressed(index, control);
+    event->accept();
+}
+
+void WorkItemsList::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedRow_.isValid()) {
+        event->accept();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (controlAt(indexAt(at), at) != WorkItemControl::none)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QListView::mouseMoveEvent(event);
+}
+
+void WorkItemsList::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressedRow_.isValid() || event->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    // Acts only when released over the control it was pressed on, as a button does.
+    const QModelIndex index = pressedRow_;
+    const WorkItemControl control = pressed_;
+    setPressed({}, WorkItemControl::none);
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    if (indexAt(at) == index && controlAt(index, at) == control)
+        press(index, control);
+}
+
+void WorkItemsList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QListView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    const WorkItemControl control = controlAt(index, at);
+    if (control != WorkItemControl::none) {
+        // The second click of a quick pair on a control is a click of its own.
+        setPressed(index, control);
+        return;
+    }
+    press(index, WorkItemControl::edit);
+}
+
+void WorkItemsList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    const QModelIndex index = byMouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid())
+        return;
+    if (byMouse)
+        setCurrentIndex(index);
+    QMenu* menu = rowMenu(index.row(), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QRect row = visualRect(index);
+    menu->popup(byMouse ? event->globalPos() : viewport()->mapToGlobal(QPoint(row.left(), row.bottom())));
+    event->accept();
+}
 
 WorkItemsPage::WorkItemsPage(Tracker& tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kPageSpacing);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(kTabSpacing);
+    const std::array<WorkGroup, 3> groups = workItemsGroupOrder();
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const WorkGroup group = groups[i];
+        auto* button = new ActionButton(workGroupSymbol(group), workGroupLabel(group), false, this);
+        button->setObjectName(QStringLiteral("groupTab"));
+        button->setCheckable(true); // the chosen one is read as "selected" by assistive technology
+        connect(button, &QPushButton::clicked, this, [this, group] { setWorkspace(group); });
+        tabs->addWidget(button);
+        tabs_[i] = button;
+    }
+    tabs->addStretch(1);
+    layout->addLayout(tabs);
+
+    auto* card = new PanelCard(this);
+    auto* cardLayout = static_cast<QVBoxLayout*>(card->layout());
+    // The list reaches into the card's padding by the width of the keyboard's ring, so
+    // the ring around a row's control is not cut off at the list's edge.
+    cardLayout->setContentsMargins(kPanelPadding - kFocusRingMargin, kPanelPadding, kPanelPadding - kFocusRingMargin,
+                                   kPanelPadding);
+    empty_ = new QWidget(card);
+    auto* empty = new QVBoxLayout(empty_);
+    empty->setContentsMargins(kFocusRingMargin, 0, kFocusRingMargin, 0);
+    empty->setSpacing(kStackSpacing);
+    emptyTitle_ = makeTextLabel(QString(), kEmptyTitlePixels, QFont::DemiBold, Palette::text(), empty_);
+    emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));
+    emptyHint_ = makeCaption(QString(), empty_);
+    empty->addWidget(emptyTitle_);
+    empty->addWidget(emptyHint_);
+    cardLayout->addWidget(empty_);
+
+    // Items are few for most people, but nothing bounds them: the list scrolls in its own
+    // viewport and lays out and paints only the rows in sight.
+    model_ = new WorkItemsModel(this);
+    list_ = new WorkItemsList(card);
+    list_->setObjectName(QStringLiteral("workItemList"));
+    list_->setAccessibleName(QStringLiteral("Work items"));
+    list_->setModel(model_);
+    scrollInOwnViewport(list_, this, kListMinimumHeight);
+    cardLayout->addWidget(list_);
+    // The card ends under its last row; what it leaves of the height stays below it.
+    layout->addWidget(card, 1, Qt::AlignTop);
+
+    connect(list_, &WorkItemsList::editRequested, this, &WorkItemsPage::requestEdit);
+    connect(list_, &WorkItemsList::startRequested, this,
+            [this](const QUuid& id) { tracker_.startWork(id, tracker_.clock().now(), false); });
+    // A row that gained or lost its phrases or its divider changes height.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                if (roles.contains(Qt::SizeHintRole))
+                    emit list_->rowDelegate()->sizeHintChanged(from);
+            });
     connect(&tracker_, &Tracker::dataChanged, this, &WorkItemsPage::scheduleRender);
     render();
 }
@@ -52,89 +488,50 @@ void WorkItemsPage::setWorkspace(WorkGroup group)
         setWorkspace_(group);
     else
         ownWorkspace_ = group;
-    scheduleRender(); // the clicked tab is replaced, so not from inside its click
+    scheduleRender();
 }
 
 void WorkItemsPage::render()
 {
-    const std::optional<WorkItem> active = tracker_.activeItem();
-    const WorkItemsPageContent content = workItemsPageContent(tracker_.data(), workspace(), active);
+    const WorkGroup group = workspace();
+    WorkItemsPageContent content = workItemsPageContent(tracker_.data(), group, tracker_.activeItem());
+    for (std::size_t i = 0; i < tabs_.size() && i < content.tabs.size(); ++i) {
+        tabs_[i]->setProminent(content.tabs[i].selected);
+        tabs_[i]->setChecked(content.tabs[i].selected);
+    }
+    setTextIfChanged(emptyTitle_, content.emptyTitle);
+    setTextIfChanged(emptyHint_, content.emptyHint);
+
+    if (shownGroup_ != group) {
+        // Another group is another list: it starts at its top.
+        model_->resetRows(std::move(content.rows));
+        shownGroup_ = group;
+        list_->scrollToTop();
+    } else {
+        model_->setRows(std::move(content.rows));
+    }
     const QColor accent = accentColor(accentChoice(tracker_.data()));
-    if (body_ && content == shown_ && accent == shownAccent_)
-        return;
-    shown_ = content;
-    shownAccent_ = accent;
-
-    delete body_;
-    body_ = new QWidget(this);
-    auto* layout = new QVBoxLayout(body_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kPageSpacing);
-
-    auto* tabs = new QHBoxLayout;
-    tabs->setSpacing(kTabSpacing);
-    for (const WorkItemTab& tab : content.tabs) {
-        auto* button = new ActionButton(tab.symbol, tab.label, tab.selected, body_);
-        button->setObjectName(QStringLiteral("groupTab"));
-        button->setCheckable(true);
-        button->setChecked(tab.selected); // read as "selected" by assistive technology
-        const WorkGroup group = tab.group;
-        connect(button, &QPushButton::clicked, this, [this, group] { setWorkspace(group); });
-        tabs->addWidget(button);
+    if (accent != shownAccent_) {
+        shownAccent_ = accent;
+        list_->rowDelegate()->setAccent(accent);
+        list_->viewport()->update();
     }
-    tabs->addStretch(1);
-    layout->addLayout(tabs);
+    syncList();
+}
 
-    auto* card = new PanelCard(body_);
-    auto* list = static_cast<QVBoxLayout*>(card->layout());
-    list->setSpacing(kListSpacing);
-    if (content.showsEmpty) {
-        auto* empty = new QVBoxLayout;
-        empty->setSpacing(4);
-        empty->addWidget(makeTextLabel(content.emptyTitle, 15, QFont::DemiBold, Palette::text(), card));
-        empty->addWidget(makeCaption(content.emptyHint, card));
-        list->addLayout(empty);
-    }
-    for (const WorkItemRow& row : content.rows) {
-        auto* rowWidget = new QWidget(card);
-        rowWidget->setObjectName(QStringLiteral("workItemRow"));
-        auto* rowLayout = new QHBoxLayout(rowWidget);
-        rowLayout->setContentsMargins(0, kRowPadding, 0, kRowPadding);
-        rowLayout->setSpacing(kRowSpacing);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        texts->addWidget(makeTextLabel(row.name, 14, QFont::DemiBold, Palette::text(), rowWidget));
-        if (row.phrases) {
-            QLabel* phrases = makeCaption(*row.phrases, rowWidget);
-            phrases->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            texts->addWidget(phrases);
-        }
-        rowLayout->addLayout(texts, 1);
+void WorkItemsPage::syncList()
+{
+    const bool empty = model_->rowCount() == 0;
+    empty_->setVisible(empty);
+    list_->setVisible(!empty);
+    list_->fitRows();
+}
 
-        auto* edit = new ActionButton(QStringLiteral("Edit"), false, rowWidget);
-        const WorkItem item = row.item;
-        connect(edit, &QPushButton::clicked, this, [this, item] { emit editRequested(item); });
-        rowLayout->addWidget(edit);
-
-        if (row.action == WorkItemAction::current) {
-            auto* current = new QHBoxLayout;
-            current->setSpacing(4);
-            current->addWidget(new SymbolLabel(QStringLiteral("record.circle"), kCurrentSymbolSize, accent, rowWidget));
-            current->addWidget(makeTextLabel(row.actionText, 12, QFont::Normal, accent, rowWidget));
-            rowLayout->addLayout(current);
-        } else {
-            auto* start = new ActionButton(row.actionText, false, rowWidget);
-            const QUuid id = row.item.id;
-            connect(start, &QPushButton::clicked, this,
-                    [this, id] { tracker_.startWork(id, tracker_.clock().now(), false); });
-            rowLayout->addWidget(start);
-        }
-        list->addWidget(rowWidget);
-        if (row.hasDivider)
-            list->addWidget(makeHairline(card));
-    }
-    layout->addWidget(card);
-    this->layout()->addWidget(body_);
+void WorkItemsPage::requestEdit(const QUuid& id)
+{
+    const int row = model_->rowOf(id);
+    if (row >= 0)
+        emit editRequested(model_->row(row).item);
 }
 
 QWidget* makeWorkItemsPage(const Dashboard::PageContext& context)
@@ -152,6 +549,8 @@ QWidget* makeWorkItemsPage(const Dashboard::PageContext& context)
                          if (openEditor)
                              openEditor(item, item.effectiveGroup());
                      });
+    if (context.window)
+        QObject::connect(context.window, &DashboardWindow::viewStateChanged, page, &WorkItemsPage::scheduleRender);
     return page;
 }
 

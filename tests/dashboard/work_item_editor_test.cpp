@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/record_pages.h"
 #include "dashboard/work_item_editor.h"
+#include "dashboard/work_items_model.h"
 #include "dashboard/work_items_page.h"
 
 #include "work_items_tracker_fixture.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -127,32 +129,41 @@ TEST_F(WorkItemEditorWidget, ThePageListsTheChosenGroupAndStartsAnItem)
     WorkItemsPage page(tracker());
     std::vector<WorkItem> edits;
     QObject::connect(&page, &WorkItemsPage::editRequested, [&](const WorkItem& item) { edits.push_back(item); });
+    page.resize(800, 600);
     page.show();
+    QApplication::processEvents();
 
-    const auto buttonsNamed = [&](const QString& text) {
-        std::vector<QPushButton*> found;
+    const auto tabNamed = [&](const QString& text) -> QPushButton* {
         for (auto* button : page.findChildren<QPushButton*>())
             if (button->text() == text)
-                found.push_back(button);
-        return found;
+                return button;
+        return nullptr;
     };
-    ASSERT_EQ(buttonsNamed(QStringLiteral("Start")).size(), 1u); // only the work group's item
-    buttonsNamed(QStringLiteral("Personal")).at(0)->click();
+    // A click on a control the list paints in a row.
+    const auto clickRow = [&](int row, WorkItemControl control) {
+        QWidget* viewport = page.list()->viewport();
+        const QPoint at = page.list()->controlRect(row, control).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(page.model()->rowCount(), 1); // only the work group's item
+    EXPECT_EQ(page.model()->row(0).actionText, QStringLiteral("Start"));
+    tabNamed(QStringLiteral("Personal"))->click();
     QApplication::processEvents();
     EXPECT_EQ(page.workspace(), WorkGroup::personal);
-    buttonsNamed(QStringLiteral("Edit")).at(0)->click();
+    clickRow(0, WorkItemControl::edit);
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].id, loose.id);
 
-    buttonsNamed(QStringLiteral("Start")).at(0)->click();
-    QApplication::processEvents();
+    clickRow(0, WorkItemControl::action);
     ASSERT_TRUE(tracker().activeItem().has_value());
     EXPECT_EQ(tracker().activeItem()->id, loose.id);
-    EXPECT_TRUE(buttonsNamed(QStringLiteral("Start")).empty());
-    bool current = false;
-    for (auto* label : page.findChildren<QLabel*>())
-        current = current || label->text() == QStringLiteral("Current");
-    EXPECT_TRUE(current);
+    EXPECT_EQ(page.model()->row(0).action, WorkItemAction::current);
+    EXPECT_EQ(page.model()->row(0).actionText, QStringLiteral("Current"));
 }
 
 TEST_F(WorkItemEditorWidget, InTheDashboardASaveClosesTheSheetAndShowsTheSavedGroup)
