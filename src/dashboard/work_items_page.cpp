@@ -48,19 +48,28 @@ QString editText()
     return QStringLiteral("Edit");
 }
 
+// The height of a line of text as a label lays it out (a pixel more than the font's
+// height for some faces), so painted rows keep the spacing of the widget rows.
+int lineHeight(const QFont& font)
+{
+    const QRect room(0, 0, 4096, 4096);
+    return QFontMetrics(font).boundingRect(room, Qt::AlignLeft | Qt::TextSingleLine, QStringLiteral("X")).height();
+}
+
 } // namespace
 
 WorkItemRowDelegate::WorkItemRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent), name_(pixelFont(kNamePixels, QFont::DemiBold)),
-      caption_(pixelFont(kCaptionPixels, QFont::Normal)), accent_(Palette::ember())
+      caption_(pixelFont(kCaptionPixels, QFont::Normal)), nameHeight_(lineHeight(name_)),
+      captionHeight_(lineHeight(caption_)), accent_(Palette::ember())
 {
 }
 
 int WorkItemRowDelegate::contentHeight(const WorkItemRow& row) const
 {
-    int texts = QFontMetrics(name_).height();
+    int texts = nameHeight_;
     if (row.phrases)
-        texts += kStackSpacing + QFontMetrics(caption_).height();
+        texts += kStackSpacing + captionHeight_;
     return std::max(texts, actionStyleSize(QString(), editText()).height());
 }
 
@@ -90,7 +99,7 @@ QRect WorkItemRowDelegate::controlRect(const WorkItemRow& row, const QRect& rect
     QRect trailing;
     if (row.action == WorkItemAction::current) {
         const int width = kCurrentSymbolSize + kCurrentSpacing + QFontMetrics(caption_).horizontalAdvance(row.actionText);
-        trailing = centred({width, std::max(kCurrentSymbolSize, QFontMetrics(caption_).height())}, area.right());
+        trailing = centred({width, std::max(kCurrentSymbolSize, captionHeight_)}, area.right());
     } else {
         trailing = centred(actionStyleSize(QString(), row.actionText), area.right());
     }
@@ -161,16 +170,16 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics captionMetrics(caption_);
     const int left = option.rect.left() + kFocusRingMargin;
     const int width = std::max(0, edit.left() - kRowSpacing - left);
-    const int stack = nameMetrics.height() + (row.phrases ? kStackSpacing + captionMetrics.height() : 0);
+    const int stack = nameHeight_ + (row.phrases ? kStackSpacing + captionHeight_ : 0);
     const int top = option.rect.top() + kRowPadding + (contentHeight(row) - stack) / 2;
     painter->setFont(name_);
     painter->setPen(Palette::text());
-    painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+    painter->drawText(QRect(left, top, width, nameHeight_), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       nameMetrics.elidedText(row.name, Qt::ElideRight, width));
     if (row.phrases) {
         painter->setFont(caption_);
         painter->setPen(Palette::muted());
-        painter->drawText(QRect(left, top + nameMetrics.height() + kStackSpacing, width, captionMetrics.height()),
+        painter->drawText(QRect(left, top + nameHeight_ + kStackSpacing, width, captionHeight_),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           captionMetrics.elidedText(*row.phrases, Qt::ElideRight, width));
     }

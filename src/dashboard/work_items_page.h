@@ -54,6 +54,8 @@ private:
 
     QFont name_;
     QFont caption_;
+    int nameHeight_;
+    int captionHeight_;
     QColor accent_;
 };
 
