@@ -61,7 +61,8 @@ int lineHeight(const QFont& font)
 WorkItemRowDelegate::WorkItemRowDelegate(QObject* parent)
     : QStyledItemDelegate(parent), name_(pixelFont(kNamePixels, QFont::DemiBold)),
       caption_(pixelFont(kCaptionPixels, QFont::Normal)), nameHeight_(lineHeight(name_)),
-      captionHeight_(lineHeight(caption_)), accent_(Palette::ember())
+      captionHeight_(lineHeight(caption_)), buttonHeight_(actionStyleSize(QString(), editText()).height()),
+      accent_(Palette::ember())
 {
 }
 
@@ -70,7 +71,7 @@ int WorkItemRowDelegate::contentHeight(const WorkItemRow& row) const
     int texts = nameHeight_;
     if (row.phrases)
         texts += kStackSpacing + captionHeight_;
-    return std::max(texts, actionStyleSize(QString(), editText()).height());
+    return std::max(texts, buttonHeight_);
 }
 
 int WorkItemRowDelegate::rowHeight(const WorkItemRow& row) const
@@ -244,6 +245,24 @@ void WorkItemsList::setFocusedControl(WorkItemControl control)
 {
     focused_ = control;
     update(currentIndex());
+    describeFocus();
+}
+
+void WorkItemsList::describeFocus()
+{
+    WorkItemsModel* items = workItems();
+    const QModelIndex current = currentIndex();
+    QString control;
+    if (items && current.isValid())
+        control = focusedControl() == WorkItemControl::action ? items->row(current.row()).actionText : editText();
+    if (accessibleDescription() != control)
+        setAccessibleDescription(control);
+}
+
+void WorkItemsList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    describeFocus();
 }
 
 void WorkItemsList::setPressed(const QModelIndex& index, WorkItemControl control)
@@ -519,6 +538,7 @@ void WorkItemsPage::render()
     } else {
         model_->setRows(std::move(content.rows));
     }
+    list_->describeFocus(); // the current row may have turned from Start to Switch or Current
     const QColor accent = accentColor(accentChoice(tracker_.data()));
     if (accent != shownAccent_) {
         shownAccent_ = accent;

@@ -56,6 +56,7 @@ private:
     QFont caption_;
     int nameHeight_;
     int captionHeight_;
+    int buttonHeight_;
     QColor accent_;
 };
 
@@ -83,6 +84,9 @@ public:
     // Follows the rows' heights: the list asks for the height of its rows up to a
     // screen's, so a short list ends under its last row and a long one scrolls.
     void fitRows();
+    // The list's accessible description names the control Enter presses ("Edit",
+    // "Start", "Switch"), so a screen reader tells it as Left and Right move.
+    void describeFocus();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -97,6 +101,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void press(const QModelIndex& index, WorkItemControl control);

@@ -103,9 +103,10 @@ TEST_F(WorkItemsPageTest, AThousandsLongListHasNoWidgetPerItemAndScrollsInItsOwn
     WorkItemsPage& page = openPage();
     EXPECT_EQ(int(page.findChildren<QWidget*>().size()), widgetsForOne);
     EXPECT_EQ(page.model()->rowCount(), 3001);
-    EXPECT_LE(list().height(), page.height()) << "the list is as tall as the page allows, not as its rows";
+    EXPECT_EQ(page.height(), 640);
+    EXPECT_LT(list().height(), 640) << "the list is as tall as the page allows, not as its rows";
+    EXPECT_GT(list().height(), 400) << "and takes what the page leaves it";
     EXPECT_GT(list().verticalScrollBar()->maximum(), 0);
-    EXPECT_LE(page.minimumSizeHint().height(), page.height());
 }
 
 TEST_F(WorkItemsPageTest, AShortListEndsTheCardUnderItsLastRow)
@@ -208,10 +209,12 @@ TEST_F(WorkItemsPageTest, TheKeyboardReachesEveryControlOfARow)
     press(Qt::Key_Down);
     press(Qt::Key_Right);
     EXPECT_EQ(list().focusedControl(), WorkItemControl::action);
+    EXPECT_EQ(list().accessibleDescription(), QStringLiteral("Start")) << "a screen reader tells the control";
     press(Qt::Key_Space);
     EXPECT_EQ(activeId(), items[1].id);
     // Its row now shows "Current": Enter there edits.
     EXPECT_EQ(list().focusedControl(), WorkItemControl::edit);
+    EXPECT_EQ(list().accessibleDescription(), QStringLiteral("Edit"));
     press(Qt::Key_Enter);
     EXPECT_EQ(edits.back(), items[1].id);
 
