@@ -361,6 +361,7 @@ void WorkItemsList::mousePressEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     const WorkItemControl control =
         event->button() == Qt::LeftButton ? controlAt(index, event->position().toPoint()) : WorkItemControl::none;
+    pressedOnControl_ = control != WorkItemControl::none;
     if (control == WorkItemControl::none) {
         QListView::mousePressEvent(event);
         return;
@@ -417,7 +418,10 @@ void WorkItemsList::mouseDoubleClickEvent(QMouseEvent* event)
         setPressed(index, control);
         return;
     }
-    press(index, WorkItemControl::edit);
+    // A pair that began on a control that is gone since (a Start that turned into
+    // "Current") is no double click on the row.
+    if (!pressedOnControl_)
+        press(index, WorkItemControl::edit);
 }
 
 void WorkItemsList::contextMenuEvent(QContextMenuEvent* event)

@@ -113,6 +113,7 @@ private:
     WorkItemControl focused_ = WorkItemControl::edit;
     QPersistentModelIndex pressedRow_;
     WorkItemControl pressed_ = WorkItemControl::none;
+    bool pressedOnControl_ = false; // the last press, which a double click follows
     int fittedHeight_ = 0;
 };
 

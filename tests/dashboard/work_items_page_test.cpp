@@ -189,8 +189,15 @@ TEST_F(WorkItemsPageTest, RowControlsActAsButtonsDoubleClickEditsAndTheRowFollow
     QApplication::processEvents();
     EXPECT_EQ(activeId(), items[0].id);
 
-    click(2, WorkItemControl::action);
+    // A quick second click where the Start was, now "Current", is no double click on the row.
+    const QPoint start = pointOn(2, WorkItemControl::action);
+    sendMouse(list().viewport(), QEvent::MouseButtonPress, start);
+    sendMouse(list().viewport(), QEvent::MouseButtonRelease, start);
+    QApplication::processEvents();
     EXPECT_EQ(activeId(), items[2].id);
+    sendMouse(list().viewport(), QEvent::MouseButtonDblClick, start);
+    sendMouse(list().viewport(), QEvent::MouseButtonRelease, start);
+    QApplication::processEvents();
     EXPECT_EQ(edits.size(), 2u);
 }
 
