@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QRect>
 #include <QSize>
 
@@ -264,14 +266,8 @@ class X11DesktopTest : public X11ProgramTest {
 protected:
     static void SetUpTestSuite()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || windowManagerRunning())
-            return;
-        windowManager_ = new QProcess;
-        windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!windowManager_->waitForStarted(kProgramTimeoutMs) || !waitUntil(windowManagerRunning, kProgramTimeoutMs)) {
-            delete windowManager_;
-            windowManager_ = nullptr;
-        }
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            startWindowManager();
     }
 
     static void TearDownTestSuite()
@@ -289,14 +285,50 @@ protected:
         X11ProgramTest::SetUp();
         if (IsSkipped())
             return;
+        // A window manager that went away since the suite began (ended by another
+        // program, or crashed) is started again rather than the test passed over.
         if (!windowManagerRunning())
-            GTEST_SKIP() << "needs a window manager (openbox)";
+            startWindowManager();
+        if (!windowManagerRunning()) {
+            if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+                GTEST_SKIP() << "needs a window manager (openbox)";
+            // openbox is installed with the test tools, so a window manager that does
+            // not come up is a fault to see, not a test to leave out quietly.
+            FAIL() << "openbox did not come up on the test display";
+        }
     }
 
+    static void startWindowManager()
+    {
+        if (windowManagerRunning())
+            return;
+        if (windowManager_) {
+            windowManager_->kill();
+            windowManager_->waitForFinished(kProgramTimeoutMs);
+            delete windowManager_;
+            windowManager_ = nullptr;
+        }
+        windowManager_ = new QProcess;
+        windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!windowManager_->waitForStarted(kProgramTimeoutMs) || !waitUntil(windowManagerRunning, kProgramTimeoutMs)) {
+            delete windowManager_;
+            windowManager_ = nullptr;
+        }
+    }
+
+    // A window manager runs when the root names a check window that still exists and
+    // names itself (a manager that died may leave the root's property behind).
     static bool windowManagerRunning()
     {
-        const QString out = run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        return out.contains(QStringLiteral("window id"));
+        static const QRegularExpression windowId(QStringLiteral("window id # (0x[0-9a-fA-F]+)"));
+        const QRegularExpressionMatch onRoot =
+            windowId.match(run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}));
+        if (!onRoot.hasMatch())
+            return false;
+        const QString id = onRoot.captured(1);
+        const QRegularExpressionMatch onCheck =
+            windowId.match(run(QStringLiteral("xprop"), {"-id", id, "_NET_SUPPORTING_WM_CHECK"}));
+        return onCheck.hasMatch() && onCheck.captured(1) == id;
     }
 
     static QString run(const QString& program, const QStringList& arguments)
