@@ -1,13 +1,16 @@
 #include "dashboard/control_style.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/tab_order.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFocusFrame>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -73,11 +76,46 @@ public:
     }
 };
 
+// Before Tab or Shift+Tab moves the focus, the window's focus chain is put in reading
+// order: the chain is the order widgets were made, and rows, pages and sections made
+// later would come after everything else. Qt's own dialogs keep the order they set.
+class ReadingOrderTabs : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        // A key press passes on to the parents a widget leaves it to: order once, at the first.
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && widget != focused)
+            return false;
+        QWidget* window = widget->window();
+        if (!qtsOwnDialog(window))
+            followReadingOrder(window);
+        return false;
+    }
+
+private:
+    static bool qtsOwnDialog(const QWidget* window)
+    {
+        return qobject_cast<const QDialog*>(window) && window->metaObject() != &QDialog::staticMetaObject
+            && window->metaObject()->className()[0] == 'Q';
+    }
+};
+
 } // namespace
 
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     wheelGuard_ = new WheelGuard(this);
+    readingOrder_ = new ReadingOrderTabs(this);
 }
 
 bool ControlStyle::takesWheelForValue(const QWidget* widget)
@@ -116,6 +154,7 @@ void ControlStyle::unpolish(QWidget* widget)
 void ControlStyle::polish(QApplication* application)
 {
     QProxyStyle::polish(application);
+    application->installEventFilter(readingOrder_);
     QObject::disconnect(focusConnection_);
     focusConnection_ = QObject::connect(application, &QApplication::focusChanged, this,
                                         [this](QWidget*, QWidget* now) { followFocus(now); });
@@ -123,6 +162,7 @@ void ControlStyle::polish(QApplication* application)
 
 void ControlStyle::unpolish(QApplication* application)
 {
+    application->removeEventFilter(readingOrder_);
     QObject::disconnect(focusConnection_);
     delete focusRing_;
     QProxyStyle::unpolish(application);

@@ -11,11 +11,13 @@ namespace plomvex {
 // drawn in a colour that stands out on the dark cards (Fusion derives them from the
 // window colour, which leaves them all but invisible there). Disabled ones fade.
 //
-// It also keeps two promises for every control in the program:
+// It also keeps three promises for every control in the program:
 // - the mouse wheel never changes a picker, slider or number field the user did not
 //   select first: over one without keyboard focus the wheel scrolls the page around it;
 // - the control with keyboard focus wears a ring in the accent colour, whoever paints
-//   the control itself.
+//   the control itself;
+// - Tab and Shift+Tab go through a window's controls in reading order, top to bottom and
+//   left to right, whenever each was made.
 class ControlStyle : public QProxyStyle {
 public:
     ControlStyle();
@@ -44,6 +46,7 @@ private:
     void followFocus(QWidget* now);
 
     QObject* wheelGuard_ = nullptr;
+    QObject* readingOrder_ = nullptr;
     QPointer<QFocusFrame> focusRing_;
     QMetaObject::Connection focusConnection_;
 };

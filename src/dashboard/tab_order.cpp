@@ -1,0 +1,145 @@
+#include "dashboard/tab_order.h"
+
+#include <QBoxLayout>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_set>
+
+namespace plomvex {
+
+namespace {
+
+// A part that hands its focus to the control it belongs to (a number field's text, a
+// scroll area's viewport) is no stop of its own.
+bool isTabStop(const QWidget* widget)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
+}
+
+struct Placed {
+    int row;
+    int column;
+    QLayoutItem* item;
+};
+
+// The layout's items in the order they are placed on screen.
+std::vector<QLayoutItem*> placedItems(QLayout* layout)
+{
+    std::vector<QLayoutItem*> items;
+    for (int i = 0; i < layout->count(); ++i)
+        items.push_back(layout->itemAt(i));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        std::vector<Placed> placed;
+        for (int i = 0; i < grid->count(); ++i) {
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            placed.push_back({row, column, grid->itemAt(i)});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+        });
+        items.clear();
+        for (const Placed& one : placed)
+            items.push_back(one.item);
+    } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        std::vector<Placed> placed;
+        for (int i = 0; i < form->count(); ++i) {
+            int row = 0;
+            QFormLayout::ItemRole role = QFormLayout::LabelRole;
+            form->getItemPosition(i, &row, &role);
+            placed.push_back({row, int(role), form->itemAt(i)});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+        });
+        items.clear();
+        for (const Placed& one : placed)
+            items.push_back(one.item);
+    } else if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
+        if (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop)
+            std::reverse(items.begin(), items.end());
+    }
+    return items;
+}
+
+void addLaidOut(QLayout* layout, QWidget* owner, std::vector<QWidget*>& children)
+{
+    for (QLayoutItem* item : placedItems(layout)) {
+        if (!item)
+            continue;
+        if (QWidget* widget = item->widget()) {
+            if (widget->parentWidget() == owner)
+                children.push_back(widget);
+        } else if (QLayout* inner = item->layout()) {
+            addLaidOut(inner, owner, children);
+        }
+    }
+}
+
+// The widget's children in reading order: those in its layout first, as laid out, then
+// those it places itself, top to bottom by their middles (an overlay across the top comes
+// before a layer that fills the widget), left to right on a line.
+std::vector<QWidget*> childrenInReadingOrder(QWidget* widget)
+{
+    std::vector<QWidget*> children;
+    if (QLayout* layout = widget->layout())
+        addLaidOut(layout, widget, children);
+    const std::unordered_set<QWidget*> laidOut(children.begin(), children.end());
+    std::vector<QWidget*> placedByHand;
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !laidOut.count(child))
+            placedByHand.push_back(child);
+    }
+    std::stable_sort(placedByHand.begin(), placedByHand.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint ma = a->geometry().center();
+        const QPoint mb = b->geometry().center();
+        return std::make_pair(ma.y(), ma.x()) < std::make_pair(mb.y(), mb.x());
+    });
+    children.insert(children.end(), placedByHand.begin(), placedByHand.end());
+    return children;
+}
+
+void addTabStops(QWidget* widget, std::vector<QWidget*>& stops)
+{
+    for (QWidget* child : childrenInReadingOrder(widget)) {
+        if (child->isWindow())
+            continue; // a window of its own has its own chain
+        if (isTabStop(child))
+            stops.push_back(child);
+        addTabStops(child, stops);
+    }
+}
+
+} // namespace
+
+std::vector<QWidget*> tabStopsInReadingOrder(QWidget* window)
+{
+    std::vector<QWidget*> stops;
+    addTabStops(window, stops);
+    return stops;
+}
+
+void followReadingOrder(QWidget* window)
+{
+    const std::vector<QWidget*> stops = tabStopsInReadingOrder(window);
+    if (stops.empty())
+        return;
+    // Qt moves only the second of each pair; the first control must also come first after
+    // the window, where Tab starts. Placed behind the one there now, it takes its place
+    // once that one moves on to its own.
+    const std::unordered_set<QWidget*> isStop(stops.begin(), stops.end());
+    QWidget* first = window->nextInFocusChain();
+    while (first != window && !isStop.count(first))
+        first = first->nextInFocusChain();
+    if (first != window && first != stops.front())
+        QWidget::setTabOrder(first, stops.front());
+    for (size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+} // namespace plomvex

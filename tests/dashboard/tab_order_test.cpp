@@ -1,0 +1,345 @@
+// Tab walks every page's and panel's controls in reading order: top to bottom, and left
+// to right along a row.
+#include "dashboard/control_style.h"
+#include "dashboard/dashboard_window.h"
+#include "dashboard/tab_order.h"
+#include "dashboard/record_pages.h"
+#include "dashboard/work_settings_page.h"
+#include "engine/tracker.h"
+#include "engine/tracker_fixture.h"
+#include "home/home_clock_controls.h"
+#include "home/home_settings_view.h"
+#include "home/home_wallpapers.h"
+#include "home/work_home.h"
+#include "link/desktop_link.h"
+#include "link/recording_link.h"
+#include "pages/activity_page.h"
+#include "pages/captures_page.h"
+#include "pages/companion_page.h"
+#include "pages/planning_pages.h"
+#include "pages/reminders_view.h"
+#include "panels/check_in_panel.h"
+#include "panels/floating_clock.h"
+#include "panels/floating_clock_view.h"
+#include "panels/floating_settings_view.h"
+#include "panels/pet_work_picker.h"
+#include "panels/status_clock.h"
+#include "panels/task_prompt.h"
+#include "platform/fake/fake_file_manager.h"
+#include "platform/fake/fake_pairing_store.h"
+#include "platform/fake/fake_reminder_notifications.h"
+#include "platform/fake/fake_secret_clipboard.h"
+#include "reminders/reminders.h"
+#include "support/fixtures.h"
+#include "support/wait_until.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+void settle()
+{
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
+}
+
+// Where a widget lies in `root` with every scroll area between them at its top: the walk
+// scrolls them, and the order asked for is the content's, not the viewport's.
+QRect placeIn(QWidget* widget, QWidget* root)
+{
+    QPoint at;
+    for (QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        const bool scrolled = parent && qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
+            && static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
+        if (!scrolled)
+            at += w->pos();
+    }
+    return {at, widget->size()};
+}
+
+QString describe(QWidget* widget, QWidget* root)
+{
+    const QRect place = placeIn(widget, root);
+    QString name = widget->accessibleName();
+    if (name.isEmpty())
+        name = widget->property("text").toString();
+    if (name.isEmpty())
+        name = widget->objectName();
+    return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+        .arg(QString::fromUtf8(widget->metaObject()->className()), name)
+        .arg(place.x())
+        .arg(place.y())
+        .arg(place.width())
+        .arg(place.height());
+}
+
+int stopsReached = 0;
+
+// The controls of `root` in the order Tab reaches them, from the window's first control
+// round to it again.
+std::vector<QWidget*> tabWalk(QWidget* root)
+{
+    // A control with parts of its own (a date field's day, month and year) takes a few
+    // presses before Tab leaves it.
+    constexpr int kPressesInOneControl = 8;
+    constexpr int kMostPresses = 600;
+    QWidget* window = root->window();
+    window->activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    std::vector<QWidget*> reached;
+    std::vector<QWidget*> outside;
+    const auto seen = [&](QWidget* widget) {
+        return std::find(reached.begin(), reached.end(), widget) != reached.end()
+            || std::find(outside.begin(), outside.end(), widget) != outside.end();
+    };
+    int presses = 0;
+    for (int step = 0; step < kMostPresses; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == from && ++presses < kPressesInOneControl)
+            continue;
+        presses = 0;
+        if (!now || now == from || seen(now))
+            break; // round to the start
+        (root->isAncestorOf(now) ? reached : outside).push_back(now);
+    }
+    stopsReached += int(reached.size());
+    return reached;
+}
+
+// Where Tab goes back up the page or leftward along a row: "" when it never does. Up
+// into a column to the right of the one left is reading on, and a scroll area comes
+// before what it holds.
+QString outOfReadingOrder(QWidget* root)
+{
+    const std::vector<QWidget*> walk = tabWalk(root);
+    QStringList faults;
+    for (size_t i = 1; i < walk.size(); ++i) {
+        const QRect before = placeIn(walk[i - 1], root);
+        const QRect after = placeIn(walk[i], root);
+        if (before.contains(after) || after.contains(before))
+            continue;
+        const bool up = after.bottom() < before.top() && after.left() < before.right();
+        const bool sameLine = after.top() <= before.bottom() && before.top() <= after.bottom();
+        const bool left = sameLine && after.right() < before.center().x();
+        if (up || left)
+            faults << describe(walk[i - 1], root) + QStringLiteral(" → ") + describe(walk[i], root);
+    }
+    if (!faults.isEmpty()) {
+        QStringList all;
+        for (QWidget* widget : walk)
+            all << describe(widget, root);
+        faults << QStringLiteral("walk:\n    ") + all.join(QStringLiteral("\n    "));
+    }
+    return faults.join(QStringLiteral("\n  "));
+}
+
+class TabOrderTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        previous_ = QApplication::style()->name();
+        QApplication::setStyle(new ControlStyle);
+    }
+    void TearDown() override { QApplication::setStyle(QStyleFactory::create(previous_)); }
+
+private:
+    QString previous_;
+};
+
+TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    tracker->setNow(clock.now());
+    WorkItem essay;
+    WorkItem deck;
+    const Date now = clock.now();
+    // Something in every list, so rows made from the data are walked too.
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.onboarded = true;
+        d.presetsInstalled = true;
+        essay = test::addItem(d, "History essay", WorkGroup::school);
+        const WorkItem lab = test::addItem(d, "Lab report", WorkGroup::school);
+        deck = test::addItem(d, "Quarterly deck", WorkGroup::quarnel);
+        test::addItem(d, "Client call", WorkGroup::quarnel);
+        test::addItem(d, "Reading list", WorkGroup::personal);
+        for (int day = 1; day <= 4; ++day)
+            test::addSession(d, day % 2 ? lab : deck, now - day * 86400 - 3 * 3600, now - day * 86400 - 3600);
+        d.blocks = std::vector<WorkBlock> {test::makeBlock(deck, {1, 2, 3, 4, 5, 6, 7}, 9 * 60, 11 * 60)};
+        d.weeklyGoals = std::vector<WeeklyGoal> {{QUuid::createUuid(), {WorkGroup::school, std::nullopt}, 6}};
+        d.reminders = std::vector<WorkReminder> {{QUuid::createUuid(), QStringLiteral("Send the deck"), now + 3600, deck.id}};
+        d.meetingNotes = std::vector<MeetingNote> {
+            {QUuid::createUuid(), now - 7200, now - 7200, QStringLiteral("Kick-off"), QStringLiteral("Notes"), deck.id}};
+        AccountabilityPreferences p;
+        p.checkIns = true;
+        d.preferences = p;
+    }));
+    tracker->startWorkNow(essay.id);
+    HomeWallpapers wallpapers(*tracker, {});
+    FakeFileManager files;
+    FakeSecretClipboard clipboard;
+    FakeReminderNotifications notifications;
+    FakePairingStore store;
+    DesktopLink bridge(*tracker, std::make_unique<test::RecordingLink>(), store, false);
+    Reminders reminders(*tracker, &notifications);
+
+    DashboardWindow window(*tracker);
+    installRecordPages(window);
+    installPlanningPages(window);
+    window.setHomeView([&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
+        return WorkHome::make(context, wallpapers, nullptr, [] { return QStringLiteral("Ada Lovelace"); });
+    });
+    window.setClockControls(&HomeClockControls::make);
+    window.setPageView(Dashboard::Page::settings, [&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
+        auto* page = new WorkSettingsPage(context.tracker, context.parent);
+        page->setFloatingSettings(new FloatingSettingsView(context.tracker, false, page));
+        page->setHomeSettings(new HomeSettingsView(context.tracker, wallpapers, page));
+        return page;
+    });
+    window.setPageView(Dashboard::Page::reminders, [&](const Dashboard::PageContext& context) -> QWidget* {
+        return new RemindersView(context.tracker, reminders, context.parent);
+    });
+    window.setPageView(Dashboard::Page::activity, [&](const Dashboard::PageContext& context) -> QWidget* {
+        return new ActivityView(context.tracker, files, NativeHostLocations {dir.file("none"), {}, {}}, context.parent);
+    });
+    window.setPageView(Dashboard::Page::captures, [&](const Dashboard::PageContext& context) -> QWidget* {
+        return new CapturesPage(context.tracker, {}, context.parent);
+    });
+    window.setPageView(Dashboard::Page::companion, [&](const Dashboard::PageContext& context) -> QWidget* {
+        return new DesktopCompanionView(context.tracker, &bridge, clipboard, {}, context.parent);
+    });
+    window.setReduceMotion(true);
+    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+    window.show();
+    for (Dashboard::Page page : Dashboard::allPages()) {
+        window.showPage(page);
+        settle();
+        // Home has no page view of its own: it fills the window.
+        QWidget* root = window.pageView() ? window.pageView() : static_cast<QWidget*>(&window);
+        EXPECT_EQ(outOfReadingOrder(root).toStdString(), "") << Dashboard::title(page).toStdString();
+    }
+    EXPECT_EQ(outOfReadingOrder(&window).toStdString(), "") << "dashboard window";
+    window.hide();
+
+    Dashboard::State state;
+    HomeClockControls popover(*tracker, state, [] {});
+    StatusClockView status(*tracker, {});
+    status.resize(352, 430);
+    CompanionPresentation presentation;
+    presentation.expanded = true;
+    FloatingClockView floating(*tracker, presentation, {});
+    floating.resize(332, 382);
+    PetWorkPicker picker(*tracker, {});
+    picker.resize(300, 520);
+    PetWorkPicker pickerOptions(*tracker, {});
+    pickerOptions.resize(300, 520);
+    pickerOptions.setTab(PetWorkPicker::Tab::options);
+    tracker->askAboutScreenContent(deck.id, tracker->data().active->id, QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"));
+    ASSERT_TRUE(tracker->contextQuestion());
+    TaskPromptView question(*tracker, {});
+    question.resize(promptStageSize(PromptStage::confirm).toSize());
+    TaskPromptView prompt(*tracker, {});
+    prompt.setStage(PromptStage::allWork);
+    prompt.resize(promptStageSize(PromptStage::allWork).toSize());
+    const struct {
+        const char* name;
+        QWidget* panel;
+    } panels[] = {
+        {"clock popover", &popover},
+        {"status clock", &status},
+        {"floating clock", &floating},
+        {"pet work picker", &picker},
+        {"pet work picker, options", &pickerOptions},
+        {"task prompt", &question},
+        {"task prompt, all work", &prompt},
+    };
+    for (const auto& one : panels) {
+        one.panel->show();
+        settle();
+        EXPECT_EQ(outOfReadingOrder(one.panel).toStdString(), "") << one.name;
+        one.panel->hide();
+    }
+
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); }));
+    CenteredCheckIn checkIn(*tracker);
+    checkIn.resize(428, 174);
+    checkIn.show();
+    settle();
+    EXPECT_EQ(outOfReadingOrder(&checkIn).toStdString(), "") << "check-in panel";
+    EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
+}
+
+QStringList names(const std::vector<QWidget*>& widgets)
+{
+    QStringList out;
+    for (QWidget* widget : widgets)
+        out << widget->objectName();
+    return out;
+}
+
+QPushButton* button(const char* name, QWidget* parent)
+{
+    auto* made = new QPushButton(QString::fromLatin1(name), parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereMade)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* grid = new QGridLayout();
+    grid->addWidget(button("grid 1 1", &window), 1, 1);
+    grid->addWidget(button("grid 0 0", &window), 0, 0);
+    grid->addWidget(button("grid 1 0", &window), 1, 0);
+    grid->addWidget(button("grid 0 1", &window), 0, 1);
+    column->addLayout(grid);
+    auto* reversed = new QBoxLayout(QBoxLayout::RightToLeft);
+    reversed->addWidget(button("row right", &window));
+    reversed->addWidget(button("row left", &window));
+    column->addLayout(reversed);
+    auto* number = new QSpinBox(&window);
+    number->setObjectName(QStringLiteral("number"));
+    column->addWidget(number);
+    column->addWidget(new QLabel(QStringLiteral("Not a stop"), &window));
+    auto* byHand = new QWidget(&window);
+    byHand->setFixedHeight(80);
+    button("by hand lower", byHand)->setGeometry(0, 40, 80, 30);
+    button("by hand upper", byHand)->setGeometry(0, 0, 80, 30);
+    column->addWidget(byHand);
+    // Made last, laid out first.
+    column->insertWidget(0, button("inserted first", &window));
+
+    const QStringList expected {
+        "inserted first", "grid 0 0", "grid 0 1", "grid 1 0", "grid 1 1", "row left",
+        "row right", "number", "by hand upper", "by hand lower",
+    };
+    EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
+
+    followReadingOrder(&window);
+    std::vector<QWidget*> chain;
+    for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
+            chain.push_back(next);
+    }
+    EXPECT_EQ(names(chain), expected) << "the focus chain follows";
+}
+
+} // namespace
+} // namespace plomvex
