@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -173,7 +172,7 @@ QWidget* FloatingClockView::buildSheet()
     divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 23);"));
     column->addWidget(divider);
 
-    auto* scroll = new QScrollArea(sheet);
+    auto* scroll = new SteadyScrollArea(sheet);
     auto* body = new QWidget(scroll);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(14, 14, 14, 14);
@@ -233,7 +232,7 @@ QWidget* FloatingClockView::buildSettingsSection()
             actions_.onExpand(false);
     });
     column->addWidget(close, 0, Qt::AlignRight);
-    auto* scroll = new QScrollArea(page);
+    auto* scroll = new SteadyScrollArea(page);
     makeSeeThroughScrollArea(scroll, new FloatingSettingsView(tracker_, true, scroll));
     column->addWidget(scroll, 1);
     return page;

@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -163,7 +162,7 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     tabs_->addWidget(buildOptionsTab());
     rows->addWidget(tabHost);
     rows->addStretch(1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new SteadyScrollArea(this);
     makeSeeThroughScrollArea(scroll, body);
     column->addWidget(scroll, 1);
 
