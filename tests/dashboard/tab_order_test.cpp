@@ -87,9 +87,9 @@ QString describe(QWidget* widget, QWidget* root)
 
 int stopsReached = 0;
 
-// The controls of `root` in the order Tab reaches them, from the window's first control
-// round to it again.
-std::vector<QWidget*> tabWalk(QWidget* root)
+// The controls of `root` in the order Tab (or Shift+Tab) reaches them, from the window's
+// first (or last) control round to it again.
+std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab)
 {
     // A control with parts of its own (a date field's day, month and year) takes a few
     // presses before Tab leaves it.
@@ -109,7 +109,7 @@ std::vector<QWidget*> tabWalk(QWidget* root)
     int presses = 0;
     for (int step = 0; step < kMostPresses; ++step) {
         QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QKeyEvent tab(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(from, &tab);
         QWidget* now = QApplication::focusWidget();
         if (now == from && ++presses < kPressesInOneControl)
@@ -119,11 +119,13 @@ std::vector<QWidget*> tabWalk(QWidget* root)
             break; // round to the start
         (root->isAncestorOf(now) ? reached : outside).push_back(now);
     }
-    stopsReached += int(reached.size());
+    if (key == Qt::Key_Tab)
+        stopsReached += int(reached.size());
     return reached;
 }
 
-// Where Tab goes back up the page or leftward along a row: "" when it never does. Up
+// Where Tab goes back up the page or leftward along a row, or Shift+Tab does not retrace
+// it: "" when neither happens. Up
 // into a column to the right of the one left is reading on, and a scroll area comes
 // before what it holds.
 QString outOfReadingOrder(QWidget* root)
@@ -141,6 +143,10 @@ QString outOfReadingOrder(QWidget* root)
         if (up || left)
             faults << describe(walk[i - 1], root) + QStringLiteral(" → ") + describe(walk[i], root);
     }
+    std::vector<QWidget*> back = tabWalk(root, Qt::Key_Backtab);
+    std::reverse(back.begin(), back.end());
+    if (back != walk)
+        faults << QStringLiteral("Shift+Tab goes another way");
     if (!faults.isEmpty()) {
         QStringList all;
         for (QWidget* widget : walk)
