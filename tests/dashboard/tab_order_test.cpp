@@ -2,8 +2,8 @@
 // to right along a row.
 #include "dashboard/control_style.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/tab_order.h"
 #include "dashboard/record_pages.h"
+#include "dashboard/tab_order.h"
 #include "dashboard/work_settings_page.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
@@ -61,9 +61,9 @@ QRect placeIn(QWidget* widget, QWidget* root)
     QPoint at;
     for (QWidget* w = widget; w && w != root; w = w->parentWidget()) {
         QWidget* parent = w->parentWidget();
-        const bool scrolled = parent && qobject_cast<QAbstractScrollArea*>(parent->parentWidget())
-            && static_cast<QAbstractScrollArea*>(parent->parentWidget())->viewport() == parent;
-        if (!scrolled)
+        const auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr);
+        const bool scrolledContent = area && area->viewport() == parent;
+        if (!scrolledContent)
             at += w->pos();
     }
     return {at, widget->size()};
@@ -189,9 +189,10 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
             test::addSession(d, day % 2 ? lab : deck, now - day * 86400 - 3 * 3600, now - day * 86400 - 3600);
         d.blocks = std::vector<WorkBlock> {test::makeBlock(deck, {1, 2, 3, 4, 5, 6, 7}, 9 * 60, 11 * 60)};
         d.weeklyGoals = std::vector<WeeklyGoal> {{QUuid::createUuid(), {WorkGroup::school, std::nullopt}, 6}};
-        d.reminders = std::vector<WorkReminder> {{QUuid::createUuid(), QStringLiteral("Send the deck"), now + 3600, deck.id}};
-        d.meetingNotes = std::vector<MeetingNote> {
-            {QUuid::createUuid(), now - 7200, now - 7200, QStringLiteral("Kick-off"), QStringLiteral("Notes"), deck.id}};
+        d.reminders =
+            std::vector<WorkReminder> {{QUuid::createUuid(), QStringLiteral("Send the deck"), now + 3600, deck.id}};
+        d.meetingNotes = std::vector<MeetingNote> {{QUuid::createUuid(), now - 7200, now - 7200,
+                                                    QStringLiteral("Kick-off"), QStringLiteral("Notes"), deck.id}};
         AccountabilityPreferences p;
         p.checkIns = true;
         d.preferences = p;
@@ -256,7 +257,8 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     PetWorkPicker pickerOptions(*tracker, {});
     pickerOptions.resize(300, 520);
     pickerOptions.setTab(PetWorkPicker::Tab::options);
-    tracker->askAboutScreenContent(deck.id, tracker->data().active->id, QStringLiteral("org.mozilla.firefox"), QStringLiteral("Firefox"));
+    tracker->askAboutScreenContent(deck.id, tracker->data().active->id, QStringLiteral("org.mozilla.firefox"),
+                                   QStringLiteral("Firefox"));
     ASSERT_TRUE(tracker->contextQuestion());
     TaskPromptView question(*tracker, {});
     question.resize(promptStageSize(PromptStage::confirm).toSize());
@@ -278,9 +280,22 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     for (const auto& one : panels) {
         one.panel->show();
         settle();
+        const int before = stopsReached;
         EXPECT_EQ(outOfReadingOrder(one.panel).toStdString(), "") << one.name;
+        EXPECT_GT(stopsReached, before) << one.name << ": Tab reaches its controls";
         one.panel->hide();
     }
+
+    FloatingPreferences companion = tracker->floatingPreferences();
+    companion.style = FloatingStyle::companion;
+    ASSERT_TRUE(tracker->updateFloatingPreferences(companion));
+    FloatingClockView companionSettings(*tracker, {true, PetSection::settings}, {});
+    companionSettings.resize(332, 382);
+    companionSettings.show();
+    settle();
+    const int before = stopsReached;
+    EXPECT_EQ(outOfReadingOrder(&companionSettings).toStdString(), "") << "companion settings";
+    EXPECT_GT(stopsReached, before) << "companion settings: Tab reaches its controls";
 
     ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); }));
     CenteredCheckIn checkIn(*tracker);
