@@ -20,18 +20,27 @@ bool isTabStop(const QWidget* widget)
     return (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy();
 }
 
+// Where a layout item sits: its row, then its column (or a form's label before its field).
 struct Placed {
     int row;
     int column;
     QLayoutItem* item;
 };
 
+std::vector<QLayoutItem*> byRowThenColumn(std::vector<Placed> placed)
+{
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+    });
+    std::vector<QLayoutItem*> items;
+    for (const Placed& one : placed)
+        items.push_back(one.item);
+    return items;
+}
+
 // The layout's items in the order they are placed on screen.
 std::vector<QLayoutItem*> placedItems(QLayout* layout)
 {
-    std::vector<QLayoutItem*> items;
-    for (int i = 0; i < layout->count(); ++i)
-        items.push_back(layout->itemAt(i));
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         std::vector<Placed> placed;
         for (int i = 0; i < grid->count(); ++i) {
@@ -39,13 +48,9 @@ std::vector<QLayoutItem*> placedItems(QLayout* layout)
             grid->getItemPosition(i, &row, &column, &rows, &columns);
             placed.push_back({row, column, grid->itemAt(i)});
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return std::tie(a.row, a.column) < std::tie(b.row, b.column);
-        });
-        items.clear();
-        for (const Placed& one : placed)
-            items.push_back(one.item);
-    } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        return byRowThenColumn(std::move(placed));
+    }
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         std::vector<Placed> placed;
         for (int i = 0; i < form->count(); ++i) {
             int row = 0;
@@ -53,16 +58,14 @@ std::vector<QLayoutItem*> placedItems(QLayout* layout)
             form->getItemPosition(i, &row, &role);
             placed.push_back({row, int(role), form->itemAt(i)});
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-            return std::tie(a.row, a.column) < std::tie(b.row, b.column);
-        });
-        items.clear();
-        for (const Placed& one : placed)
-            items.push_back(one.item);
-    } else if (auto* box = qobject_cast<QBoxLayout*>(layout)) {
-        if (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop)
-            std::reverse(items.begin(), items.end());
+        return byRowThenColumn(std::move(placed));
     }
+    std::vector<QLayoutItem*> items;
+    for (int i = 0; i < layout->count(); ++i)
+        items.push_back(layout->itemAt(i));
+    if (auto* box = qobject_cast<QBoxLayout*>(layout);
+        box && (box->direction() == QBoxLayout::RightToLeft || box->direction() == QBoxLayout::BottomToTop))
+        std::reverse(items.begin(), items.end());
     return items;
 }
 
