@@ -4,6 +4,7 @@
 #include "model/tracking_data.h"
 
 #include <QDialog>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -13,7 +14,6 @@
 class QButtonGroup;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace plomvex {
 
