@@ -26,6 +26,32 @@ function(plomvex_library name)
   endif()
 endfunction()
 
+# A big target parses the same heavy headers (Qt, GoogleTest, the Tracker's with the
+# whole record behind it) in nearly every file; compiled once per target, they take
+# about two fifths off each file's compile time. A target of a few files would spend
+# more on the header than it saves.
+set(PLOMVEX_PRECOMPILE_MIN_SOURCES 8)
+function(plomvex_precompile name)
+  cmake_parse_arguments(ARG "WIDGETS;TESTS" "" "HEADERS" ${ARGN})
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS PLOMVEX_PRECOMPILE_MIN_SOURCES)
+    return()
+  endif()
+  set(headers <functional> <memory> <optional> <vector> <QObject> <QString>)
+  if(ARG_WIDGETS)
+    list(APPEND headers <QWidget> <QPainter>)
+  endif()
+  if(ARG_TESTS)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  foreach(header IN LISTS ARG_HEADERS)
+    list(APPEND headers "\"${header}\"")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+endfunction()
+
 # A test program's own code is built for a quick build rather than for speed: what it
 # tests lives in the libraries, which are built as the programs are. -O1 instead of -O2
 # takes a fifth off the compile time of a test source, and -O0 instead of -O1 under the
@@ -40,7 +66,7 @@ endfunction()
 
 # One test program per tests/ folder: every *.cpp in it, run through ctest.
 function(plomvex_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPS;ENV;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
@@ -52,6 +78,11 @@ function(plomvex_tests name)
     set(main plomvex_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${main} plomvex_test_support ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    plomvex_precompile(${name} TESTS WIDGETS HEADERS ${ARG_PRECOMPILE})
+  else()
+    plomvex_precompile(${name} TESTS HEADERS ${ARG_PRECOMPILE})
+  endif()
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   plomvex_test_code_options(${name})
   target_compile_definitions(${name} PRIVATE
