@@ -90,13 +90,24 @@ void RemindersModel::setRows(std::vector<ReminderRow> rows)
         if (keptSet.contains(id))
             keptInWantedOrder.append(id);
     if (kept != keptInWantedOrder) {
-        // A reminder moved (its date changed): the order is laid out again.
-        emit layoutAboutToBeChanged();
+        // A reminder moved (its date changed): the order is laid out again, and the
+        // view's current row and any other kept index follow their reminder.
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        QVector<QUuid> beforeIds;
+        beforeIds.reserve(before.size());
+        for (const QModelIndex& kept : before)
+            beforeIds.append(rows_[size_t(kept.row())].id);
         std::vector<ReminderRow> reordered;
         for (const QUuid& id : keptInWantedOrder)
             reordered.push_back(*std::find_if(rows_.begin(), rows_.end(), [&](const ReminderRow& r) { return r.id == id; }));
         rows_ = std::move(reordered);
-        emit layoutChanged();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QUuid& id : beforeIds)
+            after.append(index(int(keptInWantedOrder.indexOf(id))));
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
     for (int i = 0; i < int(rows.size()); ++i) {
         if (i >= int(rows_.size()) || rows_[size_t(i)].id != rows[size_t(i)].id) {

@@ -239,3 +239,32 @@ TEST_F(ReminderViews, TheDashboardShowsTheComposerWhileADraftIsSetAndClosingEnds
 
 } // namespace
 } // namespace plomvex
+
+namespace plomvex {
+namespace {
+
+// A reminder whose date moved it keeps the view's current row and any other kept index
+// on itself, not on whatever took its old place.
+TEST(RemindersModelOrder, KeptIndexesFollowTheirReminderWhenTheOrderChanges)
+{
+    auto row = [](const char* title) {
+        ReminderRow r;
+        r.id = QUuid::createUuid();
+        r.title = QString::fromLatin1(title);
+        return r;
+    };
+    const ReminderRow a = row("A"), b = row("B"), c = row("C");
+    RemindersModel model;
+    model.setRows({a, b, c});
+    const QPersistentModelIndex onB(model.index(1));
+    const QPersistentModelIndex onC(model.index(2));
+
+    model.setRows({c, a, b});
+    ASSERT_EQ(model.row(0).id, c.id);
+    ASSERT_TRUE(onB.isValid());
+    EXPECT_EQ(model.row(onB.row()).id, b.id);
+    EXPECT_EQ(model.row(onC.row()).id, c.id);
+}
+
+} // namespace
+} // namespace plomvex
