@@ -525,6 +525,7 @@ void HomeSettingsView::importFiles(const QStringList& files)
             if (one)
                 imported.push_back(std::move(one).value());
         }
+        returnFreedMemory();
         return imported;
     }));
 }

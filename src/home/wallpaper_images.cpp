@@ -19,6 +19,8 @@
 #include <cmath>
 #include <mutex>
 
+#include <malloc.h>
+
 namespace plomvex {
 
 namespace {
@@ -187,6 +189,19 @@ const std::vector<Wallpaper>& builtInWallpapers()
     return list;
 }
 
+namespace {
+
+// Tiles and the Home page ask for the built-in files from several pool threads at once:
+// one draws while the others wait and then find the file written, so each is drawn once
+// and only one full-size picture is in memory at a time.
+std::mutex& builtInDrawing()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -201,14 +216,19 @@ bool ensureBuiltInWallpaper(const QString& path)
 {
     if (QFileInfo::exists(path))
         return true;
-    const QImage image = drawBuiltInWallpaper(QFileInfo(path).fileName(), QSize(kBuiltInWidth, kBuiltInHeight));
+    const std::lock_guard<std::mutex> drawing(builtInDrawing());
+    if (QFileInfo::exists(path))
+        return true;
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(90);
-    if (!writer.write(image))
-        return false;
+    {
+        const QImage image = drawBuiltInWallpaper(QFileInfo(path).fileName(), QSize(kBuiltInWidth, kBuiltInHeight));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(90);
+        if (!writer.write(image))
+            return false;
+    }
     return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), realFileSystem()).ok();
 }
 
@@ -257,7 +277,15 @@ Outcome<QImage> decodeImageFile(const QString& path, int maxPixels)
 QImage downsampledImage(const QString& path, int maxPixels)
 {
     Outcome<QImage> image = decodeImageFile(path, maxPixels);
+    returnFreedMemory();
     return image ? std::move(image).value() : QImage();
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder)

@@ -34,7 +34,9 @@ std::vector<Wallpaper> builtInWallpapersIn(const QString& folder);
 
 // Draws the built-in picture of a file name ("AlpineStudy.jpg", "01-Dawn Haze.jpg", ...).
 QImage drawBuiltInWallpaper(const QString& fileName, QSize size);
-// Draws and writes a built-in file when it is missing; false when that failed.
+// Draws and writes a built-in file when it is missing; false when that failed. Any
+// thread: one file is drawn at a time, and a file asked for by several threads at once is
+// drawn once.
 bool ensureBuiltInWallpaper(const QString& path);
 
 // Decodes an image with its orientation applied, its longest side at most
@@ -42,6 +44,13 @@ bool ensureBuiltInWallpaper(const QString& path);
 // is not a regular file (it is opened without waiting) or declares more than
 // kMaxImagePixels. Any thread.
 QImage downsampledImage(const QString& path, int maxPixels);
+
+// Gives the free pages of every malloc arena back to the system. A decode on a pool
+// thread frees a full-size picture and the decoder's buffers into that thread's arena,
+// where glibc keeps them resident: once a big block has been freed it leaves up to twice
+// that size unreturned in each arena. `downsampledImage` calls it after each decode; it
+// costs a few milliseconds. Any thread.
+void returnFreedMemory();
 
 // Imports one picked file into the wallpaper folder (created owner-only when missing):
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
