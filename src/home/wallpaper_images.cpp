@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace plomvex {
 
@@ -191,6 +192,31 @@ const std::vector<Wallpaper>& builtInWallpapers()
 
 namespace {
 
+struct Mapping {
+    void* data;
+    size_t bytes;
+};
+
+// The full-size picture's pixels in memory of their own, mapped from the system: released,
+// they go back to it at once. From the heap, a picture drawn on a pool thread can stay
+// resident at the top of that thread's malloc arena, which not even malloc_trim returns.
+QImage mappedCanvas(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    void* data = bytes ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    if (data == MAP_FAILED)
+        return QImage(size, QImage::Format_RGB32);
+    return QImage(
+        static_cast<uchar*>(data), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+        [](void* info) {
+            const auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->data, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping {data, bytes});
+}
+
 // Tiles and the Home page ask for the built-in files from several pool threads at once:
 // one draws while the others wait and then find the file written, so each is drawn once
 // and only one full-size picture is in memory at a time.
@@ -204,7 +230,7 @@ std::mutex& builtInDrawing()
 
 QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = mappedCanvas(size);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qsizetype index = kFolderNames.indexOf(fileName);

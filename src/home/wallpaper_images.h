@@ -45,7 +45,7 @@ bool ensureBuiltInWallpaper(const QString& path);
 // kMaxImagePixels. Any thread.
 QImage downsampledImage(const QString& path, int maxPixels);
 
-// Gives the free pages of every malloc arena back to the system. A decode on a pool
+// Gives the free pages of the malloc arenas back to the system. A decode on a pool
 // thread frees a full-size picture and the decoder's buffers into that thread's arena,
 // where glibc keeps them resident: once a big block has been freed it leaves up to twice
 // that size unreturned in each arena. `downsampledImage` calls it after each decode; it

@@ -60,6 +60,20 @@ TEST(WallpaperImages, DrawingTheBuiltInsForTheGridLeavesNoFullSizePictureResiden
     EXPECT_LT(residentKilobytes() - before, fullSizeKilobytes / 2);
 }
 
+// The program has long freed big blocks (its data file's text, a decoded picture), after
+// which glibc serves pictures from the threads' own arenas; drawing a built-in file
+// there leaves nothing of the full-size picture behind.
+TEST(WallpaperImages, DrawingABuiltInOnAPoolThreadLeavesNothingResident)
+{
+    QByteArray(64 * 1024 * 1024, 'x').clear();
+    const test::TempDir dir;
+    const QString path = builtInWallpapersIn(dir.path())[2].path;
+    const long before = residentKilobytes();
+    ASSERT_TRUE(QtConcurrent::run([path] { return ensureBuiltInWallpaper(path); }).result());
+    const long fullSizeKilobytes = long(kBuiltInWidth) * kBuiltInHeight * 4 / 1024;
+    EXPECT_LT(residentKilobytes() - before, fullSizeKilobytes / 2);
+}
+
 // Several threads asking for the same missing file: it is drawn and written once. Each
 // keeps the file it found open, so a file written again would show another inode.
 TEST(WallpaperImages, ABuiltInFileAskedForByManyThreadsIsWrittenOnce)
