@@ -164,7 +164,11 @@ void ControlStyle::unpolish(QApplication* application)
 {
     application->removeEventFilter(readingOrder_);
     QObject::disconnect(focusConnection_);
-    delete focusRing_;
+    // Qt goes on through the widgets it listed before this, the ring among them.
+    if (focusRing_) {
+        focusRing_->setWidget(nullptr);
+        focusRing_->deleteLater();
+    }
     QProxyStyle::unpolish(application);
 }
 
