@@ -83,9 +83,42 @@ void addLaidOut(QLayout* layout, QWidget* owner, std::vector<QWidget*>& children
     }
 }
 
+// Whether two widgets placed by hand read as one line: each one's middle is level with
+// the other. A mark a pixel taller than the buttons beside it is on their line; an
+// overlay across the top of a layer that fills the widget is not.
+bool onOneLine(const QWidget* a, const QWidget* b)
+{
+    const QRect ra = a->geometry();
+    const QRect rb = b->geometry();
+    const auto levelWith = [](const QRect& line, const QRect& other) {
+        return line.top() <= other.center().y() && other.center().y() <= line.bottom();
+    };
+    return levelWith(ra, rb) && levelWith(rb, ra);
+}
+
+// Widgets placed by hand in reading order: top to bottom by their middles (an overlay
+// across the top comes before a layer that fills the widget), then left to right along
+// each line.
+void sortPlacedByHand(std::vector<QWidget*>& widgets)
+{
+    std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint ma = a->geometry().center();
+        const QPoint mb = b->geometry().center();
+        return std::make_pair(ma.y(), ma.x()) < std::make_pair(mb.y(), mb.x());
+    });
+    const auto leftToRight = [](const QWidget* a, const QWidget* b) { return a->geometry().x() < b->geometry().x(); };
+    auto line = widgets.begin();
+    for (auto next = widgets.begin(); next != widgets.end(); ++next) {
+        if (!onOneLine(*line, *next)) {
+            std::stable_sort(line, next, leftToRight);
+            line = next;
+        }
+    }
+    std::stable_sort(line, widgets.end(), leftToRight);
+}
+
 // The widget's children in reading order: those in its layout first, as laid out, then
-// those it places itself, top to bottom by their middles (an overlay across the top comes
-// before a layer that fills the widget), left to right on a line.
+// those it places itself, by where they lie.
 std::vector<QWidget*> childrenInReadingOrder(QWidget* widget)
 {
     std::vector<QWidget*> children;
@@ -98,11 +131,7 @@ std::vector<QWidget*> childrenInReadingOrder(QWidget* widget)
         if (child && !laidOut.count(child))
             placedByHand.push_back(child);
     }
-    std::stable_sort(placedByHand.begin(), placedByHand.end(), [](const QWidget* a, const QWidget* b) {
-        const QPoint ma = a->geometry().center();
-        const QPoint mb = b->geometry().center();
-        return std::make_pair(ma.y(), ma.x()) < std::make_pair(mb.y(), mb.x());
-    });
+    sortPlacedByHand(placedByHand);
     children.insert(children.end(), placedByHand.begin(), placedByHand.end());
     return children;
 }
