@@ -1,5 +1,6 @@
 #include "dashboard/top_bar.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_panel.h"
@@ -50,7 +51,9 @@ GlassGlyphButton::GlassGlyphButton(const QString& symbol, const QString& label, 
     setAccessibleName(label);
     setToolTip(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A click leaves the keyboard focus where it was, as the popover it opens takes it
+    // and hands it back; Tab still reaches the button.
+    makeKeyboardButton(this);
     const int side = std::max(look_.size, kMinimumGlassSize);
     setFixedSize(side, side);
 }
@@ -86,6 +89,7 @@ NavigationRow::NavigationRow(Page page, bool current, const QColor& accent, QWid
     setCheckable(true); // the current page's row reads as selected
     setChecked(current);
     setCursor(Qt::PointingHandCursor);
+    pressOnEnter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

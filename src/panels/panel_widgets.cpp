@@ -1,5 +1,6 @@
 #include "panels/panel_widgets.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
@@ -65,7 +66,7 @@ RemindBellButton::RemindBellButton(Look look, int size, QWidget* parent) : QAbst
 {
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Remind me to work on this"));
     setAccessibleName(QStringLiteral("Remind me to work on this"));

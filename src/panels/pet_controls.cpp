@@ -1,5 +1,6 @@
 #include "panels/pet_controls.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/refresh_while_shown.h"
@@ -43,7 +44,10 @@ PetButton::PetButton(Look look, const QString& symbol, const QString& title, QWi
     setAccessibleName(title);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    if (look_ == Look::tab)
+        makeAccessibleControl(this, QAccessible::PageTab, [this] { click(); }, [this] { return selected_; });
+    else
+        makeKeyboardButton(this);
     if (look_ == Look::shortcut) {
         setFixedSize(kShortcutSize);
         setToolTip(title);
@@ -73,6 +77,10 @@ void PetButton::setSelected(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     update();
 }
 
@@ -404,7 +412,7 @@ RingDial::RingDial(int diameter, bool shadow, QWidget* parent) : QAbstractButton
 {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     resize(sizeHint());
 }
 

@@ -1,5 +1,6 @@
 #include "panels/pet_work_picker.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/refresh_while_shown.h"
@@ -44,7 +45,7 @@ public:
     {
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        makeKeyboardButton(this);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(QStringLiteral("Close pet controls"));
         setToolTip(QStringLiteral("Close"));
@@ -303,8 +304,6 @@ void PetWorkPicker::setTab(Tab tab)
     tab_ = tab;
     timeTab_->setSelected(tab_ == Tab::time);
     optionsTab_->setSelected(tab_ == Tab::options);
-    timeTab_->setAccessibleDescription(tab_ == Tab::time ? QStringLiteral("selected") : QString());
-    optionsTab_->setAccessibleDescription(tab_ == Tab::options ? QStringLiteral("selected") : QString());
     tabs_->setCurrentIndex(tab_ == Tab::time ? 0 : 1);
     if (tab_ == Tab::time)
         refreshTime();

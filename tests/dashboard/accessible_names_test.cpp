@@ -4,10 +4,13 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/record_pages.h"
+#include "dashboard/top_bar.h"
 #include "dashboard/work_settings_page.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
+#include "support/acting_controls.h"
 #include "support/fixtures.h"
+#include "support/wait_until.h"
 #include "home/home_clock_controls.h"
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
@@ -17,6 +20,8 @@
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/floating_settings_view.h"
+#include "panels/panel_widgets.h"
+#include "panels/pet_controls.h"
 #include "panels/status_clock.h"
 
 #include <QAccessible>
@@ -24,33 +29,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
 namespace plomvex {
 namespace {
-
-bool acts(QAccessibleInterface* node)
-{
-    switch (node->role()) {
-    case QAccessible::Button:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::Slider:
-    case QAccessible::SpinBox:
-    case QAccessible::PageTab:
-    case QAccessible::Link:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-    case QAccessible::Dial:
-        return true;
-    default:
-        break;
-    }
-    QAccessibleActionInterface* actions = node->actionInterface();
-    return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
-}
 
 int actingSeen = 0;
 
@@ -65,13 +49,11 @@ QStringList namelessControls(QWidget* root)
             continue;
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
         // A widget that shows the pointing hand takes clicks: it must say what it is.
-        const bool clickable = widget->testAttribute(Qt::WA_SetCursor)
-            && widget->cursor().shape() == Qt::PointingHandCursor;
-        if (clickable && (!node || !acts(node))) {
+        if (test::showsPointingHand(widget) && !test::actingRole(node)) {
             nameless << QString::fromUtf8(widget->metaObject()->className()) + QStringLiteral(" (no acting role)");
             continue;
         }
-        if (!node || !acts(node))
+        if (!test::actingRole(node))
             continue;
         ++actingSeen;
         if (node->text(QAccessible::Name).trimmed().isEmpty())
@@ -215,6 +197,80 @@ TEST_F(AccessibleNamesTest, TabReachesAPaintedControlAndEnterOrSpacePressesIt)
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(mark, &space);
     EXPECT_EQ(clicks, 0) << "a disabled control does nothing";
+}
+
+void pressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(AccessibleNamesTest, TabReachesEachPaintedButtonWithoutAClickTakingTheFocusAndSpaceOrEnterPressesIt)
+{
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(new ControlStyle);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Before"), &window);
+    row->addWidget(before);
+    auto* timeTab = new PetButton(PetButton::Look::tab, QStringLiteral("clock"), QStringLiteral("Time"), &window);
+    timeTab->setSelected(true);
+    auto* dial = new RingDial(115, false, &window);
+    dial->setLabel(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Switch work"));
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        QAccessible::Role role;
+    } buttons[] = {
+        {"top bar glass", new Dashboard::GlassGlyphButton(QStringLiteral("gearshape"), QStringLiteral("Settings"), &window),
+         QAccessible::Button},
+        {"remind bell", new RemindBellButton(RemindBellButton::Look::plain, 29, &window), QAccessible::Button},
+        {"timer capsule",
+         new PetButton(PetButton::Look::capsule, QStringLiteral("pause"), QStringLiteral("Pause"), &window),
+         QAccessible::Button},
+        {"pet shortcut",
+         new PetButton(PetButton::Look::shortcut, QStringLiteral("clock"), QStringLiteral("Time actions"), &window),
+         QAccessible::Button},
+        {"picker tab", timeTab, QAccessible::PageTab},
+        {"ring dial", dial, QAccessible::Button},
+    };
+    for (const auto& one : buttons)
+        row->addWidget(one.button);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return window.isActiveWindow(); }));
+    before->setFocus(Qt::TabFocusReason);
+    for (const auto& one : buttons) {
+        int clicks = 0;
+        QObject::connect(one.button, &QAbstractButton::clicked, [&] { ++clicks; });
+        EXPECT_EQ(one.button->focusPolicy(), Qt::TabFocus) << one.name << ": a click leaves the focus where it was";
+        QWidget* from = QApplication::focusWidget();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        ASSERT_TRUE(one.button->hasFocus()) << one.name << ": Tab goes on to it";
+        EXPECT_TRUE(ControlStyle::wearsFocusRing(one.button)) << one.name;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(one.button);
+        ASSERT_TRUE(node) << one.name;
+        EXPECT_EQ(node->role(), one.role) << one.name;
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty()) << one.name;
+        pressKey(one.button, Qt::Key_Space);
+        EXPECT_EQ(clicks, 1) << one.name << ": Space";
+        pressKey(one.button, Qt::Key_Return);
+        EXPECT_EQ(clicks, 2) << one.name << ": Return";
+        pressKey(one.button, Qt::Key_Enter);
+        EXPECT_EQ(clicks, 3) << one.name << ": Enter";
+        pressKey(one.button, Qt::Key_A);
+        EXPECT_EQ(clicks, 3) << one.name << ": another key";
+    }
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(timeTab);
+    EXPECT_TRUE(tab->state().selectable);
+    EXPECT_TRUE(tab->state().selected) << "the chosen tab says so";
+    timeTab->setSelected(false);
+    EXPECT_FALSE(tab->state().selected);
+    window.hide();
+    QApplication::setStyle(QStyleFactory::create(previousStyle));
 }
 
 } // namespace
