@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_window.h"
 
 #include "dashboard/analytics_page.h"
+#include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_startup_cover.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/overview_page.h"
@@ -10,7 +11,6 @@
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 
-#include <QButtonGroup>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -171,7 +171,7 @@ QWidget* centred(QWidget* content, QWidget* parent)
     return row;
 }
 
-QWidget* periodPicker(QButtonGroup* group, const std::function<void(ReportPeriod)>& choose, QWidget* parent)
+QWidget* periodPicker(ChoiceButtons* group, const std::function<void(ReportPeriod)>& choose, QWidget* parent)
 {
     auto* picker = new QWidget(parent);
     picker->setAccessibleName(QStringLiteral("Reporting period"));
@@ -535,7 +535,7 @@ void DashboardWindow::syncHeader()
         headerTitle_->setAccessibleDescription(QStringLiteral("header"));
         layout->addWidget(headerTitle_, 0, Qt::AlignBottom);
         layout->addStretch(1);
-        periodSegments_ = new QButtonGroup(row);
+        periodSegments_ = new ChoiceButtons(row);
         periodPicker_ = periodPicker(periodSegments_,
                                      [this](ReportPeriod period) {
                                          changeState([period](State& s) { s.period = period; });

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include <QDialog>
-class QButtonGroup;
 class QLabel;
 class QScrollArea;
 class QScrollBar;
@@ -22,6 +21,7 @@ class QVBoxLayout;
 namespace plomvex {
 
 class AnalyticsPage;
+class ChoiceButtons;
 class DashboardWindow;
 class OverviewPage;
 class Tracker;
@@ -184,7 +184,7 @@ private:
     QVBoxLayout* pageAreaLayout_ = nullptr;
     QLabel* headerTitle_ = nullptr;
     QWidget* periodPicker_ = nullptr;
-    QButtonGroup* periodSegments_ = nullptr;
+    ChoiceButtons* periodSegments_ = nullptr;
     QWidget* newWork_ = nullptr;
     QWidget* aboveTheLine_ = nullptr; // failure line and check-in notice
     QLabel* failureLine_ = nullptr;

@@ -1,13 +1,13 @@
 #include "pages/captures_page.h"
 #include "model/linux_wording.h"
 
+#include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "engine/tracker.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -314,7 +314,7 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     auto* recentRow = new QHBoxLayout;
     recentRow->addWidget(headingLabel(QStringLiteral("Recent captures"), 18, this));
     recentRow->addStretch();
-    kindButtons_ = new QButtonGroup(this);
+    kindButtons_ = new ChoiceButtons(this);
     const std::pair<QString, int> kinds[] = {
         {QStringLiteral("All"), -1}, {QStringLiteral("Screen"), int(CaptureKind::screen)},
         {QStringLiteral("Camera"), int(CaptureKind::camera)}};
@@ -326,7 +326,7 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
         kindButtons_->addButton(button, id);
         recentRow->addWidget(button);
     }
-    connect(kindButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(kindButtons_, &ChoiceButtons::idClicked, this, [this](int id) {
         setKind(id < 0 ? std::nullopt : std::optional(CaptureKind(id)));
     });
     column->addLayout(recentRow);

@@ -15,7 +15,6 @@
 #include <optional>
 #include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,6 +23,7 @@ class QListView;
 namespace plomvex {
 
 class Calendar;
+class ChoiceButtons;
 class Tracker;
 
 // The shown captures. A card's picture is read from its file the first time the card is
@@ -108,7 +108,7 @@ private:
     QCheckBox* keepCamera_;
     QComboBox* keepFor_;
     QLabel* errorLabel_;
-    QButtonGroup* kindButtons_;
+    ChoiceButtons* kindButtons_;
     QCheckBox* onlyChecked_;
     QListView* grid_;
     CaptureCardDelegate* cards_;

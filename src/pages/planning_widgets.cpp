@@ -1,5 +1,6 @@
 #include "pages/planning_widgets.h"
 
+#include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
@@ -7,7 +8,6 @@
 #include "engine/evidence.h"
 #include "engine/tracker.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -19,7 +19,7 @@
 namespace plomvex {
 
 SegmentedControl::SegmentedControl(const QStringList& labels, int width, QWidget* parent)
-    : QWidget(parent), group_(new QButtonGroup(this))
+    : QWidget(parent), group_(new ChoiceButtons(this))
 {
     setFixedWidth(width);
     auto* layout = new QHBoxLayout(this);
@@ -39,7 +39,7 @@ SegmentedControl::SegmentedControl(const QStringList& labels, int width, QWidget
         layout->addWidget(segment, 1);
     }
     setCurrent(0);
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedControl::chosen);
+    connect(group_, &ChoiceButtons::idClicked, this, &SegmentedControl::chosen);
 }
 
 void SegmentedControl::setCurrent(int index)

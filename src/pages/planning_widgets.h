@@ -11,11 +11,12 @@
 #include <optional>
 #include <vector>
 
-class QButtonGroup;
 class QLabel;
 class QPushButton;
 
 namespace plomvex {
+
+class ChoiceButtons;
 
 // A row of mutually exclusive segments; `chosen` runs with the index the user picks.
 class SegmentedControl : public QWidget {
@@ -31,7 +32,7 @@ signals:
     void chosen(int index);
 
 private:
-    QButtonGroup* group_;
+    ChoiceButtons* group_;
     std::vector<QPushButton*> segments_;
 };
 
