@@ -22,6 +22,8 @@
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/floating_settings_view.h"
+#include "panels/pet_controls.h"
+#include "panels/pet_motion.h"
 #include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
@@ -30,12 +32,16 @@
 #include "platform/fake/fake_reminder_notifications.h"
 #include "platform/fake/fake_secret_clipboard.h"
 #include "reminders/reminders.h"
+#include "support/acting_controls.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,9 +93,20 @@ QString describe(QWidget* widget, QWidget* root)
 
 int stopsReached = 0;
 
+// The control with the focus inside a graphics view's scene (a dial on a ring), if any.
+QWidget* focusInScene(QWidget* widget)
+{
+    const auto* view = qobject_cast<QGraphicsView*>(widget);
+    if (!view || !view->scene())
+        return nullptr;
+    const auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(view->scene()->focusItem());
+    return proxy && proxy->widget() ? proxy->widget()->focusWidget() : nullptr;
+}
+
 // The controls of `root` in the order Tab (or Shift+Tab) reaches them, from the window's
-// first (or last) control round to it again.
-std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab)
+// first (or last) control round to it again. Tab goes through a graphics view's scene
+// without leaving the view: the controls it reaches there go to `inScenes`.
+std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab, std::vector<QWidget*>* inScenes = nullptr)
 {
     // A control with parts of its own (a date field's day, month and year) takes a few
     // presses before Tab leaves it.
@@ -112,6 +129,8 @@ std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab)
         QKeyEvent tab(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(from, &tab);
         QWidget* now = QApplication::focusWidget();
+        if (QWidget* inner = focusInScene(now); inner && inScenes)
+            inScenes->push_back(inner);
         if (now == from && ++presses < kPressesInOneControl)
             continue;
         presses = 0;
@@ -124,14 +143,56 @@ std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab)
     return reached;
 }
 
+// The shown, enabled controls under `root`, and in the scenes of its graphics views, that
+// act but that no Tab press reaches. A control's own parts (a tab bar's scroll arrows)
+// are reached with it.
+QStringList unreachedControls(QWidget* root, const std::vector<QWidget*>& walk, const std::vector<QWidget*>& inScenes)
+{
+    const auto reached = [&](QWidget* widget) {
+        while (widget->focusProxy())
+            widget = widget->focusProxy();
+        return std::find(walk.begin(), walk.end(), widget) != walk.end()
+            || std::find(inScenes.begin(), inScenes.end(), widget) != inScenes.end();
+    };
+    const auto partOfReached = [&](QWidget* widget) {
+        for (QWidget* outer = widget->parentWidget(); outer && outer != root; outer = outer->parentWidget()) {
+            if (reached(outer) && test::actsForUser(outer))
+                return true;
+        }
+        return false;
+    };
+    QStringList unreached;
+    const auto check = [&](QWidget* widget, QWidget* shownIn) {
+        if (!widget->isVisibleTo(shownIn) || !widget->isEnabled() || !test::actsForUser(widget))
+            return;
+        if (!reached(widget) && !partOfReached(widget))
+            unreached << describe(widget, root) + QStringLiteral(" is not reached by Tab");
+    };
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        check(widget, root);
+        const auto* view = qobject_cast<QGraphicsView*>(widget);
+        if (!view || !view->scene() || !widget->isVisibleTo(root))
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            const auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item);
+            if (!proxy || !proxy->widget() || !proxy->isVisible())
+                continue;
+            for (QWidget* inner : proxy->widget()->findChildren<QWidget*>())
+                check(inner, proxy->widget());
+        }
+    }
+    return unreached;
+}
+
 // Where Tab goes back up the page or leftward along a row, or Shift+Tab does not retrace
-// it: "" when neither happens. Up
+// it, or an acting control is left out of the walk: "" when none of these happens. Up
 // into a column to the right of the one left is reading on, and a scroll area comes
 // before what it holds.
-QString outOfReadingOrder(QWidget* root)
+QString tabFaults(QWidget* root)
 {
-    const std::vector<QWidget*> walk = tabWalk(root);
-    QStringList faults;
+    std::vector<QWidget*> inScenes;
+    const std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &inScenes);
+    QStringList faults = unreachedControls(root, walk, inScenes);
     for (size_t i = 1; i < walk.size(); ++i) {
         const QRect before = placeIn(walk[i - 1], root);
         const QRect after = placeIn(walk[i], root);
@@ -237,11 +298,9 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     for (Dashboard::Page page : Dashboard::allPages()) {
         window.showPage(page);
         settle();
-        // Home has no page view of its own: it fills the window.
-        QWidget* root = window.pageView() ? window.pageView() : static_cast<QWidget*>(&window);
-        EXPECT_EQ(outOfReadingOrder(root).toStdString(), "") << Dashboard::title(page).toStdString();
+        // The whole window: the top bar and the page header come before the page.
+        EXPECT_EQ(tabFaults(&window).toStdString(), "") << Dashboard::title(page).toStdString();
     }
-    EXPECT_EQ(outOfReadingOrder(&window).toStdString(), "") << "dashboard window";
     window.hide();
 
     Dashboard::State state;
@@ -265,6 +324,14 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     TaskPromptView prompt(*tracker, {});
     prompt.setStage(PromptStage::allWork);
     prompt.resize(promptStageSize(PromptStage::allWork).toSize());
+    PetToolbar toolbar([](PetSection) {});
+    toolbar.resize(kPetToolbarSize.toSize());
+    QuickPetView quickSwitch(*tracker, [] {}, [] {});
+    quickSwitch.resize(540, 286);
+    quickSwitch.showSection(PetSection::work);
+    QuickPetView quickTime(*tracker, [] {}, [] {});
+    quickTime.resize(540, 286);
+    quickTime.showSection(PetSection::time);
     const struct {
         const char* name;
         QWidget* panel;
@@ -276,12 +343,15 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
         {"pet work picker, options", &pickerOptions},
         {"task prompt", &question},
         {"task prompt, all work", &prompt},
+        {"pet toolbar", &toolbar},
+        {"pet quick switch", &quickSwitch},
+        {"pet time actions", &quickTime},
     };
     for (const auto& one : panels) {
         one.panel->show();
         settle();
         const int before = stopsReached;
-        EXPECT_EQ(outOfReadingOrder(one.panel).toStdString(), "") << one.name;
+        EXPECT_EQ(tabFaults(one.panel).toStdString(), "") << one.name;
         EXPECT_GT(stopsReached, before) << one.name << ": Tab reaches its controls";
         one.panel->hide();
     }
@@ -294,7 +364,7 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     companionSettings.show();
     settle();
     const int before = stopsReached;
-    EXPECT_EQ(outOfReadingOrder(&companionSettings).toStdString(), "") << "companion settings";
+    EXPECT_EQ(tabFaults(&companionSettings).toStdString(), "") << "companion settings";
     EXPECT_GT(stopsReached, before) << "companion settings: Tab reaches its controls";
 
     ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); }));
@@ -302,7 +372,7 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     checkIn.resize(428, 174);
     checkIn.show();
     settle();
-    EXPECT_EQ(outOfReadingOrder(&checkIn).toStdString(), "") << "check-in panel";
+    EXPECT_EQ(tabFaults(&checkIn).toStdString(), "") << "check-in panel";
     EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
 }
 
@@ -342,6 +412,8 @@ TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereM
     auto* byHand = new QWidget(&window);
     byHand->setFixedHeight(80);
     button("by hand lower", byHand)->setGeometry(0, 40, 80, 30);
+    // A little shorter than the one to its left, its middle is higher: still one line.
+    button("by hand beside", byHand)->setGeometry(100, 0, 40, 26);
     button("by hand upper", byHand)->setGeometry(0, 0, 80, 30);
     column->addWidget(byHand);
     // Made last, laid out first.
@@ -349,7 +421,7 @@ TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereM
 
     const QStringList expected {
         "inserted first", "grid 0 0", "grid 0 1", "grid 1 0", "grid 1 1", "row left",
-        "row right", "number", "by hand upper", "by hand lower",
+        "row right", "number", "by hand upper", "by hand beside", "by hand lower",
     };
     EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
 
