@@ -239,7 +239,7 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     columnLayout->setSpacing(0);
     header_ = new QWidget(column_);
     columnLayout->addWidget(header_);
-    scroll_ = new QScrollArea(column_);
+    scroll_ = new SteadyScrollArea(column_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     // The page area is as wide as the header; a slim indicator in the card line colour

@@ -1,6 +1,9 @@
 // A pressed button that goes away hands its focus on without scrolling the panel: after
-// "Resume work" or "Keep tracking" the top of the panel's body stays in view.
+// "Resume work" or "Keep tracking" the top of the panel's body, or of the dashboard's
+// page, stays in view.
+#include "dashboard/dashboard_window.h"
 #include "engine/tracker.h"
+#include "panels/check_in_notice.h"
 #include "panels/check_in_content.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
@@ -11,7 +14,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QScrollArea>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -65,6 +71,25 @@ TEST_F(PressedButtonScrollTest, TheBodyStaysAtItsTopWhenThePressedButtonGoesAway
          },
          [](Tracker& t) { return std::make_unique<PetWorkPicker>(t, PetWorkPicker::Actions {}); }, {300, 400},
          "Resume"},
+        // The notice above a page whose first control lies below the window.
+        {"dashboard notice, Resume work", [this] { clockIn(report); pauseNow(*tracker); },
+         [](Tracker& t) {
+             auto window = std::make_unique<DashboardWindow>(t);
+             window->setPageView(Dashboard::Page::goals, [](const Dashboard::PageContext& context) -> QWidget* {
+                 auto* page = new QWidget(context.parent);
+                 auto* column = new QVBoxLayout(page);
+                 column->addSpacing(DashboardWindow::kHeight);
+                 column->addWidget(new QPushButton(QStringLiteral("Below the window"), page));
+                 return page;
+             });
+             window->setCheckInNotice([](const Dashboard::PageContext& context) -> QWidget* {
+                 return new CheckInNotice(context.tracker, false, context.parent);
+             });
+             window->setReduceMotion(true);
+             window->showPage(Dashboard::Page::goals);
+             return window;
+         },
+         {DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight}, "Resume work"},
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.name);
@@ -84,9 +109,11 @@ TEST_F(PressedButtonScrollTest, TheBodyStaysAtItsTopWhenThePressedButtonGoesAway
         ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body is taller than the panel";
         pressed->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(pressed->hasFocus());
+        // The dashboard's notice goes with the button in it.
+        const QPointer<QAbstractButton> gone(pressed);
         pressed->click();
         QApplication::processEvents();
-        EXPECT_FALSE(pressed->isVisible());
+        EXPECT_TRUE(!gone || !gone->isVisible());
         EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the top of the body stays in view";
     }
 }
