@@ -1,5 +1,6 @@
 #include "home/home_widgets.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
@@ -109,7 +110,7 @@ HomeGlassButton::HomeGlassButton(const QString& symbol, double size, double opac
     : QAbstractButton(parent), symbol_(symbol), size_(size), opacity_(opacity)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    makeKeyboardButton(this);
     const int side = int(std::ceil(homeGlassHitSide(size)));
     setFixedSize(side, side);
 }

@@ -13,6 +13,7 @@
 #include "support/wait_until.h"
 #include "home/home_clock_controls.h"
 #include "home/home_settings_view.h"
+#include "home/home_widgets.h"
 #include "home/home_wallpapers.h"
 #include "home/work_home.h"
 #include "pages/planning_pages.h"
@@ -219,6 +220,8 @@ TEST_F(AccessibleNamesTest, TabReachesEachPaintedButtonWithoutAClickTakingTheFoc
     timeTab->setSelected(true);
     auto* dial = new RingDial(115, false, &window);
     dial->setLabel(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Switch work"));
+    auto* homeGlass = new HomeGlassButton(QStringLiteral("chevron.left"), 38, 0.75, &window);
+    homeGlass->setAccessibleName(QStringLiteral("Previous wallpaper"));
     const struct {
         const char* name;
         QAbstractButton* button;
@@ -235,6 +238,7 @@ TEST_F(AccessibleNamesTest, TabReachesEachPaintedButtonWithoutAClickTakingTheFoc
          QAccessible::Button},
         {"picker tab", timeTab, QAccessible::PageTab},
         {"ring dial", dial, QAccessible::Button},
+        {"home glass", homeGlass, QAccessible::Button},
     };
     for (const auto& one : buttons)
         row->addWidget(one.button);
