@@ -1,6 +1,7 @@
 // A walk of every page's and panel's accessibility tree: each control that acts (a
 // button, a tab, a picker, a slider, a dial) carries a name a screen reader can read.
 #include "dashboard/control_style.h"
+#include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/record_pages.h"
@@ -86,23 +87,8 @@ TEST_F(AccessibleNamesTest, EveryActingControlOnEveryPageAndPanelHasAName)
         d.preferences = p;
     }));
     tracker->startWorkNow(essay.id);
-    HomeWallpapers wallpapers(*tracker, {});
-
-    DashboardWindow window(*tracker);
-    installRecordPages(window);
-    installPlanningPages(window);
-    window.setHomeView([&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
-        return WorkHome::make(context, wallpapers, nullptr, [] { return QStringLiteral("Ada Lovelace"); });
-    });
-    window.setClockControls(&HomeClockControls::make);
-    window.setPageView(Dashboard::Page::settings, [&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
-        auto* page = new WorkSettingsPage(context.tracker, context.parent);
-        page->setFloatingSettings(new FloatingSettingsView(context.tracker, false, page));
-        page->setHomeSettings(new HomeSettingsView(context.tracker, wallpapers, page));
-        return page;
-    });
-    window.setReduceMotion(true);
-    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+    test::EveryPageWindow pages(*tracker, dir.file("none"));
+    DashboardWindow& window = pages.window;
     window.show();
     for (Dashboard::Page page : Dashboard::allPages()) {
         window.showPage(page);

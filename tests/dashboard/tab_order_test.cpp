@@ -1,6 +1,7 @@
 // Tab walks every page's and panel's controls in reading order: top to bottom, and left
 // to right along a row.
 #include "dashboard/control_style.h"
+#include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/record_pages.h"
 #include "dashboard/tab_order.h"
@@ -259,41 +260,8 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
         d.preferences = p;
     }));
     tracker->startWorkNow(essay.id);
-    HomeWallpapers wallpapers(*tracker, {});
-    FakeFileManager files;
-    FakeSecretClipboard clipboard;
-    FakeReminderNotifications notifications;
-    FakePairingStore store;
-    DesktopLink bridge(*tracker, std::make_unique<test::RecordingLink>(), store, false);
-    Reminders reminders(*tracker, &notifications);
-
-    DashboardWindow window(*tracker);
-    installRecordPages(window);
-    installPlanningPages(window);
-    window.setHomeView([&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
-        return WorkHome::make(context, wallpapers, nullptr, [] { return QStringLiteral("Ada Lovelace"); });
-    });
-    window.setClockControls(&HomeClockControls::make);
-    window.setPageView(Dashboard::Page::settings, [&wallpapers](const Dashboard::PageContext& context) -> QWidget* {
-        auto* page = new WorkSettingsPage(context.tracker, context.parent);
-        page->setFloatingSettings(new FloatingSettingsView(context.tracker, false, page));
-        page->setHomeSettings(new HomeSettingsView(context.tracker, wallpapers, page));
-        return page;
-    });
-    window.setPageView(Dashboard::Page::reminders, [&](const Dashboard::PageContext& context) -> QWidget* {
-        return new RemindersView(context.tracker, reminders, context.parent);
-    });
-    window.setPageView(Dashboard::Page::activity, [&](const Dashboard::PageContext& context) -> QWidget* {
-        return new ActivityView(context.tracker, files, NativeHostLocations {dir.file("none"), {}, {}}, context.parent);
-    });
-    window.setPageView(Dashboard::Page::captures, [&](const Dashboard::PageContext& context) -> QWidget* {
-        return new CapturesPage(context.tracker, {}, context.parent);
-    });
-    window.setPageView(Dashboard::Page::companion, [&](const Dashboard::PageContext& context) -> QWidget* {
-        return new DesktopCompanionView(context.tracker, &bridge, clipboard, {}, context.parent);
-    });
-    window.setReduceMotion(true);
-    window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+    test::EveryPageWindow pages(*tracker, dir.file("none"));
+    DashboardWindow& window = pages.window;
     window.show();
     for (Dashboard::Page page : Dashboard::allPages()) {
         window.showPage(page);

@@ -1,4 +1,5 @@
 #include "home/wallpaper_images.h"
+#include "support/resident_memory.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -17,17 +18,7 @@
 namespace plomvex {
 namespace {
 
-// Resident memory of this process, in kB.
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+using test::residentKilobytes;
 
 // A new profile: the Home page decodes its wallpaper, then the settings grid asks for
 // every thumbnail at once, each drawing its missing built-in file on a pool thread.

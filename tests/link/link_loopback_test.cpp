@@ -5,6 +5,7 @@
 #include "platform/fake/fake_pairing_store.h"
 #include "platform/fake/fake_service_advertiser.h"
 #include "platform/linux/tcp_link_network.h"
+#include "support/resident_memory.h"
 
 #include <QFile>
 #include <QTcpSocket>
@@ -80,17 +81,7 @@ TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
     EXPECT_FALSE(statuses.contains(QString::fromUtf8(kLinkWaiting)));
 }
 
-// Resident memory of this process, in kB.
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+using test::residentKilobytes;
 
 TEST_F(LinkLoopbackTest, FiftySilentConnectionsAreShedAndMemoryStaysFlat)
 {
