@@ -219,6 +219,21 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     // Page fades follow the desktop's animation setting.
     reduceMotion_ = tracker_.reduceMotion();
     connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { reduceMotion_ = tracker_.reduceMotion(); });
+    // Qt hands the keyboard on to an application-modal dialog when the window it blocks
+    // is given the focus, but not to a window-modal sheet: a click on the window (Qt then
+    // focuses the window itself) or a window manager activating it would leave the keyboard
+    // with a window that takes no input. The open sheet takes it back.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused || focused != windowHandle())
+            return;
+        for (QDialog* sheet : {editorSheet_.data(), setupSheet_.data(), composerSheet_.data()}) {
+            if (sheet && sheet->isVisible()) {
+                sheet->raise();
+                sheet->activateWindow();
+                return;
+            }
+        }
+    });
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kWidth, kHeight);
     const QByteArray saved = QSettings().value(QString::fromLatin1(kGeometryKey)).toByteArray();
@@ -742,14 +757,22 @@ QDialog* DashboardWindow::makeSheet()
 
 void DashboardWindow::presentSheet(QDialog* sheet)
 {
+    // A window manager takes a dialog for the window's own (kept above it, given the
+    // keyboard whenever the window is) only if the window is on screen when the dialog
+    // maps. A sheet mapped first is a lone dialog to it, and the window mapped just after
+    // is focused and stacked over the sheet, which then holds the input of a window the
+    // user cannot reach. So a sheet asked for before its window is on screen (the
+    // window's own show asks for it) opens at the window's first exposure.
+    QWindow* window = windowHandle();
+    if (!window || window->isExposed())
+        openSheet(sheet);
+    else
+        window->installEventFilter(this);
+}
+
+void DashboardWindow::openSheet(QDialog* sheet)
+{
     sheet->open();
-    // A sheet opened before its window is mapped (the window's own show opens it) would
-    // end up behind the window once the window manager maps that; so once the window is
-    // on screen, its sheets come forward again, with the keyboard.
-    if (windowHandle() && !windowHandle()->isExposed()) {
-        windowHandle()->installEventFilter(this);
-        return;
-    }
     sheet->raise();
     sheet->activateWindow();
 }
@@ -758,13 +781,16 @@ bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         windowHandle()->removeEventFilter(this);
-        // After the exposure is handled: the window is mapped by then.
+        // After the exposure is handled, so the window paints first.
         QTimer::singleShot(0, this, [this] {
+            QWindow* window = windowHandle();
+            if (window && !window->isExposed()) { // hidden again meanwhile
+                window->installEventFilter(this);
+                return;
+            }
             for (QDialog* sheet : {editorSheet_.data(), setupSheet_.data(), composerSheet_.data()}) {
-                if (sheet && sheet->isVisible()) {
-                    sheet->raise();
-                    sheet->activateWindow();
-                }
+                if (sheet && !sheet->isVisible())
+                    openSheet(sheet);
             }
         });
     }

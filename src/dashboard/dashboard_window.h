@@ -140,8 +140,10 @@ private:
     QWidget* makePageView(Dashboard::Page page);
     Dashboard::PageContext pageContext(QWidget* parent);
     QDialog* makeSheet();
-    // Opens a sheet in front of the window, also when the window is not mapped yet.
+    // Opens a sheet in front of the window; asked for before the window is on screen,
+    // once it is.
     void presentSheet(QDialog* sheet);
+    void openSheet(QDialog* sheet);
     void syncEditor();
     void syncSetup();
     void syncReminderComposer();

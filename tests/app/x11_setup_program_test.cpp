@@ -44,10 +44,7 @@ protected:
     }
 };
 
-// Off until it holds every time: under openbox the dashboard, mapped after its sheet,
-// still takes the keyboard in about one launch of twenty to forty, and Escape then goes
-// to it. Run it with --gtest_also_run_disabled_tests.
-TEST_F(X11SetupProgramTest, DISABLED_TheSetUpSheetComesUpInFrontPaintedAtEveryLaunchAndEscapeMarksTheDataSetUp)
+TEST_F(X11SetupProgramTest, TheSetUpSheetComesUpInFrontPaintedAtEveryLaunchAndEscapeMarksTheDataSetUp)
 {
     constexpr int kLaunches = 20;
     constexpr qint64 kWithinMs = 2000;
@@ -80,6 +77,34 @@ TEST_F(X11SetupProgramTest, DISABLED_TheSetUpSheetComesUpInFrontPaintedAtEveryLa
         EXPECT_TRUE(program->readAll().contains("No system tray: the status clock opens with Ctrl+Alt+Super+W"));
     }
     EXPECT_EQ(inFront, kLaunches);
+}
+
+// The dashboard behind the sheet takes no input; clicking it, or a window manager
+// focusing it, leaves the keyboard with the sheet, so Escape still reaches the sheet.
+TEST_F(X11SetupProgramTest, TheSheetKeepsTheKeyboardWhenTheDashboardBehindItIsClickedOrFocused)
+{
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs));
+    const std::optional<QString> dashboard = window(QStringLiteral("PLOMVEX"));
+    ASSERT_TRUE(dashboard);
+    const QRect frame = clientArea(*dashboard);
+    const QRect sheet = clientArea(activeWindow());
+    // A point of the dashboard left of the sheet, under its page column.
+    const QPoint outside((frame.left() + sheet.left()) / 2, frame.bottom() - 40);
+    ASSERT_FALSE(sheet.contains(outside));
+
+    EXPECT_TRUE(clickAt(outside));
+    EXPECT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs));
+    EXPECT_TRUE(xdotool({"windowfocus", *dashboard}));
+    EXPECT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs));
+
+    EXPECT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::optional<TrackingData> data = readData();
+        return data && data->onboarded.value_or(false);
+    }, kProgramTimeoutMs));
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
 }
 
 } // namespace

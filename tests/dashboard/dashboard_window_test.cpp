@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <QDialog>
 #include <QSettings>
 #include <QApplication>
 #include <QMouseEvent>
@@ -211,6 +213,28 @@ TEST_F(DashboardWindowTest, SetUpSheetShowsWhileAskedForAndItsDismissalEndsTheRe
     window->setupSheet()->reject();
     EXPECT_FALSE(tracker->showSetup());
     EXPECT_EQ(window->setupSheet(), nullptr);
+}
+
+TEST_F(DashboardWindowTest, ASheetAskedForBeforeItsWindowIsOnScreenOpensOnceTheWindowIs)
+{
+    // The window's own show asks for the sheet; opened then, the sheet would go on screen
+    // ahead of the window, and a window manager would not know it for the window's own.
+    tracker->setShowSetup(true);
+    DashboardWindow fresh(*tracker);
+    fresh.setReduceMotion(true);
+    fresh.setSetupView([](const Dashboard::PageContext& context) { return new QLabel("Set up", context.parent); });
+    fresh.show();
+    QPointer<QDialog> sheet = fresh.setupSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_FALSE(fresh.windowHandle()->isExposed());
+    EXPECT_FALSE(sheet->isVisible());
+
+    ASSERT_TRUE(test::waitUntil([&] { return fresh.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return sheet && sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->windowHandle()->transientParent(), fresh.windowHandle());
+    sheet->close();
+    EXPECT_FALSE(tracker->showSetup());
 }
 
 TEST_F(DashboardWindowTest, UserTextIsPlainOnTheOverview)

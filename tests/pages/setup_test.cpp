@@ -4,12 +4,14 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "engine/tracker.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace plomvex {
 namespace {
@@ -187,9 +189,12 @@ TEST_F(SetupTest, EscapeOrClosingTheSheetMarksTheDataSetUpToo)
         DashboardWindow window(tracker());
         window.setSetupView(makeSetupView);
         window.show();
+        // Sheets open once their window is on screen.
+        ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle()->isExposed(); }));
         tracker().setShowSetup(true);
         QDialog* sheet = window.setupSheet();
         ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(sheet->isVisible());
         EXPECT_FALSE(onboarded());
         if (escape) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
