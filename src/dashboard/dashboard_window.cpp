@@ -35,6 +35,19 @@ using namespace Dashboard;
 
 namespace {
 
+// Closes a sheet as closing its window would (its rejected and finished signals tell the
+// rest), also a sheet still waiting for the window to come on screen, where a plain
+// close does nothing: a dialog never shown has no window to close.
+void closeSheet(QDialog* sheet)
+{
+    if (sheet->isVisible()) {
+        sheet->close();
+        return;
+    }
+    sheet->done(QDialog::Rejected);
+    sheet->deleteLater();
+}
+
 // A new page fades in, as page changes are eased over a fifth of a second.
 constexpr int kPageChangeMs = 200;
 
@@ -837,7 +850,7 @@ void DashboardWindow::syncEditor()
         QDialog* sheet = editorSheet_;
         editorSheet_ = nullptr;
         sheet->disconnect(this);
-        sheet->close();
+        closeSheet(sheet);
     }
 }
 
@@ -862,7 +875,7 @@ void DashboardWindow::syncSetup()
         QDialog* sheet = setupSheet_;
         setupSheet_ = nullptr;
         sheet->disconnect(this);
-        sheet->close();
+        closeSheet(sheet);
     }
 }
 
@@ -888,7 +901,7 @@ void DashboardWindow::syncReminderComposer()
             .parent = sheet,
             .close = [sheet = QPointer<QDialog>(sheet)] {
                 if (sheet)
-                    sheet->close();
+                    closeSheet(sheet);
             },
         };
         if (QWidget* view = reminderComposer_(context))
@@ -905,7 +918,7 @@ void DashboardWindow::syncReminderComposer()
         QDialog* sheet = composerSheet_;
         composerSheet_ = nullptr;
         sheet->disconnect(this);
-        sheet->close();
+        closeSheet(sheet);
     }
 }
 
