@@ -270,15 +270,7 @@ protected:
             startWindowManager();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (!windowManager_)
-            return;
-        windowManager_->terminate();
-        windowManager_->waitForFinished(kProgramTimeoutMs);
-        delete windowManager_;
-        windowManager_ = nullptr;
-    }
+    static void TearDownTestSuite() { stopWindowManager(); }
 
     void SetUp() override
     {
@@ -298,22 +290,39 @@ protected:
         }
     }
 
+    // Starts openbox unless a window manager runs. One that is still going away (its
+    // check window not yet destroyed by the server) can make openbox give up at once, as
+    // a second manager would; it is then started again once the screen is free.
     static void startWindowManager()
     {
-        if (windowManagerRunning())
+        for (int attempt = 0; attempt < kWindowManagerAttempts; ++attempt) {
+            if (windowManagerRunning())
+                return;
+            stopWindowManager();
+            windowManager_ = new QProcess;
+            windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            if (!windowManager_->waitForStarted(kProgramTimeoutMs)) {
+                stopWindowManager();
+                return;
+            }
+            const auto ours = [] { return windowManager_->state() == QProcess::Running; };
+            waitUntil([&] { return !ours() || windowManagerRunning(); }, kProgramTimeoutMs);
+            if (ours() && windowManagerRunning())
+                return;
+            waitUntil([] { return !windowManagerRunning(); }, kProgramTimeoutMs);
+        }
+    }
+
+    static void stopWindowManager()
+    {
+        if (!windowManager_)
             return;
-        if (windowManager_) {
+        windowManager_->terminate();
+        if (!windowManager_->waitForFinished(kProgramTimeoutMs))
             windowManager_->kill();
-            windowManager_->waitForFinished(kProgramTimeoutMs);
-            delete windowManager_;
-            windowManager_ = nullptr;
-        }
-        windowManager_ = new QProcess;
-        windowManager_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        if (!windowManager_->waitForStarted(kProgramTimeoutMs) || !waitUntil(windowManagerRunning, kProgramTimeoutMs)) {
-            delete windowManager_;
-            windowManager_ = nullptr;
-        }
+        windowManager_->waitForFinished(kProgramTimeoutMs);
+        delete windowManager_;
+        windowManager_ = nullptr;
     }
 
     // A window manager runs when the root names a check window that still exists and
@@ -381,6 +390,7 @@ protected:
     }
 
     std::optional<ManualClock> local;
+    static constexpr int kWindowManagerAttempts = 3;
     static inline QProcess* windowManager_ = nullptr;
 };
 
