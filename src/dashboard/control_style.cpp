@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QWheelEvent>
 
+#include <functional>
+
 namespace plomvex {
 
 namespace {
@@ -110,12 +112,78 @@ private:
     }
 };
 
+// Whether the keyboard is in use, the way browsers decide to show a focus ring: focus that
+// came by Tab or a shortcut, or any key pressed, turns the ring on; a mouse press or a
+// click's focus turns it off. Focus a window gives on opening changes nothing, so a
+// window that just opened shows no ring until the user reaches for the keyboard.
+class KeyboardInUse : public QObject {
+public:
+    KeyboardInUse(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            // A modifier held for a click is not the keyboard in use.
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+            case Qt::Key_AltGr:
+                break;
+            default:
+                set(true);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            set(false);
+            break;
+        case QEvent::FocusIn:
+            switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                set(true);
+                break;
+            case Qt::MouseFocusReason:
+                set(false);
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void set(bool inUse)
+    {
+        if (inUse == inUse_)
+            return;
+        inUse_ = inUse;
+        changed_(inUse);
+    }
+
+    std::function<void(bool)> changed_;
+    bool inUse_ = false;
+};
+
 } // namespace
 
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     wheelGuard_ = new WheelGuard(this);
     readingOrder_ = new ReadingOrderTabs(this);
+    keyboardInUse_ = new KeyboardInUse(this, [this](bool inUse) {
+        showsFocusRing_ = inUse;
+        followFocus(QApplication::focusWidget());
+    });
 }
 
 bool ControlStyle::takesWheelForValue(const QWidget* widget)
@@ -155,6 +223,7 @@ void ControlStyle::polish(QApplication* application)
 {
     QProxyStyle::polish(application);
     application->installEventFilter(readingOrder_);
+    application->installEventFilter(keyboardInUse_);
     QObject::disconnect(focusConnection_);
     focusConnection_ = QObject::connect(application, &QApplication::focusChanged, this,
                                         [this](QWidget*, QWidget* now) { followFocus(now); });
@@ -163,6 +232,7 @@ void ControlStyle::polish(QApplication* application)
 void ControlStyle::unpolish(QApplication* application)
 {
     application->removeEventFilter(readingOrder_);
+    application->removeEventFilter(keyboardInUse_);
     QObject::disconnect(focusConnection_);
     // Qt goes on through the widgets it listed before this, the ring among them.
     if (focusRing_) {
@@ -177,7 +247,7 @@ void ControlStyle::followFocus(QWidget* now)
     // A focus proxy's owner is the control the user sees (an editable picker's text part).
     while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now)
         now = now->parentWidget();
-    if (!wearsFocusRing(now)) {
+    if (!showsFocusRing_ || !wearsFocusRing(now)) {
         if (focusRing_)
             focusRing_->setWidget(nullptr); // hides it
         return;

@@ -15,7 +15,8 @@ namespace plomvex {
 // - the mouse wheel never changes a picker, slider or number field the user did not
 //   select first: over one without keyboard focus the wheel scrolls the page around it;
 // - the control with keyboard focus wears a ring in the accent colour, whoever paints
-//   the control itself;
+//   the control itself, while the keyboard is in use (not after a click, nor on the
+//   focus a window gives itself on opening);
 // - Tab and Shift+Tab go through a window's controls in reading order, top to bottom and
 //   left to right, whenever each was made.
 class ControlStyle : public QProxyStyle {
@@ -47,6 +48,8 @@ private:
 
     QObject* wheelGuard_ = nullptr;
     QObject* readingOrder_ = nullptr;
+    QObject* keyboardInUse_ = nullptr;
+    bool showsFocusRing_ = false; // the keyboard is in use
     QPointer<QFocusFrame> focusRing_;
     QMetaObject::Connection focusConnection_;
 };

@@ -19,12 +19,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFocusFrame>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyleFactory>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -203,6 +206,59 @@ TEST_F(ControlStyleTest, AFocusedControlPaintsDifferentlyFromAnUnfocusedOne)
         const QImage focused = host.grab(around).toImage();
         EXPECT_NE(focused, unfocused) << control->metaObject()->className();
     }
+}
+
+// The ring shows while the keyboard is in use, as a browser shows it: not on the focus a
+// window gives itself on opening, nor after a click; from the first key pressed on.
+TEST_F(ControlStyleTest, TheRingShowsOnlyWhileTheKeyboardIsInUse)
+{
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* first = new ActionButton(QStringLiteral("First"), true);
+    auto* second = new ActionButton(QStringLiteral("Second"), true);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    const auto press = [](QWidget* widget, Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+    };
+    const auto ringShown = [&] {
+        for (QFocusFrame* ring : host.findChildren<QFocusFrame*>())
+            if (ring->isVisible())
+                return true;
+        return false;
+    };
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    settle();
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(ringShown()) << "a window that just opened";
+
+    press(first, Qt::Key_Tab);
+    settle();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(ringShown()) << "after Tab";
+
+    const QPointF centre = QRectF(second->rect()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, centre, second->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(second, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, centre, second->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(second, &up);
+    settle();
+    EXPECT_FALSE(ringShown()) << "after a click";
+
+    press(second, Qt::Key_Shift);
+    settle();
+    EXPECT_FALSE(ringShown()) << "a modifier alone";
+    press(second, Qt::Key_Right);
+    settle();
+    EXPECT_TRUE(ringShown()) << "after a key";
 }
 
 } // namespace
