@@ -45,6 +45,11 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
 }
 
 constexpr int kFocusRingMargin = 3;
+
+// Whether the keyboard is in use, for lists that paint their own ring; kept for the one
+// ControlStyle the program installs.
+bool keyboardInUseNow = false;
+int liveStyles = 0;
 constexpr double kFocusRingWidth = 2;
 
 // Over a value control without keyboard focus the wheel belongs to the page: the event is
@@ -182,8 +187,26 @@ ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
     readingOrder_ = new ReadingOrderTabs(this);
     keyboardInUse_ = new KeyboardInUse(this, [this](bool inUse) {
         showsFocusRing_ = inUse;
-        followFocus(QApplication::focusWidget());
+        keyboardInUseNow = inUse;
+        QWidget* focused = QApplication::focusWidget();
+        followFocus(focused);
+        // A list paints the ring on its current row itself.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
+            area->viewport()->update();
     });
+    ++liveStyles;
+    keyboardInUseNow = false;
+}
+
+ControlStyle::~ControlStyle()
+{
+    --liveStyles;
+}
+
+bool ControlStyle::keyboardInUse()
+{
+    // Without the program's style (a test of one widget) focus always shows.
+    return liveStyles == 0 || keyboardInUseNow;
 }
 
 bool ControlStyle::takesWheelForValue(const QWidget* widget)

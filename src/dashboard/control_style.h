@@ -22,6 +22,7 @@ namespace plomvex {
 class ControlStyle : public QProxyStyle {
 public:
     ControlStyle();
+    ~ControlStyle() override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -42,6 +43,9 @@ public:
     static bool takesWheelForValue(const QWidget* widget);
     // Whether the focus ring follows this widget when it has keyboard focus.
     static bool wearsFocusRing(const QWidget* widget);
+    // Whether the keyboard is in use, so focus is shown: a list that paints its own ring
+    // on its current row asks this too.
+    static bool keyboardInUse();
 
 private:
     void followFocus(QWidget* now);

@@ -1,5 +1,6 @@
 #include "dashboard/meeting_notes_page.h"
 
+#include "dashboard/control_style.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meeting_notes_content.h"
@@ -247,7 +248,7 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect box = cardRect(option.rect);
     paintRoundedCard(*painter, QRectF(box), kCardRadius, Palette::card(), Palette::line());
-    if (option.state & QStyle::State_HasFocus) {
+    if ((option.state & QStyle::State_HasFocus) && ControlStyle::keyboardInUse()) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(accent, kFocusRingWidth));
         const double inset = kFocusRingWidth / 2;

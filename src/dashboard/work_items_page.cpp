@@ -1,5 +1,6 @@
 #include "dashboard/work_items_page.h"
 
+#include "dashboard/control_style.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
@@ -142,7 +143,8 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto paintButton = [&](const QRect& rect, const QString& text, WorkItemControl control) {
         const bool pressed = list && list->pressedControl(index) == control;
         paintActionStyle(*painter, rect, QString(), text, actionStyleLook(false, true, pressed, buttonAccent));
-        if ((option.state & QStyle::State_HasFocus) && list && list->focusedControl() == control) {
+        if ((option.state & QStyle::State_HasFocus) && ControlStyle::keyboardInUse() && list
+            && list->focusedControl() == control) {
             const double inset = kFocusRingWidth / 2;
             painter->setBrush(Qt::NoBrush);
             painter->setPen(QPen(buttonAccent, kFocusRingWidth));

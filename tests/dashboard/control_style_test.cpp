@@ -3,6 +3,7 @@
 #include "dashboard/dashboard_state.h"
 #include "dashboard/record_pages.h"
 #include "dashboard/style_action_button.h"
+#include "dashboard/work_items_page.h"
 #include "dashboard/work_settings_page.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
@@ -259,6 +260,40 @@ TEST_F(ControlStyleTest, TheRingShowsOnlyWhileTheKeyboardIsInUse)
     press(second, Qt::Key_Right);
     settle();
     EXPECT_TRUE(ringShown()) << "after a key";
+}
+
+// A list that paints the ring on its current row keeps the same rule: clicked, it shows
+// none; a key pressed brings it.
+TEST_F(ControlStyleTest, AListFocusedByAClickShowsItsRingOnlyOnceAKeyIsPressed)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([](TrackingData& d) {
+        d.presetsInstalled = true;
+        d.items = {test::makeItem(QStringLiteral("Deck"), WorkGroup::quarnel)};
+    }));
+    WorkItemsPage page(*tracker);
+    page.resize(900, 400);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return page.isActiveWindow(); }));
+    WorkItemsList* list = page.list();
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const QPointF onName(row.left() + 20, row.center().y());
+    QMouseEvent down(QEvent::MouseButtonPress, onName, list->viewport()->mapToGlobal(onName), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, onName, list->viewport()->mapToGlobal(onName), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &up);
+    list->setFocus(Qt::MouseFocusReason); // what a real click on the list gives it
+    settle();
+    ASSERT_TRUE(list->hasFocus());
+    const QImage clicked = list->viewport()->grab(row).toImage();
+
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
+    QApplication::sendEvent(list, &key);
+    settle();
+    EXPECT_NE(list->viewport()->grab(row).toImage(), clicked);
 }
 
 } // namespace
