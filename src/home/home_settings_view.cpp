@@ -101,7 +101,7 @@ public:
             update();
         });
         const QString path = wallpaper.path;
-        watcher->setFuture(QtConcurrent::run([path] { return downsampledImage(path, kTilePixels); }));
+        watcher->setFuture(QtConcurrent::run(wallpaperWork(), [path] { return downsampledImage(path, kTilePixels); }));
         if (wallpaper.isImported) {
             remove = new QPushButton(this);
             remove->setAccessibleName(QStringLiteral("Remove ") + wallpaper.title);
@@ -518,7 +518,7 @@ void HomeSettingsView::importFiles(const QStringList& files)
         if (view)
             view->renderLibrary();
     });
-    watcher->setFuture(QtConcurrent::run([files, folder] {
+    watcher->setFuture(QtConcurrent::run(wallpaperWork(), [files, folder] {
         std::vector<Wallpaper> imported;
         for (const QString& file : files) {
             Outcome<Wallpaper> one = importWallpaperImage(file, folder);

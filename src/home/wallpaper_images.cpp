@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThreadPool>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
@@ -228,6 +229,9 @@ std::mutex& builtInDrawing()
 
 } // namespace
 
+// Thumbnails decode side by side; the built-in pictures are drawn one at a time anyway.
+constexpr int kWallpaperThreads = 2;
+
 QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
 {
     QImage image = mappedCanvas(size);
@@ -236,6 +240,17 @@ QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
     const qsizetype index = kFolderNames.indexOf(fileName);
     drawScene(painter, size, index < 0 ? 0 : int(index) + 1);
     return image;
+}
+
+QThreadPool* wallpaperWork()
+{
+    // Kept for the program's life, as the global pool is.
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(kWallpaperThreads);
+        return created;
+    }();
+    return pool;
 }
 
 bool ensureBuiltInWallpaper(const QString& path)

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QThreadPool;
+
 namespace plomvex {
 
 inline constexpr int kHomeImagePixels = 2200;
@@ -38,6 +40,12 @@ QImage drawBuiltInWallpaper(const QString& fileName, QSize size);
 // thread: one file is drawn at a time, and a file asked for by several threads at once is
 // drawn once.
 bool ensureBuiltInWallpaper(const QString& path);
+
+// Where wallpapers are decoded and drawn off the main thread. Not Qt's global pool: Qt's
+// own painting of a big picture (the drawing of a built-in one among it) hands slices to
+// that pool and waits for them, so its threads must never all be wallpaper jobs waiting
+// for the drawing to finish.
+QThreadPool* wallpaperWork();
 
 // Decodes an image with its orientation applied, its longest side at most
 // `maxPixels`, within the allocation limit; a null image when that fails, when the file

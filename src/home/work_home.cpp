@@ -713,7 +713,7 @@ void WorkHome::syncWallpaperTask()
             undecodableID_.reset();
         applyDecoded(id, image);
     });
-    watcher->setFuture(QtConcurrent::run([path] { return downsampledImage(path, kHomeImagePixels); }));
+    watcher->setFuture(QtConcurrent::run(wallpaperWork(), [path] { return downsampledImage(path, kHomeImagePixels); }));
 }
 
 void WorkHome::applyDecoded(const QString& id, const QImage& image)

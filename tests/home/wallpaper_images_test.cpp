@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFuture>
 #include <QImageReader>
+#include <QScopeGuard>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -25,9 +27,15 @@ using test::residentKilobytes;
 // What is left resident afterwards is the thumbnails, not the full-size pictures.
 TEST(WallpaperImages, DrawingTheBuiltInsForTheGridLeavesNoFullSizePictureResident)
 {
+    // A two-core machine's pool: Qt's painting of the pictures borrows it, so wallpaper
+    // jobs waiting for their turn to draw must not be holding it.
+    QThreadPool* qtPool = QThreadPool::globalInstance();
+    const int qtPoolThreads = qtPool->maxThreadCount();
+    qtPool->setMaxThreadCount(2);
+    const auto restore = qScopeGuard([&] { qtPool->setMaxThreadCount(qtPoolThreads); });
     const test::TempDir dir;
     const std::vector<Wallpaper> home = builtInWallpapersIn(dir.file(QStringLiteral("home")));
-    ASSERT_TRUE(QtConcurrent::run([&] {
+    ASSERT_TRUE(QtConcurrent::run(wallpaperWork(), [&] {
         return ensureBuiltInWallpaper(home[0].path) && !downsampledImage(home[0].path, kHomeImagePixels).isNull();
     }).result());
 
@@ -36,7 +44,7 @@ TEST(WallpaperImages, DrawingTheBuiltInsForTheGridLeavesNoFullSizePictureResiden
     std::vector<QFuture<QImage>> thumbnails;
     for (const Wallpaper& w : grid) {
         const QString path = w.path;
-        thumbnails.push_back(QtConcurrent::run([path] {
+        thumbnails.push_back(QtConcurrent::run(wallpaperWork(), [path] {
             return ensureBuiltInWallpaper(path) ? downsampledImage(path, kTilePixels) : QImage();
         }));
     }
@@ -60,7 +68,7 @@ TEST(WallpaperImages, DrawingABuiltInOnAPoolThreadLeavesNothingResident)
     const test::TempDir dir;
     const QString path = builtInWallpapersIn(dir.path())[2].path;
     const long before = residentKilobytes();
-    ASSERT_TRUE(QtConcurrent::run([path] { return ensureBuiltInWallpaper(path); }).result());
+    ASSERT_TRUE(QtConcurrent::run(wallpaperWork(), [path] { return ensureBuiltInWallpaper(path); }).result());
     const long fullSizeKilobytes = long(kBuiltInWidth) * kBuiltInHeight * 4 / 1024;
     EXPECT_LT(residentKilobytes() - before, fullSizeKilobytes / 2);
 }
@@ -71,9 +79,11 @@ TEST(WallpaperImages, ABuiltInFileAskedForByManyThreadsIsWrittenOnce)
 {
     const test::TempDir dir;
     const QString path = builtInWallpapersIn(dir.path())[1].path;
+    QThreadPool askers;
+    askers.setMaxThreadCount(4);
     std::vector<QFuture<int>> asks;
     for (int i = 0; i < 4; ++i)
-        asks.push_back(QtConcurrent::run([path] {
+        asks.push_back(QtConcurrent::run(&askers, [path] {
             return ensureBuiltInWallpaper(path) ? ::open(QFile::encodeName(path).constData(), O_RDONLY) : -1;
         }));
     std::set<ino_t> written;
