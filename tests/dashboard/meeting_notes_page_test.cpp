@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 #include <QApplication>
@@ -38,6 +40,15 @@ protected:
             if (label->text() == text && label->isVisibleTo(in))
                 return true;
         return false;
+    }
+    // The page at a window's size, shown and laid out.
+    std::unique_ptr<MeetingNotesPage> shownPage()
+    {
+        auto page = std::make_unique<MeetingNotesPage>(tracker());
+        page->resize(900, 700);
+        page->show();
+        QApplication::processEvents();
+        return page;
     }
     // Whether the list shows a note with this title.
     static bool showsNote(const MeetingNotesPage& page, const QString& title)
@@ -199,10 +210,8 @@ TEST_F(MeetingNotesWidget, ThousandsOfNotesTakeNoMoreWidgetsThanAFewAndScrollInT
 TEST_F(MeetingNotesWidget, TheMouseOpensANoteAndShowsItsActions)
 {
     seedNotes(3);
-    MeetingNotesPage page(tracker());
-    page.resize(900, 700);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MeetingNotesPage> shown = shownPage();
+    MeetingNotesPage& page = *shown;
     MeetingNotesList* list = page.list();
     MeetingNotesModel* model = page.model();
     const QModelIndex second = model->index(1);
@@ -236,10 +245,8 @@ TEST_F(MeetingNotesWidget, TheMouseOpensANoteAndShowsItsActions)
 TEST_F(MeetingNotesWidget, TheKeyboardReachesEveryActionOfTheCurrentNote)
 {
     seedNotes(3);
-    MeetingNotesPage page(tracker());
-    page.resize(900, 700);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MeetingNotesPage> shown = shownPage();
+    MeetingNotesPage& page = *shown;
     MeetingNotesList* list = page.list();
     MeetingNotesModel* model = page.model();
     EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
@@ -283,10 +290,8 @@ TEST_F(MeetingNotesWidget, TheKeyboardReachesEveryActionOfTheCurrentNote)
 TEST_F(MeetingNotesWidget, AChangeKeepsTheSelectionTheScrollPositionAndAnOpenMenu)
 {
     seedNotes(200);
-    MeetingNotesPage page(tracker());
-    page.resize(900, 700);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MeetingNotesPage> shown = shownPage();
+    MeetingNotesPage& page = *shown;
     MeetingNotesList* list = page.list();
     MeetingNotesModel* model = page.model();
     const QModelIndex chosen = model->index(20);
@@ -336,10 +341,8 @@ TEST_F(MeetingNotesWidget, AChangeKeepsTheSelectionTheScrollPositionAndAnOpenMen
 TEST_F(MeetingNotesWidget, ACardGrowsAndShrinksWithTheLinesOfItsBody)
 {
     seedNotes(3);
-    MeetingNotesPage page(tracker());
-    page.resize(900, 700);
-    page.show();
-    QApplication::processEvents();
+    const std::unique_ptr<MeetingNotesPage> shown = shownPage();
+    MeetingNotesPage& page = *shown;
     const auto height = [&] { return page.list()->visualRect(page.model()->index(1)).height(); };
     const int bare = height();
     seed([](TrackingData& d) { d.meetingNotes->at(1).body = QStringLiteral("one\ntwo\nthree\nfour"); });
