@@ -45,12 +45,12 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
 }
 
 constexpr int kFocusRingMargin = 3;
+constexpr double kFocusRingWidth = 2;
 
-// Whether the keyboard is in use, for lists that paint their own ring; kept for the one
-// ControlStyle the program installs.
+// Whether the keyboard is in use: the ring follows it, and so do lists that paint their
+// own. One state for the program, which installs one ControlStyle.
 bool keyboardInUseNow = false;
 int liveStyles = 0;
-constexpr double kFocusRingWidth = 2;
 
 // Over a value control without keyboard focus the wheel belongs to the page: the event is
 // handed to the nearest scroll area around the control and never reaches the control.
@@ -123,7 +123,7 @@ private:
 // window that just opened shows no ring until the user reaches for the keyboard.
 class KeyboardInUse : public QObject {
 public:
-    KeyboardInUse(QObject* parent, std::function<void(bool)> changed) : QObject(parent), changed_(std::move(changed)) {}
+    KeyboardInUse(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -169,14 +169,13 @@ public:
 private:
     void set(bool inUse)
     {
-        if (inUse == inUse_)
+        if (inUse == keyboardInUseNow)
             return;
-        inUse_ = inUse;
-        changed_(inUse);
+        keyboardInUseNow = inUse;
+        changed_();
     }
 
-    std::function<void(bool)> changed_;
-    bool inUse_ = false;
+    std::function<void()> changed_;
 };
 
 } // namespace
@@ -185,9 +184,7 @@ ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
 {
     wheelGuard_ = new WheelGuard(this);
     readingOrder_ = new ReadingOrderTabs(this);
-    keyboardInUse_ = new KeyboardInUse(this, [this](bool inUse) {
-        showsFocusRing_ = inUse;
-        keyboardInUseNow = inUse;
+    keyboardInUse_ = new KeyboardInUse(this, [this] {
         QWidget* focused = QApplication::focusWidget();
         followFocus(focused);
         // A list paints the ring on its current row itself.
@@ -270,7 +267,7 @@ void ControlStyle::followFocus(QWidget* now)
     // A focus proxy's owner is the control the user sees (an editable picker's text part).
     while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now)
         now = now->parentWidget();
-    if (!showsFocusRing_ || !wearsFocusRing(now)) {
+    if (!keyboardInUseNow || !wearsFocusRing(now)) {
         if (focusRing_)
             focusRing_->setWidget(nullptr); // hides it
         return;

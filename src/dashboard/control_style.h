@@ -53,7 +53,6 @@ private:
     QObject* wheelGuard_ = nullptr;
     QObject* readingOrder_ = nullptr;
     QObject* keyboardInUse_ = nullptr;
-    bool showsFocusRing_ = false; // the keyboard is in use
     QPointer<QFocusFrame> focusRing_;
     QMetaObject::Connection focusConnection_;
 };
