@@ -2,6 +2,7 @@
 
 #include "dashboard/palette.h"
 #include "dashboard/style_panel.h"
+#include "model/text.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -30,7 +31,7 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(shownText(text));
     QFont font = label->font();
     font.setPixelSize(qRound(pointSize));
     font.setWeight(weight);
@@ -43,8 +44,22 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 
 void setTextIfChanged(QLabel* label, const QString& text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    const QString shown = shownText(text);
+    if (label->text() != shown)
+        label->setText(shown);
+}
+
+void clearLayoutLater(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayoutLater(inner);
+        }
+        delete item;
+    }
 }
 
 int adaptiveColumnCount(int width, int minimum, int spacing)
@@ -114,12 +129,13 @@ void limitLines(QLabel* label, int maxLines)
 
 void setLimitedText(QLabel* label, const QString& text)
 {
+    const QString full = shownText(text);
     const QVariant shown = label->property(kFullTextProperty);
-    if (shown.isValid() && shown.toString() == text)
+    if (shown.isValid() && shown.toString() == full)
         return;
-    label->setProperty(kFullTextProperty, text);
-    label->setToolTip(text);
-    label->setAccessibleName(text);
+    label->setProperty(kFullTextProperty, full);
+    label->setToolTip(full);
+    label->setAccessibleName(full);
     LineLimit::apply(label);
 }
 

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QString>
 
+class QLayout;
+
 namespace plomvex {
 
 // `colour` at another opacity (0...1).
@@ -17,12 +19,19 @@ QColor withAlpha(QColor colour, double alpha);
 QFont pixelFont(double size, QFont::Weight weight = QFont::Normal);
 
 // A label in the system font at a point size and weight; plain text only, so user
-// text is never read as markup.
+// text is never read as markup. Labels show at most `shownText` of a text.
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
                       QWidget* parent = nullptr);
 
-// Sets a label's text only when it differs, so an unchanged text costs no new layout.
+// Sets a label's text (its `shownText`) only when it differs, so an unchanged text costs
+// no new layout.
 void setTextIfChanged(QLabel* label, const QString& text);
+
+// Empties a layout that a refresh fills anew. Its widgets may be in the middle of their
+// own event (the button whose click changed what the layout shows), so each is hidden
+// at once and deleted only once control is back in the event loop. Nested layouts go
+// the same way.
+void clearLayoutLater(QLayout* layout);
 
 // A caption (12 pt) in the muted colour.
 // How many columns at least `minimum` wide and `spacing` apart fit in `width`; one at least.
