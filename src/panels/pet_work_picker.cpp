@@ -30,15 +30,6 @@ namespace plomvex {
 
 namespace {
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        delete item;
-    }
-}
-
 class CloseButton : public QAbstractButton {
 public:
     explicit CloseButton(QWidget* parent) : QAbstractButton(parent)
@@ -397,7 +388,7 @@ void PetWorkPicker::refreshTime()
     if (time_.totals.size() != totalsShown_.size()
         || !std::equal(time_.totals.begin(), time_.totals.end(), totalsShown_.begin(),
                        [](const PetGroupTotal& a, const PetGroupTotal& b) { return a.group == b.group; })) {
-        clearLayout(totalsLayout_);
+        clearLayoutLater(totalsLayout_);
         for (const PetGroupTotal& total : time_.totals) {
             auto* row = new QWidget(totals_);
             auto* line = new QHBoxLayout(row);
@@ -422,7 +413,8 @@ void PetWorkPicker::refreshTime()
         && std::equal(time_.held.begin(), time_.held.end(), heldShown_.begin(),
                       [](const PetHeldRow& a, const PetHeldRow& b) { return a.item == b.item; });
     if (!sameHeld) {
-        clearLayout(heldLayout_);
+        // A row's Resume button is what changed the held work.
+        clearLayoutLater(heldLayout_);
         heldResume_.clear();
         if (!time_.held.empty()) {
             heldLayout_->addWidget(makeHairline(held_));

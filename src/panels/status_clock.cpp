@@ -410,10 +410,8 @@ void StatusClockView::refreshWorkList()
            });
     if (same)
         return; // the list only changes with the items, the group or the active item
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The row just clicked may be the one that changed the list.
+    clearLayoutLater(rowsLayout_);
     for (const WorkListRow& row : rows) {
         auto* button = new WorkRowButton(row, listBox_);
         const QUuid id = row.item.id;

@@ -6,6 +6,7 @@
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/pointer_clicks.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -98,6 +100,34 @@ TEST_F(StatusClockTest, ResumeWorkLeavesTheBodyWhereItWasWithTheGroupTabsInView)
     EXPECT_FALSE(tracker->pausedItem());
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body still scrolls, so a scroll would stay";
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs stay in view";
+}
+
+// A row of the work list clocks its item in, which changes the list from inside the
+// row's own click.
+TEST_F(StatusClockTest, ClickingAnotherRowOfTheWorkListSwitchesToIt)
+{
+    const WorkItem deck = test::makeItem(QStringLiteral("Deck"), WorkGroup::quarnel);
+    seed([&](TrackingData& d) { d.items.push_back(deck); });
+    clockIn(report);
+    StatusClockView view(*tracker, {});
+    view.resize(352, 480);
+    view.show();
+    QPointer<QAbstractButton> row;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&view) && button->accessibleName() == deck.name)
+            row = button;
+    ASSERT_TRUE(row);
+    test::clickOn(row);
+    EXPECT_EQ(tracker->activeItem(), deck);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int rows = 0;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(&view) && (button->accessibleName() == deck.name || button->accessibleName() == report.name)) {
+            ++rows;
+            EXPECT_EQ(button->isEnabled(), button->accessibleName() == report.name) << "the current item is not offered";
+        }
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(StatusClockTest, OpensUnderTheAnchorAndTogglesClosed)

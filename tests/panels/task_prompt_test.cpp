@@ -7,12 +7,14 @@
 #include "panels/work_choice_list.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/pointer_clicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -167,6 +169,31 @@ TEST_F(TaskPromptTest, TheCircleAnswersTheQuestionWithTheChosenItem)
     EXPECT_EQ(tracker->activeItem()->id, report.id);
     EXPECT_FALSE(tracker->contextQuestion()) << "answered";
     EXPECT_FALSE(visible());
+}
+
+// Another item clicked on the circle, as the pointer clicks it (through the ring's
+// graphics view): the answer switches work, which changes the circle from inside the
+// choice's own release.
+TEST_F(TaskPromptTest, AClickOnAnotherItemOfTheCircleAnswersWithIt)
+{
+    motion.setReduceMotion(true); // the choices stand in place
+    ask(journal);
+    prompt->update(false);
+    find(QStringLiteral("No"))->click();
+    PetQuickSwitch* circle = prompt->view()->quickSwitch();
+    ASSERT_EQ(circle->schoolChoices(), std::vector<WorkItem> {essay});
+    QPointer<QAbstractButton> other;
+    for (QAbstractButton* choice : circle->ring()->ring()->choices()) {
+        if (choice->text() == essay.name)
+            other = choice;
+    }
+    ASSERT_TRUE(other);
+    test::clickThroughView(circle->ring(), other);
+    EXPECT_EQ(tracker->activeItem()->id, essay.id);
+    EXPECT_FALSE(tracker->contextQuestion()) << "answered";
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(other) << "the pressed button outlived its own click";
+    QApplication::processEvents();
 }
 
 // A stage change that arrives after the question stopped yielding an item is refused.
