@@ -107,6 +107,7 @@ TEST_F(ProgramTest, ALockPathThatIsNoFileEndsTheLaunchWithAMessageNamingIt)
     const QString lockPath = dir.file(QStringLiteral("runtime/plomvex-%1.lock").arg(key));
     ASSERT_TRUE(QDir().mkpath(lockPath));
     auto program = start({}, QProcess::SeparateChannels);
+    expectExitCode(*program, 1);
     ASSERT_TRUE(finishes(*program));
     EXPECT_EQ(program->exitCode(), 1);
     const QString said = QString::fromLocal8Bit(program->readAllStandardError());
