@@ -135,7 +135,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     connect(tick_, &QTimer::timeout, this, &AppDelegate::onTick);
     tick_->start();
 
-    tracker_->setShowSetup(!tracker_->data().onboarded.value_or(false));
+    // A data file that could not be read says nothing about the set-up; its error is what
+    // the dashboard shows.
+    tracker_->setShowSetup(!tracker_->readFailed() && !tracker_->data().onboarded.value_or(false));
     if (!resumed)
         showDashboard();
 }

@@ -121,9 +121,15 @@ protected:
     // A delegate on a data file holding `data` as left by the last run.
     std::unique_ptr<AppDelegate> makeDelegate(const TrackingData& data)
     {
+        return makeDelegate(QByteArray::fromStdString(encodeTrackingData(data).value()));
+    }
+
+    // A delegate on a data file holding these bytes.
+    std::unique_ptr<AppDelegate> makeDelegate(const QByteArray& bytes)
+    {
         QFile file(dataFile);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        file.write(bytes);
         file.close();
         TrackerEnvironment environment {clock, dataFile};
         environment.defaultDataFile = dir.file("default/tracking.json");
@@ -336,6 +342,24 @@ TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)
     auto delegate = makeDelegate(runningData()); // onboarded
     delegate->applicationDidFinishLaunching({"plomvex"});
     EXPECT_FALSE(delegate->tracker().showSetup());
+    delegate.reset();
+
+    delegate = makeDelegate(TrackingData {});
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_TRUE(delegate->tracker().showSetup());
+}
+
+// A data file that could not be read says nothing of the set-up: no sheet is raised over
+// the error, which keeps its precise reason.
+TEST_F(AppDelegateTest, ARefusedLoadAsksNoSetUpAndKeepsItsReason)
+{
+    auto delegate = makeDelegate(QByteArray(R"({"items":[],"compl)"));
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    ASSERT_TRUE(delegate->tracker().readFailed());
+    EXPECT_FALSE(delegate->tracker().showSetup());
+    ASSERT_TRUE(delegate->tracker().failure());
+    EXPECT_TRUE(delegate->tracker().failure()->startsWith(QStringLiteral("PLOMVEX couldn’t open its local log. ")))
+        << qPrintable(*delegate->tracker().failure());
 }
 
 TEST_F(AppDelegateTest, RemindMeFromTheMenuAndTheStatusClockReadsTheScreen)
