@@ -31,7 +31,7 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(shownText(text));
+    label->setText(laidOutText(text));
     QFont font = label->font();
     font.setPixelSize(qRound(pointSize));
     font.setWeight(weight);
@@ -44,7 +44,7 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 
 void setTextIfChanged(QLabel* label, const QString& text)
 {
-    const QString shown = shownText(text);
+    const QString shown = laidOutText(text);
     if (label->text() != shown)
         label->setText(shown);
 }
@@ -129,7 +129,7 @@ void limitLines(QLabel* label, int maxLines)
 
 void setLimitedText(QLabel* label, const QString& text)
 {
-    const QString full = shownText(text);
+    const QString full = laidOutText(text);
     const QVariant shown = label->property(kFullTextProperty);
     if (shown.isValid() && shown.toString() == full)
         return;

@@ -19,11 +19,11 @@ QColor withAlpha(QColor colour, double alpha);
 QFont pixelFont(double size, QFont::Weight weight = QFont::Normal);
 
 // A label in the system font at a point size and weight; plain text only, so user
-// text is never read as markup. Labels show at most `shownText` of a text.
+// text is never read as markup. Labels show at most `laidOutText` of a text.
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
                       QWidget* parent = nullptr);
 
-// Sets a label's text (its `shownText`) only when it differs, so an unchanged text costs
+// Sets a label's text (its `laidOutText`) only when it differs, so an unchanged text costs
 // no new layout.
 void setTextIfChanged(QLabel* label, const QString& text);
 

@@ -123,7 +123,7 @@ void WorkSettingsPage::setHomeSettings(QWidget* section)
 QString WorkSettingsPage::greetingName() const
 {
     // What the field can hold of a name of any size: a save stores only its start anyway.
-    return shownText(homeDisplayName(tracker_.data().homeDisplayName, fullUserName_()));
+    return laidOutText(homeDisplayName(tracker_.data().homeDisplayName, fullUserName_()));
 }
 
 void WorkSettingsPage::saveGreetingName()

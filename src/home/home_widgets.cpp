@@ -333,7 +333,7 @@ public:
     // button is still in the middle of its own click when the choice changes the ring.
     void setChoice(const WorkItem& item, bool workSide, const QString& mark, double typeScale)
     {
-        const QString name = shownText(item.name);
+        const QString name = laidOutText(item.name);
         if (text() == name && workSide == workSide_ && mark == mark_ && typeScale == typeScale_)
             return;
         setText(name);

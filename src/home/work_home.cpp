@@ -462,7 +462,7 @@ void WorkHome::render()
         if (!accountName_)
             accountName_ = fullUserName_();
         // A stored name of any size is laid out only as far as it can show.
-        const QString name = shownText(homeDisplayName(tracker_.data().homeDisplayName, *accountName_));
+        const QString name = laidOutText(homeDisplayName(tracker_.data().homeDisplayName, *accountName_));
         setTextIfChanged(welcome_, welcomeLine(name));
         // One line, shrinking down to half its size before it would be cut.
         const double room = std::max(200, std::min(740, width() - 110));

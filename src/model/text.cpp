@@ -65,14 +65,14 @@ QString firstGraphemes(const QString& text, qsizetype n)
     return text.left(end);
 }
 
-QString shownText(const QString& text)
+QString laidOutText(const QString& text)
 {
-    if (text.size() <= kShownTextLimit)
+    if (text.size() <= kLaidOutTextLimit)
         return text;
     // Room for the ellipsis; the boundary is looked for in the start only, so a huge text
     // costs no more than a long one.
-    const qsizetype room = kShownTextLimit - 1;
-    const QString head = text.left(kShownTextLimit + 64);
+    const qsizetype room = kLaidOutTextLimit - 1;
+    const QString head = text.left(kLaidOutTextLimit + 64);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     finder.setPosition(room);
     qsizetype end = finder.isAtBoundary() ? room : finder.toPreviousBoundary();

@@ -167,7 +167,7 @@ TEST_F(WorkHomeTest, AHugeStoredGreetingNameIsCutWhereItIsShown)
     home->render();
     const QString welcome = home->welcomeLabel()->text();
     EXPECT_TRUE(welcome.startsWith(QStringLiteral("Welcome, Adaaa"))) << welcome.left(40).toStdString();
-    EXPECT_LE(welcome.size(), kShownTextLimit);
+    EXPECT_LE(welcome.size(), kLaidOutTextLimit);
     EXPECT_EQ(tracker().data().homeDisplayName, huge);
 }
 

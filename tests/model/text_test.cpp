@@ -76,25 +76,25 @@ TEST(Text, AShownTextIsCutToTheLimitAtACharacterBoundary)
         QString text;
         QString shown;
     };
-    const QString atLimit(kShownTextLimit, QLatin1Char('a'));
+    const QString atLimit(kLaidOutTextLimit, QLatin1Char('a'));
     const QString oneBeyond = atLimit + QLatin1Char('b');
     // A character straddling the place of the cut is left out whole.
-    const QString straddling = QString(kShownTextLimit - 4, QLatin1Char('a')) + family + QStringLiteral("tail");
-    const QString pairAtCut = QString(kShownTextLimit - 2, QLatin1Char('a')) + QStringLiteral("😀") + QStringLiteral("tail");
+    const QString straddling = QString(kLaidOutTextLimit - 4, QLatin1Char('a')) + family + QStringLiteral("tail");
+    const QString pairAtCut = QString(kLaidOutTextLimit - 2, QLatin1Char('a')) + QStringLiteral("😀") + QStringLiteral("tail");
     const Case cases[] = {
         {"empty", QString(), QString()},
         {"short", QStringLiteral("Essay"), QStringLiteral("Essay")},
         {"exactly the limit", atLimit, atLimit},
-        {"one beyond", oneBeyond, atLimit.left(kShownTextLimit - 1) + ellipsis},
-        {"a cluster across the cut", straddling, straddling.left(kShownTextLimit - 4) + ellipsis},
-        {"a surrogate pair across the cut", pairAtCut, pairAtCut.left(kShownTextLimit - 2) + ellipsis},
-        {"ten million characters", QString(10'000'000, QLatin1Char('n')), QString(kShownTextLimit - 1, QLatin1Char('n')) + ellipsis},
+        {"one beyond", oneBeyond, atLimit.left(kLaidOutTextLimit - 1) + ellipsis},
+        {"a cluster across the cut", straddling, straddling.left(kLaidOutTextLimit - 4) + ellipsis},
+        {"a surrogate pair across the cut", pairAtCut, pairAtCut.left(kLaidOutTextLimit - 2) + ellipsis},
+        {"ten million characters", QString(10'000'000, QLatin1Char('n')), QString(kLaidOutTextLimit - 1, QLatin1Char('n')) + ellipsis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString shown = shownText(c.text);
+        const QString shown = laidOutText(c.text);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_LE(shown.size(), kShownTextLimit);
+        EXPECT_LE(shown.size(), kLaidOutTextLimit);
     }
 }
 
