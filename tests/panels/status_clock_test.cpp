@@ -120,6 +120,7 @@ TEST_F(StatusClockTest, ClickingAnotherRowOfTheWorkListSwitchesToIt)
     test::clickOn(row);
     EXPECT_EQ(tracker->activeItem(), deck);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents(); // the new rows show with their layout
     int rows = 0;
     for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
         if (button->isVisibleTo(&view) && (button->accessibleName() == deck.name || button->accessibleName() == report.name)) {
