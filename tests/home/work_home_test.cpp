@@ -387,6 +387,19 @@ TEST_F(WorkHomeTest, TheQuoteFollowsItsMoodOnlyWhileTheClockShows)
     home->render();
     ASSERT_TRUE(tracker().homeQuote());
     EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::strategy);
+
+    // The same while the whole home page is off screen (another page shows): the quote
+    // waits until the page comes back.
+    const DesktopQuote before = *tracker().homeQuote();
+    home->hide();
+    clock.mood = QuoteMood::discipline;
+    ASSERT_TRUE(tracker().update([&](TrackingData& d) { setHomeClockPreferences(d, clock, kStart); }));
+    home->render();
+    EXPECT_EQ(tracker().homeQuote(), before);
+    home->show();
+    home->render();
+    ASSERT_TRUE(tracker().homeQuote());
+    EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::discipline);
 }
 
 // A new wallpaper fades in over the old one unless motion is reduced; the glass buttons

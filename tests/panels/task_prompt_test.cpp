@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QGuiApplication>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPointer>
@@ -207,6 +208,31 @@ TEST_F(TaskPromptTest, AStageChangeIsRefusedOnceTheQuestionIsGone)
     EXPECT_EQ(prompt->state().stage, PromptStage::confirm);
     EXPECT_EQ(prompt->view()->stage(), PromptStage::confirm);
     EXPECT_EQ(prompt->panel()->size(), QSize(356, 143));
+}
+
+// On a screen too small for either, the ring and the list clamp to one frame; each stage
+// still wears its own shadow (the ring none, the list one) though the frame stays put.
+TEST_F(TaskPromptTest, TheShadowFollowsTheStageWhereTwoStagesShareAFrame)
+{
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    DesktopLayout layout;
+    layout.space = DesktopSpace(primary);
+    const QRectF small(0, 0, 360, 260);
+    layout.screens = {{small, small}};
+    layout.pointer = small.center();
+    prompt->setDesktopLayout([&] { return layout; });
+    ask(essay);
+    prompt->update(false);
+    ASSERT_TRUE(visible());
+    EXPECT_TRUE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::circle, *tracker->contextQuestion());
+    const QRect ringFrame = prompt->panel()->geometry();
+    EXPECT_FALSE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::allWork, *tracker->contextQuestion());
+    ASSERT_EQ(prompt->panel()->geometry(), ringFrame) << "both stages clamp to the screen";
+    EXPECT_TRUE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::circle, *tracker->contextQuestion());
+    EXPECT_FALSE(prompt->panel()->hasShadow());
 }
 
 // With the longest name a work item may have, every line of every stage stays inside
