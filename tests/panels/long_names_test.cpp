@@ -87,6 +87,28 @@ protected:
         return nullptr;
     }
 
+    // Every shown line holding the name (at least `atLeast` of them) is drawn cut with an
+    // ellipsis inside the picker, clear of the time or button beside it.
+    static void expectNamesCutInside(QWidget& picker, const char* where, int atLeast)
+    {
+        int found = 0;
+        for (QLabel* label : picker.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&picker) || label->text() != kLongName)
+                continue;
+            ++found;
+            EXPECT_TRUE(dynamic_cast<FittingLine*>(label)) << where << ": a name laid out at its full length";
+            const QRect frame(label->mapTo(&picker, QPoint(0, 0)), label->size());
+            EXPECT_TRUE(picker.rect().contains(frame)) << where;
+            for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (sibling != label && sibling->isVisibleTo(&picker)
+                    && sibling->geometry().top() < label->geometry().bottom()
+                    && label->geometry().top() < sibling->geometry().bottom())
+                    EXPECT_FALSE(label->geometry().intersects(sibling->geometry()))
+                        << where << ": the name runs into " << sibling->metaObject()->className();
+        }
+        EXPECT_GE(found, atLeast) << where;
+    }
+
     int shot_ = 0;
 };
 
@@ -154,6 +176,13 @@ TEST_F(LongNamesTest, ThePetsWorkPickerCutsTheNameWithAnEllipsisInsideThePanel)
     ASSERT_TRUE(title) << "the title is drawn cut to its width, not laid out at the name's length";
     EXPECT_EQ(title->text(), kLongName);
     EXPECT_TRUE(picker.rect().contains(QRect(title->mapTo(&picker, QPoint(0, 0)), title->size())));
+    expectNamesCutInside(picker, "clocked in", 2);
+
+    // Held by a switch, the name heads a paused row beside its resume button.
+    tracker->startWork(report.id, clock.now(), false);
+    picker.refresh();
+    show(picker, {332, 382});
+    expectNamesCutInside(picker, "held", 1);
 }
 
 } // namespace
