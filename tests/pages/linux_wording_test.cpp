@@ -17,6 +17,7 @@
 #include "pages/companion_page.h"
 #include "pages/planning_pages.h"
 #include "pages/reminders_view.h"
+#include "panels/check_in_notice.h"
 #include "panels/floating_settings_view.h"
 #include "platform/fake/fake_file_manager.h"
 #include "platform/fake/fake_music_player.h"
@@ -175,6 +176,34 @@ TEST_F(LinuxWordingPagesTest, NoPageNamesAnotherDesktopSystem)
             << entry->shown;
     ASSERT_NE(window.setupSheet(), nullptr);
     EXPECT_TRUE(seen.contains(QStringLiteral("Finish setup")));
+}
+
+// Two texts no page walk reaches with an empty history: the paused notice's reason after
+// the computer slept, and a capture card's tooltip. Each must read the Linux wording, not
+// merely avoid the other system's words.
+TEST_F(LinuxWordingPagesTest, ThePausedNoticeAndTheCaptureCardsSpeakLinux)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([&](TrackingData& data) {
+        const WorkItem essay = test::addItem(data, "History essay", WorkGroup::school);
+        data.pausedItemID = essay.id;
+        data.pausedReason = EndReason::sleep;
+    }));
+    CheckInNotice notice(*tracker, false);
+    notice.show();
+    QApplication::processEvents();
+    ASSERT_EQ(notice.content().form, CheckInNoticeContent::Form::paused);
+    EXPECT_EQ(notice.content().reasonLine, shown(wording::kPausedAfterSleep));
+    const QStringList noticeTexts = widgetTexts(notice);
+    EXPECT_TRUE(noticeTexts.contains(shown(wording::kPausedAfterSleep))) << noticeTexts.join(u'|').toStdString();
+    for (const QString& text : noticeTexts)
+        EXPECT_FALSE(test::namesOtherPlatform(text)) << text.toStdString();
+
+    CapturesModel captures([](Date) { return QStringLiteral("9:41"); });
+    captures.setCaptures({CaptureFile {dir.file("none.jpg"), 0, CaptureKind::screen, std::nullopt}});
+    const QString tip = captures.data(captures.index(0), Qt::ToolTipRole).toString();
+    EXPECT_EQ(tip, shown(wording::kRevealCapture));
+    EXPECT_FALSE(test::namesOtherPlatform(tip)) << tip.toStdString();
 }
 
 } // namespace
