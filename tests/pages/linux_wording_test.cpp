@@ -49,6 +49,12 @@ TEST(LinuxWordingTest, TheTableShowsOnlyLinuxWordsAndStoredTextsKeepTheirBytes)
         SCOPED_TRACE(entry.original);
         EXPECT_FALSE(test::namesOtherPlatform(shown(entry))) << entry.shown;
         EXPECT_NE(QString::fromUtf8(entry.original), shown(entry));
+        // A Wayland session's own wording, where it has one; an X11 or undecided one reads `shown`.
+        const QString wayland = shown(entry, QStringLiteral("Wayland (GNOME)"));
+        EXPECT_FALSE(test::namesOtherPlatform(wayland)) << wayland.toStdString();
+        EXPECT_EQ(wayland, QString::fromUtf8(entry.shownOnWayland ? entry.shownOnWayland : entry.shown));
+        EXPECT_EQ(shown(entry, QStringLiteral("X11")), shown(entry));
+        EXPECT_EQ(shown(entry, QString()), shown(entry));
     }
     // The stored end reason keeps its bytes in the file and is mapped where it shows.
     EXPECT_EQ(storedText(EndReason::sleep).toUtf8(), QByteArray("Paused \xc2\xb7 Mac slept or locked"));
