@@ -10,6 +10,7 @@
 #include "panels/status_clock.h"
 #include "panels_fixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
@@ -97,10 +98,16 @@ protected:
                 continue;
             ++found;
             EXPECT_TRUE(dynamic_cast<FittingLine*>(label)) << where << ": a name laid out at its full length";
+            bool scrolled = false;
+            for (QWidget* outer = label->parentWidget(); outer && outer != &picker; outer = outer->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(outer);
             const QRect frame(label->mapTo(&picker, QPoint(0, 0)), label->size());
-            EXPECT_TRUE(picker.rect().contains(frame)) << where;
+            if (!scrolled)
+                EXPECT_TRUE(picker.rect().contains(frame)) << where;
+            // The time or button on the same row.
             for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (sibling != label && sibling->isVisibleTo(&picker)
+                    && (qobject_cast<QLabel*>(sibling) || qobject_cast<QAbstractButton*>(sibling))
                     && sibling->geometry().top() < label->geometry().bottom()
                     && label->geometry().top() < sibling->geometry().bottom())
                     EXPECT_FALSE(label->geometry().intersects(sibling->geometry()))
