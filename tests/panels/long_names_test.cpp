@@ -2,6 +2,7 @@
 // shows a work name: every line stays inside its panel and inside its own label.
 #include "dashboard/page_render_fixture.h"
 #include "engine/tracker.h"
+#include "panels/check_in_notice.h"
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
@@ -124,7 +125,8 @@ TEST_F(LongNamesTest, TheCheckInPanelKeepsTheQuestionToTwoLinesAndThePausedTitle
     clockIn(essay);
     seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
     CenteredCheckIn panel(*tracker);
-    show(panel, kCheckInPanelSize.toSize());
+    // At the size its panel takes for this text.
+    show(panel, {int(kCheckInPanelSize.width()), panel.neededHeight(int(kCheckInPanelSize.width()))});
     expectEveryLineInside(panel, "check-in");
     QLabel* question = nameLabel(panel);
     ASSERT_TRUE(question);
@@ -134,7 +136,8 @@ TEST_F(LongNamesTest, TheCheckInPanelKeepsTheQuestionToTwoLinesAndThePausedTitle
 
     seed([&](TrackingData& d) { d.checkIn.reset(); });
     tracker->takeBreak();
-    show(panel, kCheckInPanelSize.toSize());
+    panel.notice()->refresh();
+    show(panel, {int(kCheckInPanelSize.width()), panel.neededHeight(int(kCheckInPanelSize.width()))});
     expectEveryLineInside(panel, "paused");
 }
 
