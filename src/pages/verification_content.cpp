@@ -94,9 +94,9 @@ QString screenAccessNoteText(const ServiceSources& sources)
         return QStringLiteral("PLOMVEX reads the screen through the desktop portal\u2019s screen sharing. Press ")
             + shown(wording::kSetUpScreenAccess, sources.session)
             + QStringLiteral(" and share your screen; the choice is kept for later launches.");
-    return QStringLiteral("No desktop portal offers screen sharing here. Install xdg-desktop-portal with your "
-                          "desktop\u2019s portal backend, or sign in to an X11 (Xorg) session, then reopen "
-                          "PLOMVEX.");
+    return QStringLiteral("PLOMVEX reads a Wayland screen through a desktop portal, and no desktop portal offers "
+                          "screen sharing here. Install xdg-desktop-portal with your desktop\u2019s portal backend, "
+                          "or sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
 }
 
 QString scopeLabel(AutomaticScreenScope scope)
