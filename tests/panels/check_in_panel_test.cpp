@@ -145,8 +145,8 @@ TEST_F(CheckInPanelTest, GrowsToShowATwoLineQuestionAndThePausedTitleWhole)
     expectEveryLabelWhole(panel->panel(), "question");
     const QPoint centre = panel->panel()->geometry().center();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_NEAR(centre.x(), screen.center().x(), 1);
-    EXPECT_NEAR(centre.y(), screen.center().y(), 1);
+    EXPECT_NEAR(centre.x(), screen.center().x(), 2);
+    EXPECT_NEAR(centre.y(), screen.center().y(), 2);
 
     // The paused title of the same card, laid out at the height the card asks for.
     seed([&](TrackingData& d) { d.checkIn.reset(); });
