@@ -111,18 +111,19 @@ void InactivityPanel::update()
         content_->notice()->refresh();
     const int width = int(kCheckInPanelSize.width());
     const double needed = content_->neededHeight(width);
-    const DesktopLayout layout = layout_();
     // Once shown the panel keeps its place; it is centred again only when shown anew. A
-    // longer text grows it about its own centre.
+    // text of another height resizes it about its own centre.
     if (panel_->isVisible()) {
-        const QRectF frame = panel_->desktopFrame(layout.space);
         const double height = std::max(kCheckInPanelSize.height(), needed);
-        if (std::abs(frame.height() - height) < 1)
+        if (std::abs(panel_->height() - height) < 1)
             return;
+        const DesktopLayout layout = layout_();
+        const QRectF frame = panel_->desktopFrame(layout.space);
         panel_->setDesktopFrame(QRectF(frame.x(), frame.center().y() - height / 2, frame.width(), height),
                                 layout.space);
         return;
     }
+    const DesktopLayout layout = layout_();
     const std::optional<size_t> screen = centredPanelScreen(layout.screens, std::nullopt, layout.pointer);
     if (!screen)
         return;

@@ -252,8 +252,7 @@ std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& scree
 QRectF checkInPanelFrame(const QRectF& screenFrame, double neededHeight)
 {
     const QPointF centre = screenFrame.center();
-    const double height = std::min(std::max(kCheckInPanelSize.height(), neededHeight),
-                                   std::max(kCheckInPanelSize.height(), screenFrame.height()));
+    const double height = std::max(kCheckInPanelSize.height(), neededHeight);
     return {centre.x() - kCheckInPanelSize.width() / 2, centre.y() - height / 2, kCheckInPanelSize.width(), height};
 }
 

@@ -101,8 +101,7 @@ std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& scree
                                          const QPointF& pointer);
 
 // The check-in panel: 428 wide and at least 174 high, taller when its text needs it (a
-// question wrapped to two lines), never taller than the screen; centred on the whole frame
-// of its screen.
+// question wrapped to two lines); centred on the whole frame of its screen.
 inline constexpr QSizeF kCheckInPanelSize {428, 174};
 QRectF checkInPanelFrame(const QRectF& screenFrame, double neededHeight = 0);
 
