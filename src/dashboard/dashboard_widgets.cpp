@@ -101,11 +101,12 @@ class LineLimit : public QObject {
 public:
     using QObject::QObject;
 
-    static void apply(QLabel* label)
+    static void apply(QLabel* label) { apply(label, label->contentsRect().width()); }
+    static void apply(QLabel* label, int width)
     {
         const QString full = label->property(kFullTextProperty).toString();
         const int maxLines = label->property(kMaxLinesProperty).toInt();
-        const QString shown = limitedLines(full, label->font(), label->contentsRect().width(), maxLines);
+        const QString shown = limitedLines(full, label->font(), width, maxLines);
         if (label->text() != shown)
             label->setText(shown);
     }
@@ -137,6 +138,12 @@ void setLimitedText(QLabel* label, const QString& text)
     label->setToolTip(full);
     label->setAccessibleName(full);
     LineLimit::apply(label);
+}
+
+void layOutLimitedText(QLabel* label, int width)
+{
+    const QMargins margins = label->contentsMargins();
+    LineLimit::apply(label, width - margins.left() - margins.right() - 2 * label->margin());
 }
 
 QLabel* makeCaption(const QString& text, QWidget* parent)

@@ -47,6 +47,9 @@ QString limitedLines(const QString& text, const QFont& font, int width, int maxL
 // accessible name and tooltip while only part of it shows.
 void limitLines(QLabel* label, int maxLines);
 void setLimitedText(QLabel* label, const QString& text);
+// Lays the label's full text out for `width` now rather than at its next resize: a hidden
+// panel measures the height its text needs before it is shown at that width.
+void layOutLimitedText(QLabel* label, int width);
 
 QLabel* makeCaption(const QString& text, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_widgets.h"
+#include "dashboard/locale_texts.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
@@ -67,7 +68,7 @@ QString captureTimeText(const Calendar& calendar, Date date)
 {
     const QLocale& locale = calendar.locale();
     const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-    return locale.toString(calendar.localDate(date), QStringLiteral("MMM d")) + QStringLiteral(", ")
+    return abbreviatedMonthDayText(calendar.localDate(date), locale) + QStringLiteral(", ")
            + locale.toString(calendar.localTime(date),
                              twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss"));
 }

@@ -30,6 +30,21 @@ namespace plomvex {
 
 namespace {
 
+// A work name on one line: drawn cut with an ellipsis where the row is too narrow, never
+// running into the time beside it; the label keeps the whole name for a screen reader.
+QLabel* makeNameLine(double pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
+{
+    auto* line = new FittingLine(1, FittingLine::Overflow::elide, parent);
+    QFont font = line->font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    line->setFont(font);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    line->setPalette(palette);
+    return line;
+}
+
 class CloseButton : public QAbstractButton {
 public:
     explicit CloseButton(QWidget* parent) : QAbstractButton(parent)
@@ -185,7 +200,7 @@ QWidget* PetWorkPicker::buildTimeTab()
     mergedLine->setSpacing(5);
     mergedSymbol_ = new QLabel(mergedRow_);
     mergedSymbol_->setFixedSize(14, 14);
-    mergedLine_ = makeTextLabel(QString(), 12, QFont::DemiBold, Palette::text(), mergedRow_);
+    mergedLine_ = makeNameLine(12, QFont::DemiBold, Palette::text(), mergedRow_);
     mergedTimer_ = makeTextLabel(QString(), 17, QFont::DemiBold, Palette::text(), mergedRow_);
     mergedLine->addWidget(mergedSymbol_);
     mergedLine->addWidget(mergedLine_);
@@ -196,8 +211,7 @@ QWidget* PetWorkPicker::buildTimeTab()
     column->addWidget(mergedRow_);
 
     auto* task = new QHBoxLayout();
-    taskTitle_ = makeTextLabel(QString(), 12, QFont::Medium, Palette::muted(), tab);
-    taskTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    taskTitle_ = makeNameLine(12, QFont::Medium, Palette::muted(), tab);
     taskTimer_ = makeTextLabel(QString(), 21, QFont::DemiBold, Palette::text(), tab);
     task->addWidget(taskTitle_, 1);
     task->addWidget(taskTimer_);
@@ -428,8 +442,8 @@ void PetWorkPicker::refreshTime()
             line->setContentsMargins(0, 0, 0, 0);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(3);
-            QLabel* name = makeTextLabel(held.item.name, 12, QFont::DemiBold, Palette::text(), row);
-            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            QLabel* name = makeNameLine(12, QFont::DemiBold, Palette::text(), row);
+            name->setText(held.item.name);
             QLabel* saved = makeTextLabel(held.line, 11, QFont::Normal, Palette::muted(), row);
             saved->setObjectName(QStringLiteral("saved"));
             texts->addWidget(name);

@@ -3,7 +3,9 @@
 
 #include "engine/tracker.h"
 #include "panels/check_in_content.h"
+#include "panels/panel_widgets.h"
 #include "panels/panel_window.h"
+#include "dashboard/palette.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 #include "support/pointer_clicks.h"
@@ -280,6 +282,33 @@ TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
     EXPECT_FALSE(remindButton()->isEnabled());
     tracker->setPreparingReminder(false);
     EXPECT_TRUE(remindButton()->isEnabled());
+}
+
+// The accent picked in the dashboard reaches the clock's accent-coloured controls while the
+// panel lives, shown or not.
+TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)
+{
+    clockIn(report);
+    open();
+    const auto textButton = [this](const QString& text) -> TextButton* {
+        for (TextButton* button : clock_->panel()->findChildren<TextButton*>())
+            if (button->text() == text || button->objectName() == text)
+                return button;
+        return nullptr;
+    };
+    const QString names[] = {QStringLiteral("Confirm I\u2019m working"), QStringLiteral("Pause"),
+                             QStringLiteral("newItemButton")};
+    for (const QString& name : names) {
+        ASSERT_TRUE(textButton(name)) << name.toStdString();
+        EXPECT_EQ(textButton(name)->colour(), Palette::ember()) << name.toStdString();
+    }
+    for (const char* choice : {"Mint", "Sky"}) {
+        seed([&](TrackingData& d) { d.accentName = QString::fromLatin1(choice); });
+        const QColor accent = accentColor(accentChoice(tracker->data()));
+        ASSERT_NE(accent, Palette::ember()) << choice;
+        for (const QString& name : names)
+            EXPECT_EQ(textButton(name)->colour(), accent) << choice << ": " << name.toStdString();
+    }
 }
 
 } // namespace
