@@ -1,10 +1,15 @@
 #include "dashboard/dashboard_widgets.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "model/text.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QTextLayout>
 
@@ -160,6 +165,28 @@ QFrame* makeHairline(QWidget* parent)
     palette.setColor(QPalette::Window, Palette::line());
     line->setPalette(palette);
     return line;
+}
+
+QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* label = makeCaption(path, row);
+    label->setObjectName(QStringLiteral("folderPath"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    label->setFont(mono);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAccessibleName(path);
+    auto* copy = new ActionButton(QStringLiteral("Copy"), false, row);
+    copy->setAccessibleDescription(QStringLiteral("Copies the folder’s path"));
+    QObject::connect(copy, &QPushButton::clicked, row, [path] { QGuiApplication::clipboard()->setText(path); });
+    layout->addWidget(label, 1);
+    layout->addWidget(copy, 0, Qt::AlignTop);
+    return row;
 }
 
 QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent)

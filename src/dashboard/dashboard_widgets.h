@@ -62,6 +62,11 @@ QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent = nullptr);
 // Return is handled by an editor's fields themselves; no button of the sheet may take it too.
 void neverDefault(QPushButton* button);
 
+// A folder's path in a fixed-width caption the user can select, with a "Copy" button that
+// puts it on the clipboard: where no file manager shows the folder, the path is the way to it.
+// The label is named "folderPath".
+QWidget* makeFolderPathRow(const QString& path, QWidget* parent = nullptr);
+
 // A stand-in for a page another part of the program builds.
 QWidget* makePlaceholderView(const QString& title, QWidget* parent = nullptr);
 
