@@ -4,16 +4,9 @@
 
 namespace plomvex {
 
-ThreadAnalysisWorker::ThreadAnalysisWorker()
-{
-    thread_.setMaxThreadCount(1);
-}
+ThreadAnalysisWorker::ThreadAnalysisWorker() : thread_(1) {}
 
-ThreadAnalysisWorker::~ThreadAnalysisWorker()
-{
-    thread_.clear();
-    thread_.waitForDone();
-}
+ThreadAnalysisWorker::~ThreadAnalysisWorker() = default;
 
 void ThreadAnalysisWorker::run(Work work)
 {
@@ -21,14 +14,14 @@ void ThreadAnalysisWorker::run(Work work)
     // to a worker deleted meanwhile is discarded by Qt with the worker.
     thread_.start([this, work = std::move(work)] {
         std::function<void()> then = work();
-        if (then)
+        if (then && !thread_.stopped())
             QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
     });
 }
 
 void ThreadAnalysisWorker::waitForIdle()
 {
-    thread_.waitForDone();
+    thread_.waitForIdle();
 }
 
 } // namespace plomvex

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/owned_pool.h"
+
 #include <QObject>
-#include <QThreadPool>
 
 #include <functional>
 
@@ -24,7 +25,8 @@ class ThreadAnalysisWorker final : public QObject, public AnalysisWorker {
 public:
     ThreadAnalysisWorker();
     // Drops the analyses that have not begun and waits for the one that runs: none may
-    // outlive the analyzer behind it, nor run while the program's statics go.
+    // outlive the analyzer behind it, nor run while the program's statics go. The quit
+    // stops the worker sooner, with every owned pool (stopAllWork).
     ~ThreadAnalysisWorker() override;
 
     void run(Work work) override;
@@ -32,7 +34,7 @@ public:
     void waitForIdle();
 
 private:
-    QThreadPool thread_;
+    OwnedPool thread_;
 };
 
 } // namespace plomvex

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/linux/x11_display.h"
+#include "platform/owned_pool.h"
 #include "platform/screen_capture.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 namespace plomvex {
 
@@ -34,7 +34,7 @@ private:
     Outcome<QImage> captureDisplay(_XDisplay* display, const CaptureFilter& filter);
 
     x11::DisplayConnection main_;
-    QThreadPool worker_;
+    OwnedPool worker_;
     x11::DisplayConnection workerDisplay_; // used on the worker thread only
     bool redirected_ = false;              // worker thread only
 };
