@@ -58,17 +58,25 @@ class GuardedFile final : public QFile {
 public:
     GuardedFile(const QString& name, Guard& guard) : QFile(name), guard_(guard) {}
 
+    // The JPEG decoder takes what a read gives. A progressive file's scans can be a few
+    // bytes each and each costs a pass over the whole picture, so its reads are kept short
+    // for the guard to be asked between scans; other decoders expect whole reads.
+    void setReadLimit(qint64 limit) { readLimit_ = limit; }
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         if (guard_.check() != ImageRefusal::none)
             return -1;
-        return QFile::readData(data, maxSize);
+        return QFile::readData(data, readLimit_ > 0 ? std::min(maxSize, readLimit_) : maxSize);
     }
 
 private:
     Guard& guard_;
+    qint64 readLimit_ = 0;
 };
+
+constexpr qint64 kJpegReadLimit = 512;
 
 // The file's bytes from the start, read ahead of the decoder to look at its structure.
 class FileBytes {
@@ -202,10 +210,12 @@ qint64 coefficientBytes(const std::vector<unsigned char>& frame)
 
 // Walks a JPEG's markers: its frame's size and coefficient store, and its scans counted.
 // Anything malformed is left to the decoder, which refuses it.
-ImageRefusal checkJpeg(FileBytes& in, const ImageLimits& limits)
+ImageRefusal checkJpeg(FileBytes& in, const ImageLimits& limits, bool& isJpeg)
 {
+    isJpeg = false;
     if (in.next() != 0xFF || in.next() != 0xD8)
         return ImageRefusal::none;
+    isJpeg = true;
     int scans = 0;
     int marker = nextMarker(in);
     while (marker >= 0 && marker != 0xD9) {
@@ -326,8 +336,11 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
     // their memory only by the picture they return, and their time not at all.
     {
         FileBytes bytes(descriptor, guard);
-        if (const ImageRefusal jpeg = checkJpeg(bytes, limits); jpeg != ImageRefusal::none)
+        bool isJpeg = false;
+        if (const ImageRefusal jpeg = checkJpeg(bytes, limits, isJpeg); jpeg != ImageRefusal::none)
             return refused(jpeg);
+        if (isJpeg)
+            file.setReadLimit(kJpegReadLimit);
     }
     if (const ImageRefusal icon = checkIcon(descriptor); icon != ImageRefusal::none)
         return refused(icon);

@@ -247,7 +247,7 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
         {"a FIFO", dir.file(QStringLiteral("fifo.jpg")), QString::fromUtf8(kNotARegularFile)},
         {"a link to /dev/zero", dir.file(QStringLiteral("zero.jpg")), QString::fromUtf8(kNotARegularFile)},
-        {"progressive JPEG with a scan repeated 2000 times", bytes("scans.jpg", test::progressiveJpeg({8192, 6144}, 2000)),
+        {"progressive JPEG with a scan repeated 2000 times", bytes("scans.jpg", test::progressiveJpeg({1024, 768}, 2000)),
          badFormat},
         {"PNG declaring 30000 × 30000", bytes("wide.png", test::pngDeclaring(30000, 30000)), badFormat},
         {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", bytes("hiding.ico", test::iconHiding(7000)), badFormat},

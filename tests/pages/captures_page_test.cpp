@@ -173,7 +173,7 @@ TEST(CaptureThumbnail, CostlyFilesAreRefusedAtOnce)
         return dir.file(name);
     };
     const std::pair<const char*, QString> cases[] = {
-        {"scan bomb", file("scans.jpg", test::progressiveJpeg({8192, 6144}, 2000))},
+        {"scan bomb", file("scans.jpg", test::progressiveJpeg({1024, 768}, 2000))},
         {"PNG declaring 30000 × 30000", file("wide.png", test::pngDeclaring(30000, 30000))},
         {"icon hiding a 7000 × 7000 PNG", file("hiding.ico", test::iconHiding(7000))},
         {"FIFO", dir.file("fifo.jpg")},
@@ -192,9 +192,9 @@ TEST(CaptureThumbnail, CostlyFilesAreRefusedAtOnce)
 TEST(CapturesModelReading, ASlowPictureHoldsUpOnlyItsCard)
 {
     test::TempDir dir;
-    // Every one of its scans is a pass over fifty megapixels: seconds of decoding.
+    // Every one of its scans is a pass over twelve megapixels: a second of decoding.
     const QString slow = dir.file("slow.jpg");
-    ASSERT_TRUE(test::writeBytes(slow, test::progressiveJpeg({8192, 6144}, ImageLimits().maxScans - 10)));
+    ASSERT_TRUE(test::writeBytes(slow, test::progressiveJpeg({4096, 3072}, ImageLimits().maxScans - 10)));
     std::vector<CaptureFile> captures {{slow, 2, CaptureKind::camera, std::nullopt}};
     for (int i = 0; i < 3; ++i) {
         const QString path = dir.file(QStringLiteral("small-%1.png").arg(i));

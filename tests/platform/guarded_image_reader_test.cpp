@@ -47,8 +47,8 @@ TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
         return dir.file(name);
     };
     const Case cases[] = {
-        {"progressive JPEG of fifty megapixels, a scan repeated 2000 times",
-         file("scans.jpg", test::progressiveJpeg({8192, 6144}, 2000)), ImageRefusal::tooManyScans},
+        {"progressive JPEG, a scan repeated 2000 times",
+         file("scans.jpg", test::progressiveJpeg({1024, 768}, 2000)), ImageRefusal::tooManyScans},
         {"PNG declaring 30000 × 30000", file("wide.png", test::pngDeclaring(30000, 30000)), ImageRefusal::tooLarge},
         {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", file("hiding.ico", test::iconHiding(7000)),
          ImageRefusal::tooLarge},
