@@ -396,6 +396,9 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_)
         return;
     terminated_ = true;
+    // Decodes and analyses wind down while the data file is saved.
+    if (hooks_.stopWork)
+        hooks_.stopWork(0);
     if (tick_)
         tick_->stop();
     tracker_->writeFocusBlockerState(true);
@@ -412,6 +415,8 @@ void AppDelegate::applicationWillTerminate()
         tracker_->pauseActive(EndReason::quit, true, tracker_->clock().now(), false);
     else
         tracker_->flushInferredEvidence();
+    if (hooks_.stopWork)
+        hooks_.stopWork(kWorkStopWaitMs);
 }
 
 void AppDelegate::quit()

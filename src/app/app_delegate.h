@@ -29,6 +29,9 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickIntervalMs = 1000;
+    // The longest the quit waits for worker threads after the data file is saved: a
+    // decode gives up within a few milliseconds of being told, an engine may not.
+    static constexpr int kWorkStopWaitMs = 300;
 
     AppDelegate(TrackerEnvironment environment, AppPlatform platform, FloatingLayerFactories panels,
                 DashboardFactory dashboardFactory, DelegateHooks hooks, QObject* parent = nullptr);

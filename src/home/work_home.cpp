@@ -715,7 +715,9 @@ void WorkHome::syncWallpaperTask()
             undecodableID_.reset();
         applyDecoded(id, image);
     });
-    watcher->setFuture(QtConcurrent::run(wallpaperWork(), [path] { return downsampledImage(path, kHomeImagePixels); }));
+    const StopFlag stop = wallpaperWork().stopFlag();
+    watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(),
+                                         [path, stop] { return downsampledImage(path, kHomeImagePixels, &stop); }));
 }
 
 void WorkHome::applyDecoded(const QString& id, const QImage& image)

@@ -8,6 +8,7 @@
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "engine/tracker.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
@@ -39,6 +39,8 @@ constexpr int kCaptionPadding = 9;
 constexpr int kGridMinimumHeight = 180; // a row of cards
 // The most one picture's decoding may allocate: a hostile file cannot exhaust memory.
 constexpr int kThumbnailAllocationLimitMB = 256;
+// Pictures read side by side: one slow picture holds up only its own card.
+constexpr int kThumbnailReaders = 2;
 
 QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
 {
@@ -75,33 +77,23 @@ QString captureTimeText(const Calendar& calendar, Date date)
 
 } // namespace
 
-QImage readThumbnail(const QString& path, QSize size)
+QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kThumbnailAllocationLimitMB);
-    QSize full = reader.size();
-    if (full.isValid() && size.isValid()) {
-        // The stored size is before the orientation is applied.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            full.transpose();
-        const QSize covering = full.scaled(size, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < full.width())
-            reader.setScaledSize(covering);
-    }
-    return reader.read();
+    ImageLimits limits;
+    limits.allocationMB = kThumbnailAllocationLimitMB;
+    return readImageFile(path, size, ImageFit::covering, stop, limits).image;
 }
 
 CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
-    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<QThreadPool>())
+    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<OwnedPool>(kThumbnailReaders))
 {
-    readers_->setMaxThreadCount(1);
 }
 
 CapturesModel::~CapturesModel()
 {
-    readers_->clear();
-    readers_->waitForDone();
+    // Pictures not yet begun are dropped and a running decode gives up at its next read,
+    // so the model never waits for a slow picture.
+    readers_.reset();
 }
 
 void CapturesModel::read(const QString& path) const
@@ -110,9 +102,12 @@ void CapturesModel::read(const QString& path) const
         return;
     reading_.insert(path);
     const QSize size = thumbnailSize_;
+    const StopFlag stop = readers_->stopFlag();
     QPointer<CapturesModel> model(const_cast<CapturesModel*>(this));
-    readers_->start([model, path, size] {
-        const QImage image = readThumbnail(path, size);
+    readers_->start([model, path, size, stop] {
+        const QImage image = readThumbnail(path, size, &stop);
+        if (stop.requested())
+            return;
         QMetaObject::invokeMethod(model, [model, path, image] {
             if (model)
                 model->arrived(path, image);

@@ -10,20 +10,14 @@ namespace {
 constexpr int kThreads = 3;
 } // namespace
 
-ThreadAnalysisWorker::ThreadAnalysisWorker()
-{
-    threads_.setMaxThreadCount(kThreads);
-}
+ThreadAnalysisWorker::ThreadAnalysisWorker() : threads_(kThreads) {}
 
 ThreadAnalysisWorker::~ThreadAnalysisWorker()
 {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        waiting_.clear();
-    }
-    threads_.clear();
-    threads_.waitForDone();
+    // The pool, destroyed first, then drops what has not begun and waits for what runs.
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    waiting_.clear();
 }
 
 void ThreadAnalysisWorker::run(const void* queue, Work work)
@@ -44,7 +38,7 @@ void ThreadAnalysisWorker::startNext(const void* queue)
     // to a worker deleted meanwhile is discarded by Qt with the worker.
     threads_.start([this, queue, next = std::move(next)] {
         std::function<void()> then = next();
-        if (then)
+        if (then && !threads_.stopped())
             QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
         std::lock_guard lock(mutex_);
         if (stopping_)
@@ -63,9 +57,9 @@ void ThreadAnalysisWorker::waitForIdle()
 {
     // A finished analysis may start its queue's next one: wait until none is left.
     for (;;) {
-        threads_.waitForDone();
+        threads_.waitForIdle();
         std::lock_guard lock(mutex_);
-        if (waiting_.empty())
+        if (waiting_.empty() || threads_.stopped())
             return;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/owned_pool.h"
+
 #include <QObject>
-#include <QThreadPool>
 
 #include <deque>
 #include <functional>
@@ -30,7 +31,8 @@ class ThreadAnalysisWorker final : public QObject, public AnalysisWorker {
 public:
     ThreadAnalysisWorker();
     // Drops the analyses that have not begun and waits for those that run: none may
-    // outlive the analyzer behind it, nor run while the program's statics go.
+    // outlive the analyzer behind it, nor run while the program's statics go. The quit
+    // stops the worker sooner, with every owned pool (stopAllWork).
     ~ThreadAnalysisWorker() override;
 
     void run(const void* queue, Work work) override;
@@ -41,10 +43,10 @@ private:
     // With mutex_ held: hands the queue's next analysis to a thread.
     void startNext(const void* queue);
 
-    QThreadPool threads_;
     std::mutex mutex_;
     std::map<const void*, std::deque<Work>> waiting_; // queues with an analysis running, and what waits behind it
     bool stopping_ = false;
+    OwnedPool threads_; // last, so it stops before what its jobs use goes
 };
 
 } // namespace plomvex

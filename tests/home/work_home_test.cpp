@@ -8,12 +8,14 @@
 #include "home/work_home.h"
 #include "model/json_coding.h"
 #include "model/text.h"
+#include "support/hostile_images.h"
 #include "support/stuck_fifo.h"
 #include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
@@ -242,6 +244,11 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         file.write(jpegDeclaring(size));
         return path;
     };
+    const auto bytes = [&](const char* name, const QByteArray& content) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeBytes(path, content));
+        return path;
+    };
     // A real picture over the budget that decodes within the allocation limit.
     QImage mono(8192, 6145, QImage::Format_Mono);
     mono.fill(1);
@@ -259,15 +266,22 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
         {"a FIFO", dir.file(QStringLiteral("fifo.jpg")), QString::fromUtf8(kNotARegularFile)},
         {"a link to /dev/zero", dir.file(QStringLiteral("zero.jpg")), QString::fromUtf8(kNotARegularFile)},
+        {"progressive JPEG with a scan repeated 2000 times", bytes("scans.jpg", test::progressiveJpeg({1024, 768}, 2000)),
+         badFormat},
+        {"PNG declaring 30000 × 30000", bytes("wide.png", test::pngDeclaring(30000, 30000)), badFormat},
+        {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", bytes("hiding.ico", test::iconHiding(7000)), badFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
         const Outcome<Wallpaper> imported = importWallpaperImage(c.path, folder);
         if (c.error) {
             ASSERT_FALSE(imported);
             EXPECT_EQ(imported.error(), *c.error);
             // Shown later from the same file (say, copied into the folder by hand): refused again.
             EXPECT_TRUE(downsampledImage(c.path, kHomeImagePixels).isNull());
+            EXPECT_LT(timer.elapsed(), 2000) << "both refusals";
         } else {
             ASSERT_TRUE(imported) << imported.error().toStdString();
             EXPECT_EQ(QImage(imported.value().path).width(), kImportPixels);

@@ -139,21 +139,20 @@ QImage sizedFor(const QImage& image, const StreamConfiguration& configuration)
 
 } // namespace
 
-X11ScreenCapture::X11ScreenCapture(QObject* parent) : QObject(parent)
+X11ScreenCapture::X11ScreenCapture(QObject* parent) : QObject(parent), worker_(1)
 {
     // One thread, kept, so its connection and redirection are set up once.
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1);
+    worker_.threads()->setExpiryTimeout(-1);
 }
 
 X11ScreenCapture::~X11ScreenCapture()
 {
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 void X11ScreenCapture::waitForCaptures()
 {
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 Display* X11ScreenCapture::display()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/linux/x11_display.h"
+#include "platform/owned_pool.h"
 #include "platform/screen_capture.h"
 
 #include <QImage>
 #include <QObject>
 #include <QSize>
-#include <QThreadPool>
 
 namespace plomvex {
 
@@ -36,7 +36,7 @@ private:
     Outcome<QImage> captureDisplay(_XDisplay* display, const CaptureFilter& filter);
 
     x11::DisplayConnection main_;
-    QThreadPool worker_;
+    OwnedPool worker_;
     x11::DisplayConnection workerDisplay_; // used on the worker thread only
     bool redirected_ = false;              // worker thread only
     // The last window read and what it was handed on as (worker thread only): a window
