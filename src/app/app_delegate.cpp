@@ -196,7 +196,9 @@ void AppDelegate::registerHotKey()
     if (!hotKeyRegistered_)
         return; // a key taken by another program leaves us without one
     // Queued, so the press is handled after the event that delivered it.
-    connect(platform_.hotKey, &GlobalHotKey::pressed, this, &AppDelegate::toggleStatusClock, Qt::QueuedConnection);
+    // The clock opened by the key takes the keyboard: the user's hands are on it.
+    connect(platform_.hotKey, &GlobalHotKey::pressed, this, [this] { toggleStatusClock(platform_.hotKey); },
+            Qt::QueuedConnection);
 }
 
 void AppDelegate::installObservers()
@@ -286,7 +288,7 @@ void AppDelegate::onTick()
     }
 }
 
-void AppDelegate::toggleStatusClock()
+void AppDelegate::toggleStatusClock(GlobalHotKey* hotKey)
 {
     publishNow();
     // Under the status item where it is on a screen; else (no tray) at the clock's fixed
@@ -302,7 +304,7 @@ void AppDelegate::toggleStatusClock()
         }
     }
     if (statusClock_)
-        statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>());
+        statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>(), hotKey);
 }
 
 void AppDelegate::showDashboard()

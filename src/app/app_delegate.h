@@ -44,7 +44,8 @@ public:
     void showDashboard();
     void showClock() { toggleStatusClock(); }
     void remindFromMenu();
-    void toggleStatusClock();
+    // `hotKey` when its key opened the clock: the clock then takes the keyboard.
+    void toggleStatusClock(GlobalHotKey* hotKey = nullptr);
     void onTick();
 
     // Called when the Tracker publishes a change of these fields.
