@@ -57,6 +57,8 @@ public:
 
     QStringList actionNames() const override
     {
+        if (!pressable())
+            return QAccessibleWidget::actionNames();
         return QStringList {pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
@@ -65,11 +67,13 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (control()->isEnabled())
+        if (pressable() && control()->isEnabled())
             control()->click();
     }
 
 private:
+    // A control only drawn (a picture) offers nothing to press.
+    bool pressable() const { return role() != QAccessible::Graphic && role() != QAccessible::StaticText; }
     PaintedControl* control() const { return static_cast<PaintedControl*>(widget()); }
 };
 
