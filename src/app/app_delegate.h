@@ -6,11 +6,13 @@
 #include "engine/tracker.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
@@ -44,8 +46,9 @@ public:
     void showDashboard();
     void showClock() { toggleStatusClock(); }
     void remindFromMenu();
-    // `hotKey` when its key opened the clock: the clock then takes the keyboard.
-    void toggleStatusClock(GlobalHotKey* hotKey = nullptr);
+    // `clickPointer`: where the pointer was when the tray icon was clicked. `hotKey` when
+    // its key opened the clock: the clock then takes the keyboard.
+    void toggleStatusClock(std::optional<QPoint> clickPointer = std::nullopt, GlobalHotKey* hotKey = nullptr);
     void onTick();
 
     // Called when the Tracker publishes a change of these fields.
@@ -68,6 +71,7 @@ private:
     void installStatusItem();
     void updateStatusItem();
     void registerHotKey();
+    bool hotKeyTaken() const;
     void installObservers();
     void removeObservers();
     void systemStateChanged();
