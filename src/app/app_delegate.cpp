@@ -215,7 +215,9 @@ void AppDelegate::registerHotKey()
         return;
     }
     // Queued, so the press is handled after the event that delivered it.
-    connect(platform_.hotKey, &GlobalHotKey::pressed, this, [this] { toggleStatusClock(); }, Qt::QueuedConnection);
+    // The clock opened by the key takes the keyboard: the user's hands are on it.
+    connect(platform_.hotKey, &GlobalHotKey::pressed, this,
+            [this] { toggleStatusClock(std::nullopt, platform_.hotKey); }, Qt::QueuedConnection);
 }
 
 bool AppDelegate::hotKeyTaken() const
@@ -310,7 +312,7 @@ void AppDelegate::onTick()
     }
 }
 
-void AppDelegate::toggleStatusClock(std::optional<QPoint> clickPointer)
+void AppDelegate::toggleStatusClock(std::optional<QPoint> clickPointer, GlobalHotKey* hotKey)
 {
     publishNow();
     // Under the status item where it is on a screen, at the pointer for a click on an icon
@@ -322,7 +324,7 @@ void AppDelegate::toggleStatusClock(std::optional<QPoint> clickPointer)
     const QRect icon = statusItem_ && statusItem_->isVisible() ? statusItem_->geometry() : QRect();
     const QRect anchor = statusClockAnchor(icon, screens, clickPointer);
     if (statusClock_)
-        statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>());
+        statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>(), hotKey);
 }
 
 void AppDelegate::showDashboard()

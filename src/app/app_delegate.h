@@ -49,8 +49,9 @@ public:
     void showDashboard();
     void showClock() { toggleStatusClock(); }
     void remindFromMenu();
-    // `clickPointer`: where the pointer was when the tray icon was clicked.
-    void toggleStatusClock(std::optional<QPoint> clickPointer = std::nullopt);
+    // `clickPointer`: where the pointer was when the tray icon was clicked. `hotKey` when
+    // its key opened the clock: the clock then takes the keyboard.
+    void toggleStatusClock(std::optional<QPoint> clickPointer = std::nullopt, GlobalHotKey* hotKey = nullptr);
     void onTick();
 
     // Called when the Tracker publishes a change of these fields.

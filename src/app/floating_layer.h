@@ -10,6 +10,7 @@
 
 namespace plomvex {
 
+class GlobalHotKey;
 class Tracker;
 
 // The always-on-top panels the delegate creates once at launch and drives from the
@@ -20,8 +21,9 @@ class StatusClockPanel {
 public:
     virtual ~StatusClockPanel() = default;
     // Toggles: closes a visible panel, else opens it under `anchor` (screen coordinates); a
-    // null anchor opens it at its fixed place, clear of the `taken` frames.
-    virtual void show(const QRect& anchor, const std::vector<QRect>& taken) = 0;
+    // null anchor opens it at its fixed place, clear of the `taken` frames. Opened by the
+    // hot key (`hotKey` given), it takes the keyboard.
+    virtual void show(const QRect& anchor, const std::vector<QRect>& taken, GlobalHotKey* hotKey = nullptr) = 0;
     virtual void hide() = 0;
 };
 

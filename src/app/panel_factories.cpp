@@ -19,7 +19,10 @@ public:
     {
         clock_.setRemindMe(std::move(remindMe));
     }
-    void show(const QRect& anchor, const std::vector<QRect>& taken) override { clock_.show(anchor, taken); }
+    void show(const QRect& anchor, const std::vector<QRect>& taken, GlobalHotKey* hotKey) override
+    {
+        clock_.show(anchor, taken, hotKey);
+    }
     void hide() override { clock_.hide(); }
 
 private:

@@ -1,15 +1,11 @@
 #include "dashboard/accessible_control.h"
 
-#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
-#include <QWidget>
 
 namespace plomvex {
 
 namespace {
-
-constexpr const char* kRoleProperty = "plomvexAccessibleRole";
 
 bool pressKey(const QKeyEvent* key, bool withSpace)
 {
@@ -18,34 +14,12 @@ bool pressKey(const QKeyEvent* key, bool withSpace)
     return activates && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !key->isAutoRepeat();
 }
 
-// Holds the press action beside the widget, dying with it, and presses it when the widget
-// has keyboard focus and Enter or Space is pressed, as on a button.
-class PressHolder : public QObject {
-public:
-    PressHolder(std::function<void()> press, std::function<bool()> selected, QWidget* widget)
-        : QObject(widget), press(std::move(press)), selected(std::move(selected))
-    {
-        setObjectName(QStringLiteral("plomvexAccessiblePress"));
-        widget->installEventFilter(this);
-    }
-    std::function<void()> press;
-    std::function<bool()> selected;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress || !pressKey(static_cast<QKeyEvent*>(event), true))
-            return false;
-        if (press && static_cast<QWidget*>(watched)->isEnabled())
-            press();
-        return true;
-    }
-};
-
-// Clicks the button on Enter, at once, as a dialog's default button does; Space stays
-// with the button, which shows itself down until the key is let go.
+// Clicks the button on Enter, at once, as a dialog's default button does. Space stays
+// with a button that shows itself down until the key is let go; a painted control, which
+// draws no pressed look, acts on Space at once too.
 class EnterPresses : public QObject {
 public:
-    explicit EnterPresses(QAbstractButton* button) : QObject(button), button_(button)
+    EnterPresses(QAbstractButton* button, bool withSpace) : QObject(button), button_(button), withSpace_(withSpace)
     {
         setObjectName(QStringLiteral("plomvexEnterPresses"));
         button->installEventFilter(this);
@@ -53,7 +27,7 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !pressKey(static_cast<QKeyEvent*>(event), false))
+        if (event->type() != QEvent::KeyPress || !pressKey(static_cast<QKeyEvent*>(event), withSpace_))
             return false;
         if (button_->isEnabled())
             button_->click();
@@ -62,24 +36,29 @@ public:
 
 private:
     QAbstractButton* button_;
+    bool withSpace_;
 };
 
-class AccessibleControl : public QAccessibleWidget {
+// What a screen reader is told of a painted control: its role, a tab's chosen state, and
+// the press action, which clicks it.
+class PaintedControlInterface : public QAccessibleWidget {
 public:
-    AccessibleControl(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    explicit PaintedControlInterface(PaintedControl* control) : QAccessibleWidget(control, control->accessibleRole()) {}
 
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (const PressHolder* holder = this->holder(); holder && holder->selected) {
+        if (const std::optional<bool> selected = control()->selectedState()) {
             state.selectable = true;
-            state.selected = holder->selected();
+            state.selected = *selected;
         }
         return state;
     }
 
     QStringList actionNames() const override
     {
+        if (!pressable())
+            return QAccessibleWidget::actionNames();
         return QStringList {pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
@@ -88,52 +67,47 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        PressHolder* holder = this->holder();
-        if (holder && holder->press && widget()->isEnabled())
-            holder->press();
+        if (pressable() && control()->isEnabled())
+            control()->click();
     }
 
 private:
-    PressHolder* holder() const
-    {
-        return widget()->findChild<PressHolder*>(QStringLiteral("plomvexAccessiblePress"), Qt::FindDirectChildrenOnly);
-    }
+    // A control only drawn (a picture) offers nothing to press.
+    bool pressable() const { return role() != QAccessible::Graphic && role() != QAccessible::StaticText; }
+    PaintedControl* control() const { return static_cast<PaintedControl*>(widget()); }
 };
 
-QAccessibleInterface* controlFactory(const QString&, QObject* object)
+QAccessibleInterface* paintedControlFactory(const QString&, QObject* object)
 {
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    const QVariant role = object->property(kRoleProperty);
-    if (!role.isValid())
-        return nullptr;
-    return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+    if (auto* control = qobject_cast<PaintedControl*>(object))
+        return new PaintedControlInterface(control);
+    return nullptr;
 }
 
 } // namespace
 
-void makeAccessibleControl(QWidget* widget, QAccessible::Role role, std::function<void()> press,
-                           std::function<bool()> selected)
+PaintedControl::PaintedControl(QAccessible::Role role, QWidget* parent) : QAbstractButton(parent), role_(role)
 {
     static const bool installed = [] {
-        QAccessible::installFactory(controlFactory);
+        QAccessible::installFactory(paintedControlFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    widget->setProperty(kRoleProperty, int(role));
-    // Reached by Tab (and wearing the focus ring there), but a click does not take focus.
-    widget->setFocusPolicy(Qt::TabFocus);
-    new PressHolder(std::move(press), std::move(selected), widget);
-    // An interface made earlier (setting a name makes one) would stay cached in its place.
-    QAccessibleInterface* earlier = QAccessible::queryAccessibleInterface(widget);
-    if (earlier && !dynamic_cast<AccessibleControl*>(earlier))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
+    // Laid out as the plain widget it is drawn as, not as a push button.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setFocusPolicy(Qt::TabFocus);
+    new EnterPresses(this, true);
+}
+
+void PaintedControl::paintEvent(QPaintEvent*)
+{
+    // Drawn by what it holds, or by the subclass.
 }
 
 void pressOnEnter(QAbstractButton* button)
 {
     if (!button->findChild<EnterPresses*>(QStringLiteral("plomvexEnterPresses"), Qt::FindDirectChildrenOnly))
-        new EnterPresses(button);
+        new EnterPresses(button, false);
 }
 
 void makeKeyboardButton(QAbstractButton* button)

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QAccessible>
-#include <QString>
 
-#include <functional>
-
-class QAbstractButton;
-class QWidget;
+#include <optional>
 
 namespace plomvex {
 
-// A widget we paint ourselves that acts on a click but is no button: it tells a screen
-// reader what it is (`role`, e.g. a button, a link or a tab) and lets it press it
-// (`press`, the same as the click). Tab reaches it, and Enter or Space presses it as on a
-// button. Its name is the widget's accessible name, read live; one factory serves every
-// such widget. A tab says whether it is the chosen one through `selected`.
-void makeAccessibleControl(QWidget* widget, QAccessible::Role role, std::function<void()> press,
-                           std::function<bool()> selected = {});
+// A control we paint ourselves that acts on a click: a button to Qt, so Tab reaches it
+// (a click does not take the focus from where the user was), Space and Enter press it,
+// and a screen reader is told its `role` (a button, a link or a tab) and can press it,
+// which is the same as the click. Its name is the widget's accessible name.
+class PaintedControl : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PaintedControl(QAccessible::Role role, QWidget* parent = nullptr);
+
+    QAccessible::Role accessibleRole() const { return role_; }
+    // A tab says whether it is the chosen one; none for other controls.
+    virtual std::optional<bool> selectedState() const { return std::nullopt; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QAccessible::Role role_;
+};
 
 // A button we paint ourselves: Tab reaches it and it wears the focus ring there, but a
 // click does not take the focus from where the user was. Space presses it as on any

@@ -15,7 +15,8 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTabBar>
+#include <QTimer>
+#include <QScrollArea>
 #include <QWheelEvent>
 
 #include <functional>
@@ -47,13 +48,19 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
 constexpr int kFocusRingMargin = 3;
 constexpr double kFocusRingWidth = 2;
 
-// Whether the keyboard is in use: the ring follows it, and so do lists that paint their
-// own. One state for the program, which installs one ControlStyle.
-bool keyboardInUseNow = false;
-int liveStyles = 0;
+// Whether the keyboard is in use in the window holding `widget`: Qt's own state, which Qt
+// sets on the window when Tab, Shift+Tab or a shortcut moves the focus, and which the
+// filter below keeps for the other keys and the mouse.
+bool keyboardInUseIn(const QWidget* widget)
+{
+    return widget && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
 
-// Over a value control without keyboard focus the wheel belongs to the page: the event is
-// handed to the nearest scroll area around the control and never reaches the control.
+// The wheel changes only the value control the keyboard is on (focused, with the keyboard in
+// use, so it wears the ring). Over any other the wheel belongs to the page: the event is
+// handed to the nearest scroll area around the control and never reaches the control. A
+// picker or slider set with the mouse keeps its focus, and the wheel turned on over it
+// must scroll on, not change the setting.
 class WheelGuard : public QObject {
 public:
     using QObject::QObject;
@@ -63,7 +70,7 @@ public:
         if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         auto* control = static_cast<QWidget*>(watched);
-        if (control->hasFocus())
+        if (control->hasFocus() && keyboardInUseIn(control))
             return false;
         const auto* wheel = static_cast<QWheelEvent*>(event);
         for (QWidget* outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
@@ -117,19 +124,24 @@ private:
     }
 };
 
-// Whether the keyboard is in use, the way browsers decide to show a focus ring: focus that
-// came by Tab or a shortcut, or any key pressed, turns the ring on; a mouse press or a
-// click's focus turns it off. Focus a window gives on opening changes nothing, so a
-// window that just opened shows no ring until the user reaches for the keyboard.
-class KeyboardInUse : public QObject {
+// Keeps Qt's keyboard-focus state of each window the way browsers decide to show a focus
+// ring: any key pressed in a window (beyond a modifier held for a click) turns it on, a
+// mouse press turns it off, and Qt itself turns it on when Tab, Shift+Tab or a shortcut
+// moves the focus. Focus a window gives on opening (a dialog hands its first field focus
+// "by Tab") changes nothing. When the focus goes to another of the program's windows,
+// the state goes with it: a sheet opened by a key shows its ring at once, one opened by a
+// click shows none until a key is pressed, and so does the window it returns to.
+class KeyboardUse : public QObject {
 public:
-    KeyboardInUse(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+    KeyboardUse(QObject* parent, std::function<void(QWidget*)> changed) : QObject(parent), changed_(std::move(changed)) {}
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::KeyPress:
-            // A modifier held for a click is not the keyboard in use.
             switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Shift:
             case Qt::Key_Control:
@@ -137,28 +149,25 @@ public:
             case Qt::Key_Meta:
             case Qt::Key_AltGr:
                 break;
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                set(widget->window(), true);
+                // Once the key has moved the focus (a key press goes on to the parents:
+                // acted on at the first only).
+                if (widget == QApplication::focusWidget())
+                    QTimer::singleShot(0, this, [] {
+                        if (QWidget* focused = QApplication::focusWidget())
+                            bringIntoView(focused);
+                    });
+                break;
             default:
-                set(true);
+                set(widget->window(), true);
             }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            set(false);
-            break;
-        case QEvent::FocusIn:
-            switch (static_cast<QFocusEvent*>(event)->reason()) {
-            case Qt::TabFocusReason:
-            case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                set(true);
-                break;
-            case Qt::MouseFocusReason:
-                set(false);
-                break;
-            default:
-                break;
-            }
+            set(widget->window(), false);
             break;
         default:
             break;
@@ -166,16 +175,38 @@ public:
         return false;
     }
 
-private:
-    void set(bool inUse)
+    // The focus moved from `old` to `now`: between two windows, the state goes along.
+    void carry(QWidget* old, QWidget* now)
     {
-        if (inUse == keyboardInUseNow)
+        if (!old || !now || old->window() == now->window())
             return;
-        keyboardInUseNow = inUse;
-        changed_();
+        now->window()->setAttribute(Qt::WA_KeyboardFocusChange, keyboardInUseIn(old));
     }
 
-    std::function<void()> changed_;
+private:
+    // A control reached by Tab or Shift+Tab is scrolled into sight in every scroll area
+    // around it. A scroll area does so only for the Tab pressed inside it, not for the one
+    // that comes in from outside (Shift+Tab from the top bar to a long page's last control).
+    // Only after a Tab: focus that passes on because the focused control went away does
+    // not move the page.
+    static void bringIntoView(QWidget* widget)
+    {
+        for (QWidget* outer = widget->parentWidget(); outer && !outer->isWindow(); outer = outer->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(outer);
+            if (area && area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget);
+        }
+    }
+
+    void set(QWidget* window, bool inUse)
+    {
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange) == inUse)
+            return;
+        window->setAttribute(Qt::WA_KeyboardFocusChange, inUse);
+        changed_(window);
+    }
+
+    std::function<void(QWidget*)> changed_;
 };
 
 } // namespace
@@ -184,26 +215,30 @@ ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
 {
     wheelGuard_ = new WheelGuard(this);
     readingOrder_ = new ReadingOrderTabs(this);
-    keyboardInUse_ = new KeyboardInUse(this, [this] {
+    keyboardUse_ = new KeyboardUse(this, [this](QWidget* window) {
         QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window)
+            return;
         followFocus(focused);
         // A list paints the ring on its current row itself.
         if (auto* area = qobject_cast<QAbstractScrollArea*>(focused))
             area->viewport()->update();
     });
-    ++liveStyles;
-    keyboardInUseNow = false;
 }
 
-ControlStyle::~ControlStyle()
+ControlStyle::~ControlStyle() = default;
+
+bool ControlStyle::keyboardInUse(const QWidget* widget)
 {
-    --liveStyles;
+    // Without the program's style (a test of one widget) focus always shows.
+    if (!dynamic_cast<const ControlStyle*>(QApplication::style()))
+        return true;
+    return keyboardInUseIn(widget);
 }
 
 bool ControlStyle::keyboardInUse()
 {
-    // Without the program's style (a test of one widget) focus always shows.
-    return liveStyles == 0 || keyboardInUseNow;
+    return keyboardInUse(QApplication::focusWidget());
 }
 
 bool ControlStyle::takesWheelForValue(const QWidget* widget)
@@ -211,7 +246,7 @@ bool ControlStyle::takesWheelForValue(const QWidget* widget)
     if (qobject_cast<const QScrollBar*>(widget))
         return false; // scrolling is what a scroll bar's wheel is for
     return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSlider*>(widget)
-        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTabBar*>(widget);
+        || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
 bool ControlStyle::wearsFocusRing(const QWidget* widget)
@@ -243,16 +278,19 @@ void ControlStyle::polish(QApplication* application)
 {
     QProxyStyle::polish(application);
     application->installEventFilter(readingOrder_);
-    application->installEventFilter(keyboardInUse_);
+    application->installEventFilter(keyboardUse_);
     QObject::disconnect(focusConnection_);
     focusConnection_ = QObject::connect(application, &QApplication::focusChanged, this,
-                                        [this](QWidget*, QWidget* now) { followFocus(now); });
+                                        [this](QWidget* old, QWidget* now) {
+                                            static_cast<KeyboardUse*>(keyboardUse_)->carry(old, now);
+                                            followFocus(now);
+                                        });
 }
 
 void ControlStyle::unpolish(QApplication* application)
 {
     application->removeEventFilter(readingOrder_);
-    application->removeEventFilter(keyboardInUse_);
+    application->removeEventFilter(keyboardUse_);
     QObject::disconnect(focusConnection_);
     // Qt goes on through the widgets it listed before this, the ring among them.
     if (focusRing_) {
@@ -267,7 +305,7 @@ void ControlStyle::followFocus(QWidget* now)
     // A focus proxy's owner is the control the user sees (an editable picker's text part).
     while (now && now->parentWidget() && now->parentWidget()->focusProxy() == now)
         now = now->parentWidget();
-    if (!keyboardInUseNow || !wearsFocusRing(now)) {
+    if (!keyboardInUseIn(now) || !wearsFocusRing(now)) {
         if (focusRing_)
             focusRing_->setWidget(nullptr); // hides it
         return;

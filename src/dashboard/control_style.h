@@ -12,8 +12,9 @@ namespace plomvex {
 // window colour, which leaves them all but invisible there). Disabled ones fade.
 //
 // It also keeps three promises for every control in the program:
-// - the mouse wheel never changes a picker, slider or number field the user did not
-//   select first: over one without keyboard focus the wheel scrolls the page around it;
+// - the mouse wheel changes a picker, slider or number field only while the keyboard is on
+//   it (the one wearing the ring): over any other, also one just set with the mouse, the
+//   wheel scrolls the page around it;
 // - the control with keyboard focus wears a ring in the accent colour, whoever paints
 //   the control itself, while the keyboard is in use (not after a click, nor on the
 //   focus a window gives itself on opening);
@@ -43,8 +44,12 @@ public:
     static bool takesWheelForValue(const QWidget* widget);
     // Whether the focus ring follows this widget when it has keyboard focus.
     static bool wearsFocusRing(const QWidget* widget);
-    // Whether the keyboard is in use, so focus is shown: a list that paints its own ring
-    // on its current row asks this too.
+    // Whether the keyboard is in use in the window holding `widget`, so its focus is shown
+    // (Qt's `WA_KeyboardFocusChange` of the window, `State_KeyboardFocusChange` in a style
+    // option): a list that paints its own ring on its current row asks this too. Without
+    // the program's style, always.
+    static bool keyboardInUse(const QWidget* widget);
+    // The same for the window holding the focus.
     static bool keyboardInUse();
 
 private:
@@ -52,7 +57,7 @@ private:
 
     QObject* wheelGuard_ = nullptr;
     QObject* readingOrder_ = nullptr;
-    QObject* keyboardInUse_ = nullptr;
+    QObject* keyboardUse_ = nullptr;
     QPointer<QFocusFrame> focusRing_;
     QMetaObject::Connection focusConnection_;
 };

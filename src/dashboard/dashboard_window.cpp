@@ -11,6 +11,7 @@
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -239,12 +240,9 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
         if (!focused || focused != windowHandle())
             return;
-        for (QDialog* sheet : {editorSheet_.data(), setupSheet_.data(), composerSheet_.data()}) {
-            if (sheet && sheet->isVisible()) {
-                sheet->raise();
-                sheet->activateWindow();
-                return;
-            }
+        if (QWidget* sheet = frontSheet()) {
+            sheet->raise();
+            sheet->activateWindow();
         }
     });
     setMinimumSize(kMinimumWidth, kMinimumHeight);
@@ -768,6 +766,35 @@ QDialog* DashboardWindow::makeSheet()
     return sheet;
 }
 
+QWidget* DashboardWindow::frontSheet() const
+{
+    // Every visible window-modal window that belongs to this one, whoever opened it (the
+    // window's own sheets, a page's editor, a confirmation over a sheet), and of those the
+    // one no other is opened over: that one takes the input.
+    std::vector<QWidget*> sheets;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible() || window->windowModality() != Qt::WindowModal)
+            continue;
+        for (QWidget* owner = window->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (owner == this) {
+                sheets.push_back(window);
+                break;
+            }
+        }
+    }
+    for (QWidget* sheet : sheets) {
+        const bool covered = std::any_of(sheets.begin(), sheets.end(), [sheet](const QWidget* other) {
+            for (const QWidget* owner = other->parentWidget(); owner; owner = owner->parentWidget())
+                if (owner == sheet)
+                    return true;
+            return false;
+        });
+        if (!covered)
+            return sheet;
+    }
+    return nullptr;
+}
+
 void DashboardWindow::presentSheet(QDialog* sheet)
 {
     // A window manager takes a dialog for the window's own (kept above it, given the
@@ -788,6 +815,17 @@ void DashboardWindow::openSheet(QDialog* sheet)
     sheet->open();
     sheet->raise();
     sheet->activateWindow();
+}
+
+bool DashboardWindow::event(QEvent* event)
+{
+    // Activated with no control focused (opened, or its control went away), the window
+    // keeps the focus itself: Qt would give it to the first control in the order the
+    // controls were made, and the first Tab would then pass over the first control in
+    // reading order (Navigation). From the window, Tab starts at that control.
+    if (event->type() == QEvent::WindowActivate && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    return QMainWindow::event(event);
 }
 
 bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)

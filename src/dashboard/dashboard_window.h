@@ -117,6 +117,7 @@ signals:
     void viewStateChanged();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -143,6 +144,8 @@ private:
     // Opens a sheet in front of the window; asked for before the window is on screen,
     // once it is.
     void presentSheet(QDialog* sheet);
+    // The window-modal window over this one that holds the input, if one is open.
+    QWidget* frontSheet() const;
     void openSheet(QDialog* sheet);
     void syncEditor();
     void syncSetup();

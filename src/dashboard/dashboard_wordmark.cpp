@@ -64,13 +64,16 @@ const QImage& wordmarkImage()
     return image;
 }
 
-Wordmark::Wordmark(bool clickable, QWidget* parent) : QWidget(parent), clickable_(clickable)
+Wordmark::Wordmark(bool clickable, QWidget* parent)
+    : PaintedControl(clickable ? QAccessible::Button : QAccessible::Graphic, parent), clickable_(clickable)
 {
     setFixedSize(kFrameSize, kFrameSize);
     if (clickable_) {
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("PLOMVEX Home"));
-        makeAccessibleControl(this, QAccessible::Button, [this] { emit clicked(); });
+    } else {
+        setFocusPolicy(Qt::NoFocus);
+        setEnabled(false); // neither pressed nor reached; presses go to what is behind
     }
 }
 
@@ -105,12 +108,6 @@ void Wordmark::paintEvent(QPaintEvent*)
         painter.restore();
     }
     paintMark(painter, centre, 1.0, kMarkOpacity);
-}
-
-void Wordmark::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (clickable_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
 }
 
 } // namespace plomvex::Dashboard

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/accessible_control.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -18,20 +20,17 @@ const QImage& wordmarkImage();
 
 // The glyph centred in a 38 x 38 frame at opacity 0.44. With `clickable` the mark
 // is a button (the way back to Home).
-class Wordmark : public QWidget {
+class Wordmark : public PaintedControl {
     Q_OBJECT
 public:
+    // A clickable one is a button (`clicked`); another is only drawn.
     explicit Wordmark(bool clickable, QWidget* parent = nullptr);
     void setShadow(bool shadow) { shadow_ = shadow; update(); }
     // Draws the glyph at this scale about its centre and this opacity (start-up cover).
     static void paintMark(QPainter& painter, const QPointF& centre, double scale, double opacity);
 
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool clickable_;

@@ -91,6 +91,7 @@ void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content)
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes to the controls inside; the area follows
     scroll->verticalScrollBar()->setStyleSheet(slimScrollBarStyle());
 }
 

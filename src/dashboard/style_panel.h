@@ -56,9 +56,10 @@ void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHe
 // A scroll area that brings a control into view when the keyboard moves focus to it, and
 // stays where it is when focus only passes on because the focused control went away: a
 // pressed button that hides must not scroll the page to whatever control comes after it.
+// The area itself is no Tab stop: Tab goes from control to control, and the page follows.
 class SteadyScrollArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit SteadyScrollArea(QWidget* parent = nullptr) : QScrollArea(parent) { setFocusPolicy(Qt::NoFocus); }
 
 protected:
     bool focusNextPrevChild(bool next) override;

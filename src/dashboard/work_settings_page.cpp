@@ -1,5 +1,6 @@
 #include "dashboard/work_settings_page.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
@@ -140,44 +141,62 @@ void WorkSettingsPage::render()
     const WorkSettingsContent content = workSettingsContent(tracker_.data(), nameDraft_, greetingName());
     saveName_->setEnabled(content.saveNameEnabled);
 
-    // The accent picker: the chosen option is drawn prominent.
+    // The accent picker, made once: the chosen option is drawn prominent. Kept in place
+    // so that the focus stays on the option the keyboard is on when the record changes.
     QLayout* accentLayout = accentRow_->layout();
-    while (QLayoutItem* item = accentLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (accentOptions_.empty()) {
+        accentLayout->addWidget(makeTextLabel(QStringLiteral("Accent"), 13, QFont::Normal, Palette::text(), accentRow_));
+        for (AccentChoice choice : allAccentChoices()) {
+            auto* option = new ActionButton(storedText(choice), false, accentRow_);
+            option->setObjectName(QStringLiteral("accentOption"));
+            option->setAutoDefault(false);
+            option->setCheckable(true);
+            pressOnEnter(option);
+            connect(option, &QPushButton::clicked, this, [this, choice] {
+                tracker_.updateAccentName(choice);
+                scheduleRender(); // a refused change shows the stored choice again
+            });
+            accentLayout->addWidget(option);
+            accentOptions_.push_back(option);
+        }
+        static_cast<QHBoxLayout*>(accentLayout)->addStretch(1);
     }
-    accentLayout->addWidget(makeTextLabel(QStringLiteral("Accent"), 13, QFont::Normal, Palette::text(), accentRow_));
-    for (AccentChoice choice : allAccentChoices()) {
-        auto* option = new ActionButton(storedText(choice), choice == content.accent, accentRow_);
-        option->setObjectName(QStringLiteral("accentOption"));
-        option->setAutoDefault(false);
-        option->setCheckable(true);
-        option->setChecked(choice == content.accent);
-        connect(option, &QPushButton::clicked, this, [this, choice] {
-            tracker_.updateAccentName(choice);
-            scheduleRender();
-        });
-        accentLayout->addWidget(option);
+    const auto choices = allAccentChoices();
+    for (size_t at = 0; at < accentOptions_.size() && at < choices.size(); ++at) {
+        accentOptions_[at]->setProminent(choices[at] == content.accent);
+        accentOptions_[at]->setChecked(choices[at] == content.accent);
     }
-    static_cast<QHBoxLayout*>(accentLayout)->addStretch(1);
 
-    // Never called from inside a click of these controls (they schedule it), so they can go now.
-    delete rules_;
-    rules_ = new QWidget(rulesCard_);
-    auto* rulesLayout = new QVBoxLayout(rules_);
-    rulesLayout->setContentsMargins(0, 0, 0, 0);
-    rulesLayout->setSpacing(kCardSpacing);
-    for (const SessionRuleToggle& toggle : content.rules) {
-        auto* box = new QCheckBox(toggle.text, rules_);
-        box->setChecked(toggle.on);
-        const SessionRule rule = toggle.rule;
-        connect(box, &QCheckBox::clicked, this, [this, rule](bool on) {
-            setSessionRule(tracker_, rule, on, closeContextQuestion_);
-            scheduleRender(); // a refused change shows the stored value again
-        });
-        rulesLayout->addWidget(box);
+    // The session rules: the boxes are made again only when the list of rules changes.
+    std::vector<SessionRule> listed;
+    for (const SessionRuleToggle& toggle : content.rules)
+        listed.push_back(toggle.rule);
+    if (!rules_ || listed != ruleOrder_) {
+        // Never called from inside a click of these controls (they schedule it), so they can go now.
+        delete rules_;
+        ruleBoxes_.clear();
+        ruleOrder_ = listed;
+        rules_ = new QWidget(rulesCard_);
+        auto* rulesLayout = new QVBoxLayout(rules_);
+        rulesLayout->setContentsMargins(0, 0, 0, 0);
+        rulesLayout->setSpacing(kCardSpacing);
+        for (const SessionRuleToggle& toggle : content.rules) {
+            auto* box = new QCheckBox(rules_);
+            const SessionRule rule = toggle.rule;
+            connect(box, &QCheckBox::clicked, this, [this, rule](bool on) {
+                setSessionRule(tracker_, rule, on, closeContextQuestion_);
+                scheduleRender(); // a refused change shows the stored value again
+            });
+            rulesLayout->addWidget(box);
+            ruleBoxes_.push_back(box);
+        }
+        rulesLayout_->insertWidget(1, rules_);
     }
-    rulesLayout_->insertWidget(1, rules_);
+    for (size_t at = 0; at < ruleBoxes_.size() && at < content.rules.size(); ++at) {
+        if (ruleBoxes_[at]->text() != content.rules[at].text)
+            ruleBoxes_[at]->setText(content.rules[at].text);
+        ruleBoxes_[at]->setChecked(content.rules[at].on);
+    }
 }
 
 QWidget* makeWorkSettingsPage(const Dashboard::PageContext& context)

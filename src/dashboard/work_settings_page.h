@@ -1,17 +1,21 @@
 #pragma once
 
 #include "dashboard/render_coalescer.h"
+#include "dashboard/work_settings_content.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
 namespace plomvex {
 
+class ActionButton;
 class Tracker;
 namespace Dashboard {
 struct PageContext;
@@ -53,11 +57,14 @@ private:
     QLineEdit* name_;
     QPushButton* saveName_;
     QWidget* accentRow_ = nullptr;
+    std::vector<ActionButton*> accentOptions_;
     QWidget* floatingSlot_;
     QWidget* homeSlot_;
     QWidget* rulesCard_;
     QVBoxLayout* rulesLayout_;
     QWidget* rules_ = nullptr;
+    std::vector<SessionRule> ruleOrder_;
+    std::vector<QCheckBox*> ruleBoxes_;
     RenderCoalescer rendering_{this, [this] { render(); }};
 };
 

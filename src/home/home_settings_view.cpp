@@ -1,5 +1,6 @@
 #include "home/home_settings_view.h"
 
+#include "dashboard/accessible_control.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
@@ -95,6 +96,7 @@ public:
         setAccessibleName(wallpaper.title);
         setMinimumWidth(HomeSettingsView::kTileMinimumWidth);
         setFixedHeight(73 + 6 + 16);
+        pressOnEnter(this);
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
             bitmap_ = watcher->result();
@@ -109,6 +111,7 @@ public:
             remove->setAccessibleName(QStringLiteral("Remove ") + wallpaper.title);
             remove->setFixedSize(22, 22);
             remove->setCursor(Qt::PointingHandCursor);
+            pressOnEnter(remove);
             remove->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,173); border: none; border-radius: 11px; }"));
         }
     }

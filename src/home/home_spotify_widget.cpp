@@ -264,14 +264,15 @@ void MusicPopover::hideEvent(QHideEvent* event)
 }
 
 HomeSpotifyWidget::HomeSpotifyWidget(Tracker& tracker, MusicPlayer& player, QWidget* parent)
-    : QWidget(parent)
+    : PaintedControl(QAccessible::Button, parent)
     , tracker_(tracker)
     , playback_(player)
     , popover_(new MusicPopover(this))
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Spotify playback"));
-    makeAccessibleControl(this, QAccessible::Button, [this] { setOpen(!isOpen()); });
+    // The keys and a screen reader's press click it; the mouse opens it at the press.
+    connect(this, &QAbstractButton::clicked, this, [this] { setOpen(!isOpen()); });
     setToolTip(QStringLiteral("Spotify playback"));
     setAttribute(Qt::WA_Hover);
 
@@ -370,7 +371,7 @@ void HomeSpotifyWidget::mousePressEvent(QMouseEvent* event)
 
 void HomeSpotifyWidget::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    PaintedControl::showEvent(event);
     onScreen_ = true;
     if (!playback_.busy())
         poll();
@@ -379,7 +380,7 @@ void HomeSpotifyWidget::showEvent(QShowEvent* event)
 
 void HomeSpotifyWidget::hideEvent(QHideEvent* event)
 {
-    QWidget::hideEvent(event);
+    PaintedControl::hideEvent(event);
     onScreen_ = false;
     pollTimer_.stop();
     frameTimer_.stop();

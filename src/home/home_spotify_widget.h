@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/accessible_control.h"
+
 #include "music/spotify_playback.h"
 
 #include <QAbstractButton>
@@ -90,7 +92,7 @@ protected:
 
 // The music card on the home page: the current track beside a small turning record,
 // and a popover to steer the player. Polls the player every 3 s while on screen.
-class HomeSpotifyWidget : public QWidget {
+class HomeSpotifyWidget : public PaintedControl {
     Q_OBJECT
 
 public:

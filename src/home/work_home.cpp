@@ -82,22 +82,13 @@ public:
 };
 
 // A clickable area holding other widgets: the week summary link.
-class HomeLink : public QWidget {
+// The week summary under the greeting: a link to the analytics page.
+class HomeLink : public PaintedControl {
 public:
-    HomeLink(std::function<void()> action, QWidget* parent) : QWidget(parent), action_(std::move(action))
+    explicit HomeLink(QWidget* parent) : PaintedControl(QAccessible::Link, parent)
     {
         setCursor(Qt::PointingHandCursor);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_)
-            action_();
-    }
-
-private:
-    std::function<void()> action_;
 };
 
 QImage scaledToFill(const QImage& image, QSize size)
@@ -277,14 +268,11 @@ void WorkHome::build()
     question_->setText(QStringLiteral("What are we working on?"));
     question_->setAlignment(Qt::AlignHCenter);
     question_->setWordWrap(true);
-    auto* link = new HomeLink([this] {
-        if (actions_.openAnalytics)
-            actions_.openAnalytics();
-    }, greeting_);
+    auto* link = new HomeLink(greeting_);
     link->setToolTip(QStringLiteral("View analytics"));
     link->setAccessibleName(QStringLiteral("View analytics"));
     link->setAccessibleDescription(QStringLiteral("Opens analytics"));
-    makeAccessibleControl(link, QAccessible::Link, [this] {
+    connect(link, &QAbstractButton::clicked, this, [this] {
         if (actions_.openAnalytics)
             actions_.openAnalytics();
     });

@@ -38,16 +38,12 @@ constexpr int kRowHeight = 26;
 // --- PetButton ---
 
 PetButton::PetButton(Look look, const QString& symbol, const QString& title, QWidget* parent)
-    : QAbstractButton(parent), look_(look), symbol_(symbol)
+    : PaintedControl(look == Look::tab ? QAccessible::PageTab : QAccessible::Button, parent), look_(look), symbol_(symbol)
 {
     setText(title);
     setAccessibleName(title);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    if (look_ == Look::tab)
-        makeAccessibleControl(this, QAccessible::PageTab, [this] { click(); }, [this] { return selected_; });
-    else
-        makeKeyboardButton(this);
     if (look_ == Look::shortcut) {
         setFixedSize(kShortcutSize);
         setToolTip(title);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/accessible_control.h"
+
 #include "model/tracking_data.h"
 #include "panels/panel_geometry.h"
 #include "panels/pet_content.h"
@@ -23,7 +25,7 @@ class QuickClockRing;
 class Tracker;
 
 // A button drawn by its owner's look: the symbol and title are its label.
-class PetButton : public QAbstractButton {
+class PetButton : public PaintedControl {
 public:
     enum class Look {
         shortcut, // the toolbar's 31 x 27 capsule with a symbol only
@@ -36,6 +38,10 @@ public:
     const QString& symbol() const { return symbol_; }
     void setSelected(bool selected);
     bool selected() const { return selected_; }
+    std::optional<bool> selectedState() const override
+    {
+        return look_ == Look::tab ? std::optional<bool>(selected_) : std::nullopt;
+    }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

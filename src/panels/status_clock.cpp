@@ -492,7 +492,7 @@ void StatusClock::setRemindMe(std::function<void()> remindMe)
     view_->setRemindMe(std::move(remindMe));
 }
 
-void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken)
+void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken, GlobalHotKey* hotKey)
 {
     if (panel_->isVisible()) {
         hide();
@@ -516,10 +516,22 @@ void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken)
     if (presses_)
         presses_->start();
     monitoring_ = true;
+    if (hotKey) {
+        // The user is at the keyboard: the panel takes it, so Tab moves through the panel
+        // and Escape closes it whatever program was in front.
+        keyboardFrom_ = hotKey;
+        if (!hotKey->giveKeyboard(quintptr(panel_->winId())))
+            panel_->makeKey();
+    }
 }
 
 void StatusClock::hide()
 {
+    if (keyboardFrom_ && panel_->isVisible() && panel_->isActiveWindow()) {
+        // The keyboard goes back to the window that had it before the hot key.
+        keyboardFrom_->returnKeyboard(quintptr(panel_->winId()));
+    }
+    keyboardFrom_ = nullptr;
     if (monitoring_) {
         qApp->removeEventFilter(this);
         if (presses_)

@@ -2,6 +2,7 @@
 
 #include "model/work_records.h"
 #include "panels/status_clock_content.h"
+#include "platform/global_hot_key.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -104,8 +105,10 @@ public:
 
     // Toggles: closes an open panel, else opens it under `anchor` (Qt screen coordinates).
     // A null anchor (no status item) opens it at a fixed corner of the primary screen clear
-    // of the `taken` frames (Qt screen coordinates), the floating clock's.
-    void show(const QRect& anchor, const std::vector<QRect>& taken = {});
+    // of the `taken` frames (Qt screen coordinates), the floating clock's. Opened by the hot
+    // key (`hotKey` given), the panel takes the keyboard, so Tab and Escape work in it
+    // whatever program was in front, and closing it hands the keyboard back.
+    void show(const QRect& anchor, const std::vector<QRect>& taken = {}, GlobalHotKey* hotKey = nullptr);
     void hide();
 
     PanelWindow* panel() const { return panel_; }
@@ -126,6 +129,7 @@ private:
     PointerPressMonitor* presses_;
     QRectF anchor_; // desktop coordinates; null until first shown
     bool monitoring_ = false;
+    QPointer<GlobalHotKey> keyboardFrom_; // the hot key that gave the open panel the keyboard
 };
 
 } // namespace plomvex

@@ -22,6 +22,18 @@ public:
     // False where the desktop offers no global hot key at all, so a refusal is no clash.
     virtual bool available() const { return true; }
 
+    // Gives `window` (a native window of the program) the keyboard in answer to the latest
+    // press of the key, and remembers the window that had it. False where the desktop
+    // leaves this to the toolkit, which then asks for it the ordinary way.
+    virtual bool giveKeyboard(quintptr window)
+    {
+        (void)window;
+        return false;
+    }
+    // Hands the keyboard back to the window that had it before `giveKeyboard`, while
+    // `window` still holds it; nothing where the window that had it is gone.
+    virtual void returnKeyboard(quintptr window) { (void)window; }
+
 signals:
     void pressed();
 };

@@ -168,6 +168,7 @@ TEST(StatusItemContentTest, TheIconStandsOutOnLightAndDarkPanels)
 // Records what the delegate asks of the panels.
 struct PanelLog {
     QList<QRect> statusClockShown;
+    QList<bool> statusClockByHotKey; // opened by the hot key, so it takes the keyboard
     QList<std::vector<QRect>> statusClockTaken;
     int statusClockHidden = 0;
     int floatingRefreshes = 0;
@@ -205,8 +206,9 @@ protected:
         panels.statusClock = [this](Tracker&, Action, Action, Action) {
             struct Panel final : StatusClockPanel {
                 PanelLog* log;
-                void show(const QRect& anchor, const std::vector<QRect>& taken) override
+                void show(const QRect& anchor, const std::vector<QRect>& taken, GlobalHotKey* hotKey) override
                 {
+                    log->statusClockByHotKey << (hotKey != nullptr);
                     log->statusClockShown << anchor;
                     log->statusClockTaken << taken;
                 }
@@ -376,7 +378,12 @@ TEST_F(AppDelegateTest, WithoutATrayTheHotKeyOpensTheStatusClockAtItsPlaceClearO
     for (int opening = 0; opening < 2; ++opening) {
         EXPECT_TRUE(log.statusClockShown[opening].isNull());
         EXPECT_EQ(log.statusClockTaken[opening], std::vector<QRect> {kFloatingClockFrame});
+        EXPECT_TRUE(log.statusClockByHotKey[opening]);
     }
+    // From the menu's "Show Clock" it opens without taking the keyboard.
+    delegate->showClock();
+    ASSERT_EQ(log.statusClockByHotKey.size(), 3);
+    EXPECT_FALSE(log.statusClockByHotKey[2]);
 }
 
 QStringList windowMenuTexts(QMainWindow* window)

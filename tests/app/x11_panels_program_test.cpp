@@ -185,6 +185,45 @@ TEST_F(X11PanelsProgramTest, TheHotKeyOpensTheClockWhereTypingNamesAndStartsScho
     EXPECT_TRUE(finishes(*program));
 }
 
+// Another program in front: the hot key's clock takes the keyboard, so Tab moves in the
+// clock and Escape closes it, and the keyboard goes back to the program in front.
+TEST_F(X11PanelsProgramTest, TheHotKeysClockTakesTheKeyboardAndEscapeGivesItBack)
+{
+    writeData(quietRecord());
+    auto program = start();
+    ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+    // A window that takes the keyboard (xmessage asks for none unless told to).
+    QProcess other;
+    other.start(QStringLiteral("xmessage"),
+                {"-xrm", "*input: true", "-geometry", "+40+40", "-title", "otherprogram", "in front"});
+    ASSERT_TRUE(other.waitForStarted(kProgramTimeoutMs));
+    std::optional<QString> front;
+    ASSERT_TRUE(waitUntil([&] { return (front = window(QStringLiteral("otherprogram"))).has_value(); },
+                          kProgramTimeoutMs));
+    const auto active = [] { return run(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed(); };
+    xdotool({"windowactivate", "--sync", *front});
+    ASSERT_TRUE(waitUntil([&] { return active() == *front; }, kProgramTimeoutMs)) << active().toStdString();
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+w"}));
+        std::optional<QString> clock;
+        ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); },
+                              kProgramTimeoutMs));
+        EXPECT_TRUE(waitUntil([&] { return active() == *clock; }, kProgramTimeoutMs)) << "the clock has the keyboard";
+        ASSERT_TRUE(xdotool({"key", "Tab"}));
+        ASSERT_TRUE(xdotool({"key", "Tab"}));
+        EXPECT_EQ(active(), *clock) << "Tab stays in the clock";
+        ASSERT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX Clock")); }, kProgramTimeoutMs));
+        EXPECT_TRUE(waitUntil([&] { return active() == *front; }, kProgramTimeoutMs)) << "given back";
+    }
+    other.kill();
+    other.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
 TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTrackingAnswersIt)
 {
     // Essay was paused by an update a moment ago and goes on at launch; nothing touches

@@ -154,26 +154,123 @@ TEST_F(ControlStyleTest, TheWheelOverASettingsControlScrollsThePageAndSavesNothi
     wheelOverEachControl(&window, "goals page");
 }
 
-TEST_F(ControlStyleTest, AFocusedControlTakesTheWheelAndAScrollBarAlwaysDoes)
+// The wheel changes the control the keyboard is on; one focused by a click does not.
+TEST_F(ControlStyleTest, TheControlTheKeyboardIsOnTakesTheWheelAndAScrollBarAlwaysDoes)
 {
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
+    auto* before = new QPushButton(QStringLiteral("Before"));
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
     auto* bar = new QScrollBar(Qt::Vertical);
     bar->setRange(0, 100);
+    layout->addWidget(before);
     layout->addWidget(combo);
     layout->addWidget(bar);
     host.show();
-    settle();
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
     EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
     EXPECT_FALSE(ControlStyle::takesWheelForValue(bar));
-    combo->setFocus();
-    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    if (combo->hasFocus()) {
+    const auto turn = [&] {
+        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(combo, &wheel);
-        EXPECT_EQ(combo->currentIndex(), 1);
+    };
+
+    // Clicked: focused, but the wheel is the page's.
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&host, &down);
+    combo->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 0);
+
+    // Reached by Tab: the wheel picks.
+    before->setFocus(Qt::MouseFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(before, &tab);
+    ASSERT_TRUE(combo->hasFocus());
+    turn();
+    EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Set with the mouse, then the wheel turned on over it (the pointer left where it was):
+// every Settings picker and slider keeps its value, nothing is written, and the page
+// scrolls instead.
+TEST_F(ControlStyleTest, AfterAClickSetTheWheelOverEverySettingsControlScrollsThePageAndSavesNothing)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    tracker->setNow(clock.now());
+    ASSERT_TRUE(tracker->update([](TrackingData& data) {
+        data.onboarded = true;
+        AccountabilityPreferences p;
+        p.checkIns = true;
+        p.screenChecks = true;
+        p.periodicCamera = true;
+        data.preferences = p;
+    }));
+    HomeWallpapers wallpapers(*tracker, {});
+    QScrollArea scroll;
+    auto* page = new WorkSettingsPage(*tracker);
+    page->setFloatingSettings(new FloatingSettingsView(*tracker, false, page));
+    page->setHomeSettings(new HomeSettingsView(*tracker, wallpapers, page));
+    scroll.setWidget(page);
+    scroll.setWidgetResizable(true);
+    scroll.resize(900, 500);
+    scroll.show();
+    scroll.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return scroll.isActiveWindow(); }));
+    settle();
+    QScrollBar* bar = scroll.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    const std::vector<QWidget*> controls = valueControls(page);
+    ASSERT_GE(controls.size(), 4u);
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className() + std::string(" ") + control->accessibleName().toStdString());
+        scroll.ensureWidgetVisible(control);
+        settle();
+        // The click: a press (a picker opens its list, which the choice closes) and the
+        // focus a click gives.
+        const QPointF centre = QRectF(control->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, centre, control->mapToGlobal(centre), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(control, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, centre, control->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(control, &up);
+        if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            combo->hidePopup();
+            test::waitUntil([] { return !QApplication::activePopupWidget(); });
+            combo->setCurrentIndex((combo->currentIndex() + 1) % combo->count());
+            emit combo->activated(combo->currentIndex());
+        }
+        settle();
+        // A choice may hide the controls it no longer applies to.
+        if (!control->isVisible() || !control->isEnabled())
+            continue;
+        scroll.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return scroll.isActiveWindow(); }));
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control->hasFocus());
+        settle(300); // past the delayed saves of the choice
+        const QByteArray stored = fileBytes();
+        const int value = valueOf(control);
+
+        const int scrolled = bar->value();
+        const int delta = scrolled < bar->maximum() ? -120 : 120;
+        for (int step = 0; step < 3; ++step) {
+            const QPointF local = QRectF(control->rect()).center();
+            QWheelEvent wheel(local, control->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(control, &wheel);
+        }
+        settle(300);
+        EXPECT_EQ(valueOf(control), value);
+        EXPECT_EQ(fileBytes(), stored);
+        EXPECT_NE(bar->value(), scrolled) << "the wheel scrolls the page";
     }
 }
 
@@ -196,6 +293,8 @@ TEST_F(ControlStyleTest, AFocusedControlPaintsDifferentlyFromAnUnfocusedOne)
     host.show();
     host.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
+    // The keyboard in use in the window, as after a Tab.
+    host.setAttribute(Qt::WA_KeyboardFocusChange);
     for (QWidget* control : controls) {
         other->setFocus(Qt::TabFocusReason);
         settle();

@@ -22,6 +22,11 @@ public:
     bool registerHotKey() override;
     void unregisterHotKey() override;
     bool registered() const override { return !grabbedModifiers_.isEmpty(); }
+    // Asks the window manager to activate the window, as a request of the program carrying
+    // the key press's time, so that its focus-stealing prevention lets it through (the
+    // toolkit would send the time of the last event it saw, from before the press).
+    bool giveKeyboard(quintptr window) override;
+    void returnKeyboard(quintptr window) override;
 
 private:
     void readEvents();
@@ -30,6 +35,8 @@ private:
     x11::DisplayConnection display_;
     QSocketNotifier* notifier_ = nullptr;
     unsigned keyCode_ = 0;
+    unsigned long pressTime_ = 0;  // the X time of the latest press
+    unsigned long keyboardFrom_ = 0; // the window that had the keyboard before giveKeyboard
     QList<unsigned> grabbedModifiers_;
 };
 

@@ -1,0 +1,226 @@
+#include "dashboard/control_style.h"
+#include "dashboard/meeting_notes_page.h"
+#include "engine/tracker_fixture.h"
+#include "every_page_window.h"
+#include "pages/goals_page.h"
+#include "pages/reminder_composer.h"
+#include "pages/schedule_page.h"
+#include "support/wait_until.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+class SheetsKeyboardTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        previous_ = QApplication::style()->name();
+        QApplication::setStyle(new ControlStyle);
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+        ASSERT_TRUE(tracker->update([this](TrackingData& data) {
+            data.onboarded = true;
+            data.presetsInstalled = true;
+            essay = test::addItem(data, "Essay", WorkGroup::school);
+            WeeklyGoal goal;
+            goal.id = QUuid::createUuid();
+            goal.scope.group = WorkGroup::school;
+            goal.targetHours = 5;
+            goal.email = EmailRule {QStringLiteral("coach@example.org"), 50};
+            data.weeklyGoals = std::vector<WeeklyGoal> {goal};
+            this->goal = goal;
+        }));
+        pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
+        pages->window.setReminderComposer([this](const Dashboard::ComposerContext& context) -> QWidget* {
+            if (!context.tracker.reminderDraft())
+                return nullptr;
+            return new ReminderComposer(context.tracker, pages->reminders, *context.tracker.reminderDraft(),
+                                        context.close, context.parent);
+        });
+        pages->window.show();
+        pages->window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
+    }
+
+    void TearDown() override
+    {
+        pages.reset();
+        tracker.reset();
+        QApplication::setStyle(QStyleFactory::create(previous_));
+    }
+
+    template <typename Page>
+    Page* showPage(Dashboard::Page page)
+    {
+        pages->window.showPage(page);
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        return pages->window.findChild<Page*>();
+    }
+
+    // The window-modal window in front, once it is on screen and has the keyboard.
+    static QWidget* sheetWithKeyboard()
+    {
+        QWidget* sheet = nullptr;
+        test::waitUntil([&] {
+            QWidget* active = QApplication::activeWindow();
+            if (active && active->windowModality() == Qt::WindowModal && active->isVisible())
+                sheet = active;
+            return sheet != nullptr;
+        });
+        return sheet;
+    }
+
+    // Keys as typed: to the window that has the keyboard, which hands them to its focus.
+    static void type(Qt::Key key, const QString& text = {})
+    {
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_TRUE(window);
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(window, &up);
+    }
+
+    static QString textOf(QWidget* field)
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            return line->text();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(field))
+            return plain->toPlainText();
+        if (auto* rich = qobject_cast<QTextEdit*>(field))
+            return rich->toPlainText();
+        return {};
+    }
+
+    static bool ringShown()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (qobject_cast<QFocusFrame*>(widget) && widget->isVisible())
+                return true;
+        return false;
+    }
+
+    QString previous_;
+    std::unique_ptr<Tracker> tracker;
+    std::unique_ptr<test::EveryPageWindow> pages;
+    WorkItem essay;
+    WeeklyGoal goal;
+};
+
+// Every sheet over the dashboard keeps the keyboard when the dashboard behind it is
+// clicked or focused by the window manager: the dashboard takes no input while the sheet
+// is open, and typed text would go nowhere.
+TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesTheSheet)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Row> rows {
+        {"work item editor", [&] { tracker->setCreateWork(true); }},
+        {"set-up", [&] { tracker->setShowSetup(true); }},
+        {"reminder composer",
+         [&] {
+             ReminderDraft draft;
+             draft.id = QUuid::createUuid();
+             draft.date = clock.now() + 3600;
+             draft.suggestion.date = draft.date;
+             tracker->setReminderDraft(draft);
+         }},
+        {"meeting note editor", [&] { showPage<MeetingNotesPage>(Dashboard::Page::notes)->newNote(); }},
+        {"goal editor", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openEditor(std::nullopt); }},
+        {"e-mail preview", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openPreview(goal); }},
+        {"goal removal", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->askRemoval(goal); }},
+        {"block editor", [&] { showPage<SchedulePage>(Dashboard::Page::schedule)->openEditor(std::nullopt); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->parentWidget()->window(), &pages->window);
+
+        // The window manager hands the dashboard the focus (a click on it does so).
+        pages->window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet && sheet->isActiveWindow(); }));
+        ASSERT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field && sheet->isAncestorOf(field)) << "the keyboard is in the sheet";
+        if (qobject_cast<QLineEdit*>(field) || qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field)) {
+            type(Qt::Key_End); // past the text a field selects when it takes the focus
+            const QString before = textOf(field);
+            type(Qt::Key_1, QStringLiteral("1"));
+            EXPECT_EQ(textOf(field).size(), before.size() + 1) << "typed into the sheet's field";
+        }
+        type(Qt::Key_Escape);
+        EXPECT_TRUE(test::waitUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape reached the sheet";
+        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
+    }
+}
+
+// A sheet opened with the mouse shows no ring: its first field is given focus "by Tab" as
+// a dialog opens, which is not the keyboard in use; Tab then shows it. Closed with the
+// mouse, the clicked button behind shows none either.
+TEST_F(SheetsKeyboardTest, ASheetOpenedByAClickShowsNoRingUntilTab)
+{
+    auto* goals = showPage<GoalsPage>(Dashboard::Page::goals);
+    auto* add = goals->findChild<QPushButton*>(QStringLiteral("addGoal"));
+    ASSERT_TRUE(add && add->isVisible());
+    const auto click = [](QWidget* widget) {
+        const QPointF centre = QRectF(widget->rect()).center();
+        QMouseEvent down(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(widget, &up);
+    };
+    // Keyboard in use on the dashboard before: the click is what counts.
+    type(Qt::Key_F13);
+    click(add);
+    QPointer<QWidget> sheet = sheetWithKeyboard();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QApplication::focusWidget() && sheet->isAncestorOf(QApplication::focusWidget()));
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_FALSE(ringShown()) << "opened by a click";
+
+    type(Qt::Key_Tab);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(ringShown()) << "after Tab";
+
+    // Closed by a click on its cancel button: the dashboard's button shows no ring.
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    click(cancel);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+    pages->window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_FALSE(ringShown()) << "back on the dashboard after a click";
+}
+
+} // namespace
+} // namespace plomvex
