@@ -74,12 +74,12 @@ TEST_F(LinkLoopbackTest, StrangersReconnectingInALoopNeverKeepThePhoneOut)
 
 TEST_F(LinkLoopbackTest, AFloodFromOneAddressNeverKeepsOutThePhoneFromAnother)
 {
-    EXPECT_EQ(run("one-host-flood"), QStringLiteral("ok"));
+    EXPECT_EQ(run("one-host-flood").toStdString(), "ok");
 }
 
 TEST_F(LinkLoopbackTest, APhoneStuckInAHeaderIsDroppedAtTheFrameDeadline)
 {
-    EXPECT_EQ(run("partial-header"), QStringLiteral("ok"));
+    EXPECT_EQ(run("partial-header").toStdString(), "ok");
 }
 
 TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)

@@ -310,6 +310,7 @@ def partial_header(host, port, secret):
     phone = Phone(host, port, secret)
     phone.handshake()
     phone.sock.sendall(b"\0")
+    phone.sock.settimeout(20.0)  # nothing else may come before the deadline
     started = time.monotonic()
     check(phone.dropped(), "a phone stuck in a header kept")
     elapsed = time.monotonic() - started

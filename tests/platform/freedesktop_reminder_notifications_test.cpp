@@ -241,11 +241,11 @@ TEST_F(FreedesktopReminderNotificationsTest, ServersThatComeLateOrGoAwayStillSho
     EXPECT_EQ(storedRequests().size(), 2);
     EXPECT_EQ(notifications->pending().size(), 2);
 
-    // The server starts: the one that fell due meanwhile comes at once, the other at its time.
+    // The server starts: the one that fell due meanwhile comes at once, the other at its time
+    // (at once too, when the server took longer than that to start).
     ASSERT_TRUE(startServer());
-    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !calls(QStringLiteral("Notify")).isEmpty(); }));
     EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Body of early"));
-    ASSERT_TRUE(waitUntil([&] { return storedRequests().size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 2; }));
     EXPECT_EQ(calls(QStringLiteral("Notify")).back()[4].toString(), QStringLiteral("Body of ontime"));
     ASSERT_TRUE(waitUntil([&] { return storedRequests().isEmpty(); }));
