@@ -6,11 +6,13 @@
 #include "engine/tracker.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
@@ -44,7 +46,8 @@ public:
     void showDashboard();
     void showClock() { toggleStatusClock(); }
     void remindFromMenu();
-    void toggleStatusClock();
+    // `clickPointer`: where the pointer was when the tray icon was clicked.
+    void toggleStatusClock(std::optional<QPoint> clickPointer = std::nullopt);
     void onTick();
 
     // Called when the Tracker publishes a change of these fields.
@@ -67,6 +70,7 @@ private:
     void installStatusItem();
     void updateStatusItem();
     void registerHotKey();
+    bool hotKeyTaken() const;
     void installObservers();
     void removeObservers();
     void systemStateChanged();

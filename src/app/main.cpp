@@ -263,8 +263,12 @@ int main(int argc, char** argv)
         });
         window->setPageView(Dashboard::Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             CapturesPage::Actions actions;
-            actions.openFolder = [&fileManager](const QString& folder) { fileManager.openFolder(folder); };
-            actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
+            actions.openFolder = [&fileManager](const QString& folder, FileManager::Opened done) {
+                fileManager.openFolder(folder, std::move(done));
+            };
+            actions.reveal = [&fileManager](const QString& path, FileManager::Opened done) {
+                fileManager.revealFolder(path, std::move(done));
+            };
             return new CapturesPage(context.tracker, std::move(actions), context.parent);
         });
         window->setPageView(Dashboard::Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {

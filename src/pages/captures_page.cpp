@@ -3,6 +3,7 @@
 
 #include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_widgets.h"
+#include "dashboard/locale_texts.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
@@ -11,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -67,7 +68,7 @@ QString captureTimeText(const Calendar& calendar, Date date)
 {
     const QLocale& locale = calendar.locale();
     const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-    return locale.toString(calendar.localDate(date), QStringLiteral("MMM d")) + QStringLiteral(", ")
+    return abbreviatedMonthDayText(calendar.localDate(date), locale) + QStringLiteral(", ")
            + locale.toString(calendar.localTime(date),
                              twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss"));
 }
@@ -256,19 +257,21 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
             return;
         }
         if (actions_.openFolder)
-            actions_.openFolder(folder);
+            actions_.openFolder(folder, [self = QPointer<CapturesPage>(this), folder](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the captures folder"), folder);
+            });
         reload();
     });
     connect(showLog, &QPushButton::clicked, this, [this] {
+        const QString logFolder = QFileInfo(tracker_.file()).absolutePath();
         if (actions_.openFolder)
-            actions_.openFolder(QFileInfo(tracker_.file()).absolutePath());
+            actions_.openFolder(logFolder, [self = QPointer<CapturesPage>(this), logFolder](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the session log’s folder"), logFolder);
+            });
     });
-    QLabel* path = captionLabel(folder, Palette::muted(), this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(11);
-    path->setFont(mono);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    storage->addWidget(path);
+    storage->addWidget(makeFolderPathRow(folder, this));
 
     auto* toggles = new QHBoxLayout;
     toggles->setSpacing(20);
@@ -354,8 +357,12 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->viewport()->installEventFilter(this);
     grid_->setAccessibleName(QStringLiteral("Recent captures"));
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const QString capture = index.data(CapturesModel::pathRole).toString();
         if (actions_.reveal)
-            actions_.reveal(index.data(CapturesModel::pathRole).toString());
+            actions_.reveal(capture, [self = QPointer<CapturesPage>(this), capture](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the capture"), capture);
+            });
     });
     column->addWidget(grid_, 1);
 
@@ -463,6 +470,12 @@ void CapturesPage::syncSettings()
     keepCamera_->setChecked(preferences.saveCameraSamples.value_or(false));
     const std::optional<int> days = keepForDays(preferences);
     keepFor_->setCurrentIndex(days ? keepFor_->findData(*days) : -1);
+}
+
+void CapturesPage::folderNotShown(const QString& what, const QString& path)
+{
+    error_ = QStringLiteral("No file manager opened %1. It is at %2").arg(what, QDir::toNativeSeparators(path));
+    syncError();
 }
 
 void CapturesPage::syncError()

@@ -76,8 +76,9 @@ public:
 class CapturesPage final : public QWidget {
 public:
     struct Actions {
-        std::function<void(const QString& folder)> openFolder;
-        std::function<void(const QString& path)> reveal;
+        // Each tells `done` whether something on the desktop showed the folder.
+        std::function<void(const QString& folder, std::function<void(bool opened)> done)> openFolder;
+        std::function<void(const QString& path, std::function<void(bool opened)> done)> reveal;
     };
     CapturesPage(Tracker& tracker, Actions actions, QWidget* parent = nullptr);
 
@@ -86,6 +87,8 @@ public:
     void setOnlyCheckedWindows(bool only);
     const CapturesModel& model() const { return *model_; }
     QString errorText() const;
+    // Says where a folder is when nothing on the desktop showed it.
+    void folderNotShown(const QString& what, const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -128,7 +128,18 @@ void ScreenFrames::capture(const CaptureFilter& filter, const StreamConfiguratio
 
 QByteArray ScreenFrames::blankProbe(const FrameHandle& frame)
 {
-    return frame ? blankProbeGreyValues(frame->image) : QByteArray();
+    if (!frame)
+        return QByteArray();
+    // A window that did not change comes back as the very same image: its probe is the
+    // last one, without going over its pixels again.
+    thread_local qint64 lastImage = 0;
+    thread_local QByteArray lastProbe;
+    const qint64 image = frame->image.cacheKey();
+    if (image != lastImage || frame->image.isNull()) {
+        lastProbe = blankProbeGreyValues(frame->image);
+        lastImage = image;
+    }
+    return lastProbe;
 }
 
 RecognitionSlot* ScreenFrames::slot(RecognitionKind kind)

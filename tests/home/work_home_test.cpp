@@ -7,6 +7,7 @@
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
 #include "model/json_coding.h"
+#include "model/text.h"
 #include "support/stuck_fifo.h"
 #include "support/wait_until.h"
 
@@ -150,6 +151,24 @@ TEST_F(WorkHomeTest, TheClockColumnStartsWithTheTimeWhenNoGoalShows)
     column->layout()->activate();
     // Nothing above the time: the goal's gap goes with the goal.
     EXPECT_EQ(home->timeLabel()->geometry().top(), 0);
+}
+
+// A greeting name of any size (only a hand-edited file holds one) is laid out only as far
+// as it can show: the welcome line is cut, and the stored name is kept as it is.
+TEST_F(WorkHomeTest, AHugeStoredGreetingNameIsCutWhereItIsShown)
+{
+    const QString huge = QStringLiteral("Ada") + QString(10'000'000, QLatin1Char('a'));
+    TrackingData data;
+    data.onboarded = true;
+    data.homeDisplayName = huge;
+    writeData(data);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    const QString welcome = home->welcomeLabel()->text();
+    EXPECT_TRUE(welcome.startsWith(QStringLiteral("Welcome, Adaaa"))) << welcome.left(40).toStdString();
+    EXPECT_LE(welcome.size(), kLaidOutTextLimit);
+    EXPECT_EQ(tracker().data().homeDisplayName, huge);
 }
 
 TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
@@ -368,6 +387,19 @@ TEST_F(WorkHomeTest, TheQuoteFollowsItsMoodOnlyWhileTheClockShows)
     home->render();
     ASSERT_TRUE(tracker().homeQuote());
     EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::strategy);
+
+    // The same while the whole home page is off screen (another page shows): the quote
+    // waits until the page comes back.
+    const DesktopQuote before = *tracker().homeQuote();
+    home->hide();
+    clock.mood = QuoteMood::discipline;
+    ASSERT_TRUE(tracker().update([&](TrackingData& d) { setHomeClockPreferences(d, clock, kStart); }));
+    home->render();
+    EXPECT_EQ(tracker().homeQuote(), before);
+    home->show();
+    home->render();
+    ASSERT_TRUE(tracker().homeQuote());
+    EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::discipline);
 }
 
 // A new wallpaper fades in over the old one unless motion is reduced; the glass buttons

@@ -1,6 +1,7 @@
 #include "pages/captures_page.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/model_signals.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "platform/screen_frames.h"
 #include "support/wait_until.h"
@@ -63,10 +64,14 @@ TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
     page.show();
     ASSERT_EQ(page.model().rowCount(), 3);
     EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Camera");
-    // The picture is read off the main thread once asked for.
+    // The picture is read off the main thread once asked for, and its row is told when it
+    // arrives, so the view paints it without being asked again.
+    test::ModelSignals told(const_cast<CapturesModel*>(&page.model()));
     (void)page.model().index(0).data(CapturesModel::imageRole);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return !page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !told.changed.empty(); }));
+    EXPECT_EQ(told.changed.front(), (std::pair<int, int>{0, 0})) << "the first asked, the first read";
+    EXPECT_TRUE(told.roles.front().contains(CapturesModel::imageRole));
+    EXPECT_FALSE(page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
 
     page.setKind(CaptureKind::screen);
     page.setOnlyCheckedWindows(true);

@@ -3,7 +3,9 @@
 #include "platform/linux/x11_display.h"
 #include "platform/screen_capture.h"
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QThreadPool>
 
 namespace plomvex {
@@ -37,6 +39,17 @@ private:
     QThreadPool worker_;
     x11::DisplayConnection workerDisplay_; // used on the worker thread only
     bool redirected_ = false;              // worker thread only
+    // The last window read and what it was handed on as (worker thread only): a window
+    // whose pixels did not change gives the same image again, neither scaled nor copied,
+    // so what reads it next knows it unchanged at a glance.
+    struct LastWindow {
+        quint32 windowID = 0;
+        QSize size;
+        std::size_t pixels = 0;
+        StreamConfiguration configuration;
+        QImage sized;
+    };
+    LastWindow lastWindow_;
 };
 
 } // namespace plomvex
