@@ -134,9 +134,12 @@ int main(int argc, char** argv)
             qWarning("PLOMVEX is already running on %s but did not answer.", qPrintable(dataFile));
         return 0;
     }
-    // With the lock held no other copy is writing: what a killed save left is litter.
-    if (instance.holdsLock())
+    // With the lock held no other copy is writing: what a killed save left is litter,
+    // of the data file and of the reminder notifications' store beside it.
+    if (instance.holdsLock()) {
         removeStaleTemporaryFiles(dataFile);
+        removeStaleTemporaryFiles(FreedesktopReminderNotifications::storeFileFor(dataFile));
+    }
 
     PosixTerminationRequests terminationRequests;
     SystemClock clock;

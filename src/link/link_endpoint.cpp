@@ -33,8 +33,9 @@ LinkEndpoint::LinkEndpoint(Services services)
     : services_(std::move(services)), self_(std::make_shared<LinkEndpoint*>(this))
 {
     services_.network.setEvents({
-        [this](LinkNetwork::ConnectionID c) { accepted(c); },
+        [this](LinkNetwork::ConnectionID c, const QString& source) { accepted(c, source); },
         [this](LinkNetwork::ConnectionID c, QByteArray bytes) { received(c, bytes); },
+        [this](LinkNetwork::ConnectionID c) { started(c); },
         [this](LinkNetwork::ConnectionID c) { drop(c); },
     });
     services_.advertiser.onChange = [this](ServiceAdvertiser::Result now) { advertisementChanged(now); };
@@ -140,25 +141,55 @@ void LinkEndpoint::after(double seconds, std::function<void(LinkEndpoint&)> call
     });
 }
 
-void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection)
+void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection, const QString& source)
 {
     // One phone at a time: while one is connected, a newcomer is refused at once.
     if (!listening_ || phone_) {
         services_.network.close(connection);
         return;
     }
-    if (handshaking_.size() >= kMaxHandshakingConnections) {
-        const LinkNetwork::ConnectionID oldest = handshaking_.front().id;
-        handshaking_.erase(handshaking_.begin());
-        services_.network.close(oldest);
-    }
-    handshaking_.emplace_back().id = connection;
+    makeRoomFor(source);
+    Peer& peer = handshaking_.emplace_back();
+    peer.id = connection;
+    peer.source = source;
     after(kHandshakeDeadlineSeconds, [connection](LinkEndpoint& endpoint) {
         if (!endpoint.phone_ || endpoint.phone_->id != connection)
             endpoint.drop(connection);
     });
     // An accepted TCP connection is ready at once.
     startHandshake(handshaking_.back());
+}
+
+void LinkEndpoint::makeRoomFor(const QString& source)
+{
+    const auto countFrom = [this](const QString& from) {
+        return std::size_t(std::count_if(handshaking_.begin(), handshaking_.end(),
+                                         [&from](const Peer& peer) { return peer.source == from; }));
+    };
+    // The newcomer counts for its own source, which gives way first among equals: a host
+    // that keeps connecting pushes out only its own connections.
+    const std::size_t own = countFrom(source) + 1;
+    const bool overOwn = own > kMaxHandshakingPerSource;
+    if (!overOwn && handshaking_.size() < kMaxHandshakingConnections)
+        return;
+    QString busiest = source;
+    std::size_t most = own;
+    if (!overOwn) {
+        for (const Peer& peer : handshaking_) { // oldest first: among equals the oldest goes
+            const std::size_t count = countFrom(peer.source);
+            if (count > most) {
+                busiest = peer.source;
+                most = count;
+            }
+        }
+    }
+    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
+                                 [&busiest](const Peer& peer) { return peer.source == busiest; });
+    // With every place taken by other hosts, one connection each, the oldest goes.
+    const auto gone = it != handshaking_.end() ? it : handshaking_.begin();
+    const LinkNetwork::ConnectionID closed = gone->id;
+    handshaking_.erase(gone);
+    services_.network.close(closed);
 }
 
 void LinkEndpoint::startHandshake(Peer& peer)
@@ -184,6 +215,7 @@ void LinkEndpoint::writeFrame(const QByteArray& body, LinkNetwork::ConnectionID 
 
 void LinkEndpoint::receiveHeader(Peer& peer)
 {
+    peer.inFrame = false;
     peer.expectingHeader = true;
     peer.expected = kHeaderBytes;
     services_.network.receive(peer.id, kHeaderBytes);
@@ -206,14 +238,7 @@ void LinkEndpoint::received(LinkNetwork::ConnectionID connection, const QByteArr
         }
         peer->expectingHeader = false;
         peer->expected = qsizetype(length);
-        // A peer that is alive but sends a frame a byte at a time would otherwise hold
-        // the phone's place for good.
-        const std::uint64_t header = ++peer->headers;
-        after(kFrameDeadlineSeconds, [connection, header](LinkEndpoint& endpoint) {
-            const Peer* late = endpoint.find(connection);
-            if (late && late->headers == header && !late->expectingHeader)
-                endpoint.drop(connection);
-        });
+        frameBegun(*peer); // when the header came whole
         services_.network.receive(connection, peer->expected);
         return;
     }
@@ -221,6 +246,27 @@ void LinkEndpoint::received(LinkNetwork::ConnectionID connection, const QByteArr
     // The frame may have dropped the connection, or made it the phone.
     if (Peer* still = find(connection))
         receiveHeader(*still);
+}
+
+void LinkEndpoint::started(LinkNetwork::ConnectionID connection)
+{
+    if (Peer* peer = find(connection); peer && peer->expectingHeader)
+        frameBegun(*peer);
+}
+
+void LinkEndpoint::frameBegun(Peer& peer)
+{
+    if (peer.inFrame)
+        return;
+    // A peer that is alive but sends a frame a byte at a time, or a part of a header and
+    // then nothing, would otherwise hold the phone's place for good.
+    peer.inFrame = true;
+    const std::uint64_t frame = ++peer.frames;
+    after(kFrameDeadlineSeconds, [connection = peer.id, frame](LinkEndpoint& endpoint) {
+        const Peer* late = endpoint.find(connection);
+        if (late && late->inFrame && late->frames == frame)
+            endpoint.drop(connection);
+    });
 }
 
 void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)

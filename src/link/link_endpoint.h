@@ -33,11 +33,17 @@ inline constexpr const char* kLinkServiceType = "_plomvex-link._tcp";
 // Limits a peer cannot exceed.
 inline constexpr qsizetype kMaxFrameBody = 2'000'000;      // bytes of one frame, both ways
 inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to the phone's handshake
-inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's header to its last byte
+inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
 // Connections handshaking at once. Anyone on the network can connect, and only the
 // handshake tells the phone from a stranger, so a stranger must not hold the one place:
-// over this bound the oldest handshaking connection makes room for the newcomer.
+// over this bound a handshake makes room for the newcomer, the oldest of the source that
+// holds the most.
 inline constexpr std::size_t kMaxHandshakingConnections = 8;
+// Connections handshaking at once from one source (one host). A newcomer over it takes
+// the place of its own source's oldest, so a host that connects again and again only
+// ever replaces its own connections and never pushes out another host's handshake, the
+// phone's among them. Two leave room for a phone whose reconnect overlaps its last try.
+inline constexpr std::size_t kMaxHandshakingPerSource = 2;
 
 // The desktop's side of the phone link: listens, sends each new connection a salt and
 // checks its sealed handshake, then seals and opens every message with a counter per
@@ -91,16 +97,23 @@ private:
         std::uint64_t received = 0;
         qsizetype expected = 0;
         bool expectingHeader = true;
-        std::uint64_t headers = 0; // headers read, so a frame's deadline knows its frame
+        bool inFrame = false;      // a frame's first byte came, its last not yet
+        std::uint64_t frames = 0;  // frames begun, so a frame's deadline knows its frame
+        QString source;            // the host it connects from
     };
 
     void listen();
-    void accepted(LinkNetwork::ConnectionID connection);
+    void accepted(LinkNetwork::ConnectionID connection, const QString& source);
+    // Closes a handshake to make room for a newcomer from `source`, when one must go.
+    void makeRoomFor(const QString& source);
     Peer* find(LinkNetwork::ConnectionID connection);
     void startHandshake(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void receiveHeader(Peer& peer);
     void received(LinkNetwork::ConnectionID connection, const QByteArray& bytes);
+    void started(LinkNetwork::ConnectionID connection);
+    // Starts the deadline of the frame whose first byte just came.
+    void frameBegun(Peer& peer);
     void handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void authenticate(LinkNetwork::ConnectionID connection);
     void seal(const CompanionMessage& message, Peer& peer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,15 @@ public:
     using ConnectionID = std::uint64_t;
 
     struct Events {
-        // A peer connected; it is ready for reading and writing.
-        std::function<void(ConnectionID)> accepted;
+        // A peer connected from `source`; it is ready for reading and writing. The source
+        // names the sending host: an IPv4 address, or the /64 network of an IPv6 address
+        // (a host picks addresses within its network at will).
+        std::function<void(ConnectionID, QString source)> accepted;
         // Exactly the bytes asked for by the last `receive`.
         std::function<void(ConnectionID, QByteArray)> received;
+        // Some of the bytes asked for by the last `receive` arrived, not all of them yet;
+        // at most once per `receive`, and not when they all arrive together.
+        std::function<void(ConnectionID)> started;
         // The connection ended: end of stream, an error, a send that failed or a peer that
         // stopped reading. Not reported after `close`.
         std::function<void(ConnectionID)> closed;

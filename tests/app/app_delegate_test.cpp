@@ -436,7 +436,7 @@ TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
     auto delegate = makeDelegate(runningData());
     delegate->applicationDidFinishLaunching({"plomvex"});
     delegate->dashboard()->close();
-    notifications.watchNotification(3);
+    notifications.watchNotification(3, QStringLiteral(":1.4"));
     notifications.respond(3);
     EXPECT_TRUE(delegate->tracker().showReminders());
     EXPECT_TRUE(delegate->dashboard()->isVisible());

@@ -88,10 +88,21 @@ TEST_F(ReminderProgramTest, OnlyScheduledRemindersAreShownAndOnlyOnce)
     addReminder(QStringLiteral("Never scheduled"), now + 2, false);
     addReminder(QStringLiteral("Tomorrow"), now + 86400, true);
     writeFiles();
+    // What saves of the store killed midway left beside it; a file of another name stays.
+    const QFileInfo storeFile(FreedesktopReminderNotifications::storeFileFor(dataFile));
+    const QString leftover = storeFile.absolutePath() + QStringLiteral("/.") + storeFile.fileName() + QStringLiteral(".q7Zk2B");
+    const QString notOurs = storeFile.absolutePath() + QStringLiteral("/.") + storeFile.fileName() + QStringLiteral(".notes");
+    for (const QString& path : {leftover, notOurs}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"requests\":[");
+    }
 
     auto program = start();
     // The one that fell due while the program was stopped comes at launch.
     ASSERT_TRUE(waitUntil([&] { return !shownBodies().isEmpty(); }, kProgramTimeoutMs));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
     EXPECT_EQ(shownBodies().front(), QStringLiteral("Missed while stopped"));
     ASSERT_TRUE(waitUntil([&] { return shownBodies().size() >= 2; }, kProgramTimeoutMs));
     waitUntil([] { return false; }, kQuietMs);

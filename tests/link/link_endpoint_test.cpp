@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace plomvex {
 namespace {
@@ -36,9 +37,9 @@ protected:
     }
 
     // A phone with the right secret that has read the salt.
-    Connection connectPhone(PhoneSide& phone)
+    Connection connectPhone(PhoneSide& phone, const QString& source = {})
     {
-        const Connection id = network.connect();
+        const Connection id = network.connect(source);
         QByteArray stream = network.takeWritten(id);
         const std::vector<QByteArray> frames = PhoneSide::bodies(stream);
         EXPECT_EQ(frames.size(), 1u);
@@ -329,6 +330,64 @@ TEST_F(LinkEndpointTest, OverTheBoundTheOldestHandshakeMakesRoom)
     EXPECT_FALSE(network.isOpen(another));
 }
 
+// One host that connects again and again, replacing each connection as it is dropped,
+// pushes out only its own: the phone's handshake from another host stays and completes.
+TEST_F(LinkEndpointTest, AFloodFromOneHostNeverPushesOutAnotherHostsHandshake)
+{
+    endpoint.begin(key(kSecret));
+    const QString flooder = QStringLiteral("192.0.2.66");
+    std::vector<Connection> flood;
+    const auto connectMore = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            flood.push_back(network.connect(flooder));
+            // The newcomer is never the one pushed out, and its host holds no more than its share.
+            EXPECT_TRUE(network.isOpen(flood.back()));
+            EXPECT_EQ(std::count_if(flood.begin(), flood.end(), [&](Connection c) { return network.isOpen(c); }),
+                      std::ptrdiff_t(std::min<std::size_t>(flood.size(), kMaxHandshakingPerSource)));
+        }
+    };
+    connectMore(20);
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone, QStringLiteral("198.51.100.7"));
+    connectMore(20);
+    EXPECT_TRUE(network.isOpen(id));
+    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+    EXPECT_EQ(endpoint.connection(), id);
+}
+
+// With every place taken, a newcomer from a host with fewer connections takes the place of
+// the busiest host's oldest, and with one each of the oldest of all.
+TEST_F(LinkEndpointTest, WithEveryPlaceTakenTheBusiestHostGivesWay)
+{
+    endpoint.begin(key(kSecret));
+    // Three hosts with two each, two with one: eight, the bound.
+    const QStringList hosts {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3"),
+                             QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.5")};
+    std::map<Connection, QString> from;
+    for (const QString& host : {hosts[3], hosts[0], hosts[1], hosts[0], hosts[2], hosts[1], hosts[4], hosts[2]})
+        from[network.connect(host)] = host;
+    ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    const auto open = [&] {
+        std::vector<Connection> ids;
+        for (const auto& [id, host] : from)
+            if (network.isOpen(id))
+                ids.push_back(id);
+        return ids;
+    };
+    // A new host: the first of the busiest (10.0.0.1's first, connection 2) goes, not 10.0.0.4's older one.
+    const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
+    EXPECT_TRUE(network.isOpen(newcomer));
+    EXPECT_FALSE(network.isOpen(2));
+    EXPECT_TRUE(network.isOpen(1));
+    EXPECT_EQ(open().size(), 7u);
+    // A host with one already gives way itself when the busiest hold no more than it would.
+    const Connection second = network.connect(QStringLiteral("10.0.0.6"));
+    EXPECT_TRUE(network.isOpen(second));
+    EXPECT_FALSE(network.isOpen(newcomer));
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+}
+
 TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)
 {
     endpoint.begin(key(kSecret));
@@ -390,6 +449,30 @@ TEST_F(LinkEndpointTest, AFrameUnfinishedFifteenSecondsAfterItsHeaderDropsTheCon
     EXPECT_FALSE(endpoint.authenticated());
     EXPECT_EQ(statuses.back(), kLinkWaiting);
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+// A phone that sends part of a header and then nothing is as alive to keepalive as one
+// that trickles a frame, and would hold the place for good: the deadline runs from a
+// frame's first byte. Between frames a phone may stay silent as long as it likes.
+TEST_F(LinkEndpointTest, PartOfAHeaderAndThenSilenceDropsTheConnectionAtTheDeadline)
+{
+    endpoint.begin(key(kSecret));
+    for (qsizetype bytes = 1; bytes < 4; ++bytes) {
+        SCOPED_TRACE(bytes);
+        PhoneSide phone {kSecret};
+        const Connection id = pairedPhone(phone);
+        clock.advance(kFrameDeadlineSeconds * 2);
+        delayed.runDue();
+        ASSERT_TRUE(network.isOpen(id));
+        network.feed(id, phone.sealed(message::Result {QUuid::createUuid(), true}).left(bytes));
+        clock.advance(kFrameDeadlineSeconds - 0.1);
+        delayed.runDue();
+        EXPECT_TRUE(network.isOpen(id));
+        clock.advance(0.1);
+        delayed.runDue();
+        EXPECT_FALSE(network.isOpen(id));
+        EXPECT_FALSE(endpoint.authenticated());
+    }
 }
 
 // Keys live only as long as what they serve: the derived keys of a connection go with

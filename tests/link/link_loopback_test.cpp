@@ -72,6 +72,16 @@ TEST_F(LinkLoopbackTest, StrangersReconnectingInALoopNeverKeepThePhoneOut)
     EXPECT_EQ(run("squatters"), QStringLiteral("ok"));
 }
 
+TEST_F(LinkLoopbackTest, AFloodFromOneAddressNeverKeepsOutThePhoneFromAnother)
+{
+    EXPECT_EQ(run("one-host-flood").toStdString(), "ok");
+}
+
+TEST_F(LinkLoopbackTest, APhoneStuckInAHeaderIsDroppedAtTheFrameDeadline)
+{
+    EXPECT_EQ(run("partial-header").toStdString(), "ok");
+}
+
 TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
 {
     EXPECT_EQ(run("silence"), QStringLiteral("ok"));

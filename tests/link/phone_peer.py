@@ -32,8 +32,9 @@ def derive(secret, salt, label):
 
 
 class Phone:
-    def __init__(self, host, port, secret):
-        self.sock = socket.create_connection((host, port), timeout=WAIT)
+    def __init__(self, host, port, secret, source=None):
+        self.sock = socket.create_connection((host, port), timeout=WAIT,
+                                             source_address=(source, 0) if source else None)
         self.secret = secret
         self.sent = 0
         self.received = 0
@@ -262,6 +263,60 @@ def squatters(host, port, secret):
             thread.join(WAIT)
 
 
+def one_host_flood(host, port, secret):
+    """Twenty connections from 127.0.0.1, each replaced as soon as it is dropped, while the
+    phone connects from 127.0.0.2: it has the clock within two seconds, ten times of ten."""
+    stop = threading.Event()
+    connects = [0]
+
+    def cycle():
+        while not stop.is_set():
+            try:
+                with socket.create_connection((host, port), timeout=WAIT, source_address=("127.0.0.1", 0)) as s:
+                    connects[0] += 1
+                    s.settimeout(0.2)
+                    while not stop.is_set():
+                        try:
+                            if not s.recv(65536):
+                                break
+                        except socket.timeout:
+                            continue
+            except OSError:
+                time.sleep(0.05)
+
+    threads = [threading.Thread(target=cycle, daemon=True) for _ in range(20)]
+    for thread in threads:
+        thread.start()
+    try:
+        for attempt in range(1, 11):
+            time.sleep(0.3)
+            started = time.monotonic()
+            phone = Phone(host, port, secret, source="127.0.0.2")
+            phone.handshake()
+            phone.receive_until("clock")
+            elapsed = time.monotonic() - started
+            phone.close()
+            check(elapsed < 2.0, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
+        # The flood did cycle: far more connections than the twenty places it kept.
+        check(connects[0] > 40, "only %d flooding connections" % connects[0])
+    finally:
+        stop.set()
+        for thread in threads:
+            thread.join(WAIT)
+
+
+def partial_header(host, port, secret):
+    """A paired phone sends one byte of a header and stops: dropped at the frame deadline."""
+    phone = Phone(host, port, secret)
+    phone.handshake()
+    phone.sock.sendall(b"\0")
+    phone.sock.settimeout(20.0)  # nothing else may come before the deadline
+    started = time.monotonic()
+    check(phone.dropped(), "a phone stuck in a header kept")
+    elapsed = time.monotonic() - started
+    check(14.0 <= elapsed <= 18.0, "dropped after %.1f s" % elapsed)
+
+
 SCENARIOS = {
     "clock-in": clock_in,
     "malformed": malformed,
@@ -269,6 +324,8 @@ SCENARIOS = {
     "second-connection": second_connection,
     "flood": flood,
     "squatters": squatters,
+    "one-host-flood": one_host_flood,
+    "partial-header": partial_header,
 }
 
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace plomvex {
 namespace {
 
@@ -86,6 +88,50 @@ TEST_F(DunstReminderTest, SavedWithNoServerAndShownOnceAtItsTimeByADaemonThatSta
     EXPECT_EQ(responses.watched.size(), 1);
     waitUntil([] { return false; }, 1500);
     EXPECT_EQ(dunstCount("displayedLength") + dunstCount("historyLength"), 1);
+}
+
+// The daemon started again hands out the ids it gave before to other programs: finishing
+// a reminder then leaves their notifications alone. While the daemon that showed it runs,
+// finishing it closes its notification.
+TEST_F(DunstReminderTest, DoneAfterARestartClosesNothingOfAnotherProgramButItsOwnBefore)
+{
+    const QString store = FreedesktopReminderNotifications::storeFileFor(dir.file(QStringLiteral("tracking.json")));
+    FreedesktopReminderNotifications notifications(bus.connection(), clock, store, &responses);
+    notifications.start();
+    ASSERT_TRUE(startDunst());
+    const auto show = [&](const QString& identifier) {
+        std::optional<Status> added;
+        notifications.add({identifier, QStringLiteral("PLOMVEX reminder"), QStringLiteral("Stretch"), 0.01},
+                          [&](Status status) { added = status; });
+        return added && added->ok()
+            && waitUntil([&] {
+                   return std::any_of(notifications.delivered().begin(), notifications.delivered().end(),
+                                      [&](const auto& shown) { return shown.identifier == identifier; });
+               });
+    };
+    ASSERT_TRUE(show(QStringLiteral("R1")));
+    const quint32 id = notifications.delivered().front().id;
+    dunst.kill();
+    dunst.waitForFinished();
+    ASSERT_TRUE(startDunst());
+    ASSERT_TRUE(waitUntil([&] { return notifications.delivered().isEmpty(); }));
+    // Another program's notification takes the id the reminder had.
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                       QStringLiteral("/org/freedesktop/Notifications"),
+                                                       QStringLiteral("org.freedesktop.Notifications"),
+                                                       QStringLiteral("Notify"));
+    call << QStringLiteral("builder") << quint32(0) << QString() << QStringLiteral("Build finished") << QString()
+         << QStringList() << QVariantMap() << qint32(-1);
+    ASSERT_EQ(bus.otherConnection().call(call).arguments().value(0).toUInt(), id);
+    ASSERT_TRUE(waitUntil([&] { return dunstCount("displayedLength") == 1; }));
+    notifications.remove(QStringLiteral("R1"));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_EQ(dunstCount("displayedLength"), 1);
+
+    ASSERT_TRUE(show(QStringLiteral("R2")));
+    ASSERT_TRUE(waitUntil([&] { return dunstCount("displayedLength") == 2; }));
+    notifications.remove(QStringLiteral("R2"));
+    EXPECT_TRUE(waitUntil([&] { return dunstCount("displayedLength") == 1; }));
 }
 
 } // namespace

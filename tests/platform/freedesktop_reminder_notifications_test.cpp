@@ -2,6 +2,7 @@
 #include "platform/fake/fake_notification_responses.h"
 #include "platform/linux/freedesktop_reminder_notifications.h"
 #include "platform/linux/system_clock.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -28,17 +29,76 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // Long enough for a request that should not come to have come.
 constexpr int kQuietMs = 600;
+const QString kLateServer = QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/late_notification_server.py");
+const QString kTestPath = QStringLiteral("/org/plomvex/NotificationTest");
+const QString kTestInterface = QStringLiteral("org.plomvex.NotificationTest");
+// Short waits, so a test sees several retry periods within seconds.
+constexpr FreedesktopReminderNotifications::Timing kShortTiming {300, 900, 400};
+// As above, with calls that wait long enough for a late answer.
+constexpr FreedesktopReminderNotifications::Timing kPatientTiming {300, 8000, 400};
 
 class FreedesktopReminderNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus.ok()); }
 
     bool startServer() { return bus.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}); }
-
-    std::unique_ptr<FreedesktopReminderNotifications> make()
+    // The stand-in that shows at once and answers `delayMs` later, its ids from `firstId` on.
+    bool startLateServer(int delayMs, int firstId = 1)
     {
-        return std::make_unique<FreedesktopReminderNotifications>(bus.connection(), clock, store, &responses);
+        return bus.startMock(kService, {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
+                                        QStringLiteral(R"({"delay_ms": %1, "first_id": %2})").arg(delayMs).arg(firstId)});
     }
+
+    std::unique_ptr<FreedesktopReminderNotifications> make(FreedesktopReminderNotifications::Timing timing = {})
+    {
+        return std::make_unique<FreedesktopReminderNotifications>(bus.connection(), clock, store, &responses, timing);
+    }
+
+    // What the late stand-in showed: (id, the sender's unique name, body), in order.
+    struct Shown {
+        quint32 id = 0;
+        QString sender;
+        QString body;
+    };
+    QList<Shown> lateShown() const
+    {
+        const QDBusMessage reply = bus.connection().call(
+            QDBusMessage::createMethodCall(kService, kTestPath, kTestInterface, QStringLiteral("Shown")));
+        QList<Shown> shown;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return shown;
+        const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Shown one;
+            list.beginStructure();
+            list >> one.id >> one.sender >> one.body;
+            list.endStructure();
+            shown << one;
+        }
+        list.endArray();
+        return shown;
+    }
+    QList<quint32> lateClosed() const
+    {
+        const QDBusMessage reply = bus.connection().call(
+            QDBusMessage::createMethodCall(kService, kTestPath, kTestInterface, QStringLiteral("Closed")));
+        QList<quint32> closed;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            closed = qdbus_cast<QList<quint32>>(reply.arguments().first());
+        return closed;
+    }
+    QString serverName() const { return bus.connection().interface()->serviceOwner(kService).value(); }
+    // Another program's notification, shown by the same server; its id.
+    quint32 otherProgramNotifies(const QString& body) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+        call << QStringLiteral("builder") << quint32(0) << QString() << QStringLiteral("Build") << body
+             << QStringList() << QVariantMap() << qint32(-1);
+        const QDBusMessage reply = bus.otherConnection().call(call);
+        return reply.arguments().value(0).toUInt();
+    }
+    static void pause(int ms) { waitUntil([] { return false; }, ms); }
 
     QList<QVariantList> calls(const QString& method) const { return bus.methodCalls(kService, kPath, method); }
 
@@ -57,10 +117,10 @@ protected:
         return added.value_or(Status::failure(QStringLiteral("no answer")));
     }
 
-    QList<Pending> storedRequests() const
+    QList<Pending> storedRequests() const { return decodePendingReminders(test::readFileBytes(store)); }
+    QList<FreedesktopReminderNotifications::Delivered> storedDelivered() const
     {
-        QFile file(store);
-        return file.open(QIODevice::ReadOnly) ? decodePendingReminders(file.readAll()) : QList<Pending>{};
+        return decodeReminderStore(test::readFileBytes(store)).value_or(FreedesktopReminderNotifications::Store {}).delivered;
     }
 
     test::MockBus bus;
@@ -181,11 +241,11 @@ TEST_F(FreedesktopReminderNotificationsTest, ServersThatComeLateOrGoAwayStillSho
     EXPECT_EQ(storedRequests().size(), 2);
     EXPECT_EQ(notifications->pending().size(), 2);
 
-    // The server starts: the one that fell due meanwhile comes at once, the other at its time.
+    // The server starts: the one that fell due meanwhile comes at once, the other at its time
+    // (at once too, when the server took longer than that to start).
     ASSERT_TRUE(startServer());
-    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !calls(QStringLiteral("Notify")).isEmpty(); }));
     EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Body of early"));
-    ASSERT_TRUE(waitUntil([&] { return storedRequests().size() == 1; }));
     ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 2; }));
     EXPECT_EQ(calls(QStringLiteral("Notify")).back()[4].toString(), QStringLiteral("Body of ontime"));
     ASSERT_TRUE(waitUntil([&] { return storedRequests().isEmpty(); }));
@@ -308,6 +368,201 @@ TEST_F(FreedesktopReminderNotificationsTest, AStoreThatCannotBeReadIsMovedAsideW
     }
 }
 
+// A server busy elsewhere shows the reminder at once and answers after the call gave up:
+// it may have shown it, so it is not offered to that server again, whatever the retries.
+TEST_F(FreedesktopReminderNotificationsTest, AServerThatAnswersAfterTheCallGaveUpShowsTheReminderOnce)
+{
+    ASSERT_TRUE(startLateServer(2500));
+    auto notifications = make(kShortTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("late"), 0.05).ok());
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+
+    // Past the wait it counts as maybe shown by that server, in the store too.
+    ASSERT_TRUE(waitUntil([&] { return !storedRequests().isEmpty() && storedRequests().front().maybeShownBy; }));
+    EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
+    // The call gives up, the server answers later, and two retry periods pass.
+    pause(2500 + 2 * kShortTiming.longestWaitMs);
+    EXPECT_EQ(lateShown().size(), 1);
+    EXPECT_EQ(notifications->pending().size(), 1);
+
+    // A later launch with the same server does not offer it either.
+    notifications.reset();
+    auto again = make(kShortTiming);
+    again->start();
+    pause(2 * kShortTiming.longestWaitMs);
+    EXPECT_EQ(lateShown().size(), 1);
+
+    // The server that may have shown it goes; the next one is offered it, once.
+    ASSERT_TRUE(bus.stopMock(kService));
+    ASSERT_TRUE(startLateServer(0));
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+    EXPECT_EQ(lateShown().front().body, QStringLiteral("Body of late"));
+    ASSERT_TRUE(waitUntil([&] { return again->pending().isEmpty() && storedRequests().isEmpty(); }));
+    pause(2 * kShortTiming.longestWaitMs);
+    EXPECT_EQ(lateShown().size(), 1);
+}
+
+// An answer that comes after the wait, while the call is still open, is taken as any other:
+// the request is shown and its id kept.
+TEST_F(FreedesktopReminderNotificationsTest, AnAnswerAfterTheWaitStillCounts)
+{
+    ASSERT_TRUE(startLateServer(1200, 40));
+    auto notifications = make(kPatientTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("slow"), 0.05).ok());
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }));
+    pause(2 * kShortTiming.longestWaitMs);
+    ASSERT_EQ(lateShown().size(), 1);
+    EXPECT_TRUE(storedRequests().isEmpty());
+    ASSERT_EQ(notifications->delivered().size(), 1);
+    EXPECT_EQ(notifications->delivered().front().id, 40u);
+    EXPECT_EQ(notifications->delivered().front().server.name, serverName());
+    EXPECT_EQ(storedDelivered(), notifications->delivered());
+    EXPECT_EQ(responses.watched, QList<quint32> {40});
+}
+
+// Cancelled while the server is still answering: the notification it showed is closed as
+// soon as its id comes, and the reminder is not shown again.
+TEST_F(FreedesktopReminderNotificationsTest, AReminderCancelledBeforeItsIdCameIsClosedWhenItComes)
+{
+    for (const int delay : {150, 1500}) { // answered before the wait, and after it
+        SCOPED_TRACE(delay);
+        ASSERT_TRUE(startLateServer(delay, 7));
+        auto notifications = make(kPatientTiming);
+        notifications->start();
+        ASSERT_TRUE(add(*notifications, QStringLiteral("cancelled"), 0.01).ok());
+        ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+        if (delay > kShortTiming.answerWaitMs)
+            pause(kShortTiming.answerWaitMs + 100);
+        notifications->remove(QStringLiteral("cancelled"));
+        EXPECT_TRUE(storedRequests().isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {7}; }));
+        pause(2 * kShortTiming.longestWaitMs);
+        EXPECT_EQ(lateShown().size(), 1);
+        EXPECT_TRUE(notifications->delivered().isEmpty());
+        ASSERT_TRUE(bus.stopMock(kService));
+    }
+}
+
+// The daemon started again gives its ids out afresh: an id of the server before it now
+// belongs to another program's notification, which finishing the reminder must not close,
+// whether the program ran on through the restart or was started after it.
+TEST_F(FreedesktopReminderNotificationsTest, AfterTheServerRestartsDoneClosesNothingOfAnotherProgram)
+{
+    for (const bool launchedAfterRestart : {false, true}) {
+        SCOPED_TRACE(launchedAfterRestart);
+        QFile::remove(store);
+        ASSERT_TRUE(startLateServer(0));
+        auto notifications = make(kShortTiming);
+        notifications->start();
+        ASSERT_TRUE(add(*notifications, QStringLiteral("finished"), 0.01).ok());
+        ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }));
+        EXPECT_EQ(notifications->delivered().front().id, 1u);
+        if (launchedAfterRestart)
+            notifications.reset();
+
+        ASSERT_TRUE(bus.stopMock(kService));
+        ASSERT_TRUE(startLateServer(0));
+        ASSERT_EQ(otherProgramNotifies(QStringLiteral("Build finished")), 1u);
+        if (launchedAfterRestart) {
+            notifications = make(kShortTiming);
+            notifications->start();
+        }
+        ASSERT_TRUE(waitUntil([&] { return notifications->delivered().isEmpty(); }));
+        EXPECT_TRUE(waitUntil([&] { return storedDelivered().isEmpty(); }));
+
+        notifications->remove(QStringLiteral("finished"));
+        pause(kQuietMs);
+        EXPECT_TRUE(lateClosed().isEmpty());
+        ASSERT_TRUE(bus.stopMock(kService));
+    }
+}
+
+// The ids of shown notifications are kept with the store: a reminder cancelled in a later
+// run closes the notification an earlier run showed, while the same server runs. Only that
+// server is believed when it says a notification closed.
+TEST_F(FreedesktopReminderNotificationsTest, ALaterRunClosesWhatAnEarlierOneShowed)
+{
+    ASSERT_TRUE(startLateServer(0, 12));
+    {
+        auto first = make(kShortTiming);
+        first->start();
+        ASSERT_TRUE(add(*first, QStringLiteral("shown"), 0.01).ok());
+        ASSERT_TRUE(add(*first, QStringLiteral("dismissed"), 0.01).ok());
+        ASSERT_TRUE(waitUntil([&] { return first->delivered().size() == 2; }));
+        const quint32 dismissed = first->delivered().at(0).identifier == QStringLiteral("dismissed")
+            ? first->delivered().at(0).id
+            : first->delivered().at(1).id;
+        // Anybody can send the signal; only the server's own counts.
+        ASSERT_TRUE(bus.forge(kPath, kService, QStringLiteral("NotificationClosed"),
+                              {QVariant::fromValue(dismissed), QVariant::fromValue(quint32(2))}));
+        pause(200);
+        EXPECT_EQ(first->delivered().size(), 2);
+        ASSERT_TRUE(bus.call(kService, kTestPath, kTestInterface, QStringLiteral("Dismiss"),
+                             {QVariant::fromValue(dismissed)}));
+        ASSERT_TRUE(waitUntil([&] { return first->delivered().size() == 1; }));
+    }
+    auto second = make(kShortTiming);
+    second->start();
+    ASSERT_EQ(second->delivered().size(), 1);
+    const quint32 id = second->delivered().front().id;
+    second->remove(QStringLiteral("shown"));
+    ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {id}; }));
+    EXPECT_TRUE(storedRequests().isEmpty());
+    EXPECT_TRUE(storedDelivered().isEmpty());
+}
+
+// A store the system will not hand over now (here a read that fails with an I/O error) is
+// not a bad store: it stays where it is, nothing is saved over it, and it is read again,
+// so its reminder still comes once it reads.
+TEST_F(FreedesktopReminderNotificationsTest, AStoreThatCannotBeReadNowIsKeptAndReadAgain)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    const QByteArray store8 = QFile::encodeName(store);
+    // A regular file of this user whose reading fails.
+    ASSERT_EQ(::symlink("/proc/self/mem", store8.constData()), 0);
+    auto notifications = make(kShortTiming);
+    notifications->start();
+    EXPECT_TRUE(notifications->pending().isEmpty());
+    EXPECT_TRUE(QFileInfo(store).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral(".corrupt")));
+    // Saving now would lose what it holds: the request is refused instead.
+    EXPECT_FALSE(add(*notifications, QStringLiteral("refused"), 3600).ok());
+    EXPECT_TRUE(QFileInfo(store).isSymLink());
+
+    // It reads again: what it held comes at its time.
+    ASSERT_EQ(::unlink(store8.constData()), 0);
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodePendingReminders({{QStringLiteral("kept"), QStringLiteral("PLOMVEX reminder"),
+                                            QStringLiteral("Kept"), clock.now() - 1, std::nullopt}}));
+    }
+    ASSERT_TRUE(waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }));
+    EXPECT_EQ(calls(QStringLiteral("Notify")).front()[4].toString(), QStringLiteral("Kept"));
+    EXPECT_TRUE(add(*notifications, QStringLiteral("later"), 3600).ok());
+}
+
+// Each store that is not one is kept aside under a name of its own; none replaces another.
+TEST_F(FreedesktopReminderNotificationsTest, StoresMovedAsideNeverReplaceEachOther)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    const QList<QByteArray> bad {"[1]", "[2]", "[3]"};
+    for (const QByteArray& bytes : bad) {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        make()->start();
+        EXPECT_FALSE(QFileInfo::exists(store));
+    }
+    EXPECT_EQ(test::readFileBytes(store + QStringLiteral(".corrupt")), bad[0]);
+    EXPECT_EQ(test::readFileBytes(store + QStringLiteral(".corrupt-2")), bad[1]);
+    EXPECT_EQ(test::readFileBytes(store + QStringLiteral(".corrupt-3")), bad[2]);
+}
+
 TEST(PendingReminderStore, EntriesThatDoNotReadAreSkipped)
 {
     const QByteArray bytes = R"({"requests":[
@@ -319,11 +574,33 @@ TEST(PendingReminderStore, EntriesThatDoNotReadAreSkipped)
     EXPECT_EQ(decodePendingReminders(bytes),
               (QList<Pending>{{QStringLiteral("A"), QStringLiteral("PLOMVEX reminder"), QStringLiteral("Call"), 12.5}}));
     EXPECT_TRUE(decodePendingReminders("not json").isEmpty());
-    EXPECT_FALSE(decodePendingStore("not json"));
-    EXPECT_FALSE(decodePendingStore(R"({"requests":{}})"));
-    EXPECT_EQ(decodePendingStore(R"({"requests":[]})"), QList<Pending> {});
-    const QList<Pending> round{{QStringLiteral("Ü"), QStringLiteral("t"), QStringLiteral("line\nbreak"), 1e9}};
-    EXPECT_EQ(decodePendingReminders(encodePendingReminders(round)), round);
+    using Store = FreedesktopReminderNotifications::Store;
+    EXPECT_FALSE(decodeReminderStore("not json"));
+    EXPECT_FALSE(decodeReminderStore(R"({"requests":{}})"));
+    EXPECT_FALSE(decodeReminderStore(R"({"requests":[],"delivered":{}})"));
+    // A raw NUL byte has no place in JSON, inside a text or out of it.
+    QByteArray nulInText = R"({"requests":[{"identifier":"A","title":"t","body":"b)";
+    nulInText += '\0';
+    nulInText += R"(","due":1}]})";
+    EXPECT_FALSE(decodeReminderStore(nulInText));
+    EXPECT_FALSE(decodeReminderStore(QByteArray(R"({"requests":[]})") + QByteArray(1, '\0')));
+    EXPECT_EQ(decodeReminderStore(R"({"requests":[]})"), Store {});
+    // Kept ids: from 1 to 2^32-1, with a server's name; others are skipped.
+    EXPECT_EQ(decodeReminderStore(R"({"requests":[],"delivered":[
+        {"identifier":"A","bus":"b1","server":":1.7","id":4294967295},
+        {"identifier":"B","bus":"b1","server":":1.7","id":0},
+        {"identifier":"C","bus":"b1","server":":1.7","id":4294967296},
+        {"identifier":"D","bus":"b1","server":":1.7","id":2.5},
+        {"identifier":"E","bus":"b1","server":"","id":3},
+        {"identifier":"F","bus":"b1","id":3}]})")->delivered,
+              (QList<FreedesktopReminderNotifications::Delivered> {
+                  {QStringLiteral("A"), {QStringLiteral("b1"), QStringLiteral(":1.7")}, 4294967295u}}));
+    const Store round {
+        {{QStringLiteral("Ü"), QStringLiteral("t"), QStringLiteral("line\nbreak"), 1e9, std::nullopt},
+         {QStringLiteral("B"), QStringLiteral("t"), QStringLiteral("b"), 2.5, {{QStringLiteral("bus"), QStringLiteral(":1.9")}}}},
+        {{QStringLiteral("C"), {QStringLiteral("bus"), QStringLiteral(":1.9")}, 17}}};
+    EXPECT_EQ(decodeReminderStore(encodeReminderStore(round)), round);
+    EXPECT_EQ(decodePendingReminders(encodePendingReminders(round.pending)), round.pending);
 }
 
 } // namespace

@@ -160,7 +160,8 @@ TEST(FreedesktopNotificationResponsesTest, AnswersOnlyForOurNotificationsFromThe
     FreedesktopNotificationResponses responses(bus.connection());
     int answered = 0;
     QObject::connect(&responses, &NotificationResponses::responded, [&] { ++answered; });
-    responses.watchNotification(7);
+    const QString server = bus.connection().interface()->serviceOwner(service).value();
+    responses.watchNotification(7, server);
 
     ASSERT_TRUE(bus.emitFromService(service, path, service, "ActionInvoked", "us", {quint32(8), "default"}));
     ASSERT_TRUE(bus.forge(path, service, "ActionInvoked", {quint32(7), "default"}));
@@ -168,6 +169,15 @@ TEST(FreedesktopNotificationResponsesTest, AnswersOnlyForOurNotificationsFromThe
     EXPECT_EQ(answered, 0);
     ASSERT_TRUE(bus.emitFromService(service, path, service, "ActionInvoked", "us", {quint32(7), "default"}));
     EXPECT_TRUE(waitUntil([&] { return answered == 1; }));
+
+    // The server started again gives id 7 to another program's notification: its answer
+    // is not the reminder's.
+    ASSERT_TRUE(bus.stopMock(service));
+    ASSERT_TRUE(bus.startMock(service, {service, path, service}));
+    ASSERT_NE(bus.connection().interface()->serviceOwner(service).value(), server);
+    ASSERT_TRUE(bus.emitFromService(service, path, service, "ActionInvoked", "us", {quint32(7), "default"}));
+    settle();
+    EXPECT_EQ(answered, 1);
 }
 
 } // namespace

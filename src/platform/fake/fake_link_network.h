@@ -16,7 +16,9 @@ public:
         QByteArray incoming;   // sent by the peer, not yet read
         QByteArray written;    // written to the peer
         qsizetype wanted = 0;
+        bool begun = false; // `started` was reported for this read
         bool open = true;
+        QString source;
     };
 
     bool failListen = false;
@@ -34,8 +36,10 @@ public:
     void stopListening() override { listeningPort.reset(); }
     void receive(ConnectionID connection, qsizetype length) override
     {
-        if (peers.contains(connection))
+        if (peers.contains(connection)) {
             peers[connection].wanted = length;
+            peers[connection].begun = false;
+        }
     }
     void write(ConnectionID connection, const QByteArray& bytes) override
     {
@@ -48,13 +52,16 @@ public:
             peers[connection].open = false;
     }
 
-    // A new peer; its id.
-    ConnectionID connect()
+    // A new peer from `source` (by default a source of its own); its id.
+    ConnectionID connect(QString source = {})
     {
         const ConnectionID id = next_++;
+        if (source.isEmpty())
+            source = QStringLiteral("192.0.2.%1").arg(id);
         peers.insert(id, Peer {});
+        peers[id].source = source;
         if (events_.accepted)
-            events_.accepted(id);
+            events_.accepted(id, source);
         return id;
     }
     // The peer sends bytes; they are handed over as far as reads ask for them.
@@ -84,8 +91,16 @@ private:
     {
         for (;;) {
             Peer& peer = peers[connection];
-            if (!peer.open || peer.wanted == 0 || peer.incoming.size() < peer.wanted)
+            if (!peer.open || peer.wanted == 0 || peer.incoming.isEmpty())
                 return;
+            if (peer.incoming.size() < peer.wanted) {
+                if (!peer.begun) {
+                    peer.begun = true;
+                    if (events_.started)
+                        events_.started(connection);
+                }
+                return;
+            }
             const QByteArray bytes = peer.incoming.left(peer.wanted);
             peer.incoming.remove(0, peer.wanted);
             peer.wanted = 0;

@@ -3,6 +3,7 @@
 #include "platform/notification_responses.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace plomvex {
 
@@ -11,7 +12,11 @@ class FakeNotificationResponses final : public NotificationResponses {
 public:
     using NotificationResponses::NotificationResponses;
 
-    void watchNotification(quint32 id) override { watched.append(id); }
+    void watchNotification(quint32 id, const QString& server) override
+    {
+        watched.append(id);
+        servers.append(server);
+    }
     // The user answered notification `id`; counts only for watched ones.
     void respond(quint32 id)
     {
@@ -20,6 +25,7 @@ public:
     }
 
     QList<quint32> watched;
+    QStringList servers;
 };
 
 } // namespace plomvex

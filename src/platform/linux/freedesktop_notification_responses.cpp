@@ -1,7 +1,5 @@
 #include "platform/linux/freedesktop_notification_responses.h"
 
-#include "platform/linux/dbus_sender.h"
-
 namespace plomvex {
 
 namespace {
@@ -24,18 +22,21 @@ FreedesktopNotificationResponses::FreedesktopNotificationResponses(QDBusConnecti
                  SLOT(onNotificationClosed(quint32, quint32, QDBusMessage)));
 }
 
-void FreedesktopNotificationResponses::watchNotification(quint32 id)
+void FreedesktopNotificationResponses::watchNotification(quint32 id, const QString& server)
 {
-    if (watched_.contains(id))
+    const Watched watched {id, server};
+    if (server.isEmpty() || watched_.contains(watched))
         return;
-    watched_.append(id);
+    watched_.append(watched);
     while (watched_.size() > kMaxWatchedNotifications)
         watched_.removeFirst();
 }
 
 void FreedesktopNotificationResponses::onActionInvoked(quint32 id, const QString&, const QDBusMessage& message)
 {
-    if (watched_.contains(id) && sentByOwnerOf(bus_, kService, message))
+    // The sender's unique name is set by the bus: nobody else can speak as the server that
+    // showed the notification, and a server started since has another name.
+    if (watched_.contains(Watched {id, message.service()}))
         emit responded();
 }
 
@@ -43,8 +44,7 @@ void FreedesktopNotificationResponses::onNotificationClosed(quint32 id, quint32,
 {
     // The server sends ActionInvoked before it closes the notification; a closed one
     // can no longer be answered.
-    if (sentByOwnerOf(bus_, kService, message))
-        watched_.removeAll(id);
+    watched_.removeAll(Watched {id, message.service()});
 }
 
 } // namespace plomvex

@@ -8,14 +8,14 @@
 
 namespace plomvex {
 
-// ActionInvoked of org.freedesktop.Notifications on the given bus, believed only from
-// the owner of that name and only for the ids the program announced.
+// ActionInvoked of org.freedesktop.Notifications on the given bus, only for the ids the
+// program announced and believed only from the server that showed each.
 class FreedesktopNotificationResponses final : public NotificationResponses {
     Q_OBJECT
 public:
     explicit FreedesktopNotificationResponses(QDBusConnection bus, QObject* parent = nullptr);
 
-    void watchNotification(quint32 id) override;
+    void watchNotification(quint32 id, const QString& server) override;
 
     // The oldest ids are forgotten past this many.
     static constexpr int kMaxWatchedNotifications = 256;
@@ -25,8 +25,15 @@ private slots:
     void onNotificationClosed(quint32 id, quint32 reason, const QDBusMessage& message);
 
 private:
+    struct Watched {
+        quint32 id = 0;
+        QString server;
+
+        bool operator==(const Watched&) const = default;
+    };
+
     QDBusConnection bus_;
-    QList<quint32> watched_;
+    QList<Watched> watched_;
 };
 
 } // namespace plomvex

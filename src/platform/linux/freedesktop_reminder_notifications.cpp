@@ -1,13 +1,12 @@
 #include "platform/linux/freedesktop_reminder_notifications.h"
 
+#include "json/json_reading.h"
 #include "platform/linux/owner_only_file.h"
 #include "platform/notification_responses.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
@@ -15,85 +14,227 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace plomvex {
 
 namespace {
 
+using Pending = FreedesktopReminderNotifications::Pending;
+using Delivered = FreedesktopReminderNotifications::Delivered;
+using Server = FreedesktopReminderNotifications::Server;
+using Store = FreedesktopReminderNotifications::Store;
+
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kBusService = QStringLiteral("org.freedesktop.DBus");
+const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 // Appended to the data file's name for its store.
 const QString kStoreSuffix = QStringLiteral(".reminder-notifications");
 // The store earlier versions kept, one per folder whatever the data file.
 const QString kFolderStoreName = QStringLiteral("reminder-notifications.json");
-// Where a store that cannot be read is kept aside.
+// Where a store that is not one is kept aside: the first free of ".corrupt",
+// ".corrupt-2", ... so an earlier one is never overwritten.
 const QString kCorruptSuffix = QStringLiteral(".corrupt");
+constexpr int kMaxCorruptNames = 100;
 const QString kDefaultAction = QStringLiteral("default");
 const QString kDefaultActionLabel = QStringLiteral("Show Reminders");
 // The freedesktop sound theme's name for a message alert: the desktop's default sound.
 const QString kSoundName = QStringLiteral("message-new-instant");
 constexpr int kServerDefaultTimeout = -1;
 
-} // namespace
-
-QByteArray encodePendingReminders(const QList<FreedesktopReminderNotifications::Pending>& pending)
+QJsonObject serverObject(const Server& server)
 {
-    QJsonArray requests;
-    for (const auto& request : pending) {
-        requests.append(QJsonObject{{QStringLiteral("identifier"), request.identifier},
-                                    {QStringLiteral("title"), request.title},
-                                    {QStringLiteral("body"), request.body},
-                                    {QStringLiteral("due"), request.due}});
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("requests"), requests}}).toJson(QJsonDocument::Compact);
+    return QJsonObject {{QStringLiteral("bus"), server.bus}, {QStringLiteral("server"), server.name}};
 }
 
-std::optional<QList<FreedesktopReminderNotifications::Pending>> decodePendingStore(const QByteArray& bytes)
+// ---- reading
+
+using rapidjson::Value;
+
+// The last member of that name, as everywhere in the program's JSON.
+const Value* member(const Value& object, std::string_view name)
 {
-    QList<FreedesktopReminderNotifications::Pending> pending;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    const QJsonValue list = document.object().value(QStringLiteral("requests"));
-    if (!document.isObject() || !list.isArray())
+    const Value* found = nullptr;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+        if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == name)
+            found = &it->value;
+    return found;
+}
+
+std::optional<QString> text(const Value& object, std::string_view name)
+{
+    const Value* value = member(object, name);
+    if (!value || !value->IsString())
         return std::nullopt;
-    const QJsonArray requests = list.toArray();
-    for (const QJsonValue& value : requests) {
-        const QJsonObject object = value.toObject();
-        const QJsonValue identifier = object.value(QStringLiteral("identifier"));
-        const QJsonValue title = object.value(QStringLiteral("title"));
-        const QJsonValue body = object.value(QStringLiteral("body"));
-        const QJsonValue due = object.value(QStringLiteral("due"));
-        if (!identifier.isString() || identifier.toString().isEmpty() || !title.isString() || !body.isString()
-            || !due.isDouble() || !std::isfinite(due.toDouble()))
-            continue;
-        pending.append({identifier.toString(), title.toString(), body.toString(), due.toDouble()});
-    }
+    return QString::fromUtf8(value->GetString(), qsizetype(value->GetStringLength()));
+}
+
+std::optional<Server> readServer(const Value& object)
+{
+    const std::optional<QString> bus = text(object, "bus");
+    const std::optional<QString> name = text(object, "server");
+    if (!bus || !name || name->isEmpty())
+        return std::nullopt;
+    return Server {*bus, *name};
+}
+
+std::optional<Pending> readPending(const Value& object)
+{
+    if (!object.IsObject())
+        return std::nullopt;
+    const std::optional<QString> identifier = text(object, "identifier");
+    const std::optional<QString> title = text(object, "title");
+    const std::optional<QString> body = text(object, "body");
+    const Value* due = member(object, "due");
+    if (!identifier || identifier->isEmpty() || !title || !body || !due || !due->IsNumber()
+        || !std::isfinite(due->GetDouble()))
+        return std::nullopt;
+    Pending pending {*identifier, *title, *body, due->GetDouble(), std::nullopt};
+    if (const Value* by = member(object, "maybeShownBy"); by && by->IsObject())
+        pending.maybeShownBy = readServer(*by);
     return pending;
 }
 
-QList<FreedesktopReminderNotifications::Pending> decodePendingReminders(const QByteArray& bytes)
+std::optional<Delivered> readDelivered(const Value& object)
 {
-    return decodePendingStore(bytes).value_or(QList<FreedesktopReminderNotifications::Pending> {});
+    if (!object.IsObject())
+        return std::nullopt;
+    const std::optional<QString> identifier = text(object, "identifier");
+    const std::optional<Server> server = readServer(object);
+    const Value* id = member(object, "id");
+    if (!identifier || identifier->isEmpty() || !server || !id || !id->IsUint64() || id->GetUint64() == 0
+        || id->GetUint64() > std::numeric_limits<quint32>::max())
+        return std::nullopt;
+    return Delivered {*identifier, *server, quint32(id->GetUint64())};
+}
+
+// Renames `from` to `to` unless something is at `to` already.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the same, with a moment between look and move.
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0 || errno != ENOENT) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+QByteArray encodeReminderStore(const Store& store)
+{
+    QJsonArray requests;
+    for (const Pending& request : store.pending) {
+        QJsonObject object {{QStringLiteral("identifier"), request.identifier},
+                            {QStringLiteral("title"), request.title},
+                            {QStringLiteral("body"), request.body},
+                            {QStringLiteral("due"), request.due}};
+        if (request.maybeShownBy)
+            object.insert(QStringLiteral("maybeShownBy"), serverObject(*request.maybeShownBy));
+        requests.append(object);
+    }
+    QJsonObject top {{QStringLiteral("requests"), requests}};
+    if (!store.delivered.isEmpty()) {
+        QJsonArray delivered;
+        for (const Delivered& shown : store.delivered) {
+            QJsonObject object = serverObject(shown.server);
+            object.insert(QStringLiteral("identifier"), shown.identifier);
+            object.insert(QStringLiteral("id"), qint64(shown.id));
+            delivered.append(object);
+        }
+        top.insert(QStringLiteral("delivered"), delivered);
+    }
+    return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+std::optional<Store> decodeReminderStore(const QByteArray& bytes)
+{
+    rapidjson::Document document;
+    if (json::parse(document, std::string_view(bytes.constData(), size_t(bytes.size()))) || !document.IsObject())
+        return std::nullopt;
+    const Value* requests = member(document, "requests");
+    const Value* delivered = member(document, "delivered");
+    if (!requests || !requests->IsArray() || (delivered && !delivered->IsArray()))
+        return std::nullopt;
+    Store store;
+    for (const Value& value : requests->GetArray())
+        if (std::optional<Pending> pending = readPending(value))
+            store.pending.append(std::move(*pending));
+    if (delivered)
+        for (const Value& value : delivered->GetArray())
+            if (std::optional<Delivered> shown = readDelivered(value))
+                store.delivered.append(std::move(*shown));
+    return store;
+}
+
+QByteArray encodePendingReminders(const QList<Pending>& pending)
+{
+    return encodeReminderStore({pending, {}});
+}
+
+QList<Pending> decodePendingReminders(const QByteArray& bytes)
+{
+    std::optional<Store> store = decodeReminderStore(bytes);
+    return store ? std::move(store->pending) : QList<Pending> {};
 }
 
 FreedesktopReminderNotifications::FreedesktopReminderNotifications(QDBusConnection bus, const Clock& clock,
                                                                    QString storeFile,
-                                                                   NotificationResponses* responses, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), clock_(clock), storeFile_(std::move(storeFile)), responses_(responses)
+                                                                   NotificationResponses* responses, Timing timing,
+                                                                   QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), clock_(clock), storeFile_(std::move(storeFile)), responses_(responses),
+      timing_(timing)
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &FreedesktopReminderNotifications::deliverDue);
-    if (bus_.isConnected()) {
-        auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-        connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
-                &FreedesktopReminderNotifications::serverRegistered);
-    }
+    if (!bus_.isConnected())
+        return;
+    auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &FreedesktopReminderNotifications::ownerChanged);
+    bus_.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
+                 SLOT(notificationClosed(quint32, quint32, QDBusMessage)));
+    // Who serves notifications now, and which bus this is, both asked without waiting.
+    QDBusMessage owner = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
+                                                        QStringLiteral("GetNameOwner"));
+    owner << kService;
+    auto* ownerAnswer = new QDBusPendingCallWatcher(bus_.asyncCall(owner), this);
+    connect(ownerAnswer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QString> reply = *finished;
+        // A change the bus reported meanwhile is newer than this answer.
+        if (ownerKnown_)
+            return;
+        ownerKnown_ = true;
+        owner_ = reply.isError() ? QString() : reply.value(); // NameHasNoOwner: nobody serves
+        serverSettled();
+    });
+    auto* idAnswer = new QDBusPendingCallWatcher(
+        bus_.asyncCall(QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("GetId"))),
+        this);
+    connect(idAnswer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QString> reply = *finished;
+        busKnown_ = true;
+        busId_ = reply.isError() ? QString() : reply.value();
+        serverSettled();
+    });
 }
 
 QString FreedesktopReminderNotifications::storeFileFor(const QString& dataFile)
@@ -117,34 +258,111 @@ void FreedesktopReminderNotifications::start()
 
 void FreedesktopReminderNotifications::readStore()
 {
-    const Outcome<std::optional<QByteArray>> read = readOwnFile(storeFile_, kMaxStoreBytes);
-    std::optional<QList<Pending>> decoded;
-    QString reason;
-    if (!read)
-        reason = read.error();
-    else if (!read.value())
+    const OwnFileRead read = readOwnFile(storeFile_, kMaxStoreBytes);
+    switch (read.state) {
+    case OwnFileRead::State::missing:
+        storeUnreadable_ = false;
         return;
-    else if (!(decoded = decodePendingStore(*read.value())))
-        reason = QStringLiteral("not a store of reminder notifications");
-    if (decoded) {
-        pending_ = std::move(*decoded);
+    case OwnFileRead::State::unreadable:
+        // Not a bad store but one the system would not hand over now (no access, a failing
+        // disk): it stays as it is, nothing is saved over it, and it is read again.
+        if (!storeUnreadable_)
+            qWarning("Reminder notifications could not be read (%s); the store is kept and read again.",
+                     qPrintable(read.reason));
+        storeUnreadable_ = true;
+        return;
+    case OwnFileRead::State::refused:
+        storeUnreadable_ = false;
+        moveStoreAside(read.reason);
+        return;
+    case OwnFileRead::State::read:
+        break;
+    }
+    if (storeUnreadable_)
+        qInfo("Reminder notifications could be read again.");
+    storeUnreadable_ = false;
+    std::optional<Store> decoded = decodeReminderStore(read.bytes);
+    if (!decoded) {
+        moveStoreAside(QStringLiteral("not a store of reminder notifications"));
         return;
     }
-    // Kept aside rather than emptied, so what it held can still be looked at; the next
-    // save starts a new store.
-    const QString aside = storeFile_ + kCorruptSuffix;
-    if (::rename(QFile::encodeName(storeFile_).constData(), QFile::encodeName(aside).constData()) == 0)
-        qWarning("Reminder notifications could not be read (%s); the store was moved to %s.", qPrintable(reason),
-                 qPrintable(aside));
-    else
-        qWarning("Reminder notifications could not be read (%s), nor moved aside: %s", qPrintable(reason),
-                 std::strerror(errno));
+    pending_ = std::move(decoded->pending);
+    delivered_ = std::move(decoded->delivered);
+    // Kept by an earlier run: what a server since gone gave or may have shown is let go.
+    if (forgetWhatAGoneServerLeft())
+        saveOrLog();
 }
 
-void FreedesktopReminderNotifications::serverRegistered()
+void FreedesktopReminderNotifications::moveStoreAside(const QString& reason)
 {
+    // Kept aside rather than emptied, so what it held can still be looked at; the next
+    // save starts a new store.
+    const QByteArray from = QFile::encodeName(storeFile_);
+    for (int n = 1; n <= kMaxCorruptNames; ++n) {
+        const QString aside = storeFile_ + kCorruptSuffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (renameWithoutReplacing(from, QFile::encodeName(aside))) {
+            qWarning("Reminder notifications could not be read (%s); the store was moved to %s.", qPrintable(reason),
+                     qPrintable(aside));
+            return;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    qWarning("Reminder notifications could not be read (%s), nor moved aside: %s", qPrintable(reason),
+             std::strerror(errno));
+}
+
+void FreedesktopReminderNotifications::ownerChanged(const QString&, const QString&, const QString& newOwner)
+{
+    ownerKnown_ = true;
+    owner_ = newOwner;
+    serverSettled();
+}
+
+void FreedesktopReminderNotifications::serverSettled()
+{
+    if (!serverKnown())
+        return;
+    for (const Delivered& shown : std::as_const(toClose_))
+        if (shown.server == currentServer())
+            close(shown.server, shown.id);
+    toClose_.clear();
+    if (forgetWhatAGoneServerLeft())
+        saveOrLog();
     // A server that starts (or starts again) takes what fell due while none was there.
     deliverDue();
+}
+
+bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
+{
+    if (!serverKnown())
+        return false;
+    const Server now = currentServer();
+    // Ids another server gave mean nothing to this one, which may give the same numbers
+    // to other programs: they are forgotten, never closed through it.
+    const bool forgotten = delivered_.removeIf([&now](const Delivered& shown) { return shown.server != now; }) > 0;
+    // What a server no longer there may have shown is offered to the one there now; while
+    // its call is open, though, the answer may still come.
+    bool offered = false;
+    for (Pending& request : pending_) {
+        if (request.maybeShownBy && *request.maybeShownBy != now && !calls_.contains(request.identifier)) {
+            request.maybeShownBy.reset();
+            offered = true;
+        }
+    }
+    return forgotten || offered;
+}
+
+void FreedesktopReminderNotifications::notificationClosed(quint32 id, quint32, const QDBusMessage& message)
+{
+    // Only the server that showed a notification speaks for it; anybody else on the bus
+    // can send this signal.
+    const qsizetype before = delivered_.size();
+    delivered_.removeIf([&](const Delivered& shown) {
+        return shown.id == id && shown.server.name == message.service() && shown.server.bus == busId_;
+    });
+    if (delivered_.size() != before)
+        saveOrLog();
 }
 
 void FreedesktopReminderNotifications::requestAuthorization(Authorization done)
@@ -160,62 +378,77 @@ void FreedesktopReminderNotifications::requestAuthorization(Authorization done)
 
 void FreedesktopReminderNotifications::add(const ReminderNotificationRequest& request, Added done)
 {
+    if (storeUnreadable_)
+        readStore();
+    if (storeUnreadable_) {
+        // Saving now would replace the requests it holds.
+        done(Status::failure(QStringLiteral("The store of reminder notifications could not be read.")));
+        return;
+    }
     QList<Pending> updated = pending_;
-    updated.erase(std::remove_if(updated.begin(), updated.end(),
-                                 [&request](const Pending& p) { return p.identifier == request.identifier; }),
-                  updated.end());
-    updated.append({request.identifier, request.title, request.body, clock_.now() + request.delaySeconds});
-    const Status written = writeOwnerOnlyAtomically(storeFile_, encodePendingReminders(updated));
+    updated.removeIf([&request](const Pending& p) { return p.identifier == request.identifier; });
+    updated.append({request.identifier, request.title, request.body, clock_.now() + request.delaySeconds, {}});
+    const Status written = writeOwnerOnlyAtomically(storeFile_, encodeReminderStore({updated, delivered_}));
     if (!written) {
         done(written);
         return;
     }
     pending_ = std::move(updated);
+    calls_.remove(request.identifier); // an answer for the request it replaces closes what it showed
+    notTaken_.remove(request.identifier);
     arm();
     done(Status::success());
 }
 
 void FreedesktopReminderNotifications::remove(const QString& identifier)
 {
-    inFlight_.remove(identifier);
+    // A call still open closes what it showed when its answer comes.
+    calls_.remove(identifier);
     notTaken_.remove(identifier);
-    if (forget(identifier))
+    bool changed = drop(identifier);
+    for (qsizetype i = 0; i < delivered_.size();) {
+        if (delivered_[i].identifier != identifier) {
+            ++i;
+            continue;
+        }
+        const Delivered shown = delivered_.takeAt(i);
+        changed = true;
+        if (!serverKnown())
+            toClose_.append(shown); // closed once it is known who serves now
+        else if (shown.server == currentServer())
+            close(shown.server, shown.id);
+    }
+    if (changed) {
+        saveOrLog();
         arm();
-    if (const auto shown = shown_.constFind(identifier); shown != shown_.constEnd()) {
-        close(*shown);
-        shown_.erase(shown);
     }
 }
 
-bool FreedesktopReminderNotifications::forget(const QString& identifier)
+bool FreedesktopReminderNotifications::drop(const QString& identifier)
 {
-    const qsizetype before = pending_.size();
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [&identifier](const Pending& p) { return p.identifier == identifier; }),
-                   pending_.end());
-    if (pending_.size() == before)
-        return false;
-    if (const Status saved = save(); !saved)
-        qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
-    return true;
+    return pending_.removeIf([&identifier](const Pending& p) { return p.identifier == identifier; }) > 0;
 }
 
-void FreedesktopReminderNotifications::close(quint32 id)
+void FreedesktopReminderNotifications::close(const Server& server, quint32 id)
 {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected() || server.name.isEmpty() || !busKnown_ || server.bus != busId_)
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
+    // To the server that showed it, by its unique name: were it gone, the call fails
+    // rather than reaching whoever serves notifications now.
+    QDBusMessage call = QDBusMessage::createMethodCall(server.name, kPath, kService, QStringLiteral("CloseNotification"));
     call << id;
     bus_.asyncCall(call);
 }
 
 void FreedesktopReminderNotifications::deliverDue()
 {
+    if (storeUnreadable_)
+        readStore();
     const double now = clock_.now();
     const QList<Pending> due = [&] {
         QList<Pending> found;
         for (const Pending& request : std::as_const(pending_))
-            if (request.due <= now && !inFlight_.contains(request.identifier))
+            if (request.due <= now && !calls_.contains(request.identifier) && !request.maybeShownBy)
                 found.append(request);
         return found;
     }();
@@ -230,18 +463,21 @@ void FreedesktopReminderNotifications::arm()
     timer_.stop();
     const double now = clock_.now();
     std::optional<double> waitMs;
+    if (storeUnreadable_)
+        waitMs = double(timing_.longestWaitMs);
     for (const Pending& request : std::as_const(pending_)) {
-        if (inFlight_.contains(request.identifier))
+        // Its answer, or a change of server, moves it on.
+        if (calls_.contains(request.identifier) || request.maybeShownBy)
             continue;
         // A due request the server did not take is offered again after the longest wait,
         // or at once when a server appears; one not offered yet goes now.
         const double wait = request.due > now                   ? (request.due - now) * 1000.0
-            : notTaken_.contains(request.identifier) ? double(kLongestWaitMs)
+            : notTaken_.contains(request.identifier) ? double(timing_.longestWaitMs)
                                                      : 0.0;
         waitMs = std::min(waitMs.value_or(wait), wait);
     }
     if (waitMs)
-        timer_.start(int(std::ceil(std::clamp(*waitMs, 0.0, double(kLongestWaitMs)))));
+        timer_.start(int(std::ceil(std::clamp(*waitMs, 0.0, double(timing_.longestWaitMs)))));
 }
 
 void FreedesktopReminderNotifications::show(const Pending& request)
@@ -250,43 +486,84 @@ void FreedesktopReminderNotifications::show(const Pending& request)
         notShown(request.identifier, QStringLiteral("no session bus"));
         return;
     }
-    inFlight_.insert(request.identifier);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    const quint64 call = ++lastCall_;
+    calls_.insert(request.identifier, call);
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("plomvex")},
                             {QStringLiteral("sound-name"), kSoundName},
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
-    call << QStringLiteral("PLOMVEX") << quint32(0) << QStringLiteral("plomvex") << request.title << request.body
-         << QStringList{kDefaultAction, kDefaultActionLabel} << hints << qint32(kServerDefaultTimeout);
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    message << QStringLiteral("PLOMVEX") << quint32(0) << QStringLiteral("plomvex") << request.title << request.body
+            << QStringList{kDefaultAction, kDefaultActionLabel} << hints << qint32(kServerDefaultTimeout);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timing_.callLimitMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, identifier = request.identifier](QDBusPendingCallWatcher* finished) {
+            [this, identifier = request.identifier, call](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
-                const QDBusPendingReply<quint32> reply = *finished;
-                if (reply.isError())
-                    notShown(identifier, reply.error().message());
-                else
-                    shown(identifier, reply.value());
+                answered(identifier, call, finished->reply());
             });
+    QTimer::singleShot(timing_.answerWaitMs, this,
+                       [this, identifier = request.identifier, call] { unanswered(identifier, call); });
 }
 
-void FreedesktopReminderNotifications::shown(const QString& identifier, quint32 id)
+void FreedesktopReminderNotifications::unanswered(const QString& identifier, quint64 call)
 {
-    if (!inFlight_.remove(identifier)) {
-        close(id); // removed while the server was showing it: it goes at once
+    if (calls_.value(identifier) != call)
+        return; // answered, or removed
+    const auto request = std::find_if(pending_.begin(), pending_.end(),
+                                      [&identifier](const Pending& p) { return p.identifier == identifier; });
+    if (request == pending_.end() || request->maybeShownBy)
+        return;
+    // The server may be showing it and answer late; offered again it would show twice.
+    // Remembered in the store, so the next launch does not offer it to that server either.
+    request->maybeShownBy = currentServer();
+    saveOrLog();
+    if (!unansweredLogged_)
+        qWarning("The notification server did not answer in time; the reminder is not offered to it again.");
+    unansweredLogged_ = true;
+}
+
+void FreedesktopReminderNotifications::answered(const QString& identifier, quint64 call, const QDBusMessage& reply)
+{
+    const bool current = calls_.value(identifier) == call;
+    if (current)
+        calls_.remove(identifier);
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
+        if (!current)
+            return;
+        const auto request = std::find_if(pending_.begin(), pending_.end(),
+                                          [&identifier](const Pending& p) { return p.identifier == identifier; });
+        if (request != pending_.end() && request->maybeShownBy) {
+            // It stays what it was, maybe shown, unless that server has gone meanwhile.
+            if (forgetWhatAGoneServerLeft())
+                saveOrLog();
+            deliverDue();
+            return;
+        }
+        notShown(identifier, reply.errorMessage());
+        return;
+    }
+    const quint32 id = reply.arguments().constFirst().toUInt();
+    const Server server {busId_, reply.service()};
+    const auto request = std::find_if(pending_.begin(), pending_.end(),
+                                      [&identifier](const Pending& p) { return p.identifier == identifier; });
+    if (!current || request == pending_.end()) {
+        close(server, id); // removed (or replaced) while the server was showing it: it goes at once
         return;
     }
     waitingLogged_ = false;
     notTaken_.remove(identifier);
-    shown_.insert(identifier, id);
+    pending_.erase(request);
+    delivered_.removeIf([&identifier](const Delivered& shown) { return shown.identifier == identifier; });
+    delivered_.append({identifier, server, id});
+    while (delivered_.size() > kMaxDelivered)
+        delivered_.removeFirst();
     if (responses_)
-        responses_->watchNotification(id);
-    forget(identifier);
+        responses_->watchNotification(id, server.name);
+    saveOrLog();
     arm();
 }
 
 void FreedesktopReminderNotifications::notShown(const QString& identifier, const QString& reason)
 {
-    inFlight_.remove(identifier);
     notTaken_.insert(identifier);
     // One line while the server is away, not one a minute.
     if (!waitingLogged_)
@@ -298,9 +575,17 @@ void FreedesktopReminderNotifications::notShown(const QString& identifier, const
 
 Status FreedesktopReminderNotifications::save() const
 {
-    if (pending_.isEmpty() && !QFileInfo::exists(storeFile_))
+    if (storeUnreadable_)
+        return Status::failure(QStringLiteral("the store could not be read, and is not written over"));
+    if (pending_.isEmpty() && delivered_.isEmpty() && !QFileInfo::exists(storeFile_))
         return Status::success();
-    return writeOwnerOnlyAtomically(storeFile_, encodePendingReminders(pending_));
+    return writeOwnerOnlyAtomically(storeFile_, encodeReminderStore({pending_, delivered_}));
+}
+
+void FreedesktopReminderNotifications::saveOrLog()
+{
+    if (const Status saved = save(); !saved)
+        qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
 }
 
 } // namespace plomvex

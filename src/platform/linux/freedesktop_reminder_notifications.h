@@ -4,6 +4,7 @@
 #include "platform/reminder_notifications.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,22 @@ namespace plomvex {
 
 class NotificationResponses;
 
+// How long reminder notifications wait on the notification server.
+struct ReminderNotificationTiming {
+    // A `Notify` unanswered this long may have been shown all the same (a busy server
+    // answers late): it is not offered again while the same server owns the name. The
+    // call itself stays open for the answer, whose id closes the notification if the
+    // reminder was cancelled meanwhile. D-Bus's usual reply timeout.
+    int answerWaitMs = 25 * 1000;
+    // How long a `Notify` call waits for its answer at all; a server that takes longer
+    // is stuck, and what it may have shown is followed no further.
+    int callLimitMs = 30 * 60 * 1000;
+    // A waiting request is looked at again at least this often, so a wall-clock change
+    // or a suspend cannot delay it by more; a due one the server did not take is offered
+    // again as often, and a store that could not be read is read again.
+    int longestWaitMs = 60 * 1000;
+};
+
 // Reminder notifications over org.freedesktop.Notifications. The desktop keeps no
 // scheduled notifications, so the requests wait in a small store of their own, one per
 // data file (owner-only, replaced atomically, never the data file itself): armed while
@@ -24,21 +41,60 @@ class NotificationResponses;
 // once the server has shown it, or when it is removed. The notification server is
 // followed: with none on the bus a request still goes into the store, and what falls due
 // while none is there is shown as soon as one appears.
+//
+// A server's ids mean something only to that server: another one (the same daemon
+// started again) hands the same numbers to other programs. So every id is kept with the
+// unique bus name of the server that gave it, is closed only through that server, and is
+// forgotten once another owns the notification name. The ids of shown notifications are
+// kept in the store too, so a reminder cancelled in a later run still closes its
+// notification while the server that showed it runs.
 class FreedesktopReminderNotifications final : public QObject, public ReminderNotifications {
     Q_OBJECT
 public:
+    // A notification server: its unique name on a bus, and that bus's own id (the same
+    // unique name on a later session's bus is another program).
+    struct Server {
+        QString bus;
+        QString name;
+
+        bool operator==(const Server&) const = default;
+    };
+
     // One waiting request as stored.
     struct Pending {
         QString identifier;
         QString title;
         QString body;
         double due = 0; // wall date, seconds since 2001
+        // The server that was asked to show it and did not answer in time: it may well
+        // have shown it, so it is not offered again while that server owns the name.
+        std::optional<Server> maybeShownBy;
 
         bool operator==(const Pending&) const = default;
     };
 
+    // A notification a server showed for a request.
+    struct Delivered {
+        QString identifier;
+        Server server;
+        quint32 id = 0;
+
+        bool operator==(const Delivered&) const = default;
+    };
+
+    // Everything the store holds.
+    struct Store {
+        QList<Pending> pending;
+        QList<Delivered> delivered;
+
+        bool operator==(const Store&) const = default;
+    };
+
+    using Timing = ReminderNotificationTiming;
+
     FreedesktopReminderNotifications(QDBusConnection bus, const Clock& clock, QString storeFile,
-                                     NotificationResponses* responses, QObject* parent = nullptr);
+                                     NotificationResponses* responses, Timing timing = {},
+                                     QObject* parent = nullptr);
 
     // Reads the store, shows what fell due meanwhile and arms the rest.
     void start();
@@ -48,48 +104,70 @@ public:
     void remove(const QString& identifier) override;
 
     const QList<Pending>& pending() const { return pending_; }
+    const QList<Delivered>& delivered() const { return delivered_; }
     // The store of a data file: beside it, named after it, so each data file (and the one
     // copy of the program that runs on it) has its own.
     static QString storeFileFor(const QString& dataFile);
 
-    // A waiting request is looked at again at least this often, so a wall-clock change
-    // or a suspend cannot delay it by more; a due one the server did not take is offered
-    // again as often.
-    static constexpr int kLongestWaitMs = 60 * 1000;
     // The store holds a handful of short texts; anything larger is not ours.
     static constexpr qint64 kMaxStoreBytes = 1 << 20;
+    // Shown notifications whose ids are kept; the oldest are forgotten past this many (a
+    // server forgets closed ones itself, and the user closes most).
+    static constexpr int kMaxDelivered = 64;
 
 private slots:
-    void serverRegistered();
+    void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
+    void notificationClosed(quint32 id, quint32 reason, const QDBusMessage& message);
 
 private:
+    bool serverKnown() const { return ownerKnown_ && busKnown_; }
+    Server currentServer() const { return {busId_, owner_}; }
+    // The owner of the notification name or the bus's id became known or changed.
+    void serverSettled();
+    // Lets go of the ids a server no longer there gave, and offers again what it may have
+    // shown; whether anything changed.
+    bool forgetWhatAGoneServerLeft();
     void readStore();
+    void moveStoreAside(const QString& reason);
     void deliverDue();
     void arm();
     void show(const Pending& request);
-    void shown(const QString& identifier, quint32 id);
+    void unanswered(const QString& identifier, quint64 call);
+    void answered(const QString& identifier, quint64 call, const QDBusMessage& reply);
     void notShown(const QString& identifier, const QString& reason);
-    // Takes a request out of the store; whether it was there.
-    bool forget(const QString& identifier);
-    void close(quint32 id);
+    // Takes a request out of the list; whether it was there.
+    bool drop(const QString& identifier);
+    void close(const Server& server, quint32 id);
     Status save() const;
+    void saveOrLog();
 
     QDBusConnection bus_;
     const Clock& clock_;
     QString storeFile_;
     NotificationResponses* responses_;
+    Timing timing_;
     QList<Pending> pending_;
-    QSet<QString> inFlight_; // asked to show, answer not yet in
-    QSet<QString> notTaken_; // offered when due, but no server took it
-    QHash<QString, quint32> shown_; // identifier -> the server's id, this run only
+    QList<Delivered> delivered_;
+    QList<Delivered> toClose_;       // removed before the server was known
+    QHash<QString, quint64> calls_;  // identifier -> its open `Notify` call
+    quint64 lastCall_ = 0;
+    QSet<QString> notTaken_;         // offered when due, but no server took it
+    QString owner_;                  // unique name of the notification server; empty: none
+    bool ownerKnown_ = false;
+    QString busId_;
+    bool busKnown_ = false;
+    bool storeUnreadable_ = false;   // kept as it is and read again
     bool waitingLogged_ = false;
+    bool unansweredLogged_ = false;
     QTimer timer_;
 };
 
 // The store's bytes and their reading; entries that do not read are skipped. The whole
 // store reads as nothing when it is not the store's shape at all.
+QByteArray encodeReminderStore(const FreedesktopReminderNotifications::Store& store);
+std::optional<FreedesktopReminderNotifications::Store> decodeReminderStore(const QByteArray& bytes);
+// The waiting requests alone.
 QByteArray encodePendingReminders(const QList<FreedesktopReminderNotifications::Pending>& pending);
-std::optional<QList<FreedesktopReminderNotifications::Pending>> decodePendingStore(const QByteArray& bytes);
 QList<FreedesktopReminderNotifications::Pending> decodePendingReminders(const QByteArray& bytes);
 
 } // namespace plomvex

@@ -70,20 +70,23 @@ Status writeOwnerOnlyAtomically(const QString& path, const QByteArray& bytes)
 
 namespace plomvex {
 
-Outcome<std::optional<QByteArray>> readOwnFile(const QString& path, qint64 limit)
+OwnFileRead readOwnFile(const QString& path, qint64 limit)
 {
-    using Result = Outcome<std::optional<QByteArray>>;
+    using State = OwnFileRead::State;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
         if (errno == ENOENT)
-            return Result(std::nullopt);
-        return Result::failure(errnoText("open"));
+            return {State::missing, {}, {}};
+        return {State::unreadable, {}, errnoText("open")};
     }
     struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        const QString failure = errnoText("fstat");
+        ::close(descriptor);
+        return {State::unreadable, {}, failure};
+    }
     QString refusal;
-    if (::fstat(descriptor, &info) != 0)
-        refusal = errnoText("fstat");
-    else if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode))
         refusal = QStringLiteral("not a regular file");
     else if (info.st_uid != ::geteuid())
         refusal = QStringLiteral("owned by another user");
@@ -91,7 +94,7 @@ Outcome<std::optional<QByteArray>> readOwnFile(const QString& path, qint64 limit
         refusal = QStringLiteral("larger than %1 bytes").arg(limit);
     if (!refusal.isEmpty()) {
         ::close(descriptor);
-        return Result::failure(refusal);
+        return {State::refused, {}, refusal};
     }
     // One byte past the limit tells a file that grew while being read.
     QByteArray bytes(qsizetype(limit) + 1, Qt::Uninitialized);
@@ -105,15 +108,15 @@ Outcome<std::optional<QByteArray>> readOwnFile(const QString& path, qint64 limit
                 continue;
             const QString failure = errnoText("read");
             ::close(descriptor);
-            return Result::failure(failure);
+            return {State::unreadable, {}, failure};
         }
         used += count;
     }
     ::close(descriptor);
     if (used > limit)
-        return Result::failure(QStringLiteral("larger than %1 bytes").arg(limit));
+        return {State::refused, {}, QStringLiteral("larger than %1 bytes").arg(limit)};
     bytes.truncate(used);
-    return Result(std::optional<QByteArray>(std::move(bytes)));
+    return {State::read, std::move(bytes), {}};
 }
 
 } // namespace plomvex

@@ -1,5 +1,6 @@
 #include "platform/linux/tcp_link_network.h"
 
+#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -39,7 +40,24 @@ void setLiveness(QTcpSocket& socket)
     setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof timeout);
 }
 
+// Bytes of an IPv6 address that name its network; the rest a host picks itself.
+constexpr int kIpv6NetworkBytes = 8;
+
 } // namespace
+
+QString TcpLinkNetwork::sourceOf(const QHostAddress& address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4); // also an IPv4 address mapped into IPv6
+    if (isIpv4)
+        return QHostAddress(ipv4).toString();
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return address.toString();
+    Q_IPV6ADDR network = address.toIPv6Address();
+    for (int i = kIpv6NetworkBytes; i < 16; ++i)
+        network[i] = 0;
+    return QHostAddress(network).toString() + QStringLiteral("/64");
+}
 
 TcpLinkNetwork::TcpLinkNetwork(QObject* parent) : QObject(parent) {}
 
@@ -83,12 +101,13 @@ void TcpLinkNetwork::acceptPending()
         socket->setReadBufferSize(kSocketReadChunk);
         setLiveness(*socket);
         const ConnectionID id = next_++;
-        peers_.insert(id, Peer {socket, 0, {}});
+        const QString source = sourceOf(socket->peerAddress());
+        peers_.insert(id, Peer {socket, 0, false, {}});
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { pump(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { lost(id); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, id] { lost(id); });
         if (events_.accepted)
-            events_.accepted(id);
+            events_.accepted(id, source);
     }
 }
 
@@ -98,6 +117,7 @@ void TcpLinkNetwork::receive(ConnectionID connection, qsizetype length)
     if (it == peers_.end() || length <= 0)
         return;
     it->wanted = length;
+    it->begun = false;
     it->gathered.clear();
     // Bytes may already wait in the socket; read them from the event loop, never from
     // inside this call.
@@ -121,8 +141,14 @@ void TcpLinkNetwork::pump(ConnectionID connection)
         return;
     // Grown as data arrives, never reserved from the announced length.
     peer.gathered.append(peer.socket->read(qMin(missing, available)));
-    if (peer.gathered.size() < peer.wanted)
+    if (peer.gathered.size() < peer.wanted) {
+        if (!peer.begun) {
+            peer.begun = true;
+            if (events_.started)
+                events_.started(connection);
+        }
         return;
+    }
     QByteArray bytes = std::move(peer.gathered);
     peer.gathered = QByteArray();
     peer.wanted = 0;

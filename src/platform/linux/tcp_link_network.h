@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 
+class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 
@@ -28,10 +29,14 @@ public:
     void write(ConnectionID connection, const QByteArray& bytes) override;
     void close(ConnectionID connection) override;
 
+    // The source a connection from `address` counts against: see `Events::accepted`.
+    static QString sourceOf(const QHostAddress& address);
+
 private:
     struct Peer {
         QTcpSocket* socket = nullptr;
         qsizetype wanted = 0; // 0: no read asked for
+        bool begun = false;   // `started` was reported for this read
         QByteArray gathered;
     };
 
