@@ -76,13 +76,13 @@ struct Lists {
             {"meeting notes",
              notes.get(),
              [this](const std::vector<Spec>& specs) {
-                 // Shown the latest saved first: the first spec is saved last.
+                 // Saved at the same time, the notes are shown in their stored order.
                  std::vector<MeetingNote> stored;
-                 for (std::size_t i = 0; i < specs.size(); ++i) {
+                 for (const Spec& spec : specs) {
                      MeetingNote note;
-                     note.id = keyID(specs[i].key);
-                     note.title = specs[i].text;
-                     note.updatedAt = note.createdAt = Date(1000000 - i);
+                     note.id = keyID(spec.key);
+                     note.title = spec.text;
+                     note.updatedAt = note.createdAt = 1000000;
                      stored.push_back(note);
                  }
                  data.meetingNotes = stored;

@@ -216,15 +216,16 @@ TEST_F(ReminderViews, TabAndEnterFinishAReminderAndEveryButtonOfARowIsReachedFro
     ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
     page.show();
     page.activateWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return page.list()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return page.list()->isVisible() && page.isActiveWindow(); }));
     RowControlsList& list = *page.list();
-    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &page, &event);
     };
 
     auto* newReminder = page.findChild<QWidget*>(QStringLiteral("newReminder"));
     newReminder->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(newReminder->hasFocus());
     press(Qt::Key_Tab);
     ASSERT_TRUE(list.hasFocus()) << "Tab goes on from New reminder to the rows";
     ASSERT_EQ(list.currentIndex().row(), 0);
