@@ -56,9 +56,10 @@ struct SecretServicePairingStore::Cancel {
 };
 
 SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), cancel_(std::make_shared<Cancel>())
+    : QObject(parent), bus_(std::move(bus)), cancel_(std::make_shared<Cancel>()), pool_(1)
 {
-    pool_.setMaxThreadCount(1);
+    // A look-up waiting on the keyring (an unlock prompt) gives up when the program quits.
+    pool_.setOnStop([cancel = cancel_] { g_cancellable_cancel(cancel->cancellable); });
     if (!bus_.isConnected())
         return;
     auto* watcher = new QDBusServiceWatcher(kSecretsService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
@@ -74,7 +75,7 @@ SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObjec
 SecretServicePairingStore::~SecretServicePairingStore()
 {
     g_cancellable_cancel(cancel_->cancellable);
-    pool_.waitForDone();
+    pool_.waitForIdle();
 }
 
 void SecretServicePairingStore::keyringChanged()

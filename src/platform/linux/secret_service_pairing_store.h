@@ -4,7 +4,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QThreadPool>
+#include "platform/owned_pool.h"
 
 #include <memory>
 
@@ -37,7 +37,7 @@ private:
     QDBusConnection bus_;
     std::shared_ptr<Cancel> cancel_;
     bool asked_ = false;
-    QThreadPool pool_;
+    OwnedPool pool_;
 };
 
 } // namespace plomvex
