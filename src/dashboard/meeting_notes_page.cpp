@@ -1,6 +1,5 @@
 #include "dashboard/meeting_notes_page.h"
 
-#include "dashboard/control_style.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meeting_notes_content.h"
@@ -22,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -44,7 +44,6 @@ constexpr int kBodyMinimumHeight = 210;
 constexpr int kEllipsisSize = 22;
 constexpr double kEllipsisScale = 0.7;
 constexpr double kPressedOpacity = 0.68;
-constexpr double kFocusRingWidth = 2;
 constexpr int kListMinimumHeight = 240;
 
 class EllipsisButton : public QToolButton {
@@ -59,20 +58,59 @@ protected:
     }
 };
 
-// Up to three lines of the body; the rest is cut with an ellipsis.
-QString bodyPreview(const QString& body, const QFontMetrics& metrics, int width)
-{
-    QStringList lines = body.split(QLatin1Char('\n'));
-    const bool more = lines.size() > kMeetingBodyPreviewLines;
-    lines = lines.mid(0, kMeetingBodyPreviewLines);
-    for (QString& line : lines)
-        line = metrics.elidedText(line, Qt::ElideRight, width);
-    if (more)
-        lines.last() += QStringLiteral("…");
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace
+
+QStringList wrappedPreview(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || maxLines <= 0)
+        return lines;
+    width = std::max(width, 1);
+    const QFontMetricsF metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    bool cut = false;
+    for (qsizetype p = 0; p < paragraphs.size() && !cut; ++p) {
+        const QString& paragraph = paragraphs[p];
+        if (lines.size() == maxLines) {
+            cut = true;
+            break;
+        }
+        // A line that fits needs no layout: the common case, and what keeps a long list cheap.
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (lines.size() == maxLines) {
+                cut = true;
+                break;
+            }
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    // Wrapping leaves the space it broke at on the end of a line.
+    for (QString& line : lines)
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+    if (cut) {
+        // One ellipsis ends the last line, in the room the line leaves or in place of its end.
+        QString& last = lines.last();
+        const QString ellipsis = QStringLiteral("…");
+        while (!last.isEmpty() && metrics.horizontalAdvance(last + ellipsis) > width)
+            last.chop(1);
+        while (last.endsWith(QLatin1Char(' ')))
+            last.chop(1);
+        last += ellipsis;
+    }
+    return lines;
+}
 
 QToolButton* makeEllipsisMenuButton(const QString& accessibleName, QWidget* parent)
 {
@@ -231,9 +269,24 @@ QRect MeetingNoteDelegate::openRect(const QRect& row) const
             line.top() + (line.height() - openSize_.height()) / 2, openSize_.width(), openSize_.height()};
 }
 
+int MeetingNoteDelegate::bodyLines(int row, int rowWidth) const
+{
+    // Kept for the width last asked: the list asks for every row's height when it lays out.
+    const MeetingNoteRow& shown = model_.row(row);
+    const int width = rowWidth - 2 * kPanelPadding;
+    if (shown.wrappedWidth != width) {
+        shown.wrappedLines = int(wrappedPreview(shown.note.body, body_, width, kMeetingBodyPreviewLines).size());
+        shown.wrappedWidth = width;
+    }
+    return shown.wrappedLines;
+}
+
 QSize MeetingNoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {option.rect.width(), rowHeight(model_.previewLines(index.row()))};
+    // A card is as wide as the list; its body wraps at that width.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return {width, rowHeight(bodyLines(index.row(), width))};
 }
 
 void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -248,13 +301,6 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QRect box = cardRect(option.rect);
     paintRoundedCard(*painter, QRectF(box), kCardRadius, Palette::card(), Palette::line());
-    if ((option.state & QStyle::State_HasFocus) && ControlStyle::keyboardInUse()) {
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(accent, kFocusRingWidth));
-        const double inset = kFocusRingWidth / 2;
-        painter->drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), kCardRadius - inset,
-                                 kCardRadius - inset);
-    }
 
     const QRect line = topLine(option.rect);
     const QRect open = openRect(option.rect);
@@ -266,6 +312,12 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->setOpacity(kPressedOpacity);
     paintSymbol(*painter, QRectF(actions), QStringLiteral("ellipsis"), Palette::muted(), kEllipsisScale);
     painter->restore();
+    // The keyboard's ring on the control Return presses.
+    for (const auto part : {MeetingNotesList::Part::open, MeetingNotesList::Part::actions}) {
+        if (!list || !list->ringsControl(option, index, int(part)))
+            continue;
+        paintRowFocusRing(*painter, part == MeetingNotesList::Part::open ? open : actions, accent);
+    }
 
     const QFontMetrics titleMetrics(title_);
     const QFontMetrics detailMetrics(detail_);
@@ -284,11 +336,11 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       detailMetrics.elidedText(card.detail, Qt::ElideRight, width));
 
     if (card.body) {
-        const int lines = model_.previewLines(index.row());
-        const QRect body(line.left(), line.bottom() + 1 + kCardSpacing, line.width(), bodyHeights_[std::size_t(lines)]);
+        const QStringList lines = wrappedPreview(*card.body, body_, line.width(), kMeetingBodyPreviewLines);
+        const QRect body(line.left(), line.bottom() + 1 + kCardSpacing, line.width(),
+                         bodyHeights_[std::size_t(lines.size())]);
         painter->setFont(body_);
-        painter->drawText(body, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                          bodyPreview(*card.body, QFontMetrics(body_), body.width()));
+        painter->drawText(body, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, lines.join(QLatin1Char('\n')));
     }
     painter->restore();
 }
@@ -304,9 +356,24 @@ bool MeetingNoteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, 
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
-MeetingNotesList::MeetingNotesList(QWidget* parent) : QListView(parent)
+MeetingNotesList::MeetingNotesList(QWidget* parent) : RowControlsList(parent)
 {
-    setMouseTracking(true);
+    setControls([this](const QModelIndex&, const QRect& rect) {
+        std::vector<RowControl> shown;
+        if (const MeetingNoteDelegate* delegate = noteDelegate()) {
+            shown.push_back({int(Part::open), delegate->openRect(rect), QStringLiteral("Open")});
+            shown.push_back({int(Part::actions), delegate->actionsRect(rect), QStringLiteral("Note actions")});
+        }
+        return shown;
+    });
+    connect(this, &RowControlsList::controlPressed, this, [this](const QModelIndex& index, int control) {
+        if (Part(control) == Part::open)
+            emit openRequested(index);
+        else
+            emit actionsRequested(index, viewport()->mapToGlobal(partRect(index, Part::actions).bottomLeft()));
+    });
+    connect(this, &RowControlsList::rowDoubleClicked, this, &MeetingNotesList::openRequested);
+    connect(this, &RowControlsList::menuRequested, this, &MeetingNotesList::actionsRequested);
 }
 
 const MeetingNoteDelegate* MeetingNotesList::noteDelegate() const
@@ -316,141 +383,31 @@ const MeetingNoteDelegate* MeetingNotesList::noteDelegate() const
 
 QRect MeetingNotesList::partRect(const QModelIndex& index, Part part) const
 {
-    const MeetingNoteDelegate* delegate = noteDelegate();
-    if (!delegate || !index.isValid() || part == Part::none)
-        return {};
-    const QRect row = visualRect(index);
-    return part == Part::open ? delegate->openRect(row) : delegate->actionsRect(row);
+    return part == Part::none ? QRect() : controlRect(index, int(part));
 }
 
 MeetingNotesList::Part MeetingNotesList::partAt(const QPoint& point) const
 {
-    const QModelIndex index = indexAt(point);
-    for (const Part part : {Part::open, Part::actions})
-        if (partRect(index, part).contains(point))
-            return part;
-    return Part::none;
+    const int control = controlAt(indexAt(point), point);
+    return control < 0 ? Part::none : Part(control);
 }
 
 MeetingNotesList::Part MeetingNotesList::pressedPart(const QModelIndex& index) const
 {
-    return pressedRow_.isValid() && pressedRow_ == index ? pressed_ : Part::none;
-}
-
-void MeetingNotesList::setPressed(const QModelIndex& index, Part part)
-{
-    if (pressedRow_.isValid())
-        viewport()->update(visualRect(pressedRow_));
-    pressedRow_ = index;
-    pressed_ = part;
-    if (index.isValid())
-        viewport()->update(visualRect(index));
-}
-
-void MeetingNotesList::mousePressEvent(QMouseEvent* event)
-{
-    QListView::mousePressEvent(event); // makes the row current, so the keyboard goes on from it
-    const QPoint at = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && partAt(at) != Part::none)
-        setPressed(indexAt(at), partAt(at));
-}
-
-void MeetingNotesList::mouseReleaseEvent(QMouseEvent* event)
-{
-    QListView::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || pressed_ == Part::none)
-        return;
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    // As a button: it acts when the mouse is let go over what was pressed.
-    const bool acts = pressedRow_.isValid() && index == pressedRow_ && partAt(at) == pressed_;
-    const Part part = pressed_;
-    setPressed({}, Part::none);
-    if (!acts)
-        return;
-    if (part == Part::open)
-        emit openRequested(index);
-    else
-        emit actionsRequested(index, viewport()->mapToGlobal(partRect(index, Part::actions).bottomLeft()));
-}
-
-void MeetingNotesList::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    const Part part = partAt(at);
-    if (event->button() == Qt::LeftButton && part != Part::none) {
-        // The second click on a button is a click like the first.
-        setPressed(indexAt(at), part);
-        return;
-    }
-    QListView::mouseDoubleClickEvent(event);
-    const QModelIndex index = indexAt(at);
-    if (event->button() == Qt::LeftButton && index.isValid())
-        emit openRequested(index);
-}
-
-void MeetingNotesList::mouseMoveEvent(QMouseEvent* event)
-{
-    QListView::mouseMoveEvent(event);
-    // The pointing hand over what acts on a click, as over a button.
-    if (partAt(event->position().toPoint()) != Part::none)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->unsetCursor();
-}
-
-bool MeetingNotesList::viewportEvent(QEvent* event)
-{
-    if (event->type() == QEvent::Leave)
-        viewport()->unsetCursor();
-    return QListView::viewportEvent(event);
-}
-
-void MeetingNotesList::requestActions(const QModelIndex& index)
-{
-    scrollTo(index);
-    emit actionsRequested(index, viewport()->mapToGlobal(partRect(index, Part::actions).bottomLeft()));
+    const int control = pressedControl(index);
+    return control < 0 ? Part::none : Part(control);
 }
 
 void MeetingNotesList::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (current.isValid() && modifiers == Qt::NoModifier) {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            emit openRequested(current);
-            return;
-        case Qt::Key_Delete:
-            emit deleteRequested(current);
-            return;
-        case Qt::Key_Menu:
-            requestActions(current);
-            return;
-        default:
-            break;
-        }
-    }
-    if (current.isValid() && modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
-        requestActions(current);
+    if (current.isValid() && event->key() == Qt::Key_Delete
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        emit deleteRequested(current);
+        event->accept();
         return;
     }
-    QListView::keyPressEvent(event);
-}
-
-void MeetingNotesList::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (event->reason() != QContextMenuEvent::Mouse) {
-        if (currentIndex().isValid())
-            requestActions(currentIndex());
-        return;
-    }
-    const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid())
-        return;
-    setCurrentIndex(index);
-    emit actionsRequested(index, event->globalPos());
+    RowControlsList::keyPressEvent(event);
 }
 
 MeetingNotesPage::MeetingNotesPage(Tracker& tracker, QWidget* parent)
@@ -489,15 +446,12 @@ MeetingNotesPage::MeetingNotesPage(Tracker& tracker, QWidget* parent)
     list_ = new MeetingNotesList(this);
     list_->setObjectName(QStringLiteral("noteList"));
     list_->setAccessibleName(QStringLiteral("Meeting notes"));
-    // The buttons on a card are painted, not widgets: a screen reader is told the keys instead.
-    list_->setAccessibleDescription(
-        QStringLiteral("Return opens the chosen note, Delete asks to delete it, the menu key shows its actions."));
     list_->setModel(model_);
     list_->setItemDelegate(delegate_);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setFocusPolicy(Qt::StrongFocus);
+    // The bodies wrap at the list's width: a resize lays the cards out again.
+    list_->setWordWrap(true);
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     scrollInOwnViewport(list_, this, kListMinimumHeight);

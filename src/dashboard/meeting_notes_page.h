@@ -3,13 +3,13 @@
 #include "dashboard/meeting_notes_content.h"
 #include "dashboard/meeting_notes_model.h"
 #include "dashboard/render_coalescer.h"
+#include "dashboard/row_controls_list.h"
 #include "model/tracking_data.h"
 
 #include <QDialog>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -34,6 +34,10 @@ struct PageContext;
 
 // The label of an actions menu: the "ellipsis" symbol carrying `accessibleName`.
 QToolButton* makeEllipsisMenuButton(const QString& accessibleName, QWidget* parent = nullptr);
+
+// `text` wrapped at `width` in `font`, at most `maxLines` lines, its line feeds kept; a text
+// cut short ends its last line with one "…".
+QStringList wrappedPreview(const QString& text, const QFont& font, int width, int maxLines);
 
 // The sheet in which one meeting note is written. It edits its own copy; nothing is
 // stored before "Save note".
@@ -60,9 +64,9 @@ private:
 };
 
 // Paints one note as its card: the title over the saved date (and work item), the
-// "Open" button and the "Note actions" symbol, and up to three lines of the body; the
-// gap to the next card is part of the row. The current row wears the focus ring while
-// the list has keyboard focus.
+// "Open" button and the "Note actions" symbol, and the body wrapped to at most three
+// lines; the gap to the next card is part of the row. The control the keyboard is on in
+// the current row wears the focus ring while the list has keyboard focus.
 class MeetingNoteDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -75,6 +79,8 @@ public:
 
     // The height of a card showing `previewLines` body lines, the gap below it included.
     int rowHeight(int previewLines) const;
+    // How many lines the body of `row` takes in a card `rowWidth` wide.
+    int bodyLines(int row, int rowWidth) const;
     // Where the "Open" button and the actions symbol sit in a row's rectangle.
     QRect openRect(const QRect& row) const;
     QRect actionsRect(const QRect& row) const;
@@ -92,11 +98,12 @@ private:
     std::array<int, kMeetingBodyPreviewLines + 1> bodyHeights_; // by the number of lines
 };
 
-// The list of notes. A click on a row's "Open" opens the note and one on its symbol shows
-// the note's actions, as does a right click on the card; a double click opens it too.
-// From the keyboard, Return opens the current note, Delete asks to delete it, and the
-// menu key (or Shift+F10) shows its actions.
-class MeetingNotesList : public QListView {
+// The list of notes, its row controls as every painted row's: a click on a row's "Open"
+// opens the note and one on its symbol shows the note's actions, as does a right click on
+// the card; a double click opens it too. From the keyboard, Left and Right choose between
+// "Open" and the actions and Return or Space presses it ("Open" at first), Delete asks to
+// delete the current note, and the menu key (or Shift+F10) shows its actions.
+class MeetingNotesList : public RowControlsList {
     Q_OBJECT
 
 public:
@@ -116,21 +123,10 @@ signals:
     void deleteRequested(const QModelIndex& index);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
     const MeetingNoteDelegate* noteDelegate() const;
-    void requestActions(const QModelIndex& index);
-    void setPressed(const QModelIndex& index, Part part);
-
-    QPersistentModelIndex pressedRow_;
-    Part pressed_ = Part::none;
 };
 
 // The "Meeting notes" page: "New note", then the notes as cards, latest saved first, in a

@@ -1,6 +1,5 @@
 #include "dashboard/work_items_page.h"
 
-#include "dashboard/control_style.h"
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/palette.h"
@@ -37,10 +36,6 @@ constexpr int kCurrentSpacing = 4;
 constexpr int kNamePixels = 14;
 constexpr int kCaptionPixels = 12;
 constexpr int kEmptyTitlePixels = 15;
-// The keyboard's ring, as the program's style draws it around a focused control.
-constexpr int kFocusRingMargin = 3;
-constexpr double kFocusRingWidth = 2;
-constexpr double kFocusRingRadius = 6;
 constexpr int kListMinimumHeight = 240;
 constexpr int kTallestFittedList = 4000; // taller than any page area
 
@@ -92,7 +87,7 @@ QSize WorkItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 QRect WorkItemRowDelegate::controlRect(const WorkItemRow& row, const QRect& rect, WorkItemControl control) const
 {
     // The row proper, above the divider's gap; the ring's margin is kept free at the sides.
-    const QRect area(rect.left() + kFocusRingMargin, rect.top(), rect.width() - 2 * kFocusRingMargin,
+    const QRect area(rect.left() + kRowFocusRingMargin, rect.top(), rect.width() - 2 * kRowFocusRingMargin,
                      kRowPadding + contentHeight(row) + kRowPadding);
     const int middle = area.top() + area.height() / 2;
     const auto centred = [&](QSize size, int right) {
@@ -143,15 +138,8 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto paintButton = [&](const QRect& rect, const QString& text, WorkItemControl control) {
         const bool pressed = list && list->pressedControl(index) == control;
         paintActionStyle(*painter, rect, QString(), text, actionStyleLook(false, true, pressed, buttonAccent));
-        if ((option.state & QStyle::State_HasFocus) && ControlStyle::keyboardInUse() && list
-            && list->focusedControl() == control) {
-            const double inset = kFocusRingWidth / 2;
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(buttonAccent, kFocusRingWidth));
-            painter->drawRoundedRect(QRectF(rect).adjusted(-kFocusRingMargin + inset, -kFocusRingMargin + inset,
-                                                           kFocusRingMargin - inset, kFocusRingMargin - inset),
-                                     kFocusRingRadius, kFocusRingRadius);
-        }
+        if (list && list->ringsControl(option, index, int(control)))
+            paintRowFocusRing(*painter, rect, buttonAccent);
     };
     if (row.action == WorkItemAction::current) {
         const QRect current = controlRect(row, option.rect, WorkItemControl::none);
@@ -171,7 +159,7 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // Left: the name over the phrases, the stack centred in the row.
     const QFontMetrics nameMetrics(name_);
     const QFontMetrics captionMetrics(caption_);
-    const int left = option.rect.left() + kFocusRingMargin;
+    const int left = option.rect.left() + kRowFocusRingMargin;
     const int width = std::max(0, edit.left() - kRowSpacing - left);
     const int stack = nameHeight_ + (row.phrases ? kStackSpacing + captionHeight_ : 0);
     const int top = option.rect.top() + kRowPadding + (contentHeight(row) - stack) / 2;
@@ -189,21 +177,41 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     if (row.hasDivider) {
         const int y = option.rect.top() + kRowPadding + contentHeight(row) + kRowPadding + kListSpacing;
-        painter->fillRect(QRect(left, y, option.rect.width() - 2 * kFocusRingMargin, 1), Palette::line());
+        painter->fillRect(QRect(left, y, option.rect.width() - 2 * kRowFocusRingMargin, 1), Palette::line());
     }
     painter->restore();
 }
 
-WorkItemsList::WorkItemsList(QWidget* parent) : QListView(parent), delegate_(new WorkItemRowDelegate(this))
+WorkItemsList::WorkItemsList(QWidget* parent) : RowControlsList(parent), delegate_(new WorkItemRowDelegate(this))
 {
     setItemDelegate(delegate_);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setControls([this](const QModelIndex& index, const QRect& rect) {
+        std::vector<RowControl> shown;
+        const WorkItemsModel* items = workItems();
+        if (!items)
+            return shown;
+        const WorkItemRow& row = items->row(index.row());
+        shown.push_back({int(WorkItemControl::edit), delegate_->controlRect(row, rect, WorkItemControl::edit), editText()});
+        // A row of the active item shows "Current", which is no control.
+        if (row.action != WorkItemAction::current)
+            shown.push_back(
+                {int(WorkItemControl::action), delegate_->controlRect(row, rect, WorkItemControl::action), row.actionText});
+        return shown;
+    });
+    connect(this, &RowControlsList::controlPressed, this,
+            [this](const QModelIndex& index, int control) { press(index, WorkItemControl(control)); });
+    connect(this, &RowControlsList::rowDoubleClicked, this,
+            [this](const QModelIndex& index) { press(index, WorkItemControl::edit); });
+    connect(this, &RowControlsList::menuRequested, this, [this](const QModelIndex& index, const QPoint& at) {
+        if (QMenu* menu = rowMenu(index.row(), this)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        }
+    });
 }
 
 WorkItemsModel* WorkItemsList::workItems() const
@@ -216,65 +224,19 @@ QRect WorkItemsList::controlRect(int row, WorkItemControl control) const
     WorkItemsModel* items = workItems();
     if (!items || row < 0 || row >= items->rowCount())
         return {};
-    return delegate_->controlRect(items->row(row), visualRect(items->index(row)), control);
-}
-
-WorkItemControl WorkItemsList::controlAt(const QModelIndex& index, const QPoint& point) const
-{
-    WorkItemsModel* items = workItems();
-    if (!items || !index.isValid())
-        return WorkItemControl::none;
-    return delegate_->controlAt(items->row(index.row()), visualRect(index), point);
+    return RowControlsList::controlRect(items->index(row), int(control));
 }
 
 WorkItemControl WorkItemsList::focusedControl() const
 {
-    // A row of the active item has no Start or Switch: the keyboard is on its Edit.
-    WorkItemsModel* items = workItems();
-    const QModelIndex current = currentIndex();
-    if (focused_ == WorkItemControl::action && items && current.isValid()
-        && items->row(current.row()).action == WorkItemAction::current)
-        return WorkItemControl::edit;
-    return focused_;
+    const int control = RowControlsList::focusedControl();
+    return control < 0 ? WorkItemControl::none : WorkItemControl(control);
 }
 
 WorkItemControl WorkItemsList::pressedControl(const QModelIndex& index) const
 {
-    return pressedRow_.isValid() && pressedRow_ == index ? pressed_ : WorkItemControl::none;
-}
-
-void WorkItemsList::setFocusedControl(WorkItemControl control)
-{
-    focused_ = control;
-    update(currentIndex());
-    describeFocus();
-}
-
-void WorkItemsList::describeFocus()
-{
-    WorkItemsModel* items = workItems();
-    const QModelIndex current = currentIndex();
-    QString control;
-    if (items && current.isValid())
-        control = focusedControl() == WorkItemControl::action ? items->row(current.row()).actionText : editText();
-    if (accessibleDescription() != control)
-        setAccessibleDescription(control);
-}
-
-void WorkItemsList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QListView::currentChanged(current, previous);
-    describeFocus();
-}
-
-void WorkItemsList::setPressed(const QModelIndex& index, WorkItemControl control)
-{
-    if (pressedRow_.isValid())
-        update(pressedRow_);
-    pressedRow_ = index;
-    pressed_ = control;
-    if (index.isValid())
-        update(index);
+    const int control = RowControlsList::pressedControl(index);
+    return control < 0 ? WorkItemControl::none : WorkItemControl(control);
 }
 
 void WorkItemsList::press(const QModelIndex& index, WorkItemControl control)
@@ -330,117 +292,6 @@ QSize WorkItemsList::minimumSizeHint() const
     return {QListView::minimumSizeHint().width(), std::min(fittedHeight_, kListMinimumHeight)};
 }
 
-void WorkItemsList::keyPressEvent(QKeyEvent* event)
-{
-    const QModelIndex current = currentIndex();
-    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plain && current.isValid()) {
-        switch (event->key()) {
-        case Qt::Key_Left:
-            setFocusedControl(WorkItemControl::edit);
-            event->accept();
-            return;
-        case Qt::Key_Right:
-            if (controlRect(current.row(), WorkItemControl::action).isValid())
-                setFocusedControl(WorkItemControl::action);
-            event->accept();
-            return;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            press(current, focusedControl());
-            event->accept();
-            return;
-        default:
-            break;
-        }
-    }
-    QListView::keyPressEvent(event);
-}
-
-void WorkItemsList::mousePressEvent(QMouseEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    const WorkItemControl control =
-        event->button() == Qt::LeftButton ? controlAt(index, event->position().toPoint()) : WorkItemControl::none;
-    pressedOnControl_ = control != WorkItemControl::none;
-    if (control == WorkItemControl::none) {
-        QListView::mousePressEvent(event);
-        return;
-    }
-    // A control pressed is the control the keyboard is on, as with a button.
-    setCurrentIndex(index);
-    setFocusedControl(control);
-    setPressed(index, control);
-    event->accept();
-}
-
-void WorkItemsList::mouseMoveEvent(QMouseEvent* event)
-{
-    if (pressedRow_.isValid()) {
-        event->accept();
-        return;
-    }
-    const QPoint at = event->position().toPoint();
-    if (controlAt(indexAt(at), at) != WorkItemControl::none)
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else
-        viewport()->unsetCursor();
-    QListView::mouseMoveEvent(event);
-}
-
-void WorkItemsList::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!pressedRow_.isValid() || event->button() != Qt::LeftButton) {
-        QListView::mouseReleaseEvent(event);
-        return;
-    }
-    // Acts only when released over the control it was pressed on, as a button does.
-    const QModelIndex index = pressedRow_;
-    const WorkItemControl control = pressed_;
-    setPressed({}, WorkItemControl::none);
-    event->accept();
-    const QPoint at = event->position().toPoint();
-    if (indexAt(at) == index && controlAt(index, at) == control)
-        press(index, control);
-}
-
-void WorkItemsList::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    const QModelIndex index = indexAt(at);
-    if (event->button() != Qt::LeftButton || !index.isValid()) {
-        QListView::mouseDoubleClickEvent(event);
-        return;
-    }
-    event->accept();
-    const WorkItemControl control = controlAt(index, at);
-    if (control != WorkItemControl::none) {
-        // The second click of a quick pair on a control is a click of its own.
-        setPressed(index, control);
-        return;
-    }
-    // A pair that began on a control that is gone since (a Start that turned into
-    // "Current") is no double click on the row.
-    if (!pressedOnControl_)
-        press(index, WorkItemControl::edit);
-}
-
-void WorkItemsList::contextMenuEvent(QContextMenuEvent* event)
-{
-    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
-    const QModelIndex index = byMouse ? indexAt(event->pos()) : currentIndex();
-    if (!index.isValid())
-        return;
-    if (byMouse)
-        setCurrentIndex(index);
-    QMenu* menu = rowMenu(index.row(), this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QRect row = visualRect(index);
-    menu->popup(byMouse ? event->globalPos() : viewport()->mapToGlobal(QPoint(row.left(), row.bottom())));
-    event->accept();
-}
-
 WorkItemsPage::WorkItemsPage(Tracker& tracker, QWidget* parent) : QWidget(parent), tracker_(tracker)
 {
     auto* layout = new QVBoxLayout(this);
@@ -466,11 +317,11 @@ WorkItemsPage::WorkItemsPage(Tracker& tracker, QWidget* parent) : QWidget(parent
     auto* cardLayout = static_cast<QVBoxLayout*>(card->layout());
     // The list reaches into the card's padding by the width of the keyboard's ring, so
     // the ring around a row's control is not cut off at the list's edge.
-    cardLayout->setContentsMargins(kPanelPadding - kFocusRingMargin, kPanelPadding, kPanelPadding - kFocusRingMargin,
+    cardLayout->setContentsMargins(kPanelPadding - kRowFocusRingMargin, kPanelPadding, kPanelPadding - kRowFocusRingMargin,
                                    kPanelPadding);
     empty_ = new QWidget(card);
     auto* empty = new QVBoxLayout(empty_);
-    empty->setContentsMargins(kFocusRingMargin, 0, kFocusRingMargin, 0);
+    empty->setContentsMargins(kRowFocusRingMargin, 0, kRowFocusRingMargin, 0);
     empty->setSpacing(kStackSpacing);
     emptyTitle_ = makeTextLabel(QString(), kEmptyTitlePixels, QFont::DemiBold, Palette::text(), empty_);
     emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));

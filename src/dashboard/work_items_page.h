@@ -1,13 +1,12 @@
 #pragma once
 
 #include "dashboard/render_coalescer.h"
+#include "dashboard/row_controls_list.h"
 #include "dashboard/work_items_content.h"
 #include "model/tracking_data.h"
 
 #include <QColor>
 #include <QFont>
-#include <QListView>
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -60,11 +59,12 @@ private:
     QColor accent_;
 };
 
-// The list of the page. A click on a row's Edit or Start/Switch acts as on a button; a
-// double click elsewhere on the row opens the editor; the context menu offers both. From
-// the keyboard, Up and Down choose the row, Left and Right the control, and Enter or Space
-// presses it (Edit at first); the menu key opens the context menu.
-class WorkItemsList : public QListView {
+// The list of the page, its row controls as every painted row's: a click on a row's
+// Edit or Start/Switch acts as on a button; a double click elsewhere on the row opens the
+// editor; the context menu offers both. From the keyboard, Up and Down choose the row,
+// Left and Right the control, and Enter or Space presses it (Edit at first); the menu key
+// opens the context menu.
+class WorkItemsList : public RowControlsList {
     Q_OBJECT
 
 public:
@@ -84,9 +84,6 @@ public:
     // Follows the rows' heights: the list asks for the height of its rows up to a
     // screen's, so a short list ends under its last row and a long one scrolls.
     void fitRows();
-    // The list's accessible description names the control Enter presses ("Edit",
-    // "Start", "Switch"), so a screen reader tells it as Left and Right move.
-    void describeFocus();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -94,26 +91,10 @@ signals:
     void editRequested(const QUuid& id);
     void startRequested(const QUuid& id);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-
 private:
     void press(const QModelIndex& index, WorkItemControl control);
-    void setFocusedControl(WorkItemControl control);
-    void setPressed(const QModelIndex& index, WorkItemControl control);
-    WorkItemControl controlAt(const QModelIndex& index, const QPoint& point) const;
 
     WorkItemRowDelegate* delegate_;
-    WorkItemControl focused_ = WorkItemControl::edit;
-    QPersistentModelIndex pressedRow_;
-    WorkItemControl pressed_ = WorkItemControl::none;
-    bool pressedOnControl_ = false; // the last press, which a double click follows
     int fittedHeight_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "dashboard/dashboard_widgets.h"
 #include "dashboard/locale_texts.h"
 #include "dashboard/palette.h"
+#include "dashboard/row_controls_list.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "engine/tracker.h"
@@ -221,6 +222,16 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Palette::muted());
     painter->drawText(text.translated(0, metrics.height() + 3), Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(CapturesModel::timeRole).toString());
+    const auto* grid = qobject_cast<const RowControlsList*>(option.widget);
+    if (grid && grid->pressedControl(index) >= 0)
+        painter->fillRect(card, QColor(0, 0, 0, 60));
+    if (grid && grid->ringsControl(option, index, 0)) {
+        // Inside the card: the grid repaints a card's own rectangle only.
+        const double inset = kRowFocusRingWidth / 2;
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(workAccent(option.widget), kRowFocusRingWidth));
+        painter->drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), 9 - inset, 9 - inset);
+    }
     painter->restore();
 }
 
@@ -335,7 +346,8 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
 
     model_ = new CapturesModel(
         [calendar = tracker_.calendar()](Date date) { return captureTimeText(calendar, date); }, this);
-    grid_ = new QListView(this);
+    // A card is one control: a click, Enter or Space shows its file, as does a screen reader.
+    grid_ = new RowControlsList(this);
     grid_->setViewMode(QListView::IconMode);
     grid_->setFlow(QListView::LeftToRight);
     grid_->setWrapping(true);
@@ -351,7 +363,10 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->setItemDelegate(cards_);
     grid_->viewport()->installEventFilter(this);
     grid_->setAccessibleName(QStringLiteral("Recent captures"));
-    connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    grid_->setControls([](const QModelIndex&, const QRect& card) {
+        return std::vector<RowControl> {{0, card, shown(wording::kRevealCapture)}};
+    });
+    connect(grid_, &RowControlsList::controlPressed, this, [this](const QModelIndex& index) {
         const QString capture = index.data(CapturesModel::pathRole).toString();
         if (actions_.reveal)
             actions_.reveal(capture, [self = QPointer<CapturesPage>(this), capture](bool opened) {

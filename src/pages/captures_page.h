@@ -24,6 +24,7 @@ namespace plomvex {
 
 class Calendar;
 class ChoiceButtons;
+class RowControlsList;
 class Tracker;
 
 // The shown captures. A card's picture is read from its file the first time the card is
@@ -63,7 +64,8 @@ private:
 QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop = nullptr);
 
 // Paints one capture card: the picture filling a 108 pt area (or the kind's symbol
-// until it is read), then the title and the time.
+// until it is read), then the title and the time; a card held down as pressed, and the
+// keyboard's ring on the current card.
 class CaptureCardDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -114,7 +116,7 @@ private:
     QLabel* errorLabel_;
     ChoiceButtons* kindButtons_;
     QCheckBox* onlyChecked_;
-    QListView* grid_;
+    RowControlsList* grid_;
     CaptureCardDelegate* cards_;
     QWidget* empty_;
     QLabel* emptyTitle_;

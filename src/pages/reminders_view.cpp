@@ -11,9 +11,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,14 +32,6 @@ QColor secondaryText()
     return rgbColor(0.74, 0.70, 0.65);
 }
 
-QVector<QUuid> idsOf(const std::vector<ReminderRow>& rows)
-{
-    QVector<QUuid> ids;
-    for (const ReminderRow& row : rows)
-        ids.append(row.id);
-    return ids;
-}
-
 QRect buttonAtRight(const QString& text, int right, const QRect& rect)
 {
     const QSize size = actionStyleSize(QString(), text);
@@ -50,16 +40,11 @@ QRect buttonAtRight(const QString& text, int right, const QRect& rect)
 
 } // namespace
 
-int RemindersModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
 QVariant RemindersModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ReminderRow& shown = rows_[size_t(index.row())];
+    const ReminderRow& shown = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return shown.title;
@@ -67,57 +52,6 @@ QVariant RemindersModel::data(const QModelIndex& index, int role) const
         return shown.title + QStringLiteral(", ") + shown.dateText;
     default:
         return {};
-    }
-}
-
-void RemindersModel::setRows(std::vector<ReminderRow> rows)
-{
-    // Rows that went away, then rows that came, each where it belongs; what stays in
-    // place is compared and reported only when it changed.
-    const QVector<QUuid> wanted = idsOf(rows);
-    const QSet<QUuid> wantedSet(wanted.begin(), wanted.end());
-    for (int i = int(rows_.size()) - 1; i >= 0; --i) {
-        if (!wantedSet.contains(rows_[size_t(i)].id)) {
-            beginRemoveRows({}, i, i);
-            rows_.erase(rows_.begin() + i);
-            endRemoveRows();
-        }
-    }
-    QVector<QUuid> kept = idsOf(rows_);
-    QVector<QUuid> keptInWantedOrder;
-    const QSet<QUuid> keptSet(kept.begin(), kept.end());
-    for (const QUuid& id : wanted)
-        if (keptSet.contains(id))
-            keptInWantedOrder.append(id);
-    if (kept != keptInWantedOrder) {
-        // A reminder moved (its date changed): the order is laid out again, and the
-        // view's current row and any other kept index follow their reminder.
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList before = persistentIndexList();
-        QVector<QUuid> beforeIds;
-        beforeIds.reserve(before.size());
-        for (const QModelIndex& kept : before)
-            beforeIds.append(rows_[size_t(kept.row())].id);
-        std::vector<ReminderRow> reordered;
-        for (const QUuid& id : keptInWantedOrder)
-            reordered.push_back(*std::find_if(rows_.begin(), rows_.end(), [&](const ReminderRow& r) { return r.id == id; }));
-        rows_ = std::move(reordered);
-        QModelIndexList after;
-        after.reserve(before.size());
-        for (const QUuid& id : beforeIds)
-            after.append(index(int(keptInWantedOrder.indexOf(id))));
-        changePersistentIndexList(before, after);
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
-    for (int i = 0; i < int(rows.size()); ++i) {
-        if (i >= int(rows_.size()) || rows_[size_t(i)].id != rows[size_t(i)].id) {
-            beginInsertRows({}, i, i);
-            rows_.insert(rows_.begin() + i, rows[size_t(i)]);
-            endInsertRows();
-        } else if (rows_[size_t(i)] != rows[size_t(i)]) {
-            rows_[size_t(i)] = rows[size_t(i)];
-            emit dataChanged(index(i), index(i));
-        }
     }
 }
 
@@ -131,6 +65,15 @@ QRect ReminderRowDelegate::startButtonRect(const ReminderRow& row, const QRect& 
     if (!row.startWork)
         return {};
     return buttonAtRight(QStringLiteral("Start work"), removeButtonRect(row, rect).left() - kButtonSpacing, rect);
+}
+
+std::vector<RowControl> ReminderRowDelegate::controls(const ReminderRow& row, const QRect& rect)
+{
+    std::vector<RowControl> shown;
+    if (row.startWork && row.workID)
+        shown.push_back({startWork, startButtonRect(row, rect), QStringLiteral("Start work")});
+    shown.push_back({remove, removeButtonRect(row, rect), row.removeLabel});
+    return shown;
 }
 
 QSize ReminderRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -177,33 +120,14 @@ void ReminderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       Qt::AlignLeft | Qt::AlignVCenter, row.dateText);
 
     const QColor accent = option.widget ? workAccent(option.widget) : Palette::ember();
-    if (row.startWork)
-        paintActionStyle(*painter, start, QString(), QStringLiteral("Start work"),
-                         actionStyleLook(false, true, false, accent));
-    paintActionStyle(*painter, remove, QString(), row.removeLabel, actionStyleLook(false, true, false, accent));
+    const auto* list = qobject_cast<const RowControlsList*>(option.widget);
+    for (const RowControl& control : controls(row, rect)) {
+        const bool pressed = list && list->pressedControl(index) == control.id;
+        paintActionStyle(*painter, control.rect, QString(), control.name, actionStyleLook(false, true, pressed, accent));
+        if (list && list->ringsControl(option, index, control.id))
+            paintRowFocusRing(*painter, control.rect, accent);
+    }
     painter->restore();
-}
-
-bool ReminderRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index)
-{
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const auto* reminders = qobject_cast<const RemindersModel*>(model);
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (!reminders || mouse->button() != Qt::LeftButton)
-        return false;
-    const ReminderRow row = reminders->row(index.row()); // a copy: the signal may change the model
-    const QPoint at = mouse->position().toPoint();
-    if (removeButtonRect(row, option.rect).contains(at)) {
-        emit removeClicked(row.id);
-        return true;
-    }
-    if (row.startWork && row.workID && startButtonRect(row, option.rect).contains(at)) {
-        emit startWorkClicked(*row.workID);
-        return true;
-    }
-    return false;
 }
 
 RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* parent)
@@ -241,16 +165,18 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     emptyLayout->addStretch(1);
     layout->addWidget(empty_);
 
-    list_ = new QListView(this);
+    // The rows' buttons act as buttons do, from the mouse, the keyboard and a screen reader.
+    list_ = new RowControlsList(this);
     list_->setObjectName(QStringLiteral("reminderRows"));
     list_->setAccessibleName(QStringLiteral("Reminders"));
     list_->setModel(&model_);
     list_->setItemDelegate(&delegate_);
     list_->setUniformItemSizes(true);
-    list_->setSelectionMode(QAbstractItemView::NoSelection);
-    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setMouseTracking(true);
+    list_->setControls([this](const QModelIndex& index, const QRect& rect) {
+        return ReminderRowDelegate::controls(model_.row(index.row()), rect);
+    });
     list_->viewport()->setAutoFillBackground(false);
     list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     // Reminders pile up over the years: the list scrolls in its own viewport.
@@ -258,10 +184,13 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     layout->addWidget(list_, 1);
     layout->addStretch(0);
 
-    connect(&delegate_, &ReminderRowDelegate::removeClicked, this,
-            [this](QUuid id) { reminders_.cancelReminder(id); });
-    connect(&delegate_, &ReminderRowDelegate::startWorkClicked, this,
-            [this](QUuid itemID) { tracker_.startWork(itemID, tracker_.clock().now(), false); });
+    connect(list_, &RowControlsList::controlPressed, this, [this](const QModelIndex& index, int control) {
+        const ReminderRow row = model_.row(index.row()); // a copy: acting changes the rows
+        if (control == ReminderRowDelegate::remove)
+            reminders_.cancelReminder(row.id);
+        else if (control == ReminderRowDelegate::startWork && row.workID)
+            tracker_.startWork(*row.workID, tracker_.clock().now(), false);
+    });
     connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
@@ -279,6 +208,7 @@ void RemindersView::refresh()
     status_->setVisible(message.has_value());
     empty_->setVisible(model_.rowCount() == 0);
     list_->setVisible(model_.rowCount() > 0);
+    list_->describeFocus(); // the current row may have turned due or lost its Start work
 }
 
 } // namespace plomvex

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "dashboard/keyed_rows_model.h"
 #include "dashboard/render_coalescer.h"
+#include "dashboard/row_controls_list.h"
 #include "pages/reminders_content.h"
 
-#include <QAbstractListModel>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <vector>
 
 class QLabel;
-class QListView;
 
 namespace plomvex {
 
@@ -19,44 +19,39 @@ class Reminders;
 class SymbolLabel;
 class Tracker;
 
-// The reminders page's rows. A refresh reports rows inserted, removed and changed,
-// never a reset, so the list keeps its place.
-class RemindersModel : public QAbstractListModel {
+// The reminders page's rows, keyed by reminder. A refresh reports rows inserted,
+// removed, moved (a reminder whose date changed) and changed, never a reset, so the
+// list keeps its place and its current row stays on its reminder.
+class RemindersModel : public KeyedRowsModel<ReminderRow> {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const ReminderRow& row(int index) const { return rows_[size_t(index)]; }
-    void setRows(std::vector<ReminderRow> rows);
-
-private:
-    std::vector<ReminderRow> rows_;
+protected:
+    QUuid keyOf(const ReminderRow& row) const override { return row.id; }
 };
 
-// Paints a row (bell, title and time, "Start work" and the remove button) and turns
-// clicks on its buttons into the signals below.
+// Paints a row (bell, title and time, "Start work" and "Done" or "Cancel reminder"), a
+// button held down as pressed and the keyboard's ring on the button Enter presses.
 class ReminderRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 58;
+    // The row's buttons as the list knows them.
+    enum Control { startWork, remove };
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
 
     // Where a row's buttons sit within its rectangle; an empty rectangle when not shown.
     static QRect removeButtonRect(const ReminderRow& row, const QRect& rect);
     static QRect startButtonRect(const ReminderRow& row, const QRect& rect);
-
-signals:
-    void startWorkClicked(QUuid workID);
-    void removeClicked(QUuid reminderID);
+    // The row's buttons, left to right.
+    static std::vector<RowControl> controls(const ReminderRow& row, const QRect& rect);
 };
 
 // The dashboard page listing the saved reminders. Built once; it follows the Tracker's
@@ -67,7 +62,7 @@ public:
     RemindersView(Tracker& tracker, Reminders& reminders, QWidget* parent = nullptr);
 
     RemindersModel& model() { return model_; }
-    QListView* list() const { return list_; }
+    RowControlsList* list() const { return list_; }
     void refresh();
 
 private:
@@ -81,7 +76,7 @@ private:
     QLabel* message_ = nullptr;
     ActionButton* newReminder_ = nullptr;
     QWidget* empty_ = nullptr;
-    QListView* list_ = nullptr;
+    RowControlsList* list_ = nullptr;
 };
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 #include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
+#include "dashboard/row_controls_list.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
@@ -32,6 +33,33 @@ namespace plomvex {
 namespace {
 
 int actingSeen = 0;
+QStringList paintedControlsSeen; // the names of the painted row controls the walk reached
+
+// The painted controls of a list's rows, told to a screen reader as each row's children
+// and actions: each must carry a name, as a widget does.
+void walkRows(QAbstractItemView* list, QStringList& nameless)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(list);
+    for (int row = 0; node && row < node->childCount(); ++row) {
+        QAccessibleInterface* item = node->child(row);
+        if (!item)
+            continue;
+        const QString where = list->objectName() + QStringLiteral(" row %1").arg(row);
+        if (item->text(QAccessible::Name).trimmed().isEmpty())
+            nameless << where;
+        const QStringList actions = item->actionInterface() ? item->actionInterface()->actionNames() : QStringList();
+        for (int at = 0; at < item->childCount(); ++at) {
+            QAccessibleInterface* control = item->child(at);
+            if (!control || !test::actingRole(control))
+                continue;
+            ++actingSeen;
+            const QString name = control->text(QAccessible::Name);
+            if (name.trimmed().isEmpty() || !actions.contains(name))
+                nameless << where + QStringLiteral(" control %1").arg(at);
+            paintedControlsSeen << name;
+        }
+    }
+}
 
 // The shown widgets under `root` that act but have no name.
 QStringList namelessControls(QWidget* root)
@@ -42,6 +70,8 @@ QStringList namelessControls(QWidget* root)
     for (QWidget* widget : widgets) {
         if (!widget->isVisibleTo(root) && widget != root)
             continue;
+        if (auto* list = qobject_cast<RowControlsList*>(widget))
+            walkRows(list, nameless);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
         // A widget that shows the pointing hand takes clicks: it must say what it is.
         if (test::showsPointingHand(widget) && !test::actingRole(node)) {
@@ -81,6 +111,18 @@ TEST_F(AccessibleNamesTest, EveryActingControlOnEveryPageAndPanelHasAName)
     }));
     tracker->startWorkNow(essay.id);
     test::EveryPageWindow pages(*tracker, dir.file("none"));
+    // Rows with painted controls on the lists that have them: a reminder due ("Done") and
+    // one for an item not on the clock ("Start work", "Cancel reminder"), a meeting note.
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        const WorkItem other = test::addItem(d, "Reading", WorkGroup::school);
+        d.reminders = std::vector<WorkReminder> {{QUuid::createUuid(), QStringLiteral("Hand in"), clock.now() - 60, {}},
+                                                 {QUuid::createUuid(), QStringLiteral("Read"), clock.now() + 3600, other.id}};
+        MeetingNote note;
+        note.id = QUuid::createUuid();
+        note.title = QStringLiteral("Standup");
+        note.createdAt = note.updatedAt = clock.now();
+        d.meetingNotes = std::vector<MeetingNote> {note};
+    }));
     DashboardWindow& window = pages.window;
     window.show();
     for (Dashboard::Page page : Dashboard::allPages()) {
@@ -116,6 +158,8 @@ TEST_F(AccessibleNamesTest, EveryActingControlOnEveryPageAndPanelHasAName)
     settle();
     EXPECT_EQ(namelessControls(&checkIn).join(", ").toStdString(), "") << "check-in panel";
     EXPECT_GT(actingSeen, 100) << "the walk reaches the controls";
+    for (const char* painted : {"Done", "Cancel reminder", "Start work", "Open", "Note actions"})
+        EXPECT_TRUE(paintedControlsSeen.contains(QString::fromUtf8(painted))) << painted;
 }
 
 TEST_F(AccessibleNamesTest, AScreenReaderPressesAPaintedControlAsAClickWould)

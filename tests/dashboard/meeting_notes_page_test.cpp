@@ -2,6 +2,7 @@
 
 #include "model_signals.h"
 #include "work_items_tracker_fixture.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,54 @@ TEST_F(MeetingNotesWidget, ACardGrowsAndShrinksWithTheLinesOfItsBody)
     QApplication::processEvents();
     EXPECT_LT(height(), full);
     EXPECT_GT(height(), bare);
+
+    // One long line wraps: as tall as three lines, and taller in a narrower window.
+    seed([](TrackingData& d) { d.meetingNotes->at(1).body = QStringLiteral("word ").repeated(60); });
+    QApplication::processEvents();
+    EXPECT_EQ(height(), full);
+    seed([](TrackingData& d) { d.meetingNotes->at(1).body = QStringLiteral("word ").repeated(25); });
+    QApplication::processEvents();
+    const int wide = height();
+    EXPECT_LT(wide, full);
+    page.resize(420, 700);
+    ASSERT_TRUE(test::waitUntil([&] { return height() > wide; })) << "a narrower list wraps the body again";
+}
+
+TEST(MeetingNotePreview, TheBodyWrapsToThreeLinesWithOneEllipsisWhereItIsCut)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(12).trimmed();
+    const int width = 240;
+    const struct {
+        const char* name;
+        QString body;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {"a short body as it is", QStringLiteral("Agenda"), 1, false},
+        {"short lines as they are", QStringLiteral("one\ntwo\nthree"), 3, false},
+        {"a fourth line is cut", QStringLiteral("one\ntwo\nthree\nfour"), 3, true},
+        {"a long line wraps", words.left(60), 2, false},
+        {"a long line wraps and is cut", words, 3, true},
+        {"a long third line is cut once", QStringLiteral("one\ntwo\n") + words, 3, true},
+        {"a long third line before a fourth is cut once", QStringLiteral("one\ntwo\n") + words + QStringLiteral("\nfour"),
+         3, true},
+        {"a word longer than the card breaks", QStringLiteral("x").repeated(200), 3, true},
+        {"empty lines count", QStringLiteral("\n\n\nlast"), 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = wrappedPreview(c.body, font, width, kMeetingBodyPreviewLines);
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.join(QString()).count(QStringLiteral("…")), c.cut ? 1 : 0);
+        if (c.cut && !lines.isEmpty())
+            EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…")));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    EXPECT_EQ(wrappedPreview(QStringLiteral("one\ntwo"), font, width, 3), (QStringList {QStringLiteral("one"), QStringLiteral("two")}));
 }
 
 } // namespace

@@ -12,17 +12,17 @@ namespace plomvex::test {
 struct ModelSignals {
     explicit ModelSignals(QAbstractItemModel* model)
     {
-        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { ++layouts; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+        QObject::connect(model, &QAbstractItemModel::modelReset, &receiver, [this] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &receiver, [this] { ++layouts; });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &receiver,
                          [this](const QModelIndex&, int first, int last) { inserted.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &receiver,
                          [this](const QModelIndex&, int first, int last) { removed.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved,
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, &receiver,
                          [this](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
                              moved.push_back({first, destination});
                          });
-        QObject::connect(model, &QAbstractItemModel::dataChanged,
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &receiver,
                          [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& changedRoles) {
                              changed.push_back({from.row(), to.row()});
                              roles.push_back(changedRoles);
@@ -42,6 +42,7 @@ struct ModelSignals {
         roles.clear();
     }
 
+    QObject receiver; // ends the connections with this, so a model may outlive it
     int resets = 0;
     int layouts = 0;
     std::vector<std::pair<int, int>> inserted;

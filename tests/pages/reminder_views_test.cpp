@@ -9,8 +9,10 @@
 #include "support/wait_until.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -205,6 +207,98 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(notifications.removed, QStringList{uuidText(done)});
+}
+
+TEST_F(ReminderViews, TabAndEnterFinishAReminderAndEveryButtonOfARowIsReachedFromTheKeyboard)
+{
+    const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);
+    RemindersView page(tracker(), reminders());
+    page.resize(900, 400);
+    reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
+    reminders().addReminder(QStringLiteral("Read"), kNow + 600, essay.id, [](bool) {});
+    clock.advance(60); // "Write" is due: "Done"
+    tracker().setNow(clock.now());
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return page.list()->isVisible() && page.isActiveWindow(); }));
+    RowControlsList& list = *page.list();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &page, &event);
+    };
+
+    auto* newReminder = page.findChild<QWidget*>(QStringLiteral("newReminder"));
+    newReminder->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(newReminder->hasFocus());
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus()) << "Tab goes on from New reminder to the rows";
+    ASSERT_EQ(list.currentIndex().row(), 0);
+    EXPECT_EQ(list.accessibleDescription(), QStringLiteral("Done")) << "a screen reader tells the button";
+
+    // "Read" has Start work before Cancel reminder: the arrows go between them.
+    press(Qt::Key_Down);
+    EXPECT_EQ(list.accessibleDescription(), QStringLiteral("Start work"));
+    press(Qt::Key_Right);
+    EXPECT_EQ(list.accessibleDescription(), QStringLiteral("Cancel reminder"));
+    press(Qt::Key_Left);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(tracker().activeItem());
+    EXPECT_EQ(tracker().activeItem()->id, essay.id);
+    ASSERT_TRUE(test::waitUntil([&] { return !page.model().row(1).startWork; }));
+    EXPECT_EQ(list.accessibleDescription(), QStringLiteral("Cancel reminder")) << "the row lost Start work";
+
+    const QUuid done = page.model().row(0).id;
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
+    EXPECT_EQ(notifications.removed, QStringList {uuidText(done)});
+    EXPECT_TRUE(list.hasFocus()) << "the keyboard stays on the rows";
+}
+
+TEST_F(ReminderViews, AScreenReaderFindsEachRowsButtonsByNameAndPressesThem)
+{
+    const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);
+    RemindersView page(tracker(), reminders());
+    page.resize(900, 400);
+    reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
+    reminders().addReminder(QStringLiteral("Read"), kNow + 600, essay.id, [](bool) {});
+    clock.advance(60); // "Write" is due: "Done"
+    tracker().setNow(clock.now());
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
+    page.show();
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.list());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 2);
+    QAccessibleInterface* read = list->child(1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::ListItem);
+    EXPECT_TRUE(read->text(QAccessible::Name).startsWith(QStringLiteral("Read, ")));
+    EXPECT_EQ(list->indexOfChild(read), 1);
+    EXPECT_EQ(read->parent(), list);
+    ASSERT_TRUE(read->actionInterface());
+    EXPECT_EQ(read->actionInterface()->actionNames(),
+              (QStringList {QStringLiteral("Start work"), QStringLiteral("Cancel reminder")}));
+    ASSERT_EQ(read->childCount(), 2);
+    EXPECT_EQ(read->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(read->child(0)->text(QAccessible::Name), QStringLiteral("Start work"));
+    EXPECT_EQ(read->child(0), read->child(0)) << "a node is kept while its row is";
+    EXPECT_TRUE(page.list()->viewport()->rect().contains(
+        page.list()->viewport()->mapFromGlobal(read->child(1)->rect().center())));
+
+    read->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(tracker().activeItem());
+    EXPECT_EQ(tracker().activeItem()->id, essay.id);
+
+    // The row that moved up keeps its node; the one that went reports itself gone.
+    QAccessibleInterface* write = list->child(0);
+    write->actionInterface()->doAction(QStringLiteral("Done"));
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
+    EXPECT_EQ(list->child(0), read);
+    EXPECT_EQ(read->text(QAccessible::Name).section(QLatin1Char(','), 0, 0), QStringLiteral("Read"));
+    EXPECT_EQ(read->actionInterface()->actionNames(), QStringList {QStringLiteral("Cancel reminder")});
 }
 
 TEST_F(ReminderViews, TheDashboardShowsTheComposerWhileADraftIsSetAndClosingEndsTheDraft)
