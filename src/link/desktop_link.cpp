@@ -143,7 +143,8 @@ void DesktopLink::createPairing()
     saving_ = true;
     emit pairingChanged();
     QPointer<DesktopLink> self(this);
-    store_.save(*code, [self, code = std::make_shared<QByteArray>(std::move(*code))](bool saved) {
+    const auto saving = std::make_shared<QByteArray>(std::move(*code));
+    store_.save(*saving, [self, code = saving](bool saved) {
         if (self) {
             self->saving_ = false;
             if (saved) {

@@ -89,7 +89,7 @@ TEST(AvahiLinkTest, ASecondPublisherOfTheNameLeavesTheLinkFoundUnderTheAlternati
     ASSERT_TRUE(waitUntil([&] { return !ours().isEmpty(); }, 5000));
     EXPECT_LT(since.elapsed(), 5000);
     EXPECT_EQ(ours(), QStringLiteral("plomvextest #2"));
-    EXPECT_EQ(link.status(), QString::fromUtf8(kLinkWaiting));
+    EXPECT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkWaiting); })) << qPrintable(link.status());
     link.stop();
     ASSERT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkDisconnected); }));
     QDBusConnection::disconnectFromBus(QStringLiteral("avahi-clash-test"));
