@@ -5,6 +5,7 @@
 #include "bench/pages_mode.h"
 #include "bench/evaluate_mode.h"
 #include "bench/ocr_mode.h"
+#include "bench/screen_check_mode.h"
 #include "bench/screensaver_poll_mode.h"
 #include "engine/data_file.h"
 #include "model/calendar.h"
@@ -41,6 +42,7 @@ constexpr const char* kUsage =
     "       plomvex-bench window --fixture NAME [--type-every N]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench screensaver-poll [--seconds N]\n"
+    "       plomvex-bench screen-check [--runs N]\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
@@ -52,6 +54,7 @@ constexpr const char* kUsage =
     "  pages        every dashboard page opened through the navigation with motion on, then shown\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
+    "  screen-check CPU of one automatic screen check of a window, unchanged and after a typed line (X display)\n"
     "\n"
     "options:\n"
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
@@ -194,5 +197,7 @@ int main(int argc, char** argv)
         return screenSaverPollMode(args);
     if (mode == QLatin1String("window"))
         return windowMode(args);
+    if (mode == QLatin1String("screen-check"))
+        return screenCheckMode(args);
     return bench::fail(QStringLiteral("unknown mode %1").arg(mode));
 }

@@ -13,6 +13,7 @@
 #include "platform/termination_requests.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
@@ -80,8 +81,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
                     self->remindFromMenu();
             });
     }
-    installStatusItem();
+    // The hot key first, so the no-tray line can say whether it is there to open the clock.
     registerHotKey();
+    installStatusItem();
     installObservers();
     connect(tracker_.get(), &Tracker::createWorkChanged, this, [this] { createWorkChanged(tracker_->createWork()); });
     createWorkChanged(tracker_->createWork());
@@ -135,7 +137,9 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
     connect(tick_, &QTimer::timeout, this, &AppDelegate::onTick);
     tick_->start();
 
-    tracker_->setShowSetup(!tracker_->data().onboarded.value_or(false));
+    // A data file that could not be read says nothing about the set-up; its error is what
+    // the dashboard shows.
+    tracker_->setShowSetup(!tracker_->readFailed() && !tracker_->data().onboarded.value_or(false));
     if (!resumed)
         showDashboard();
 }
@@ -154,8 +158,13 @@ void AppDelegate::installStatusItem()
     if (statusItem_)
         return;
     if (!platform_.trayAvailable) {
-        qInfo("No system tray: the status clock opens with %s, the dashboard by launching PLOMVEX again.",
-              kHotKeyName);
+        if (hotKeyRegistered_)
+            qInfo("No system tray: the status clock opens with %s, the dashboard by launching PLOMVEX again.",
+                  kHotKeyName);
+        else
+            qWarning("No system tray, and %s %s: the status clock opens from the dashboard's Window menu "
+                     "(Show Clock, Ctrl+Shift+1), the dashboard by launching PLOMVEX again.",
+                     kHotKeyName, hotKeyTaken() ? "is taken by another program" : "is not offered by this desktop");
         if (platform_.trayHosts) {
             // A panel that starts after us still gets the icon.
             connect(platform_.trayHosts, &TrayHosts::appeared, this, [this] {
@@ -170,7 +179,7 @@ void AppDelegate::installStatusItem()
     statusItem_->setContextMenu(trayMenu_.get());
     connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
-            showClock();
+            toggleStatusClock(QCursor::pos());
     });
     connect(tracker_.get(), &Tracker::dataChanged, this, &AppDelegate::updateStatusItem);
     updateStatusItem();
@@ -190,13 +199,28 @@ void AppDelegate::updateStatusItem()
 
 void AppDelegate::registerHotKey()
 {
-    if (!platform_.hotKey)
+    if (!platform_.hotKey) {
+        menu_->setHotKey(MainMenu::HotKey::none);
         return;
+    }
     hotKeyRegistered_ = platform_.hotKey->registerHotKey();
-    if (!hotKeyRegistered_)
-        return; // a key taken by another program leaves us without one
+    menu_->setHotKey(hotKeyRegistered_ ? MainMenu::HotKey::held
+                     : hotKeyTaken()   ? MainMenu::HotKey::taken
+                                       : MainMenu::HotKey::none);
+    if (!hotKeyRegistered_) {
+        if (hotKeyTaken())
+            qWarning("%s is taken by another program, so PLOMVEX has no hot key: the status clock opens from the "
+                     "tray icon, where there is one, and from the dashboard's Window menu (Show Clock, Ctrl+Shift+1).",
+                     kHotKeyName);
+        return;
+    }
     // Queued, so the press is handled after the event that delivered it.
-    connect(platform_.hotKey, &GlobalHotKey::pressed, this, &AppDelegate::toggleStatusClock, Qt::QueuedConnection);
+    connect(platform_.hotKey, &GlobalHotKey::pressed, this, [this] { toggleStatusClock(); }, Qt::QueuedConnection);
+}
+
+bool AppDelegate::hotKeyTaken() const
+{
+    return platform_.hotKey && platform_.hotKey->available() && !hotKeyRegistered_;
 }
 
 void AppDelegate::installObservers()
@@ -286,21 +310,17 @@ void AppDelegate::onTick()
     }
 }
 
-void AppDelegate::toggleStatusClock()
+void AppDelegate::toggleStatusClock(std::optional<QPoint> clickPointer)
 {
     publishNow();
-    // Under the status item where it is on a screen; else (no tray) at the clock's fixed
-    // place, clear of the floating clock, the same at every opening.
-    QRect anchor;
-    if (statusItem_ && statusItem_->isVisible()) {
-        const QRect icon = statusItem_->geometry();
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (icon.isValid() && icon.intersects(screen->geometry())) {
-                anchor = icon;
-                break;
-            }
-        }
-    }
+    // Under the status item where it is on a screen, at the pointer for a click on an icon
+    // whose place is unknown; else (the hot key) at the clock's fixed place, clear of the
+    // floating clock, the same at every opening.
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->geometry());
+    const QRect icon = statusItem_ && statusItem_->isVisible() ? statusItem_->geometry() : QRect();
+    const QRect anchor = statusClockAnchor(icon, screens, clickPointer);
     if (statusClock_)
         statusClock_->show(anchor, clock_ && anchor.isNull() ? clock_->frames() : std::vector<QRect>());
 }
@@ -376,6 +396,9 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_)
         return;
     terminated_ = true;
+    // Decodes and analyses wind down while the data file is saved.
+    if (hooks_.stopWork)
+        hooks_.stopWork(0);
     if (tick_)
         tick_->stop();
     tracker_->writeFocusBlockerState(true);
@@ -392,6 +415,8 @@ void AppDelegate::applicationWillTerminate()
         tracker_->pauseActive(EndReason::quit, true, tracker_->clock().now(), false);
     else
         tracker_->flushInferredEvidence();
+    if (hooks_.stopWork)
+        hooks_.stopWork(kWorkStopWaitMs);
 }
 
 void AppDelegate::quit()

@@ -6,11 +6,13 @@
 #include "engine/tracker.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
@@ -27,6 +29,9 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickIntervalMs = 1000;
+    // The longest the quit waits for worker threads after the data file is saved: a
+    // decode gives up within a few milliseconds of being told, an engine may not.
+    static constexpr int kWorkStopWaitMs = 300;
 
     AppDelegate(TrackerEnvironment environment, AppPlatform platform, FloatingLayerFactories panels,
                 DashboardFactory dashboardFactory, DelegateHooks hooks, QObject* parent = nullptr);
@@ -44,7 +49,8 @@ public:
     void showDashboard();
     void showClock() { toggleStatusClock(); }
     void remindFromMenu();
-    void toggleStatusClock();
+    // `clickPointer`: where the pointer was when the tray icon was clicked.
+    void toggleStatusClock(std::optional<QPoint> clickPointer = std::nullopt);
     void onTick();
 
     // Called when the Tracker publishes a change of these fields.
@@ -67,6 +73,7 @@ private:
     void installStatusItem();
     void updateStatusItem();
     void registerHotKey();
+    bool hotKeyTaken() const;
     void installObservers();
     void removeObservers();
     void systemStateChanged();

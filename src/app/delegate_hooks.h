@@ -12,6 +12,9 @@ struct DelegateHooks {
     // Phone link: the clock message every fifth tick, and the start at launch.
     std::function<void()> sendPhoneClock;
     std::function<void()> startPhoneLinkIfPaired;
+    // Quitting: stops the program's worker threads, waiting for them at most `waitMs`
+    // (0: only tells them). Called first to tell, then once the data file is saved to wait.
+    std::function<void(int waitMs)> stopWork;
 };
 
 } // namespace plomvex

@@ -51,6 +51,7 @@
 #include "platform/linux/unavailable_task_title_model.h"
 #include "platform/wayland/portal_screen_cast.h"
 #include "platform/linux/x11_window_picker.h"
+#include "platform/owned_pool.h"
 #include "reminders/reminders.h"
 
 #include <QApplication>
@@ -60,6 +61,8 @@
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -219,6 +222,10 @@ int main(int argc, char** argv)
         if (DesktopLink* bridge = trackerOfDelegate->phoneBridge())
             bridge->sendClock();
     };
+    // Told at quit; a job still running after the wait may hold what the teardown below
+    // destroys, so the program then ends without it (the data file is saved by then).
+    bool workStopped = true;
+    hooks.stopWork = [&workStopped](int waitMs) { workStopped = stopAllWork(QDeadlineTimer(waitMs)); };
     FreedesktopFileManager fileManager;
     QtSecretClipboard clipboard;
     MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
@@ -261,8 +268,12 @@ int main(int argc, char** argv)
         });
         window->setPageView(Dashboard::Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
             CapturesPage::Actions actions;
-            actions.openFolder = [&fileManager](const QString& folder) { fileManager.openFolder(folder); };
-            actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
+            actions.openFolder = [&fileManager](const QString& folder, FileManager::Opened done) {
+                fileManager.openFolder(folder, std::move(done));
+            };
+            actions.reveal = [&fileManager](const QString& path, FileManager::Opened done) {
+                fileManager.revealFolder(path, std::move(done));
+            };
             return new CapturesPage(context.tracker, std::move(actions), context.parent);
         });
         window->setPageView(Dashboard::Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {
@@ -288,5 +299,10 @@ int main(int argc, char** argv)
     reminderNotifications.start();
     QApplication::exec();
     delegate.applicationWillTerminate();
+    if (!workStopped) {
+        qWarning("PLOMVEX: a worker thread did not stop in time; ending without teardown.");
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

@@ -42,9 +42,8 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
     selectAll = makeAction(this, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     closeWindow = makeAction(this, QStringLiteral("Close Window"), QKeySequence(Qt::CTRL | Qt::Key_W));
     showDashboard = makeAction(this, QStringLiteral("Show Dashboard"), QKeySequence(Qt::CTRL | Qt::Key_1));
-    // The global hot key opens the clock from anywhere, also where no tray shows the clock's icon.
-    showClock = makeAction(this, QStringLiteral("Show Clock (%1 anywhere)").arg(QLatin1String(kHotKeyName)),
-                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    showClock = makeAction(this, QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
+    setHotKey(HotKey::held);
 
     connect(about, &QAction::triggered, this, [] {
         QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About PLOMVEX"),
@@ -64,6 +63,24 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
         if (QWidget* window = QApplication::activeWindow())
             window->close();
     });
+}
+
+void MainMenu::setHotKey(HotKey state)
+{
+    // The global hot key opens the clock from anywhere, also where no tray shows the clock's
+    // icon; without it, this item is the way left.
+    const QString key = QLatin1String(kHotKeyName);
+    switch (state) {
+    case HotKey::held:
+        showClock->setText(QStringLiteral("Show Clock (%1 anywhere)").arg(key));
+        break;
+    case HotKey::taken:
+        showClock->setText(QStringLiteral("Show Clock (%1 is taken by another program)").arg(key));
+        break;
+    case HotKey::none:
+        showClock->setText(QStringLiteral("Show Clock"));
+        break;
+    }
 }
 
 void MainMenu::fill(QMenuBar* bar) const

@@ -17,6 +17,10 @@ public:
 
     // Fills a menu bar with the "PLOMVEX", "Edit" and "Window" menus.
     void fill(QMenuBar* bar) const;
+    enum class HotKey { held, taken, none };
+    // Names the global hot key beside "Show Clock", says that another program holds it, or
+    // (a desktop without global hot keys) leaves it out.
+    void setHotKey(HotKey state);
     // The tray icon's context menu (owned by the caller).
     QMenu* trayMenu() const;
 

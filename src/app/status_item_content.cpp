@@ -13,4 +13,17 @@ StatusItemContent statusItemContent(const TrackingData& data)
     return {QStringLiteral("PLOMVEX · Clock"), false};
 }
 
+QRect statusClockAnchor(const QRect& icon, const std::vector<QRect>& screens, std::optional<QPoint> clickPointer)
+{
+    if (icon.isValid()) {
+        for (const QRect& screen : screens) {
+            if (icon.intersects(screen))
+                return icon;
+        }
+    }
+    if (clickPointer)
+        return QRect(*clickPointer, QSize(1, 1));
+    return {};
+}
+
 } // namespace plomvex

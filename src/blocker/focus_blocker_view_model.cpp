@@ -2,7 +2,6 @@
 #include "model/linux_wording.h"
 
 #include "blocker/blocked_domains.h"
-#include "platform/file_manager.h"
 
 #include <QStringList>
 
@@ -103,16 +102,23 @@ void saveDomains(FocusBlockerViewState& state, const std::optional<FocusBlockerP
     state.setupStatus = QStringLiteral("Additional domains saved.");
 }
 
-void setUpBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations,
-                           FileManager& fileManager)
+bool installBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations)
 {
     const Status installed = installNativeMessagingHost(locations);
     if (!installed) {
         state.setupStatus = QStringLiteral("Browser setup couldn’t finish. ") + installed.error();
-        return;
+        return false;
     }
-    fileManager.revealFolder(locations.extensionFolder);
-    state.setupStatus = shown(wording::kExtensionSetUp);
+    state.setupStatus.clear();
+    return true;
+}
+
+void extensionFolderShown(FocusBlockerViewState& state, bool opened)
+{
+    state.setupStatus = opened ? shown(wording::kExtensionSetUp)
+                              : QStringLiteral("No file manager opened the BrowserBlocker folder. Open "
+                                               "chrome://extensions in Chromium or Chrome, turn on Developer mode, "
+                                               "choose Load unpacked, then select the folder at the path below.");
 }
 
 } // namespace plomvex

@@ -11,7 +11,6 @@
 
 namespace plomvex {
 
-class FileManager;
 
 // The five switches of the blocker settings.
 enum class FocusBlockerFlag { enabled, adult, youtube, tiktok, social };
@@ -66,8 +65,9 @@ void showStoredDomains(FocusBlockerViewState& state,
 // Parses the field and stores the domains with the stored switches.
 void saveDomains(FocusBlockerViewState& state, const std::optional<FocusBlockerPreferences>& stored,
                  const StoreFocusBlocker& store);
-// Installs the host manifest and, when that worked, shows the extension folder.
-void setUpBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations,
-                           FileManager& fileManager);
+// Installs the host manifest; true when it worked and the extension folder is to be shown.
+bool installBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations);
+// The status once the file manager showed the extension folder, or nothing did.
+void extensionFolderShown(FocusBlockerViewState& state, bool opened);
 
 } // namespace plomvex

@@ -7,6 +7,7 @@
 #include "checks/screen/window_order.h"
 #include "engine/login_window_apps.h"
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 #include "platform/delayed_calls.h"
 #include "platform/system_log.h"
 
@@ -385,7 +386,7 @@ void Verification::runAutomaticScreenCheck(const ActivitySnapshot& snapshot, Dat
 
     if (!tracker->screenFrames().screenCaptureAllowed()) {
         tracker->setScreenAccessAvailable(false);
-        tracker->setScreenStatus(QStringLiteral("Screen Recording permission needed"));
+        tracker->setScreenStatus(shown(wording::kScreenAccessNeeded, tracker->serviceSources().session));
         return;
     }
     tracker->setScreenAccessAvailable(true);

@@ -5,6 +5,7 @@
 #include "checks/screen/window_order.h"
 #include "checks/verification.h"
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +49,7 @@ void Verification::readReminderWindow(std::int32_t processID, std::function<void
         return;
     }
     if (screenSuspended || !tracker->screenFrames().screenCaptureAllowed()) {
-        done(Outcome<ReminderWindowText>::failure(QString::fromUtf8(kReminderScreenAccessText)));
+        done(Outcome<ReminderWindowText>::failure(shown(wording::kReminderScreenAccess, tracker->serviceSources().session)));
         return;
     }
     const Outcome<ShareableContent> content = tracker->screenFrames().shareableContent();

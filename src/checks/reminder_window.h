@@ -13,8 +13,6 @@ struct ReminderWindowText {
     bool operator==(const ReminderWindowText&) const = default;
 };
 
-inline constexpr const char* kReminderScreenAccessText =
-    "Allow PLOMVEX in Screen & System Audio Recording to read a work window.";
 inline constexpr const char* kReminderWindowUnreadableText =
     "The work window couldn’t be read. You can still enter a task.";
 

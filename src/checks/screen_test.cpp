@@ -3,6 +3,7 @@
 #include "checks/screen/blank_frame.h"
 #include "checks/screen/capture_configuration.h"
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ void Verification::testScreenCapture()
         return;
     refreshPermissions();
     if (!tracker->screenAccessAvailable()) {
-        tracker->setScreenTestStatus(QStringLiteral("Set up Screen Recording permission first."));
+        tracker->setScreenTestStatus(shown(wording::kSetUpScreenAccessFirst, tracker->serviceSources().session));
         return;
     }
     resetAutomaticCheck();

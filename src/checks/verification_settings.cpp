@@ -1,13 +1,9 @@
 #include "checks/verification.h"
 
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 
 namespace plomvex {
-
-namespace {
-const QString kScreenRecordingAvailable = QStringLiteral("Screen Recording available");
-const QString kScreenRecordingRefused = QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording, then reopen it.");
-} // namespace
 
 QString CaptureMeter::meterText(const std::function<QString(Date)>& timeText) const
 {
@@ -40,7 +36,7 @@ void Verification::requestScreenRecordingAccess()
         return;
     if (tracker->screenFrames().screenCaptureAllowed()) {
         refreshPermissions();
-        tracker->setScreenStatus(kScreenRecordingAvailable);
+        tracker->setScreenStatus(shown(wording::kScreenAccessAvailable, tracker->serviceSources().session));
         return;
     }
     // Where the desktop grants capture (a portal's screen-sharing dialog) the user answers
@@ -50,7 +46,8 @@ void Verification::requestScreenRecordingAccess()
         if (!alive.lock() || !tracker)
             return;
         refreshPermissions();
-        tracker->setScreenStatus(granted ? kScreenRecordingAvailable : kScreenRecordingRefused);
+        tracker->setScreenStatus(shown(granted ? wording::kScreenAccessAvailable : wording::kScreenAccessRefused,
+                                       tracker->serviceSources().session));
         if (!granted)
             openPrivacySettings(QStringLiteral("ScreenCapture"));
     });

@@ -1,9 +1,15 @@
 #include "dashboard/dashboard_widgets.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
+#include "model/text.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QTextLayout>
 
@@ -30,7 +36,7 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(laidOutText(text));
     QFont font = label->font();
     font.setPixelSize(qRound(pointSize));
     font.setWeight(weight);
@@ -43,8 +49,22 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
 
 void setTextIfChanged(QLabel* label, const QString& text)
 {
-    if (label->text() != text)
-        label->setText(text);
+    const QString shown = laidOutText(text);
+    if (label->text() != shown)
+        label->setText(shown);
+}
+
+void clearLayoutLater(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayoutLater(inner);
+        }
+        delete item;
+    }
 }
 
 int adaptiveColumnCount(int width, int minimum, int spacing)
@@ -86,11 +106,12 @@ class LineLimit : public QObject {
 public:
     using QObject::QObject;
 
-    static void apply(QLabel* label)
+    static void apply(QLabel* label) { apply(label, label->contentsRect().width()); }
+    static void apply(QLabel* label, int width)
     {
         const QString full = label->property(kFullTextProperty).toString();
         const int maxLines = label->property(kMaxLinesProperty).toInt();
-        const QString shown = limitedLines(full, label->font(), label->contentsRect().width(), maxLines);
+        const QString shown = limitedLines(full, label->font(), width, maxLines);
         if (label->text() != shown)
             label->setText(shown);
     }
@@ -114,13 +135,20 @@ void limitLines(QLabel* label, int maxLines)
 
 void setLimitedText(QLabel* label, const QString& text)
 {
+    const QString full = laidOutText(text);
     const QVariant shown = label->property(kFullTextProperty);
-    if (shown.isValid() && shown.toString() == text)
+    if (shown.isValid() && shown.toString() == full)
         return;
-    label->setProperty(kFullTextProperty, text);
-    label->setToolTip(text);
-    label->setAccessibleName(text);
+    label->setProperty(kFullTextProperty, full);
+    label->setToolTip(full);
+    label->setAccessibleName(full);
     LineLimit::apply(label);
+}
+
+void layOutLimitedText(QLabel* label, int width)
+{
+    const QMargins margins = label->contentsMargins();
+    LineLimit::apply(label, width - margins.left() - margins.right() - 2 * label->margin());
 }
 
 QLabel* makeCaption(const QString& text, QWidget* parent)
@@ -137,6 +165,28 @@ QFrame* makeHairline(QWidget* parent)
     palette.setColor(QPalette::Window, Palette::line());
     line->setPalette(palette);
     return line;
+}
+
+QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* label = makeCaption(path, row);
+    label->setObjectName(QStringLiteral("folderPath"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(11);
+    label->setFont(mono);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAccessibleName(path);
+    auto* copy = new ActionButton(QStringLiteral("Copy"), false, row);
+    copy->setAccessibleDescription(QStringLiteral("Copies the folder’s path"));
+    QObject::connect(copy, &QPushButton::clicked, row, [path] { QGuiApplication::clipboard()->setText(path); });
+    layout->addWidget(label, 1);
+    layout->addWidget(copy, 0, Qt::AlignTop);
+    return row;
 }
 
 QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent)

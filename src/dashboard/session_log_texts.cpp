@@ -10,11 +10,6 @@ QString abbreviatedDateTimeText(Date date, const Calendar& calendar)
         + shortTimeText(calendar.localTime(date), calendar.locale());
 }
 
-QString abbreviatedDateText(QDate day, const QLocale& locale)
-{
-    return locale.toString(day, QStringLiteral("MMM d, yyyy"));
-}
-
 QString shortTimeText(QTime time, const QLocale& locale)
 {
     return locale.toString(time, shortTimeFormat(locale));

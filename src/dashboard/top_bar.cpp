@@ -185,7 +185,11 @@ void TopBar::apply(const State& state, const QColor& accent)
 {
     const bool onHome = state.page == Page::home;
     if (!wordmark_ || wordmarkClickable_ != !onHome) {
-        delete wordmark_;
+        // A click on the wordmark itself goes home, which replaces it.
+        if (wordmark_) {
+            wordmark_->hide();
+            wordmark_->deleteLater();
+        }
         wordmarkClickable_ = !onHome;
         wordmark_ = new Wordmark(wordmarkClickable_, this);
         wordmark_->setShadow(onHome);

@@ -8,6 +8,7 @@
 #include "dashboard/work_settings_content.h"
 #include "engine/tracker.h"
 #include "model/home_preferences.h"
+#include "model/text.h"
 #include "platform/linux/passwd_account_info.h"
 
 #include <QCheckBox>
@@ -121,7 +122,8 @@ void WorkSettingsPage::setHomeSettings(QWidget* section)
 
 QString WorkSettingsPage::greetingName() const
 {
-    return homeDisplayName(tracker_.data().homeDisplayName, fullUserName_());
+    // What the field can hold of a name of any size: a save stores only its start anyway.
+    return laidOutText(homeDisplayName(tracker_.data().homeDisplayName, fullUserName_()));
 }
 
 void WorkSettingsPage::saveGreetingName()

@@ -1,13 +1,16 @@
 #include "engine/data_file.h"
 
+#include "engine/data_file_location.h"
 #include "model/json_coding.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +31,37 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
 }
 
+// The folder that a symbolic link on `path` (the file itself or one of its folders)
+// leads into when that folder is not there: a data file kept in a synced or network
+// folder that is not mounted yet. Nothing when every link on the path leads somewhere
+// that exists, when the link at the file leads to a file still to be made in a folder
+// that exists, or when the missing folders are named by the path as written (saving
+// makes those).
+std::optional<QString> missingLinkedFolder(const QString& path)
+{
+    const QString standard = standardisedFilePath(path);
+    const QStringList parts = standard.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        prefix += QLatin1Char('/') + parts[i];
+        const QByteArray name = QFile::encodeName(prefix);
+        struct stat info {};
+        if (::lstat(name.constData(), &info) != 0)
+            return std::nullopt; // missing as written: saving makes it
+        if (!S_ISLNK(info.st_mode) || ::stat(name.constData(), &info) == 0)
+            continue;
+        // A link that leads nowhere.
+        const QString target = resolvedFilePath(prefix);
+        if (i + 1 < parts.size())
+            return target;
+        const QString folder = QFileInfo(target).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return std::nullopt;
+        return folder;
+    }
+    return std::nullopt;
+}
+
 // The bytes of the file, nothing when it does not exist, or a failure.
 Outcome<std::optional<std::string>> readWholeFile(const QString& path)
 {
@@ -36,8 +70,15 @@ Outcome<std::optional<std::string>> readWholeFile(const QString& path)
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         const int error = errno;
-        if (error == ENOENT)
+        if (error == ENOENT) {
+            // A file kept behind a link in a folder not mounted yet is not a file that
+            // was never made: a fresh one there would be written over the real data, or
+            // into folders made where the mount belongs.
+            if (const std::optional<QString> folder = missingLinkedFolder(path))
+                return Result::failure(
+                    readFailure(path, QStringLiteral("it leads into the folder “%1”, which is not there.").arg(*folder)));
             return Result(std::nullopt);
+        }
         return Result::failure(readFailure(path, systemReason(error)));
     }
     struct stat info {};

@@ -17,8 +17,8 @@ inline constexpr size_t kMaxDataFileBytes = size_t(512) << 20;
 
 // Reads the data file. A file that does not exist (nor its folder) gives the empty
 // record; anything else that stops a whole, valid record from being read (no access,
-// a folder, a FIFO or device, a file over kMaxDataFileBytes, an empty or broken file)
-// is a failure with a description.
+// a folder, a FIFO or device, a file over kMaxDataFileBytes, an empty or broken file,
+// a link into a folder that is not there) is a failure with a description.
 Outcome<TrackingData> loadTrackingData(const QString& path);
 
 // Encodes the whole record and replaces the file atomically, creating its folder

@@ -25,6 +25,7 @@ struct ReminderDraft {
     Date date = 0;                // starts at suggestion.date
     ReminderSlot suggestion;
     std::optional<QString> note;  // how the title was found, or why the screen was not read
+    bool screenAccessNeeded = false; // the screen was not read because the session does not let it be
 
     bool operator==(const ReminderDraft&) const = default;
 };

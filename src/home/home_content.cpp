@@ -1,12 +1,11 @@
 #include "home/home_content.h"
 
+#include "dashboard/locale_texts.h"
 #include "engine/work_clocks.h"
 #include "model/duration_text.h"
 #include "panels/status_clock_content.h"
 
 #include <QRegularExpression>
-
-#include <unicode/unum.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,20 +54,9 @@ QString HomeLocale::longDateFormatWithoutYear() const
 
 QString HomeLocale::percent(double fraction) const
 {
+    // Whole per cent, rounded half away from zero; in the locale's own pattern.
     const double value = std::isfinite(fraction) ? std::round(fraction * 100) : 0;
-    // The locale's own percent pattern: "46 %" in French, "%46" in Turkish.
-    UErrorCode status = U_ZERO_ERROR;
-    const QByteArray name = locale_.name().toUtf8();
-    std::unique_ptr<UNumberFormat, decltype(&unum_close)> format(
-        unum_open(UNUM_PERCENT, nullptr, 0, name.constData(), nullptr, &status), &unum_close);
-    if (U_SUCCESS(status) && format) {
-        unum_setAttribute(format.get(), UNUM_MAX_FRACTION_DIGITS, 0);
-        UChar buffer[64];
-        const int32_t length = unum_formatDouble(format.get(), value / 100, buffer, 64, nullptr, &status);
-        if (U_SUCCESS(status) && length > 0 && length < 64)
-            return QString(reinterpret_cast<const QChar*>(buffer), length);
-    }
-    return locale_.toString(qint64(value)) + locale_.percent();
+    return localePercentText(value / 100, locale_, 0);
 }
 
 QString HomeLocale::hourMark(bool afternoon) const

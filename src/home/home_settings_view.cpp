@@ -101,7 +101,9 @@ public:
             update();
         });
         const QString path = wallpaper.path;
-        watcher->setFuture(QtConcurrent::run(wallpaperWork(), [path] { return downsampledImage(path, kTilePixels); }));
+        const StopFlag stop = wallpaperWork().stopFlag();
+        watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(),
+                                             [path, stop] { return downsampledImage(path, kTilePixels, &stop); }));
         if (wallpaper.isImported) {
             remove = new QPushButton(this);
             remove->setAccessibleName(QStringLiteral("Remove ") + wallpaper.title);
@@ -518,10 +520,13 @@ void HomeSettingsView::importFiles(const QStringList& files)
         if (view)
             view->renderLibrary();
     });
-    watcher->setFuture(QtConcurrent::run(wallpaperWork(), [files, folder] {
+    const StopFlag stop = wallpaperWork().stopFlag();
+    watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(), [files, folder, stop] {
         std::vector<Wallpaper> imported;
         for (const QString& file : files) {
-            Outcome<Wallpaper> one = importWallpaperImage(file, folder);
+            if (stop.requested())
+                break;
+            Outcome<Wallpaper> one = importWallpaperImage(file, folder, &stop);
             if (one)
                 imported.push_back(std::move(one).value());
         }

@@ -515,10 +515,8 @@ void HomeSpotifyWidget::refresh()
 void HomeSpotifyWidget::rebuildShortcutRows()
 {
     QLayout* column = popover_->rows->layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A row's remove button changes the shortcuts from inside its own click.
+    clearLayoutLater(column);
     shortcutPlayButtons_.clear();
     for (const SpotifyShortcut& shortcut : shownShortcuts_) {
         auto* row = new QWidget(popover_->rows);

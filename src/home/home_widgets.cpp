@@ -8,6 +8,7 @@
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 #include "model/duration_text.h"
+#include "model/text.h"
 
 #include <QComboBox>
 #include <QEasingCurve>
@@ -321,14 +322,26 @@ namespace {
 // One choice of the ring: a capsule that turns amber under the pointer.
 class ClockChoiceButton : public QAbstractButton {
 public:
-    ClockChoiceButton(const WorkItem& item, bool workSide, QString mark, double typeScale, QWidget* parent)
-        : QAbstractButton(parent), workSide_(workSide), mark_(std::move(mark)), typeScale_(typeScale)
+    explicit ClockChoiceButton(QWidget* parent) : QAbstractButton(parent)
     {
-        setText(item.name);
-        setToolTip(item.name);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(158, 29);
+    }
+
+    // The ring changes what a button offers instead of making it anew: the pressed
+    // button is still in the middle of its own click when the choice changes the ring.
+    void setChoice(const WorkItem& item, bool workSide, const QString& mark, double typeScale)
+    {
+        const QString name = laidOutText(item.name);
+        if (text() == name && workSide == workSide_ && mark == mark_ && typeScale == typeScale_)
+            return;
+        setText(name);
+        setToolTip(name);
+        workSide_ = workSide;
+        mark_ = mark;
+        typeScale_ = typeScale;
+        update();
     }
 
     void setOpacity(double opacity)
@@ -373,9 +386,9 @@ protected:
 
 private:
     double opacity_ = 1;
-    bool workSide_;
+    bool workSide_ = true;
     QString mark_;
-    double typeScale_;
+    double typeScale_ = 1;
 };
 
 } // namespace
@@ -401,34 +414,45 @@ void QuickClockRing::setChoices(const std::vector<WorkItem>& work, const std::ve
                                 double typeScale, const std::optional<QUuid>& activeID,
                                 const std::set<QUuid>& heldIDs, bool allowsCurrent)
 {
-    qDeleteAll(buttons_);
-    buttons_.clear();
     work_ = work;
     school_ = school;
     typeScale_ = typeScale;
-    const QPointF centre(width() / 2.0, height() / 2.0);
+    offered_.clear();
+    size_t used = 0;
     const auto side = [&](const std::vector<WorkItem>& items, int s) {
         const int n = int(std::min<size_t>(items.size(), 4));
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i, ++used) {
             const WorkItem& item = items[size_t(i)];
             QString mark;
             if (activeID == item.id)
                 mark = QStringLiteral("checkmark");
             else if (heldIDs.count(item.id))
                 mark = QStringLiteral("pause.fill");
-            auto* button = new ClockChoiceButton(item, s < 0, mark, typeScale, this);
+            if (used == buttons_.size()) {
+                auto* button = new ClockChoiceButton(this);
+                // The button reads its choice when clicked: the same button may offer
+                // another item by then.
+                connect(button, &QAbstractButton::clicked, this, [this, used] {
+                    if (used >= offered_.size() || !onSelect_)
+                        return;
+                    const WorkItem chosen = offered_[used];
+                    onSelect_(chosen);
+                });
+                buttons_.push_back(button);
+            }
+            auto* button = static_cast<ClockChoiceButton*>(buttons_[used]);
+            button->setChoice(item, s < 0, mark, typeScale);
             button->setAccessibleName(quickRingAccessibleText(item, s < 0, activeID, heldIDs, allowsCurrent));
             button->setEnabled(!(activeID == item.id && !allowsCurrent));
-            connect(button, &QAbstractButton::clicked, this, [this, item] {
-                if (onSelect_)
-                    onSelect_(item);
-            });
             button->show();
-            buttons_.push_back(button);
+            offered_.push_back(item);
         }
     };
     side(work_, -1);
     side(school_, +1);
+    // Buttons no choice needs now wait hidden for a later one.
+    for (size_t i = used; i < buttons_.size(); ++i)
+        buttons_[i]->hide();
     placeChoices();
 }
 
@@ -452,7 +476,7 @@ void QuickClockRing::placeChoices()
     size_t button = 0;
     for (const auto& [items, s] : {std::pair {&work_, -1}, std::pair {&school_, +1}}) {
         const int n = int(std::min<size_t>(items->size(), 4));
-        for (int i = 0; i < n && button < buttons_.size(); ++i, ++button) {
+        for (int i = 0; i < n && button < offered_.size(); ++i, ++button) {
             const RingOrbitPlace place = ringOrbit(quickRingSlot(i, n, s), progress(i));
             // The slot is 174 wide: the connector's 16 on the inner side, then the capsule.
             const QPointF slot = centre + place.offset;
@@ -490,7 +514,7 @@ void QuickClockRing::hideEvent(QHideEvent* event)
 
 QList<QAbstractButton*> QuickClockRing::choices() const
 {
-    return QList<QAbstractButton*>(buttons_.begin(), buttons_.end());
+    return QList<QAbstractButton*>(buttons_.begin(), buttons_.begin() + qsizetype(offered_.size()));
 }
 
 void QuickClockRing::paintEvent(QPaintEvent*)

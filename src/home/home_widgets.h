@@ -145,7 +145,9 @@ private:
     std::vector<WorkItem> work_;
     std::vector<WorkItem> school_;
     double typeScale_ = 1;
+    // One button per choice shown, first to last; buttons beyond them are hidden.
     std::vector<QAbstractButton*> buttons_;
+    std::vector<WorkItem> offered_;
 };
 
 // The home page's clock-in control: a disc that fans out the quick ring on hover and

@@ -2,6 +2,7 @@
 
 #include "engine/atomic_file.h"
 #include "engine/regular_file.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QThreadPool>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
@@ -242,24 +242,23 @@ QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
     return image;
 }
 
-QThreadPool* wallpaperWork()
+OwnedPool& wallpaperWork()
 {
-    // Kept for the program's life, as the global pool is.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(kWallpaperThreads);
-        return created;
-    }();
-    return pool;
+    // Kept for the program's life; the quit stops it with every other pool.
+    static OwnedPool* pool = new OwnedPool(kWallpaperThreads);
+    return *pool;
 }
 
-bool ensureBuiltInWallpaper(const QString& path)
+bool ensureBuiltInWallpaper(const QString& path, const StopFlag* stop)
 {
     if (QFileInfo::exists(path))
         return true;
     const std::lock_guard<std::mutex> drawing(builtInDrawing());
     if (QFileInfo::exists(path))
         return true;
+    // A quit waits for the drawing no longer than it must.
+    if (stop && stop->requested())
+        return false;
     QByteArray bytes;
     {
         const QImage image = drawBuiltInWallpaper(QFileInfo(path).fileName(), QSize(kBuiltInWidth, kBuiltInHeight));
@@ -270,6 +269,8 @@ bool ensureBuiltInWallpaper(const QString& path)
         if (!writer.write(image))
             return false;
     }
+    if (stop && stop->requested())
+        return false;
     return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), realFileSystem()).ok();
 }
 
@@ -278,46 +279,32 @@ namespace {
 const char* kNotAnImage = "The file couldn’t be opened because it isn’t in the correct format.";
 
 // Decodes as `downsampledImage` does; the failure is the import's text.
-Outcome<QImage> decodeImageFile(const QString& path, int maxPixels)
+Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFlag* stop)
 {
     applyAllocationLimit();
     if (path.startsWith(builtInWallpaperFolder() + QLatin1Char('/')))
-        ensureBuiltInWallpaper(path);
-    // A FIFO or a device would hold the decoding thread for good.
-    Outcome<std::unique_ptr<QFile>> file = openRegularFile(path);
-    if (!file)
-        return Outcome<QImage>::failure(file.error());
-    QImageReader reader(file.value().get());
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    // The allocation limit bounds memory but not time: a small file may declare a huge
-    // picture and keep the decoder busy for many seconds, and again at each later use.
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels)
+        ensureBuiltInWallpaper(path, stop);
+    ImageLimits limits;
+    limits.maxPixels = kMaxImagePixels;
+    limits.allocationMB = kImageAllocationLimitMB;
+    GuardedImage read = readImageFile(path, QSize(maxPixels, maxPixels), ImageFit::within, stop, limits);
+    switch (read.refusal) {
+    case ImageRefusal::none:
+        return std::move(read.image);
+    case ImageRefusal::cannotOpen:
+        return Outcome<QImage>::failure(QStringLiteral("The file couldn’t be opened. ") + read.reason + QLatin1Char('.'));
+    case ImageRefusal::notRegularFile:
+        return Outcome<QImage>::failure(QString::fromUtf8(kNotARegularFile));
+    default:
         return Outcome<QImage>::failure(QString::fromUtf8(kNotAnImage));
-    if (size.isValid()) {
-        // The reader reports the stored size; a quarter turn swaps the sides.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            size.transpose();
-        if (std::max(size.width(), size.height()) > maxPixels) {
-            size.scale(maxPixels, maxPixels, Qt::KeepAspectRatio);
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                size.transpose();
-            reader.setScaledSize(size);
-        }
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        return Outcome<QImage>::failure(QString::fromUtf8(kNotAnImage));
-    if (std::max(image.width(), image.height()) > maxPixels)
-        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
 }
 
 } // namespace
 
-QImage downsampledImage(const QString& path, int maxPixels)
+QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop)
 {
-    Outcome<QImage> image = decodeImageFile(path, maxPixels);
+    Outcome<QImage> image = decodeImageFile(path, maxPixels, stop);
     returnFreedMemory();
     return image ? std::move(image).value() : QImage();
 }
@@ -329,9 +316,9 @@ void returnFreedMemory()
 #endif
 }
 
-Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder)
+Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder, const StopFlag* stop)
 {
-    const Outcome<QImage> decoded = decodeImageFile(picked, kImportPixels);
+    const Outcome<QImage> decoded = decodeImageFile(picked, kImportPixels, stop);
     if (!decoded)
         return Outcome<Wallpaper>::failure(decoded.error());
     const QImage& image = decoded.value();

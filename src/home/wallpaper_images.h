@@ -2,14 +2,13 @@
 
 #include "model/outcome.h"
 #include "model/wallpaper_library.h"
+#include "platform/owned_pool.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <vector>
-
-class QThreadPool;
 
 namespace plomvex {
 
@@ -38,20 +37,19 @@ std::vector<Wallpaper> builtInWallpapersIn(const QString& folder);
 QImage drawBuiltInWallpaper(const QString& fileName, QSize size);
 // Draws and writes a built-in file when it is missing; false when that failed. Any
 // thread: one file is drawn at a time, and a file asked for by several threads at once is
-// drawn once.
-bool ensureBuiltInWallpaper(const QString& path);
+// drawn once. Gives up, false, once `stop` is raised.
+bool ensureBuiltInWallpaper(const QString& path, const StopFlag* stop = nullptr);
 
 // Where wallpapers are decoded and drawn off the main thread. Not Qt's global pool: Qt's
 // own painting of a big picture (the drawing of a built-in one among it) hands slices to
 // that pool and waits for them, so its threads must never all be wallpaper jobs waiting
-// for the drawing to finish.
-QThreadPool* wallpaperWork();
+// for the drawing to finish. The quit stops it: its jobs pass its stop flag on.
+OwnedPool& wallpaperWork();
 
 // Decodes an image with its orientation applied, its longest side at most
-// `maxPixels`, within the allocation limit; a null image when that fails, when the file
-// is not a regular file (it is opened without waiting) or declares more than
-// kMaxImagePixels. Any thread.
-QImage downsampledImage(const QString& path, int maxPixels);
+// `maxPixels`, through the guarded reader (readImageFile) within kMaxImagePixels and the
+// allocation limit; a null image when it is refused or `stop` is raised. Any thread.
+QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop = nullptr);
 
 // Gives the free pages of the malloc arenas back to the system. A decode on a pool
 // thread frees a full-size picture and the decoder's buffers into that thread's arena,
@@ -64,6 +62,6 @@ void returnFreedMemory();
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
 // A folder that is a symbolic link is refused, and so is a picked file that
 // `downsampledImage` refuses. Any thread.
-Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder);
+Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder, const StopFlag* stop = nullptr);
 
 } // namespace plomvex

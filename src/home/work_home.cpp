@@ -10,6 +10,7 @@
 #include "home/home_wallpapers.h"
 #include "home/home_widgets.h"
 #include "home/wallpaper_images.h"
+#include "model/text.h"
 #include "panels/check_in_content.h"
 #include "panels/panel_widgets.h"
 #include "platform/linux/passwd_account_info.h"
@@ -460,7 +461,8 @@ void WorkHome::render()
         // The account's name does not change while the program runs: read it once.
         if (!accountName_)
             accountName_ = fullUserName_();
-        const QString name = homeDisplayName(tracker_.data().homeDisplayName, *accountName_);
+        // A stored name of any size is laid out only as far as it can show.
+        const QString name = laidOutText(homeDisplayName(tracker_.data().homeDisplayName, *accountName_));
         setTextIfChanged(welcome_, welcomeLine(name));
         // One line, shrinking down to half its size before it would be cut.
         const double room = std::max(200, std::min(740, width() - 110));
@@ -713,7 +715,9 @@ void WorkHome::syncWallpaperTask()
             undecodableID_.reset();
         applyDecoded(id, image);
     });
-    watcher->setFuture(QtConcurrent::run(wallpaperWork(), [path] { return downsampledImage(path, kHomeImagePixels); }));
+    const StopFlag stop = wallpaperWork().stopFlag();
+    watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(),
+                                         [path, stop] { return downsampledImage(path, kHomeImagePixels, &stop); }));
 }
 
 void WorkHome::applyDecoded(const QString& id, const QImage& image)

@@ -76,6 +76,7 @@ public:
     ClockInDial* dial() const { return dial_; }
     HomeSpotifyWidget* musicCard() const { return music_; }
     QLabel* timeLabel() const { return time_; }
+    QLabel* welcomeLabel() const { return welcome_; }
     QLabel* weekSummaryLabel() const { return weekSummary_; }
     QLabel* cardLabel() const { return cardLabel_; }
     QLabel* noticeLabel() const { return notice_; }

@@ -15,8 +15,9 @@ namespace plomvex {
 // or sent to the phone keeps its first wording (`original`) byte for byte there, and is
 // passed through `shownText` where it reaches the screen.
 struct Wording {
-    const char* original; // UTF-8, the first wording
-    const char* shown;    // UTF-8, what the user reads here
+    const char* original;                 // UTF-8, the first wording
+    const char* shown;                    // UTF-8, what the user reads here (in an X11 session)
+    const char* shownOnWayland = nullptr; // UTF-8, where a Wayland session words it otherwise
 };
 
 namespace wording {
@@ -111,6 +112,37 @@ inline constexpr Wording kExtensionRequirement{
 inline constexpr Wording kSpotifyRefused{"Allow PLOMVEX to control Spotify in Privacy & Security \u2192 Automation.",
                                          "Spotify refused PLOMVEX\u2019s control over MPRIS."};
 
+// Reading the screen: an X11 session's server lets every client of the session read its
+// windows, so there is nothing to grant, only a server that allows it; on Wayland the
+// desktop portal asks the user to share the screen.
+inline constexpr Wording kReminderScreenAccess{
+    "Allow PLOMVEX in Screen & System Audio Recording to read a work window.",
+    "PLOMVEX couldn\u2019t read the screen: it needs an X server that lets it read a work window.",
+    "Share your screen with PLOMVEX in the desktop portal\u2019s dialog to read a work window."};
+inline constexpr Wording kScreenAccessRefused{
+    "Allow PLOMVEX in Screen & System Audio Recording, then reopen it.",
+    "The X server doesn\u2019t let PLOMVEX read the screen. Sign in to an X11 (Xorg) session that allows it, then "
+    "reopen PLOMVEX.",
+    "Screen sharing was not granted. Share your screen with PLOMVEX in the desktop portal\u2019s dialog."};
+inline constexpr Wording kScreenAccessAvailable{"Screen Recording available", "Screen reading available",
+                                                "Screen sharing granted"};
+inline constexpr Wording kScreenAccessNeeded{"Screen Recording permission needed",
+                                             "Screen reading needs an X server that lets PLOMVEX read windows",
+                                             "Screen sharing needed"};
+inline constexpr Wording kSetUpScreenAccess{"Set up Screen Recording permission", "Check screen reading",
+                                            "Set up screen sharing"};
+inline constexpr Wording kSetUpScreenAccessFirst{"Set up Screen Recording permission first.",
+                                                 "Check screen reading first.", "Set up screen sharing first."};
+inline constexpr Wording kAutomaticScreenAccess{"Automatic screen recording access available",
+                                                "Automatic screen reading available",
+                                                "Automatic screen sharing granted"};
+inline constexpr Wording kAutomaticScreenAccessNeeded{
+    "Automatic screen recording needs permission",
+    "Automatic screen reading needs an X server that lets PLOMVEX read windows",
+    "Automatic screen checks need screen sharing"};
+inline constexpr Wording kOpenScreenAccessSettings{"Open Screen Recording settings", "Check screen reading again",
+                                                   "Set up screen sharing"};
+
 inline constexpr std::array kAll{
     kPausedAfterSleep,   kPauseOnSystemEvents,     kHideProgram,           kPairingSaveFailed,
     kLinkAccessDenied,   kLinkExplanation,         kShareExplanation,      kSchedulingFailed,
@@ -118,6 +150,9 @@ inline constexpr std::array kAll{
     kNoCamera,           kPaperPreview,            kUseLocation,           kNoLocationFix,
     kActivityPrivacy,    kChecksPrivacy,           kThumbnailsPrivacy,     kRevealCapture,
     kShowSessionLog,     kExtensionSetUp,          kExtensionRequirement,  kSpotifyRefused,
+    kReminderScreenAccess, kScreenAccessRefused,   kScreenAccessAvailable, kScreenAccessNeeded,
+    kSetUpScreenAccess,  kSetUpScreenAccessFirst,  kAutomaticScreenAccess, kAutomaticScreenAccessNeeded,
+    kOpenScreenAccessSettings,
 };
 
 // The entries whose first wording is stored in the data file or sent to the phone.
@@ -127,6 +162,14 @@ inline constexpr std::array kStored{kPausedAfterSleep};
 
 // The shown wording of one entry.
 inline QString shown(const Wording& entry) { return QString::fromUtf8(entry.shown); }
+// Whether the session the program runs in (as the service sources name it: "X11",
+// "Wayland (GNOME)", empty when undecided) is a Wayland one.
+inline bool waylandSession(const QString& session) { return session.startsWith(QLatin1String("Wayland")); }
+// The shown wording of one entry in `session`.
+inline QString shown(const Wording& entry, const QString& session)
+{
+    return QString::fromUtf8(entry.shownOnWayland && waylandSession(session) ? entry.shownOnWayland : entry.shown);
+}
 
 // A stored or received text as it is shown: a stored first wording from the table becomes
 // the Linux one; every other text is returned as it is.

@@ -65,6 +65,25 @@ QString firstGraphemes(const QString& text, qsizetype n)
     return text.left(end);
 }
 
+QString laidOutText(const QString& text)
+{
+    if (text.size() <= kLaidOutTextLimit)
+        return text;
+    // Room for the ellipsis; the boundary is looked for in the start only, so a huge text
+    // costs no more than a long one.
+    const qsizetype room = kLaidOutTextLimit - 1;
+    const QString head = text.left(kLaidOutTextLimit + 64);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    finder.setPosition(room);
+    qsizetype end = finder.isAtBoundary() ? room : finder.toPreviousBoundary();
+    if (end <= 0) { // one cluster longer than the room: cut between code points
+        end = room;
+        if (text.at(end - 1).isHighSurrogate())
+            --end;
+    }
+    return text.left(end) + QChar(0x2026);
+}
+
 QStringList graphemes(const QString& text)
 {
     QStringList out;

@@ -1,6 +1,7 @@
 #include "music/spotify_playback.h"
 
 #include "platform/music_player.h"
+#include "platform/owned_pool.h"
 
 #include <QFutureWatcher>
 #include <QThread>
@@ -11,16 +12,12 @@ namespace plomvex {
 namespace {
 
 // Player runs are background work: one pool thread at the lowest priority, so a slow
-// player never competes with the program or with the screen checks' pool.
+// player never competes with the program or with the screen checks' pool. Kept for the
+// program's life; the quit stops it with every owned pool.
 QThreadPool& playerRunPool()
 {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        created->setThreadPriority(QThread::LowestPriority);
-        return created;
-    }();
-    return *pool;
+    static OwnedPool* pool = new OwnedPool(1, QThread::LowestPriority);
+    return *pool->threads();
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "platform/file_manager.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -95,6 +97,7 @@ FocusBlockerView::FocusBlockerView(Tracker& tracker, FileManager& fileManager,
     setupStatus_ = plainLabel(this, &kMutedText);
     setupStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(setupStatus_);
+    layout->addWidget(makeFolderPathRow(QDir::toNativeSeparators(locations_.extensionFolder), this));
     leaseError_ = plainLabel(this, &kWarmAccent);
     layout->addWidget(leaseError_);
 
@@ -126,8 +129,16 @@ void FocusBlockerView::saveDomains()
 
 void FocusBlockerView::setUpBrowserExtension()
 {
-    plomvex::setUpBrowserExtension(state_, locations_, fileManager_);
+    const bool installed = installBrowserExtension(state_, locations_);
     refresh();
+    if (!installed)
+        return;
+    fileManager_.revealFolder(locations_.extensionFolder, [self = QPointer<FocusBlockerView>(this)](bool opened) {
+        if (!self)
+            return;
+        extensionFolderShown(self->state_, opened);
+        self->refresh();
+    });
 }
 
 void FocusBlockerView::refresh()

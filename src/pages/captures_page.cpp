@@ -3,18 +3,19 @@
 
 #include "dashboard/choice_buttons.h"
 #include "dashboard/dashboard_widgets.h"
+#include "dashboard/locale_texts.h"
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "dashboard/style_panel.h"
 #include "engine/tracker.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontDatabase>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
@@ -38,6 +39,8 @@ constexpr int kCaptionPadding = 9;
 constexpr int kGridMinimumHeight = 180; // a row of cards
 // The most one picture's decoding may allocate: a hostile file cannot exhaust memory.
 constexpr int kThumbnailAllocationLimitMB = 256;
+// Pictures read side by side: one slow picture holds up only its own card.
+constexpr int kThumbnailReaders = 2;
 
 QLabel* captionLabel(const QString& text, const QColor& colour, QWidget* parent)
 {
@@ -67,40 +70,30 @@ QString captureTimeText(const Calendar& calendar, Date date)
 {
     const QLocale& locale = calendar.locale();
     const bool twelveHour = locale.timeFormat(QLocale::ShortFormat).contains(QLatin1String("ap"), Qt::CaseInsensitive);
-    return locale.toString(calendar.localDate(date), QStringLiteral("MMM d")) + QStringLiteral(", ")
+    return abbreviatedMonthDayText(calendar.localDate(date), locale) + QStringLiteral(", ")
            + locale.toString(calendar.localTime(date),
                              twelveHour ? QStringLiteral("h:mm:ss AP") : QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
 
-QImage readThumbnail(const QString& path, QSize size)
+QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kThumbnailAllocationLimitMB);
-    QSize full = reader.size();
-    if (full.isValid() && size.isValid()) {
-        // The stored size is before the orientation is applied.
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            full.transpose();
-        const QSize covering = full.scaled(size, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < full.width())
-            reader.setScaledSize(covering);
-    }
-    return reader.read();
+    ImageLimits limits;
+    limits.allocationMB = kThumbnailAllocationLimitMB;
+    return readImageFile(path, size, ImageFit::covering, stop, limits).image;
 }
 
 CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
-    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<QThreadPool>())
+    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<OwnedPool>(kThumbnailReaders))
 {
-    readers_->setMaxThreadCount(1);
 }
 
 CapturesModel::~CapturesModel()
 {
-    readers_->clear();
-    readers_->waitForDone();
+    // Pictures not yet begun are dropped and a running decode gives up at its next read,
+    // so the model never waits for a slow picture.
+    readers_.reset();
 }
 
 void CapturesModel::read(const QString& path) const
@@ -109,9 +102,12 @@ void CapturesModel::read(const QString& path) const
         return;
     reading_.insert(path);
     const QSize size = thumbnailSize_;
+    const StopFlag stop = readers_->stopFlag();
     QPointer<CapturesModel> model(const_cast<CapturesModel*>(this));
-    readers_->start([model, path, size] {
-        const QImage image = readThumbnail(path, size);
+    readers_->start([model, path, size, stop] {
+        const QImage image = readThumbnail(path, size, &stop);
+        if (stop.requested())
+            return;
         QMetaObject::invokeMethod(model, [model, path, image] {
             if (model)
                 model->arrived(path, image);
@@ -256,19 +252,21 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
             return;
         }
         if (actions_.openFolder)
-            actions_.openFolder(folder);
+            actions_.openFolder(folder, [self = QPointer<CapturesPage>(this), folder](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the captures folder"), folder);
+            });
         reload();
     });
     connect(showLog, &QPushButton::clicked, this, [this] {
+        const QString logFolder = QFileInfo(tracker_.file()).absolutePath();
         if (actions_.openFolder)
-            actions_.openFolder(QFileInfo(tracker_.file()).absolutePath());
+            actions_.openFolder(logFolder, [self = QPointer<CapturesPage>(this), logFolder](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the session log’s folder"), logFolder);
+            });
     });
-    QLabel* path = captionLabel(folder, Palette::muted(), this);
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(11);
-    path->setFont(mono);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    storage->addWidget(path);
+    storage->addWidget(makeFolderPathRow(folder, this));
 
     auto* toggles = new QHBoxLayout;
     toggles->setSpacing(20);
@@ -354,8 +352,12 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     grid_->viewport()->installEventFilter(this);
     grid_->setAccessibleName(QStringLiteral("Recent captures"));
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const QString capture = index.data(CapturesModel::pathRole).toString();
         if (actions_.reveal)
-            actions_.reveal(index.data(CapturesModel::pathRole).toString());
+            actions_.reveal(capture, [self = QPointer<CapturesPage>(this), capture](bool opened) {
+                if (self && !opened)
+                    self->folderNotShown(QStringLiteral("the capture"), capture);
+            });
     });
     column->addWidget(grid_, 1);
 
@@ -463,6 +465,12 @@ void CapturesPage::syncSettings()
     keepCamera_->setChecked(preferences.saveCameraSamples.value_or(false));
     const std::optional<int> days = keepForDays(preferences);
     keepFor_->setCurrentIndex(days ? keepFor_->findData(*days) : -1);
+}
+
+void CapturesPage::folderNotShown(const QString& what, const QString& path)
+{
+    error_ = QStringLiteral("No file manager opened %1. It is at %2").arg(what, QDir::toNativeSeparators(path));
+    syncError();
 }
 
 void CapturesPage::syncError()

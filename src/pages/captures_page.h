@@ -1,12 +1,12 @@
 #pragma once
 
 #include "checks/camera/captures_content.h"
+#include "platform/owned_pool.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
 #include <QSet>
-#include <QThreadPool>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -54,12 +54,13 @@ private:
     QSize thumbnailSize_{180, 108};
     mutable QHash<QString, QImage> images_;
     mutable QSet<QString> reading_;
-    std::unique_ptr<QThreadPool> readers_;
+    std::unique_ptr<OwnedPool> readers_;
 };
 
-// A picture file decoded to cover `size` (its proportions kept, its orientation applied),
-// within an allocation limit; a null image when it cannot be read. Any thread.
-QImage readThumbnail(const QString& path, QSize size);
+// A picture file decoded to cover `size` (its proportions kept, its orientation applied)
+// through the guarded reader (readImageFile); a null image when it is refused or `stop`
+// is raised. Any thread.
+QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop = nullptr);
 
 // Paints one capture card: the picture filling a 108 pt area (or the kind's symbol
 // until it is read), then the title and the time.
@@ -76,8 +77,9 @@ public:
 class CapturesPage final : public QWidget {
 public:
     struct Actions {
-        std::function<void(const QString& folder)> openFolder;
-        std::function<void(const QString& path)> reveal;
+        // Each tells `done` whether something on the desktop showed the folder.
+        std::function<void(const QString& folder, std::function<void(bool opened)> done)> openFolder;
+        std::function<void(const QString& path, std::function<void(bool opened)> done)> reveal;
     };
     CapturesPage(Tracker& tracker, Actions actions, QWidget* parent = nullptr);
 
@@ -86,6 +88,8 @@ public:
     void setOnlyCheckedWindows(bool only);
     const CapturesModel& model() const { return *model_; }
     QString errorText() const;
+    // Says where a folder is when nothing on the desktop showed it.
+    void folderNotShown(const QString& what, const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;

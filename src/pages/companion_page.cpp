@@ -184,7 +184,7 @@ void DesktopCompanionView::importFile(const QString& path)
         setStatus(entries ? mergeWellnessLog(tracker_, entries.value()) : entries.error());
         emit importFinished();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return readWellnessLog(path); }));
+    watcher->setFuture(QtConcurrent::run(reads_->threads(), [path] { return readWellnessLog(path); }));
 }
 
 void DesktopCompanionView::setStatus(const QString& status)

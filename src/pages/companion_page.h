@@ -2,10 +2,12 @@
 
 #include "dashboard/render_coalescer.h"
 #include "pages/companion_content.h"
+#include "platform/owned_pool.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -64,6 +66,8 @@ private:
     QVBoxLayout* list_;
     std::vector<Row*> rowWidgets_;
     RenderCoalescer rendering_{this, [this] { render(); }};
+    // The import's read: owned, so the quit stops it (the file may be slow to read).
+    std::unique_ptr<OwnedPool> reads_ = std::make_unique<OwnedPool>(1);
 };
 
 } // namespace plomvex

@@ -1,17 +1,14 @@
 #include "pages/planning_texts.h"
 
+#include "dashboard/locale_texts.h"
+
 #include <cmath>
 
 namespace plomvex {
 
 QString percentText(double fraction, const QLocale& locale)
 {
-    const double percent = std::isfinite(fraction) ? fraction * 100 : 0;
-    QString text = locale.toString(percent, 'f', 1);
-    const QString zeroDigit = locale.decimalPoint() + locale.zeroDigit();
-    if (text.endsWith(zeroDigit))
-        text.chop(zeroDigit.size());
-    return text + locale.percent();
+    return localePercentText(fraction, locale, 1);
 }
 
 QString plainNumberText(double value, const QLocale& locale)

@@ -5,6 +5,7 @@
 #include "dashboard/palette.h"
 #include "dashboard/style_action_button.h"
 #include "engine/tracker.h"
+#include "model/linux_wording.h"
 #include "panels/companion_face.h"
 #include "pages/reminders_content.h"
 #include "reminders/reminders.h"
@@ -73,7 +74,7 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
     note_->setWordWrap(true);
     note_->setVisible(draft_.note.has_value());
     layout->addWidget(note_);
-    settings_ = new ActionButton(QStringLiteral("Open Screen Recording settings"), false, this);
+    settings_ = new ActionButton(shown(wording::kOpenScreenAccessSettings, tracker_.serviceSources().session), false, this);
     settings_->setVisible(composerShowsSettingsButton(draft_));
     neverDefault(settings_);
     connect(settings_, &QPushButton::clicked, this, [this] {

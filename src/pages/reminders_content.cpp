@@ -17,7 +17,7 @@ bool composerTitleTakesFocus(const ReminderDraft& draft)
 
 bool composerShowsSettingsButton(const ReminderDraft& draft)
 {
-    return draft.note && draft.note->contains(QString::fromUtf8(kScreenRecordingPermissionName));
+    return draft.screenAccessNeeded;
 }
 
 void chooseReminderWork(ReminderDraft& draft, std::optional<QUuid> workID, const TrackingData& data, Date now,

@@ -15,9 +15,6 @@ namespace plomvex {
 
 // --- the composer ---
 
-// The note of a draft that could not read the screen for want of permission names this
-// text; only then does the composer offer the settings button.
-inline constexpr const char* kScreenRecordingPermissionName = "Screen & System Audio Recording";
 // "Suggested time" never proposes less than this far ahead.
 inline constexpr double kSuggestedTimeLeadSeconds = 60;
 inline constexpr double kInThirtyMinutesSeconds = 1800;

@@ -23,6 +23,26 @@ namespace {
 constexpr int kWidth = 550;
 constexpr int kMargin = 25;
 
+// Watches the sheet for the Escape that closes it (the dialog itself rejects on it).
+class EscapePostpones : public QObject {
+public:
+    EscapePostpones(Tracker& tracker, QObject* parent) : QObject(parent), tracker_(tracker) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+                postponeSetup(tracker_);
+        }
+        return false;
+    }
+
+private:
+    Tracker& tracker_;
+};
+
 } // namespace
 
 SetupView::SetupView(Tracker& tracker, QWidget* parent)
@@ -134,9 +154,11 @@ QWidget* makeSetupView(const Dashboard::PageContext& context)
         if (auto* sheet = qobject_cast<QDialog*>(view->window()))
             sheet->accept();
     });
-    // Escape or closing the window is the other way out, and postpones as the button does.
+    // Escape is the other way out, and postpones as the button does. The sheet closing
+    // any other way (the program quitting, the session ending) settles nothing, so the
+    // set-up is asked again at the next launch.
     if (auto* sheet = qobject_cast<QDialog*>(context.parent->window()))
-        QObject::connect(sheet, &QDialog::rejected, view, [&tracker = context.tracker] { postponeSetup(tracker); });
+        sheet->installEventFilter(new EscapePostpones(context.tracker, view));
     return view;
 }
 

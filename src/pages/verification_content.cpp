@@ -72,6 +72,7 @@ VerificationState verificationState(const Tracker& tracker)
     state.cameraPresent = tracker.cameraPresent();
     state.paperMode = tracker.paperModeActive();
     state.watchingWindow = tracker.watchingWindow();
+    state.session = tracker.serviceSources().session;
     return state;
 }
 
@@ -85,16 +86,17 @@ QString checkTimeText(Date date, const Calendar& calendar)
 
 QString screenAccessNoteText(const ServiceSources& sources)
 {
-    if (!sources.session.startsWith(QLatin1String("Wayland")))
-        return QStringLiteral("This desktop has no Screen Recording setting: PLOMVEX reads the screen through the X "
-                              "server of your session. Sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
+    if (!waylandSession(sources.session))
+        return QStringLiteral("Nothing to grant here: PLOMVEX reads the screen through the X server of your "
+                              "session, which must let it read windows. Sign in to an X11 (Xorg) session, then "
+                              "reopen PLOMVEX.");
     if (sources.available(DesktopService::screenCapture))
-        return QStringLiteral("This desktop has no Screen Recording setting: PLOMVEX reads the screen through the "
-                              "desktop portal\u2019s screen sharing. Press Set up Screen Recording permission and "
-                              "share your screen; the choice is kept for later launches.");
-    return QStringLiteral("This desktop has no Screen Recording setting, and no desktop portal offers screen "
-                          "sharing here. Install xdg-desktop-portal with your desktop\u2019s portal backend, or "
-                          "sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
+        return QStringLiteral("PLOMVEX reads the screen through the desktop portal\u2019s screen sharing. Press ")
+            + shown(wording::kSetUpScreenAccess, sources.session)
+            + QStringLiteral(" and share your screen; the choice is kept for later launches.");
+    return QStringLiteral("PLOMVEX reads a Wayland screen through a desktop portal, and no desktop portal offers "
+                          "screen sharing here. Install xdg-desktop-portal with your desktop\u2019s portal backend, "
+                          "or sign in to an X11 (Xorg) session, then reopen PLOMVEX.");
 }
 
 QString scopeLabel(AutomaticScreenScope scope)
@@ -185,8 +187,8 @@ VerificationControlsContent verificationControlsContent(const VerificationState&
     c.checkCamera = p.cameraChecks;
 
     if (p.screenChecks && scopeReadsScreens(p)) {
-        c.screenAccess = state.screenAccess ? ControlNote {QStringLiteral("Automatic screen recording access available"), false}
-                                            : ControlNote {QStringLiteral("Automatic screen recording needs permission"), true};
+        c.screenAccess = state.screenAccess ? ControlNote {shown(wording::kAutomaticScreenAccess, state.session), false}
+                                            : ControlNote {shown(wording::kAutomaticScreenAccessNeeded, state.session), true};
     }
     const bool cameraInUse = state.paperMode || anyCameraCheck(p);
     if (cameraInUse) {

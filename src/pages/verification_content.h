@@ -37,6 +37,7 @@ struct VerificationState {
     bool cameraPresent = true;
     bool paperMode = false;
     bool watchingWindow = false;
+    QString session; // "X11", "Wayland (GNOME)": how reading the screen is worded
 };
 VerificationState verificationState(const Tracker& tracker);
 

@@ -392,7 +392,8 @@ AccountabilitySettings::AccountabilitySettings(Tracker& tracker, QWidget* parent
     QVBoxLayout* permission = makeColumn(screenPermission_, kSettingsSpacing);
     QHBoxLayout* permissionButtons = nullptr;
     permission->addWidget(makeRow(screenPermission_, kRowSpacing, &permissionButtons));
-    auto* request = new ActionButton(QStringLiteral("Set up Screen Recording permission"), false, screenPermission_);
+    auto* request = new ActionButton(shown(wording::kSetUpScreenAccess, tracker_.serviceSources().session), false,
+                                     screenPermission_);
     connect(request, &QPushButton::clicked, this, [this] {
         tracker_.verification().requestScreenRecordingAccess();
         rendering_.schedule();

@@ -77,6 +77,12 @@ CheckInNotice::CheckInNotice(Tracker& tracker, bool compact, QWidget* parent)
     refresh();
 }
 
+void CheckInNotice::layOutFor(int width)
+{
+    layOutLimitedText(question_, width);
+    layOutLimitedText(pausedTitle_, width);
+}
+
 void CheckInNotice::refresh()
 {
     const CheckInNoticeContent next = checkInNoticeContent(tracker_, compact_);

@@ -17,6 +17,8 @@ class CheckInNotice : public QWidget {
 public:
     CheckInNotice(Tracker& tracker, bool compact, QWidget* parent = nullptr);
     void refresh();
+    // Lays the wrapped lines out for `width` before the notice is shown at it.
+    void layOutFor(int width);
     const CheckInNoticeContent& content() const { return content_; }
 
 private:

@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace plomvex {
 
 namespace {
@@ -67,6 +70,12 @@ CenteredCheckIn::CenteredCheckIn(Tracker& tracker, QWidget* parent) : QWidget(pa
     column->addStretch(1);
 }
 
+int CenteredCheckIn::neededHeight(int width) const
+{
+    notice_->layOutFor(width - 2 * kPadding);
+    return layout()->totalHeightForWidth(width);
+}
+
 void CenteredCheckIn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -80,7 +89,8 @@ InactivityPanel::InactivityPanel(Tracker& tracker, PanelWindows* windows, QObjec
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true},
                              windows);
     setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
-    panel_->setContent(new CenteredCheckIn(tracker_, panel_));
+    content_ = new CenteredCheckIn(tracker_, panel_);
+    panel_->setContent(content_);
     connect(&tracker_, &Tracker::dataChanged, this,
             [this] { setWorkAccent(panel_, accentColor(accentChoice(tracker_.data()))); });
 }
@@ -96,16 +106,30 @@ void InactivityPanel::update()
         panel_->orderOut();
         return;
     }
-    // Once shown the panel keeps its place; it is centred again only when shown anew.
-    if (panel_->isVisible())
+    // Measured with the text it is about to show: off screen the notice lags behind.
+    if (!panel_->isVisible())
+        content_->notice()->refresh();
+    const int width = int(kCheckInPanelSize.width());
+    const double needed = content_->neededHeight(width);
+    // Once shown the panel keeps its place; it is centred again only when shown anew. A
+    // text of another height resizes it about its own centre.
+    if (panel_->isVisible()) {
+        const double height = std::max(kCheckInPanelSize.height(), needed);
+        if (std::abs(panel_->height() - height) < 1)
+            return;
+        const DesktopLayout layout = layout_();
+        const QRectF frame = panel_->desktopFrame(layout.space);
+        panel_->setDesktopFrame(QRectF(frame.x(), frame.center().y() - height / 2, frame.width(), height),
+                                layout.space);
         return;
+    }
     const DesktopLayout layout = layout_();
     const std::optional<size_t> screen = centredPanelScreen(layout.screens, std::nullopt, layout.pointer);
     if (!screen)
         return;
     // The whole screen's centre, docks and panels included: the question sits where the
     // eye goes first, not shifted by a panel along one edge.
-    panel_->setDesktopFrame(checkInPanelFrame(layout.screens[*screen].frame), layout.space);
+    panel_->setDesktopFrame(checkInPanelFrame(layout.screens[*screen].frame, needed), layout.space);
     panel_->orderFront();
 }
 

@@ -19,6 +19,9 @@ class CenteredCheckIn : public QWidget {
 public:
     explicit CenteredCheckIn(Tracker& tracker, QWidget* parent = nullptr);
     CheckInNotice* notice() const { return notice_; }
+    // The height the card needs at `width` to show its text whole: the question and the
+    // paused title wrap, and each line keeps its descenders.
+    int neededHeight(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +45,7 @@ public:
 private:
     Tracker& tracker_;
     PanelWindow* panel_;
+    CenteredCheckIn* content_;
     std::function<DesktopLayout()> layout_;
 };
 

@@ -87,6 +87,11 @@ bool DesktopPetView::restingTimelineRunning() const
     return restTimer_->isActive();
 }
 
+Qt::TimerType DesktopPetView::restingTimerType() const
+{
+    return restTimer_->timerType();
+}
+
 void DesktopPetView::followTimeline()
 {
     const bool wanted = isVisible() && moving() && !gliding_;
@@ -103,7 +108,7 @@ void DesktopPetView::restFrame()
     const double t = phase();
     const PetPose pose = petPose(!petImage(design_), t, false, devicePixelRatio());
     if (pose != pose_)
-        showPose(pose);
+        showPose(pose, true);
     restTimer_->start(restFrameDelayMs(!petImage(design_), t));
 }
 
@@ -132,13 +137,19 @@ void DesktopPetView::advanceFigure()
     showPose(pose);
 }
 
-void DesktopPetView::showPose(const PetPose& pose)
+void DesktopPetView::showPose(const PetPose& pose, bool now)
 {
     const QImage* picture = petImage(design_);
     const double ratio = devicePixelRatio();
     const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
     pose_ = pose;
-    update((before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect());
+    const QRect changed = (before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect();
+    // The resting timeline's own wake paints at once: an update would post a request and
+    // wake the event loop a second time for every frame.
+    if (now && isVisible())
+        repaint(changed);
+    else
+        update(changed);
 }
 
 void DesktopPetView::setReduceMotion(bool reduce)

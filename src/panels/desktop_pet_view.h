@@ -44,6 +44,8 @@ public:
     bool moving() const { return !reduceMotion_; }
     // The view runs the timeline itself: on screen, moving and not gliding.
     bool restingTimelineRunning() const;
+    // How the timeline's timer keeps time (for tests).
+    Qt::TimerType restingTimerType() const;
     const PetPose& pose() const { return pose_; }
     // The timeline's time in seconds (the wall clock unless given).
     void setPhaseSource(std::function<double()> seconds) { phaseSource_ = std::move(seconds); }
@@ -79,8 +81,9 @@ private:
     void setHovering(bool hovering);
     void outlineMayHaveChanged();
     double phase() const;
-    // Redraws what the figure covered and what it will cover with `pose`.
-    void showPose(const PetPose& pose);
+    // Redraws what the figure covered and what it will cover with `pose`; `now` paints at
+    // once instead of on the next turn of the event loop.
+    void showPose(const PetPose& pose, bool now = false);
     // Starts or stops the resting timeline as the view's state asks.
     void followTimeline();
     void restFrame();

@@ -249,11 +249,11 @@ std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& scree
     return primaryScreen(screens);
 }
 
-QRectF checkInPanelFrame(const QRectF& screenFrame)
+QRectF checkInPanelFrame(const QRectF& screenFrame, double neededHeight)
 {
     const QPointF centre = screenFrame.center();
-    return {centre.x() - kCheckInPanelSize.width() / 2, centre.y() - kCheckInPanelSize.height() / 2,
-            kCheckInPanelSize.width(), kCheckInPanelSize.height()};
+    const double height = std::max(kCheckInPanelSize.height(), neededHeight);
+    return {centre.x() - kCheckInPanelSize.width() / 2, centre.y() - height / 2, kCheckInPanelSize.width(), height};
 }
 
 QRectF taskPromptFrame(const QSizeF& stageSize, const QRectF& visibleFrame)

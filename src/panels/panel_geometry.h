@@ -100,9 +100,10 @@ std::optional<StatusClockPlacement> clearStatusClockPlacement(const std::vector<
 std::optional<size_t> centredPanelScreen(const std::vector<DesktopScreen>& screens, std::optional<size_t> ownScreen,
                                          const QPointF& pointer);
 
-// The check-in panel: 428 x 174, centred on the whole frame of its screen.
+// The check-in panel: 428 wide and at least 174 high, taller when its text needs it (a
+// question wrapped to two lines); centred on the whole frame of its screen.
 inline constexpr QSizeF kCheckInPanelSize {428, 174};
-QRectF checkInPanelFrame(const QRectF& screenFrame);
+QRectF checkInPanelFrame(const QRectF& screenFrame, double neededHeight = 0);
 
 // The task prompt: the stage's size, shrunk to the visible frame less 8 pt on each side, centred in it.
 QRectF taskPromptFrame(const QSizeF& stageSize, const QRectF& visibleFrame);

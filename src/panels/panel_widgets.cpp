@@ -151,6 +151,17 @@ void TextButton::setColour(const QColor& colour)
     update();
 }
 
+void TextButton::followAccent()
+{
+    followsAccent_ = true;
+    update();
+}
+
+QColor TextButton::colour() const
+{
+    return followsAccent_ ? workAccent(this) : colour_;
+}
+
 QSize TextButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -169,10 +180,10 @@ void TextButton::paintEvent(QPaintEvent*)
     int x = 2;
     if (!symbol_.isEmpty()) {
         const int side = metrics.height();
-        paintSymbol(painter, QRectF(x, (height() - side) / 2.0, side, side), symbol_, colour_, 0.75);
+        paintSymbol(painter, QRectF(x, (height() - side) / 2.0, side, side), symbol_, colour(), 0.75);
         x += side + kSymbolGap;
     }
-    painter.setPen(colour_);
+    painter.setPen(colour());
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(text(), Qt::ElideRight, width() - x));

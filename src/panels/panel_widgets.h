@@ -96,6 +96,10 @@ public:
     TextButton(const QString& symbol, const QString& text, const QColor& colour, double pointSize,
                QWidget* parent = nullptr);
     void setColour(const QColor& colour);
+    // Drawn in its panel's work accent from now on, whichever accent the user picks later.
+    void followAccent();
+    // The colour it draws in now.
+    QColor colour() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -105,6 +109,7 @@ protected:
 private:
     QString symbol_;
     QColor colour_;
+    bool followsAccent_ = false;
 };
 
 // A pull-down menu button labelled with a symbol and a title, at its ideal size.

@@ -30,13 +30,19 @@ namespace plomvex {
 
 namespace {
 
-void clearLayout(QLayout* layout)
+// A work name on one line: drawn cut with an ellipsis where the row is too narrow, never
+// running into the time beside it; the label keeps the whole name for a screen reader.
+QLabel* makeNameLine(double pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        delete item;
-    }
+    auto* line = new FittingLine(1, FittingLine::Overflow::elide, parent);
+    QFont font = line->font();
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(weight);
+    line->setFont(font);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    line->setPalette(palette);
+    return line;
 }
 
 class CloseButton : public QAbstractButton {
@@ -194,7 +200,7 @@ QWidget* PetWorkPicker::buildTimeTab()
     mergedLine->setSpacing(5);
     mergedSymbol_ = new QLabel(mergedRow_);
     mergedSymbol_->setFixedSize(14, 14);
-    mergedLine_ = makeTextLabel(QString(), 12, QFont::DemiBold, Palette::text(), mergedRow_);
+    mergedLine_ = makeNameLine(12, QFont::DemiBold, Palette::text(), mergedRow_);
     mergedTimer_ = makeTextLabel(QString(), 17, QFont::DemiBold, Palette::text(), mergedRow_);
     mergedLine->addWidget(mergedSymbol_);
     mergedLine->addWidget(mergedLine_);
@@ -205,8 +211,7 @@ QWidget* PetWorkPicker::buildTimeTab()
     column->addWidget(mergedRow_);
 
     auto* task = new QHBoxLayout();
-    taskTitle_ = makeTextLabel(QString(), 12, QFont::Medium, Palette::muted(), tab);
-    taskTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    taskTitle_ = makeNameLine(12, QFont::Medium, Palette::muted(), tab);
     taskTimer_ = makeTextLabel(QString(), 21, QFont::DemiBold, Palette::text(), tab);
     task->addWidget(taskTitle_, 1);
     task->addWidget(taskTimer_);
@@ -397,7 +402,7 @@ void PetWorkPicker::refreshTime()
     if (time_.totals.size() != totalsShown_.size()
         || !std::equal(time_.totals.begin(), time_.totals.end(), totalsShown_.begin(),
                        [](const PetGroupTotal& a, const PetGroupTotal& b) { return a.group == b.group; })) {
-        clearLayout(totalsLayout_);
+        clearLayoutLater(totalsLayout_);
         for (const PetGroupTotal& total : time_.totals) {
             auto* row = new QWidget(totals_);
             auto* line = new QHBoxLayout(row);
@@ -422,7 +427,8 @@ void PetWorkPicker::refreshTime()
         && std::equal(time_.held.begin(), time_.held.end(), heldShown_.begin(),
                       [](const PetHeldRow& a, const PetHeldRow& b) { return a.item == b.item; });
     if (!sameHeld) {
-        clearLayout(heldLayout_);
+        // A row's Resume button is what changed the held work.
+        clearLayoutLater(heldLayout_);
         heldResume_.clear();
         if (!time_.held.empty()) {
             heldLayout_->addWidget(makeHairline(held_));
@@ -436,8 +442,8 @@ void PetWorkPicker::refreshTime()
             line->setContentsMargins(0, 0, 0, 0);
             auto* texts = new QVBoxLayout();
             texts->setSpacing(3);
-            QLabel* name = makeTextLabel(held.item.name, 12, QFont::DemiBold, Palette::text(), row);
-            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            QLabel* name = makeNameLine(12, QFont::DemiBold, Palette::text(), row);
+            name->setText(held.item.name);
             QLabel* saved = makeTextLabel(held.line, 11, QFont::Normal, Palette::muted(), row);
             saved->setObjectName(QStringLiteral("saved"));
             texts->addWidget(name);

@@ -169,6 +169,9 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     confirm->setContentsMargins(0, 0, 0, 0);
     auto* confirmButton = new TextButton(QString(), QStringLiteral("Confirm I’m working"), workAccent(this), 12, confirmRow_);
     auto* pauseButton = new TextButton(QString(), QStringLiteral("Pause"), workAccent(this), 12, confirmRow_);
+    // The accent can change while the panel lives (the dashboard's settings).
+    confirmButton->followAccent();
+    pauseButton->followAccent();
     connect(confirmButton, &QPushButton::clicked, this, [this] { confirmPresenceNow(tracker_); });
     connect(pauseButton, &QPushButton::clicked, this, [this] { pauseNow(tracker_); });
     confirm->addWidget(confirmButton);
@@ -177,6 +180,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     rows->addWidget(confirmRow_);
 
     scheduled_ = new TextButton(QString(), QString(), workAccent(this), 12, body);
+    scheduled_->followAccent();
     connect(scheduled_, &QPushButton::clicked, this, [this] {
         if (content_.scheduled)
             tracker_.startWorkNow(content_.scheduled->id);
@@ -195,7 +199,8 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(7);
     box->addLayout(rowsLayout_);
-    newItem_ = new TextButton(QStringLiteral("plus"), QString(), Palette::ember(), 12, listBox_);
+    newItem_ = new TextButton(QStringLiteral("plus"), QString(), workAccent(this), 12, listBox_);
+    newItem_->followAccent();
     newItem_->setObjectName(QStringLiteral("newItemButton"));
     connect(newItem_, &QPushButton::clicked, this, &StatusClockView::beginNaming);
     box->addWidget(newItem_, 0, Qt::AlignLeft);
@@ -410,10 +415,8 @@ void StatusClockView::refreshWorkList()
            });
     if (same)
         return; // the list only changes with the items, the group or the active item
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The row just clicked may be the one that changed the list.
+    clearLayoutLater(rowsLayout_);
     for (const WorkListRow& row : rows) {
         auto* button = new WorkRowButton(row, listBox_);
         const QUuid id = row.item.id;
@@ -464,7 +467,11 @@ StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, 
     view_->setVerificationControls(new VerificationControls(tracker_));
     panel_->setContent(view_);
     connect(&tracker_, &Tracker::dataChanged, this, [this] {
-        setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
+        const QColor accent = accentColor(accentChoice(tracker_.data()));
+        if (workAccent(panel_) == accent)
+            return;
+        setWorkAccent(panel_, accent);
+        panel_->update(); // what draws in the accent reads it as it paints
     });
     if (presses_) {
         connect(presses_, &PointerPressMonitor::pressed, this, [this] {

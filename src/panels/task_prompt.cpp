@@ -232,16 +232,16 @@ void TaskPrompt::update(std::optional<bool> inactive)
     }
     if (view_->stage() != state_.stage)
         view_->setStage(state_.stage);
-    const DesktopLayout layout = currentDesktopLayout();
+    const DesktopLayout layout = layout_ ? layout_() : currentDesktopLayout();
     const std::optional<size_t> own = panel_->isVisible() ? layout.indexOf(panel_->screen()) : std::nullopt;
     const std::optional<size_t> screen = centredPanelScreen(layout.screens, own, layout.pointer);
     if (!screen)
         return;
     const QRectF target = taskPromptFrame(promptStageSize(state_.stage), layout.screens[*screen].visibleFrame);
-    if (panel_->geometry() != layout.space.toWindow(target)) {
-        panel_->setHasShadow(promptStageHasShadow(state_.stage));
+    // On a small screen two stages may clamp to one frame; the shadow follows the stage.
+    panel_->setHasShadow(promptStageHasShadow(state_.stage));
+    if (panel_->geometry() != layout.space.toWindow(target))
         panel_->setDesktopFrame(target, layout.space);
-    }
     panel_->orderFront();
 }
 

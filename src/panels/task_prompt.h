@@ -12,6 +12,7 @@ class QStackedLayout;
 
 namespace plomvex {
 
+struct DesktopLayout;
 class PanelWindow;
 class PanelWindows;
 class PetQuickSwitch;
@@ -72,12 +73,15 @@ public:
     PanelWindow* panel() const { return panel_; }
     TaskPromptView* view() const { return view_; }
     const PromptState& state() const { return state_; }
+    // Where the screens are read from (the real desktop unless a test gives its own).
+    void setDesktopLayout(std::function<DesktopLayout()> layout) { layout_ = std::move(layout); }
 
 private:
     Tracker& tracker_;
     PanelWindow* panel_;
     TaskPromptView* view_;
     PromptState state_;
+    std::function<DesktopLayout()> layout_;
 };
 
 } // namespace plomvex

@@ -1,5 +1,6 @@
 #include "panels/work_choice_list.h"
 
+#include "dashboard/dashboard_widgets.h"
 #include "dashboard/palette.h"
 #include "dashboard/refresh_while_shown.h"
 #include "dashboard/style_panel.h"
@@ -173,10 +174,8 @@ void WorkChoiceList::refresh()
         workChoiceSections(tracker_.data(), tracker_.activeItem(), tracker_.now(), allowsCurrent_);
     if (built_ && sameSections(next, sections_))
         return; // a tick that changes no mark leaves the rows alone
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // The row just clicked may be the one that changed the list.
+    clearLayoutLater(rows_);
     QWidget* body = rows_->parentWidget();
     for (const ChoiceSection& section : next) {
         rows_->addWidget(new ChoiceHeader(section, body));

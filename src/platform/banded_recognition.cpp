@@ -225,13 +225,20 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
         return Outcome<QStringList>::failure(kCancelled);
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return QStringList();
+    RecognitionMemory::Work work;
+    if (memory && memory->frameFingerprint_ && memory->frameImage_ == image.cacheKey()) {
+        // The very image read last time (a capture that found the window unchanged).
+        work.frameReused = true;
+        memory->lastWork_ = work;
+        return memory->frameLines_;
+    }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
 
-    RecognitionMemory::Work work;
     std::optional<std::size_t> fingerprint;
     if (memory) {
         fingerprint = frameFingerprint(grey);
         if (memory->frameFingerprint_ == fingerprint) {
+            memory->frameImage_ = image.cacheKey();
             work.frameReused = true;
             memory->lastWork_ = work;
             return memory->frameLines_;
@@ -269,6 +276,7 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
     }
 
     if (memory) {
+        memory->frameImage_ = image.cacheKey();
         memory->frameFingerprint_ = fingerprint;
         memory->frameLines_ = lines;
         memory->pieceLines_ = std::move(pieceLines);

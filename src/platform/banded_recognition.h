@@ -30,6 +30,7 @@ public:
 private:
     friend Outcome<QStringList> recognizeInBands(const BandReader&, const QImage&, const RecognitionCancel&,
                                                  RecognitionMemory*);
+    qint64 frameImage_ = 0; // the last frame's image (QImage::cacheKey), handed again while unchanged
     std::optional<std::size_t> frameFingerprint_;
     QStringList frameLines_;
     QHash<std::size_t, QStringList> pieceLines_; // the last frame's pieces, by the pixels the engine was handed

@@ -45,8 +45,9 @@ struct RectangleSearch {
     int maximumObservations = 4;
 };
 
-// The image detectors the camera checks read frames with. Calls run on the thread that
-// makes them, one at a time per object. A failure is a short text.
+// The image detectors the camera checks read frames with. Calls come from the analysis
+// threads, several at once when two camera probes analyse side by side: what an
+// implementation keeps between calls it guards itself. A failure is a short text.
 class FrameDetectors {
 public:
     virtual ~FrameDetectors() = default;

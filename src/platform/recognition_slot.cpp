@@ -13,18 +13,18 @@ constexpr std::size_t kRememberedWindows = 4;
 } // namespace
 
 RecognitionSlot::RecognitionSlot(TextRecognizer& recognizer, QThread::Priority priority, QObject* parent)
-    : QObject(parent), recognizer_(recognizer)
+    : QObject(parent), recognizer_(recognizer), worker_(1, priority)
 {
     // One thread, kept for the life of the slot so its engine is loaded once.
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1);
-    worker_.setThreadPriority(priority);
+    worker_.threads()->setExpiryTimeout(-1);
+    // The quit stops the slot with every owned pool: the recognition gives up.
+    worker_.setOnStop([this] { cancelAll(); });
 }
 
 RecognitionSlot::~RecognitionSlot()
 {
     cancelAll();
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 void RecognitionSlot::start(QUuid token, QImage image, std::optional<quint64> source, Finish finish)
@@ -91,7 +91,7 @@ void RecognitionSlot::cancelAll()
 
 void RecognitionSlot::waitForIdle()
 {
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 } // namespace plomvex

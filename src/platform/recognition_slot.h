@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/owned_pool.h"
 #include "platform/text_recognizer.h"
 
 #include <QObject>
 #include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 
 #include <functional>
@@ -50,7 +50,7 @@ private:
     RecognitionMemory* memoryFor(quint64 source);
 
     TextRecognizer& recognizer_;
-    QThreadPool worker_;
+    OwnedPool worker_;
     QUuid currentToken_;
     RecognitionCancel currentCancel_;
     std::list<std::pair<quint64, std::unique_ptr<RecognitionMemory>>> memories_;

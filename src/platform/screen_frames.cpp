@@ -1,7 +1,7 @@
 #include "platform/screen_frames.h"
 
+#include "platform/guarded_image_reader.h"
 #include "platform/jpeg_thumbnail.h"
-
 #include "platform/recognition_slot.h"
 #include "platform/screen_capture.h"
 #include "platform/text_recognizer.h"
@@ -17,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -54,28 +53,19 @@ quint64 captureSource(const CaptureFilter& filter)
     return 0;
 }
 
-QSize reducedSize(QSize size, int longestSide)
-{
-    const int longest = std::max(size.width(), size.height());
-    if (longest <= longestSide || longest <= 0)
-        return size;
-    const double scale = double(longestSide) / double(longest);
-    return QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale)));
-}
 } // namespace
 
 ScreenFrames::ScreenFrames(ScreenCapture* capture, TextRecognizer* recognizer)
     : capture_(capture), recognizer_(recognizer), context_(std::make_unique<QObject>()),
-      fileWorker_(std::make_unique<QThreadPool>())
+      fileWorker_(std::make_unique<OwnedPool>(1))
 {
-    fileWorker_->setMaxThreadCount(1);
 }
 
 ScreenFrames::~ScreenFrames()
 {
     for (auto& slot : slots_)
         slot.reset();
-    fileWorker_->waitForDone();
+    fileWorker_.reset();
 }
 
 bool ScreenFrames::screenCaptureAllowed() { return capture_ && capture_->screenCaptureAllowed(); }
@@ -128,7 +118,18 @@ void ScreenFrames::capture(const CaptureFilter& filter, const StreamConfiguratio
 
 QByteArray ScreenFrames::blankProbe(const FrameHandle& frame)
 {
-    return frame ? blankProbeGreyValues(frame->image) : QByteArray();
+    if (!frame)
+        return QByteArray();
+    // A window that did not change comes back as the very same image: its probe is the
+    // last one, without going over its pixels again.
+    thread_local qint64 lastImage = 0;
+    thread_local QByteArray lastProbe;
+    const qint64 image = frame->image.cacheKey();
+    if (image != lastImage || frame->image.isNull()) {
+        lastProbe = blankProbeGreyValues(frame->image);
+        lastImage = image;
+    }
+    return lastProbe;
 }
 
 RecognitionSlot* ScreenFrames::slot(RecognitionKind kind)
@@ -174,25 +175,18 @@ void ScreenFrames::cancelRecognition(QUuid token)
 void ScreenFrames::loadImageFile(QUuid token, const QString& path, int longestSide, ImageFileDone done)
 {
     QPointer<QObject> context = context_.get();
-    fileWorker_->start([context, token, path, longestSide, done = std::move(done)]() mutable {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
+    const StopFlag stop = fileWorker_->stopFlag();
+    fileWorker_->start([context, token, path, longestSide, stop, done = std::move(done)]() mutable {
+        // A picked file is read as wallpapers and captures are: a FIFO, a picture over the
+        // limits or a decode that takes too long gives no image.
+        GuardedImage read = readImageFile(path, QSize(longestSide, longestSide), ImageFit::within, &stop);
         std::optional<FrameHandle> loaded;
-        if (reader.canRead()) {
-            const QSize size = reader.size();
-            if (size.isValid())
-                reader.setScaledSize(reducedSize(size, longestSide));
-            QImage image = reader.read();
-            if (!image.isNull()) {
-                if (std::max(image.width(), image.height()) > longestSide)
-                    image = image.scaled(reducedSize(image.size(), longestSide), Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
-                auto frame = std::make_shared<CapturedFrame>();
-                frame->image = std::move(image);
-                loaded = FrameHandle(std::move(frame));
-            }
+        if (read) {
+            auto frame = std::make_shared<CapturedFrame>();
+            frame->image = std::move(read.image);
+            loaded = FrameHandle(std::move(frame));
         }
-        if (!context)
+        if (!context || stop.requested())
             return;
         QMetaObject::invokeMethod(
             context.data(), [token, done = std::move(done), loaded = std::move(loaded)] { done(token, loaded); },
@@ -210,7 +204,7 @@ void ScreenFrames::waitForIdle()
     for (auto& slot : slots_)
         if (slot)
             slot->waitForIdle();
-    fileWorker_->waitForDone();
+    fileWorker_->waitForIdle();
 }
 
 } // namespace plomvex

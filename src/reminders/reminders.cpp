@@ -59,19 +59,22 @@ void Reminders::draftTask(bool useScreen, const std::optional<ActivitySnapshot>&
         snapshot->pid, [self = QPointer(this), preparationID, active](Outcome<ReminderWindowText> read) {
             if (!self || !self->tracker_)
                 return;
+            // Read refused by the session (not a window that failed to read): the composer
+            // offers to look at the screen access again.
             if (!read)
-                self->plainDraft(preparationID, active, read.error());
+                self->plainDraft(preparationID, active, read.error(),
+                                 !self->tracker_->screenFrames().screenCaptureAllowed());
             else
                 self->screenDraft(preparationID, active, read.value().title, read.value().text);
         });
 }
 
 void Reminders::plainDraft(const QUuid& preparationID, const std::optional<WorkItem>& item,
-                           const std::optional<QString>& note)
+                           const std::optional<QString>& note, bool screenAccessNeeded)
 {
     if (tracker_->reminderPreparationID() != preparationID)
         return;
-    makeReminderDraft(preparationID, continueTitle(item), item, note);
+    makeReminderDraft(preparationID, continueTitle(item), item, note, screenAccessNeeded);
 }
 
 void Reminders::screenDraft(const QUuid& preparationID, const std::optional<WorkItem>& active,
@@ -113,7 +116,8 @@ void Reminders::armPreparationTimeout(const QUuid& preparationID, const std::opt
 }
 
 void Reminders::makeReminderDraft(const QUuid& preparationID, const QString& title,
-                                  const std::optional<WorkItem>& item, const std::optional<QString>& note)
+                                  const std::optional<WorkItem>& item, const std::optional<QString>& note,
+                                  bool screenAccessNeeded)
 {
     if (!tracker_ || tracker_->reminderPreparationID() != preparationID)
         return;
@@ -122,7 +126,8 @@ void Reminders::makeReminderDraft(const QUuid& preparationID, const QString& tit
     const ReminderSlot slot = suggestReminderSlot(tracker_->data(), workID, tracker_->clock().now(),
                                                   tracker_->calendar());
     tracker_->setPreparingReminder(false);
-    tracker_->setReminderDraft(ReminderDraft{QUuid::createUuid(), title, workID, slot.date, slot, note});
+    tracker_->setReminderDraft(
+        ReminderDraft {QUuid::createUuid(), title, workID, slot.date, slot, note, screenAccessNeeded});
 }
 
 void Reminders::addReminder(const QString& title, Date date, std::optional<QUuid> workID,

@@ -54,7 +54,7 @@ public:
     void prepareReminder(bool useScreen);
     // Publishes a draft when `preparationID` is still the current attempt.
     void makeReminderDraft(const QUuid& preparationID, const QString& title, const std::optional<WorkItem>& item,
-                           const std::optional<QString>& note);
+                           const std::optional<QString>& note, bool screenAccessNeeded = false);
 
     // Stores the reminder and asks for its notification; `done` gets true when it was
     // stored (whatever became of the notification), false when refused or not saved.
@@ -72,7 +72,7 @@ private:
     void draftTask(bool useScreen, const std::optional<ActivitySnapshot>& snapshot, const QUuid& preparationID,
                    const std::optional<WorkItem>& active);
     void plainDraft(const QUuid& preparationID, const std::optional<WorkItem>& item,
-                    const std::optional<QString>& note);
+                    const std::optional<QString>& note, bool screenAccessNeeded = false);
     void screenDraft(const QUuid& preparationID, const std::optional<WorkItem>& active, const QString& windowTitle,
                      const QString& text);
     void armPreparationTimeout(const QUuid& preparationID, const std::optional<WorkItem>& active);

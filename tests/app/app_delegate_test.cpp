@@ -1,4 +1,5 @@
 #include "app/app_delegate.h"
+#include "app/app_glyph.h"
 #include "app/launch_options.h"
 #include "app/main_menu.h"
 #include "app/status_item_content.h"
@@ -20,6 +21,9 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,63 @@ TEST(MainMenuTest, MenusUseThisDesktopsWordsAndNameTheHotKeyBesideShowClock)
     EXPECT_TRUE(windowTexts.contains(QStringLiteral("Show Clock (Ctrl+Alt+Super+W anywhere)")));
 }
 
+TEST(StatusItemContentTest, TheClockOpensUnderAKnownIconElseAtThePointerOfAClickElseAtItsPlace)
+{
+    const std::vector<QRect> screens {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const QRect icon(1800, 0, 24, 24);
+    const QPoint pointer(1500, 12);
+    struct Case {
+        const char* name;
+        QRect icon;
+        std::optional<QPoint> click;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"icon on a screen, clicked", icon, pointer, icon},
+        {"icon on the second screen, hot key", QRect(3000, 1000, 22, 22), std::nullopt, QRect(3000, 1000, 22, 22)},
+        {"icon off every screen, clicked", QRect(-500, -500, 22, 22), pointer, QRect(pointer, QSize(1, 1))},
+        {"StatusNotifier icon (no rectangle), clicked", QRect(), pointer, QRect(pointer, QSize(1, 1))},
+        {"StatusNotifier icon, hot key", QRect(), std::nullopt, QRect()},
+        {"no tray, hot key", QRect(), std::nullopt, QRect()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusClockAnchor(c.icon, screens, c.click), c.expected) << c.name;
+}
+
+// The WCAG contrast ratio of two opaque colours.
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(StatusItemContentTest, TheIconStandsOutOnLightAndDarkPanels)
+{
+    // The program's light text colour and a dark one, on a near-white and a near-black panel.
+    for (const QColor tint : {QColor(0xf4, 0xee, 0xe1), QColor(0x20, 0x20, 0x20)}) {
+        for (const bool dot : {false, true}) {
+            const QImage icon = statusItemImage(dot, tint, 1.0);
+            for (const QColor panel : {QColor(0xf6, 0xf6, 0xf4), QColor(0x16, 0x16, 0x18)}) {
+                QImage shown(icon.size(), QImage::Format_ARGB32);
+                shown.fill(panel);
+                QPainter(&shown).drawImage(0, 0, icon);
+                double best = 1;
+                for (int y = 0; y < shown.height(); ++y) {
+                    for (int x = 0; x < shown.width(); ++x)
+                        best = std::max(best, contrastRatio(shown.pixelColor(x, y), panel));
+                }
+                EXPECT_GE(best, 4.5) << tint.name().toStdString() << " on " << panel.name().toStdString()
+                                     << (dot ? " with the dot" : "");
+            }
+        }
+    }
+}
+
 // Records what the delegate asks of the panels.
 struct PanelLog {
     QList<QRect> statusClockShown;
@@ -121,9 +182,15 @@ protected:
     // A delegate on a data file holding `data` as left by the last run.
     std::unique_ptr<AppDelegate> makeDelegate(const TrackingData& data)
     {
+        return makeDelegate(QByteArray::fromStdString(encodeTrackingData(data).value()));
+    }
+
+    // A delegate on a data file holding these bytes.
+    std::unique_ptr<AppDelegate> makeDelegate(const QByteArray& bytes)
+    {
         QFile file(dataFile);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(encodeTrackingData(data).value()));
+        file.write(bytes);
         file.close();
         TrackerEnvironment environment {clock, dataFile};
         environment.defaultDataFile = dir.file("default/tracking.json");
@@ -312,12 +379,49 @@ TEST_F(AppDelegateTest, WithoutATrayTheHotKeyOpensTheStatusClockAtItsPlaceClearO
     }
 }
 
-TEST_F(AppDelegateTest, ARefusedHotKeyLeavesTheProgramWithoutOne)
+QStringList windowMenuTexts(QMainWindow* window)
+{
+    QStringList texts;
+    for (QAction* top : window->menuBar()->actions()) {
+        if (top->text() == QStringLiteral("Window")) {
+            for (QAction* action : top->menu()->actions())
+                texts << action->text();
+        }
+    }
+    return texts;
+}
+
+QStringList& loggedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+TEST_F(AppDelegateTest, ATakenHotKeyIsReportedInTheLogAndTheWindowMenuNotPromised)
 {
     hotKey.refuse = true;
+    loggedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            loggedWarnings() << text;
+    });
     auto delegate = makeDelegate(runningData());
     delegate->applicationDidFinishLaunching({"plomvex"});
+    qInstallMessageHandler(previous);
     EXPECT_FALSE(hotKey.registered());
+    // No tray here either: both lines name the way that remains, and none promises the key.
+    ASSERT_EQ(loggedWarnings().size(), 2) << loggedWarnings().join('\n').toStdString();
+    for (const QString& line : loggedWarnings()) {
+        EXPECT_TRUE(line.contains(QStringLiteral("Ctrl+Alt+Super+W is taken by another program"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("Window menu (Show Clock, Ctrl+Shift+1)"))) << line.toStdString();
+    }
+    ASSERT_NE(delegate->dashboard(), nullptr);
+    const QStringList window = windowMenuTexts(delegate->dashboard());
+    EXPECT_TRUE(window.contains(QStringLiteral("Show Clock (Ctrl+Alt+Super+W is taken by another program)")))
+        << window.join(", ").toStdString();
+    hotKey.press(); // nothing holds the key: no clock
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.statusClockShown.isEmpty());
 }
 
 TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
@@ -336,6 +440,24 @@ TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)
     auto delegate = makeDelegate(runningData()); // onboarded
     delegate->applicationDidFinishLaunching({"plomvex"});
     EXPECT_FALSE(delegate->tracker().showSetup());
+    delegate.reset();
+
+    delegate = makeDelegate(TrackingData {});
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_TRUE(delegate->tracker().showSetup());
+}
+
+// A data file that could not be read says nothing of the set-up: no sheet is raised over
+// the error, which keeps its precise reason.
+TEST_F(AppDelegateTest, ARefusedLoadAsksNoSetUpAndKeepsItsReason)
+{
+    auto delegate = makeDelegate(QByteArray(R"({"items":[],"compl)"));
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    ASSERT_TRUE(delegate->tracker().readFailed());
+    EXPECT_FALSE(delegate->tracker().showSetup());
+    ASSERT_TRUE(delegate->tracker().failure());
+    EXPECT_TRUE(delegate->tracker().failure()->startsWith(QStringLiteral("PLOMVEX couldn’t open its local log. ")))
+        << qPrintable(*delegate->tracker().failure());
 }
 
 TEST_F(AppDelegateTest, RemindMeFromTheMenuAndTheStatusClockReadsTheScreen)

@@ -38,6 +38,7 @@ protected:
 
     void TearDown() override
     {
+        ProgramTest::TearDown();
         qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
     }
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -24,6 +25,7 @@
 #include <map>
 
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace plomvex {
@@ -38,10 +40,101 @@ inline Date wallNow()
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - kReferenceDateOffset;
 }
 
+// True once the process catches SIGTERM, that is, its termination handler is set.
+inline bool processCatchesSigterm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+    }
+    return false;
+}
+
+// How one run of the program ended.
+struct ProgramRun {
+    qint64 pid = 0;
+    std::optional<QProcess::ExitStatus> ended;
+    int exitCode = 0;
+    int expectedCode = 0;
+    bool killed = false; // it did not end in time after SIGTERM
+};
+
+// A run of the program that ends as a user's does when it is let go: asked to quit with
+// SIGTERM (once it catches it, so a launch still on its way is not simply killed) and
+// waited for, killed only when it does not end in time. How it ended is kept in `run`.
+class ProgramProcess : public QProcess {
+public:
+    ProgramProcess() : run(std::make_shared<ProgramRun>())
+    {
+        connect(this, &QProcess::finished, [run = run](int code, QProcess::ExitStatus status) {
+            run->ended = status;
+            run->exitCode = code;
+        });
+        connect(this, &QProcess::started, [this] { run->pid = processId(); });
+    }
+    ~ProgramProcess() override { endPolitely(); }
+
+    void endPolitely()
+    {
+        if (state() == QProcess::NotRunning)
+            return;
+        // A process that already ended is collected by the wait.
+        waitUntil([&] { return waitForFinished(0) || state() == QProcess::NotRunning || processCatchesSigterm(processId()); },
+                  kProgramTimeoutMs);
+        if (state() == QProcess::NotRunning)
+            return;
+        terminate();
+        if (waitForFinished(kProgramTimeoutMs))
+            return;
+        run->killed = true;
+        kill();
+        waitForFinished(kProgramTimeoutMs);
+    }
+
+    std::shared_ptr<ProgramRun> run;
+};
+
 // The built program run headless on a data file in a temporary folder: no display, no
 // session bus, its settings, runtime files and default data folder in the same folder.
+// Every program a test starts must end cleanly: one still running when the test ends is
+// asked to quit (SIGTERM) and must exit with status 0; one that ended during the test must
+// not have crashed, and its exit status must be 0 unless the test expects another one.
 class ProgramTest : public ::testing::Test {
 protected:
+    void TearDown() override { checkProgramsEnded(); }
+
+    // This run is meant to end with `code` (a refused launch).
+    void expectExitCode(const QProcess& process, int code)
+    {
+        for (const auto& [running, run] : launched_) {
+            if (running == &process)
+                run->expectedCode = code;
+        }
+    }
+
+    void checkProgramsEnded()
+    {
+        for (const auto& [running, run] : launched_) {
+            if (running)
+                running->endPolitely();
+            if (run->killed) {
+                ADD_FAILURE() << "program " << run->pid << " did not end within " << kProgramTimeoutMs
+                              << " ms of SIGTERM and was killed";
+            } else if (!run->ended) {
+                ADD_FAILURE() << "program " << run->pid << " was never seen to end";
+            } else if (*run->ended == QProcess::CrashExit) {
+                ADD_FAILURE() << "program " << run->pid << " crashed (ended by a signal)";
+            } else if (run->exitCode != run->expectedCode) {
+                ADD_FAILURE() << "program " << run->pid << " exited with status " << run->exitCode << ", expected "
+                              << run->expectedCode;
+            }
+        }
+        launched_.clear();
+    }
+
     void writeData(const TrackingData& data)
     {
         QFile file(dataFile);
@@ -91,11 +184,12 @@ protected:
     {
         QDir().mkpath(dir.file("runtime"));
         QFile::setPermissions(dir.file("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        auto process = std::make_unique<QProcess>();
+        auto process = std::make_unique<ProgramProcess>();
         process->setProcessEnvironment(environment());
         process->setProcessChannelMode(channels);
         process->start(kProgram, arguments);
         EXPECT_TRUE(process->waitForStarted(kProgramTimeoutMs));
+        launched_.emplace_back(process.get(), process->run);
         return process;
     }
 
@@ -106,17 +200,7 @@ protected:
     }
 
     // True once the process catches SIGTERM, that is, its termination handler is set.
-    static bool catchesSigterm(const QProcess& process)
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("SigCgt:"))
-                return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
-        }
-        return false;
-    }
+    static bool catchesSigterm(const QProcess& process) { return processCatchesSigterm(process.processId()); }
 
     static bool finishes(QProcess& process)
     {
@@ -158,6 +242,10 @@ protected:
     bool onDefaultDataFile = false;
     std::map<QString, QString> extraEnvironment;
     WorkItem essay;
+
+private:
+    // Every program started, while it lives, and how it ended.
+    std::vector<std::pair<QPointer<ProgramProcess>, std::shared_ptr<ProgramRun>>> launched_;
 };
 
 // Reads one X window's size from xwininfo.

@@ -31,6 +31,25 @@ TEST_F(ProgramTest, RecoversAnOpenSessionAndQuitsOnSigtermWithStatusZero)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
+// A data file linked into a folder that is not there (a synced or network folder not
+// mounted yet) is a file that could not be read: the program runs on and writes nothing,
+// neither the folder nor a fresh record.
+TEST_F(ProgramTest, ADataFileLinkedIntoAMissingFolderIsNotWrittenAnew)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.file("mount")));
+    ASSERT_EQ(::symlink("mount/plomvex/tracking.json", QFile::encodeName(dataFile).constData()), 0);
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    // A fresh record is written at launch (the preset items): give it that time.
+    EXPECT_FALSE(waitUntil([&] { return QFileInfo::exists(dir.file("mount/plomvex")); }, 2000));
+    EXPECT_TRUE(QFileInfo(dataFile).isSymLink());
+    EXPECT_EQ(program->state(), QProcess::Running);
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("mount/plomvex"))) << "nor when it quit";
+}
+
 TEST_F(ProgramTest, ContinuesAfterAnUpdateAndPausesOnSigterm)
 {
     const QUuid id = writePausedOnQuit(20);
@@ -107,6 +126,7 @@ TEST_F(ProgramTest, ALockPathThatIsNoFileEndsTheLaunchWithAMessageNamingIt)
     const QString lockPath = dir.file(QStringLiteral("runtime/plomvex-%1.lock").arg(key));
     ASSERT_TRUE(QDir().mkpath(lockPath));
     auto program = start({}, QProcess::SeparateChannels);
+    expectExitCode(*program, 1);
     ASSERT_TRUE(finishes(*program));
     EXPECT_EQ(program->exitCode(), 1);
     const QString said = QString::fromLocal8Bit(program->readAllStandardError());

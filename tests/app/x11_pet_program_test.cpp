@@ -24,14 +24,6 @@ protected:
     static constexpr int kPetWidth = 106;
     static constexpr int kPetHeight = 101;
 
-    void TearDown() override
-    {
-        if (program) {
-            program->terminate();
-            finishes(*program);
-        }
-    }
-
     // Set up, without check-ins (the pointer moves would answer them), in the companion style.
     static TrackingData companionRecord(bool roam)
     {

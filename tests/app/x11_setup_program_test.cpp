@@ -107,5 +107,26 @@ TEST_F(X11SetupProgramTest, TheSheetKeepsTheKeyboardWhenTheDashboardBehindItIsCl
     EXPECT_TRUE(finishes(*program));
 }
 
+// Quitting with the sheet open (SIGTERM, as a logout sends) settles nothing: the data is
+// not marked set up, the typed goal is not stored, and the next launch asks again.
+TEST_F(X11SetupProgramTest, QuittingWithTheSheetOpenLeavesTheSetUpToBeAskedAgain)
+{
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program); }, kProgramTimeoutMs));
+    // The target field has the keyboard.
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "50"}));
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+    const std::optional<TrackingData> left = readData();
+    ASSERT_TRUE(left) << "the launch stored the preset items";
+    EXPECT_FALSE(left->onboarded.value_or(false));
+    EXPECT_FALSE(left->weeklyGoals);
+
+    program = start();
+    EXPECT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs)) << "the set-up is asked again";
+}
+
 } // namespace
 } // namespace plomvex

@@ -2,6 +2,9 @@
 
 #include "platform/dbus_mock_bus.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace plomvex {
 namespace {
 
@@ -70,6 +73,34 @@ TEST_F(X11TrayProgramTest, APanelAlreadyThereGetsTheIconAtLaunch)
     ASSERT_TRUE(startPanel(true));
     auto program = start();
     ASSERT_TRUE(waitUntil([&] { return registeredItems() == 1; }, kProgramTimeoutMs));
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+// A panel's StatusNotifier host never says where the icon is: a click on it opens the clock
+// where the pointer is, not at the far corner kept for the hot key without a tray.
+TEST_F(X11TrayProgramTest, AClickOnTheIconOpensTheClockAtThePointer)
+{
+    ASSERT_TRUE(startPanel(true));
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return registeredItems() == 1; }, kProgramTimeoutMs));
+    const QString item = bus.methodCalls(kWatcher, kWatcherPath, QStringLiteral("RegisterStatusNotifierItem"))
+                             .first().value(0).toString();
+    ASSERT_FALSE(item.isEmpty());
+    const QPoint pointer(760, 420);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+    ASSERT_TRUE(bus.call(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                         QStringLiteral("Activate"), {pointer.x(), pointer.y()}));
+    std::optional<QString> clock;
+    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); },
+                          kProgramTimeoutMs));
+    QRect frame;
+    ASSERT_TRUE(waitUntil([&] { return (frame = geometry(*clock)).isValid(); }, kProgramTimeoutMs));
+    const int dx = std::max({frame.left() - pointer.x(), 0, pointer.x() - frame.right()});
+    const int dy = std::max({frame.top() - pointer.y(), 0, pointer.y() - frame.bottom()});
+    EXPECT_LE(std::hypot(dx, dy), 50.0) << "clock at " << frame.x() << "," << frame.y() << " " << frame.width()
+                                        << "x" << frame.height();
+
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }

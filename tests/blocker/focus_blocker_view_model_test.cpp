@@ -1,5 +1,4 @@
 #include "blocker/focus_blocker_view_model.h"
-#include "platform/fake/fake_file_manager.h"
 
 #include "support/temp_dir.h"
 
@@ -97,7 +96,7 @@ TEST(FocusBlockerView, UnacceptableOrUnsavedDomainsKeepTheField)
     EXPECT_EQ(state.setupStatus, QStringLiteral("earlier"));
 }
 
-TEST(FocusBlockerView, SetUpRevealsTheExtensionOnlyAfterSuccess)
+TEST(FocusBlockerView, SetUpSaysWhetherTheExtensionFolderWasShown)
 {
     test::TempDir dir;
     const QString extension = dir.file(QStringLiteral("BrowserBlocker"));
@@ -107,18 +106,20 @@ TEST(FocusBlockerView, SetUpRevealsTheExtensionOnlyAfterSuccess)
     manifest.write(R"({"key":"UExPTVZFWA=="})");
     manifest.close();
     NativeHostLocations locations {extension, QStringLiteral("/bin/sh"), {dir.file(QStringLiteral("no-browser"))}};
-    FakeFileManager files;
     FocusBlockerViewState state;
 
-    setUpBrowserExtension(state, locations, files);
-    EXPECT_EQ(files.revealed, QStringList {extension});
+    ASSERT_TRUE(installBrowserExtension(state, locations));
+    extensionFolderShown(state, true);
     EXPECT_EQ(state.setupStatus,
               QStringLiteral("Open chrome://extensions in Chromium or Chrome. Turn on Developer mode, choose Load unpacked, "
                              "then select the BrowserBlocker folder just shown in the file manager."));
+    // Nothing opened the folder: no word of it being shown, and the way to it instead.
+    extensionFolderShown(state, false);
+    EXPECT_FALSE(state.setupStatus.contains(QStringLiteral("just shown"))) << state.setupStatus.toStdString();
+    EXPECT_TRUE(state.setupStatus.contains(QStringLiteral("path below"))) << state.setupStatus.toStdString();
 
     locations.hostProgram = dir.file(QStringLiteral("missing-host"));
-    setUpBrowserExtension(state, locations, files);
-    EXPECT_EQ(files.revealed.size(), 1);
+    EXPECT_FALSE(installBrowserExtension(state, locations));
     EXPECT_TRUE(state.setupStatus.startsWith(QStringLiteral("Browser setup couldn’t finish. The file “missing-host”")))
         << state.setupStatus.toStdString();
 }

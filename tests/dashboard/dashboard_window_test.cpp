@@ -1,6 +1,8 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/overview_page.h"
+#include "dashboard/record_pages.h"
+#include "dashboard/palette.h"
 #include "dashboard/render_coalescer.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QVariantAnimation>
 
 namespace plomvex {
 namespace {
@@ -437,6 +440,31 @@ TEST_F(DashboardWindowTest, PagesFadeInUnderAVeilOnlyWithMotion)
     EXPECT_EQ(veil->geometry(), notes->rect());
     EXPECT_TRUE(veil->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(notes->graphicsEffect(), nullptr);
+
+    // The veil starts in the window's colour and clears: over a red page it shows the
+    // canvas at first and the page at the end.
+    auto* fade = veil->findChild<QVariantAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    fade->pause();
+    const auto veiled = [&](int ms) {
+        fade->setCurrentTime(ms);
+        QImage picture(veil->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        veil->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    };
+    EXPECT_EQ(veiled(0).rgb(), Palette::canvas().rgb()) << "the page starts hidden";
+    const QColor cleared = veiled(199);
+    EXPECT_GE(cleared.red(), 250) << "and ends in sight";
+    EXPECT_LE(cleared.green(), 5);
+    // A block the page makes while it fades goes under the veil, not over it.
+    auto* block = new QLabel(QStringLiteral("made during the fade"), notes);
+    block->show();
+    QApplication::processEvents();
+    EXPECT_EQ(notes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).last(), veil);
+    delete block;
+    fade->resume();
+
     // Shown again while it still fades, the page starts over under one new veil and
     // keeps everything else it holds.
     const qsizetype held = notes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size();
@@ -455,6 +483,25 @@ TEST_F(DashboardWindowTest, PagesFadeInUnderAVeilOnlyWithMotion)
     window->showPage(Page::goals);
     ASSERT_NE(window->pageView(), nullptr);
     EXPECT_EQ(window->pageView()->findChild<QWidget*>("pageFade"), nullptr);
+}
+
+// A page whose list grows with the history fills the window's height and scrolls the
+// list in its own viewport, however few rows it holds yet.
+TEST_F(DashboardWindowTest, ALongListPageFillsTheWindow)
+{
+    installRecordPages(*window);
+    window->resize(1100, 900);
+    window->showPage(Page::sessions);
+    QApplication::processEvents();
+    QWidget* page = window->pageView();
+    ASSERT_NE(page, nullptr);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = page->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    const int pageBottom = page->mapTo(scroll->viewport(), QPoint(0, page->height())).y();
+    EXPECT_GE(pageBottom, scroll->viewport()->height() - 40) << "down to the window's bottom padding";
+    EXPECT_LE(pageBottom, scroll->viewport()->height());
 }
 
 TEST_F(DashboardWindowTest, EditorSheetGrowsWithItsFailureLine)

@@ -106,6 +106,29 @@ TEST_F(SessionLogModelTest, TheClockChangesOnlyTheRunningRow)
     EXPECT_TRUE(told.changed.empty());
 }
 
+// A running row whose evidence grows from one line to two (time past the last check-in
+// is unverified) tells its view the line count changed, so the row takes its new height.
+TEST_F(SessionLogModelTest, ARunningRowThatGainsAnEvidenceLineReportsItsNewHeight)
+{
+    data.active = makeSession(essay, kT - kHour, std::nullopt, {test::confirmedSpan(kT - kHour, kT)});
+    model->update();
+    ASSERT_EQ(model->lineCount(0), 1) << "all of it confirmed";
+    ModelSignals told(model.get());
+    now = kT + 60; // a quiet minute runs on with no confirmation
+    model->updateRunning();
+    ASSERT_EQ(told.changed, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_TRUE(told.roles.back().contains(SessionLogModel::LineCountRole));
+    EXPECT_EQ(model->lineCount(0), 2);
+    expectSameAsContent();
+
+    // Another minute changes the durations only: the height stays.
+    told.clear();
+    now = kT + 120;
+    model->updateRunning();
+    ASSERT_EQ(told.changed.size(), 1u);
+    EXPECT_FALSE(told.roles.back().contains(SessionLogModel::LineCountRole));
+}
+
 TEST_F(SessionLogModelTest, AReplacedHistoryResetsTheModel)
 {
     ModelSignals told(model.get());

@@ -66,7 +66,7 @@ TEST_F(ScreenChecksTest, SchedulingGuardsAndIntervals)
     screen.allowed = false;
     clock.advance(10);
     v.runAutomaticScreenCheck(editorSnapshot(), clock.now());
-    EXPECT_EQ(tracker->screenStatus(), "Screen Recording permission needed");
+    EXPECT_EQ(tracker->screenStatus(), "Screen reading needs an X server that lets PLOMVEX read windows");
     EXPECT_FALSE(tracker->screenAccessAvailable());
     EXPECT_FALSE(v.screenToken);
 }

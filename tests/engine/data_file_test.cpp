@@ -58,6 +58,51 @@ TEST(DataFileLoad, MissingFileOrFolderGivesTheEmptyRecord)
     }
 }
 
+// A link into a folder that is not there (a synced or network folder not mounted yet)
+// is no file never made: loading fails, naming the folder, and creates nothing. A link
+// to a file still to be made in a folder that is there is a fresh record.
+TEST(DataFileLoad, ALinkIntoAMissingFolderFailsAndMakesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* link;   // in the test folder
+        const char* target; // as written in the link
+        const char* path;   // the data file, in the test folder
+        const char* missing; // the folder named, in the test folder; none for a fresh record
+    } cases[] = {
+        {"file linked into a missing folder", "data/tracking.json", "../mount/plomvex/tracking.json",
+         "data/tracking.json", "mount/plomvex"},
+        {"folder linked to a missing folder", "data/PLOMVEX", "../mount/plomvex", "data/PLOMVEX/tracking.json",
+         "mount/plomvex"},
+        {"through a second link", "data/tracking.json", "second.json", "data/tracking.json", "mount/plomvex"},
+        {"file linked to a file still to be made", "data/tracking.json", "../mount/new.json", "data/tracking.json",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.file("data")));
+        ASSERT_TRUE(QDir().mkpath(dir.file("mount")));
+        ASSERT_EQ(::symlink("../mount/plomvex/tracking.json", QFile::encodeName(dir.file("data/second.json")).constData()),
+                  0);
+        ASSERT_EQ(::symlink(c.target, QFile::encodeName(dir.file(c.link)).constData()), 0);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        Outcome<TrackingData> loaded = loadTrackingData(dir.file(c.path));
+        if (!c.missing) {
+            ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error());
+            EXPECT_EQ(loaded.value(), TrackingData{});
+            continue;
+        }
+        ASSERT_FALSE(loaded.ok());
+        const QString missing = QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/') + QLatin1String(c.missing);
+        EXPECT_TRUE(loaded.error().contains(QStringLiteral("“") + missing + QStringLiteral("”")))
+            << qPrintable(loaded.error());
+        EXPECT_FALSE(QFileInfo::exists(dir.file("mount/plomvex")));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    }
+}
+
 TEST(DataFileLoad, AnythingButAWholeValidRecordFails)
 {
     const QByteArray badSession = QStringLiteral(

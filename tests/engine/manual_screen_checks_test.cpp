@@ -91,7 +91,7 @@ TEST_F(ManualScreenChecksTest, ScreenTestTexts)
 
     screen.allowed = false;
     v.testScreenCapture();
-    EXPECT_EQ(tracker->screenTestStatus(), "Set up Screen Recording permission first.");
+    EXPECT_EQ(tracker->screenTestStatus(), "Check screen reading first.");
     screen.allowed = true;
 
     screen.content.value().windows = {test::shareableWindow(20, own, "panel", 400, 600)};

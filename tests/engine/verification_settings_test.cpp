@@ -55,13 +55,14 @@ TEST_F(ScreenSettingsTest, TheScreenRecordingRequestReportsWhetherTheDisplayCanB
 {
     screen.allowed = true;
     tracker->verification().requestScreenRecordingAccess();
-    EXPECT_EQ(tracker->screenStatus(), "Screen Recording available");
+    EXPECT_EQ(tracker->screenStatus(), "Screen reading available");
     EXPECT_TRUE(tracker->screenAccessAvailable());
     EXPECT_TRUE(privacy.lastRequest().isEmpty()) << "nothing to open when access is there";
 
     screen.allowed = false;
     tracker->verification().requestScreenRecordingAccess();
-    EXPECT_EQ(tracker->screenStatus(), "Allow PLOMVEX in Screen & System Audio Recording, then reopen it.");
+    EXPECT_EQ(tracker->screenStatus(), QStringLiteral("The X server doesn\u2019t let PLOMVEX read the screen. Sign in "
+                                                      "to an X11 (Xorg) session that allows it, then reopen PLOMVEX."));
     EXPECT_FALSE(tracker->screenAccessAvailable());
     EXPECT_TRUE(privacy.lastRequest().endsWith(QStringLiteral("Privacy_ScreenCapture")));
 }

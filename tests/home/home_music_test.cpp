@@ -5,10 +5,12 @@
 #include "dashboard/style_action_button.h"
 #include "music/spotify_links.h"
 #include "platform/fake/fake_music_player.h"
+#include "support/pointer_clicks.h"
 #include "support/wait_until.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,19 @@ TEST_F(HomeSpotifyWidgetTest, SavingAShortcutStoresItAndClosesTheEditor)
     EXPECT_TRUE(popover->nameField->text().isEmpty());
     EXPECT_TRUE(widget.isOpen());
     EXPECT_EQ(popover->list->height(), 26);
+
+    // Its row's remove button removes it, which takes the row away from inside the
+    // button's own click.
+    QPointer<QAbstractButton> remove;
+    for (QAbstractButton* button : popover->rows->findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QStringLiteral("Remove Focus"))
+            remove = button;
+    ASSERT_TRUE(remove);
+    test::clickOn(remove);
+    EXPECT_TRUE(tracker().data().spotifyShortcuts.value_or(std::vector<SpotifyShortcut> {}).empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(remove);
+    EXPECT_EQ(popover->list->height(), 0);
 }
 
 TEST_F(HomeSpotifyWidgetTest, PollsOnlyWhileOnScreenAndDisablesCommandsWhileBusy)

@@ -7,12 +7,15 @@
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
 #include "model/json_coding.h"
+#include "model/text.h"
+#include "support/hostile_images.h"
 #include "support/stuck_fifo.h"
 #include "support/wait_until.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
@@ -152,6 +155,24 @@ TEST_F(WorkHomeTest, TheClockColumnStartsWithTheTimeWhenNoGoalShows)
     EXPECT_EQ(home->timeLabel()->geometry().top(), 0);
 }
 
+// A greeting name of any size (only a hand-edited file holds one) is laid out only as far
+// as it can show: the welcome line is cut, and the stored name is kept as it is.
+TEST_F(WorkHomeTest, AHugeStoredGreetingNameIsCutWhereItIsShown)
+{
+    const QString huge = QStringLiteral("Ada") + QString(10'000'000, QLatin1Char('a'));
+    TrackingData data;
+    data.onboarded = true;
+    data.homeDisplayName = huge;
+    writeData(data);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    home->render();
+    const QString welcome = home->welcomeLabel()->text();
+    EXPECT_TRUE(welcome.startsWith(QStringLiteral("Welcome, Adaaa"))) << welcome.left(40).toStdString();
+    EXPECT_LE(welcome.size(), kLaidOutTextLimit);
+    EXPECT_EQ(tracker().data().homeDisplayName, huge);
+}
+
 TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
 {
     const QString folder = wallpapers().folder();
@@ -223,6 +244,11 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         file.write(jpegDeclaring(size));
         return path;
     };
+    const auto bytes = [&](const char* name, const QByteArray& content) {
+        const QString path = dir.file(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeBytes(path, content));
+        return path;
+    };
     // A real picture over the budget that decodes within the allocation limit.
     QImage mono(8192, 6145, QImage::Format_Mono);
     mono.fill(1);
@@ -240,15 +266,22 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
         {"a FIFO", dir.file(QStringLiteral("fifo.jpg")), QString::fromUtf8(kNotARegularFile)},
         {"a link to /dev/zero", dir.file(QStringLiteral("zero.jpg")), QString::fromUtf8(kNotARegularFile)},
+        {"progressive JPEG with a scan repeated 2000 times", bytes("scans.jpg", test::progressiveJpeg({1024, 768}, 2000)),
+         badFormat},
+        {"PNG declaring 30000 × 30000", bytes("wide.png", test::pngDeclaring(30000, 30000)), badFormat},
+        {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", bytes("hiding.ico", test::iconHiding(7000)), badFormat},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
         const Outcome<Wallpaper> imported = importWallpaperImage(c.path, folder);
         if (c.error) {
             ASSERT_FALSE(imported);
             EXPECT_EQ(imported.error(), *c.error);
             // Shown later from the same file (say, copied into the folder by hand): refused again.
             EXPECT_TRUE(downsampledImage(c.path, kHomeImagePixels).isNull());
+            EXPECT_LT(timer.elapsed(), 2000) << "both refusals";
         } else {
             ASSERT_TRUE(imported) << imported.error().toStdString();
             EXPECT_EQ(QImage(imported.value().path).width(), kImportPixels);
@@ -368,6 +401,19 @@ TEST_F(WorkHomeTest, TheQuoteFollowsItsMoodOnlyWhileTheClockShows)
     home->render();
     ASSERT_TRUE(tracker().homeQuote());
     EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::strategy);
+
+    // The same while the whole home page is off screen (another page shows): the quote
+    // waits until the page comes back.
+    const DesktopQuote before = *tracker().homeQuote();
+    home->hide();
+    clock.mood = QuoteMood::discipline;
+    ASSERT_TRUE(tracker().update([&](TrackingData& d) { setHomeClockPreferences(d, clock, kStart); }));
+    home->render();
+    EXPECT_EQ(tracker().homeQuote(), before);
+    home->show();
+    home->render();
+    ASSERT_TRUE(tracker().homeQuote());
+    EXPECT_EQ(tracker().homeQuote()->mood, QuoteMood::discipline);
 }
 
 // A new wallpaper fades in over the old one unless motion is reduced; the glass buttons

@@ -65,6 +65,39 @@ TEST(Text, GraphemesAreUserPerceivedCharacters)
     EXPECT_EQ(firstGraphemes(QStringLiteral("abc"), 10), QStringLiteral("abc"));
 }
 
+// What is laid out of a stored text: whole up to the limit, else cut at the end of a
+// user-perceived character and ended with an ellipsis, the whole no longer than the limit.
+TEST(Text, AShownTextIsCutToTheLimitAtACharacterBoundary)
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString family = QStringLiteral("👨‍👩‍👧"); // eight UTF-16 units, one character
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const QString atLimit(kLaidOutTextLimit, QLatin1Char('a'));
+    const QString oneBeyond = atLimit + QLatin1Char('b');
+    // A character straddling the place of the cut is left out whole.
+    const QString straddling = QString(kLaidOutTextLimit - 4, QLatin1Char('a')) + family + QStringLiteral("tail");
+    const QString pairAtCut = QString(kLaidOutTextLimit - 2, QLatin1Char('a')) + QStringLiteral("😀") + QStringLiteral("tail");
+    const Case cases[] = {
+        {"empty", QString(), QString()},
+        {"short", QStringLiteral("Essay"), QStringLiteral("Essay")},
+        {"exactly the limit", atLimit, atLimit},
+        {"one beyond", oneBeyond, atLimit.left(kLaidOutTextLimit - 1) + ellipsis},
+        {"a cluster across the cut", straddling, straddling.left(kLaidOutTextLimit - 4) + ellipsis},
+        {"a surrogate pair across the cut", pairAtCut, pairAtCut.left(kLaidOutTextLimit - 2) + ellipsis},
+        {"ten million characters", QString(10'000'000, QLatin1Char('n')), QString(kLaidOutTextLimit - 1, QLatin1Char('n')) + ellipsis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = laidOutText(c.text);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), kLaidOutTextLimit);
+    }
+}
+
 TEST(DurationText, Table)
 {
     const double inf = std::numeric_limits<double>::infinity();

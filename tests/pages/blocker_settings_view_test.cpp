@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace plomvex {
@@ -103,6 +107,41 @@ TEST_F(BlockerSettingsView, ShowsSetupFailureAndLeaseErrorAsPlainText)
     EXPECT_TRUE(error->isVisible());
     for (auto* label : view_->findChildren<QLabel*>())
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+TEST_F(BlockerSettingsView, AFolderNoFileManagerOpenedIsSaidSoAndItsPathIsThereToCopy)
+{
+    const QString extension = dir_.file(QStringLiteral("BrowserBlocker"));
+    ASSERT_TRUE(QDir().mkpath(extension));
+    QFile manifest(QDir(extension).filePath(QStringLiteral("manifest.json")));
+    ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+    manifest.write(R"({"key":"UExPTVZFWA=="})");
+    manifest.close();
+    view_ = std::make_unique<FocusBlockerView>(
+        tracker_, files_,
+        NativeHostLocations {extension, QStringLiteral("/bin/sh"), {dir_.file(QStringLiteral("no-browser"))}});
+    view_->show();
+    // The path shows before any set-up, with its Copy button.
+    auto* path = view_->findChild<QLabel*>(QStringLiteral("folderPath"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->text(), extension);
+    EXPECT_TRUE(path->isVisible());
+
+    files_.opens = false;
+    for (auto* button : view_->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Set up browser extension"))
+            button->click();
+    }
+    EXPECT_EQ(files_.revealed, QStringList {extension});
+    EXPECT_NE(labelStartingWith(QStringLiteral("No file manager opened the BrowserBlocker folder.")), nullptr);
+    EXPECT_EQ(labelStartingWith(QStringLiteral("Open chrome://extensions")), nullptr);
+
+    QGuiApplication::clipboard()->clear();
+    for (auto* button : path->parentWidget()->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Copy"))
+            button->click();
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), extension);
 }
 
 } // namespace

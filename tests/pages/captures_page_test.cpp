@@ -1,14 +1,20 @@
 #include "pages/captures_page.h"
 
 #include "dashboard/palette.h"
+#include "dashboard/model_signals.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "platform/screen_frames.h"
+#include "platform/guarded_image_reader.h"
+#include "support/hostile_images.h"
+#include "support/stuck_fifo.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QListView>
 #include <QPainter>
@@ -63,10 +69,14 @@ TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
     page.show();
     ASSERT_EQ(page.model().rowCount(), 3);
     EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Camera");
-    // The picture is read off the main thread once asked for.
+    // The picture is read off the main thread once asked for, and its row is told when it
+    // arrives, so the view paints it without being asked again.
+    test::ModelSignals told(const_cast<CapturesModel*>(&page.model()));
     (void)page.model().index(0).data(CapturesModel::imageRole);
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return !page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !told.changed.empty(); }));
+    EXPECT_EQ(told.changed.front(), (std::pair<int, int>{0, 0})) << "the first asked, the first read";
+    EXPECT_TRUE(told.roles.front().contains(CapturesModel::imageRole));
+    EXPECT_FALSE(page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
 
     page.setKind(CaptureKind::screen);
     page.setOnlyCheckedWindows(true);
@@ -155,6 +165,55 @@ TEST(CaptureThumbnail, IsReadToCoverTheCardAndNoLarger)
     broken.write("not a picture");
     broken.close();
     EXPECT_TRUE(readThumbnail(broken.fileName(), QSize(200, 108)).isNull());
+}
+
+// The files that would hold a reader for minutes, or for good, are blank cards at once.
+TEST(CaptureThumbnail, CostlyFilesAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    const test::StuckFifo fifo(dir.file("fifo.jpg"));
+    ASSERT_TRUE(fifo.made());
+    const auto file = [&](const char* name, const QByteArray& bytes) {
+        EXPECT_TRUE(test::writeBytes(dir.file(name), bytes));
+        return dir.file(name);
+    };
+    const std::pair<const char*, QString> cases[] = {
+        {"scan bomb", file("scans.jpg", test::progressiveJpeg({1024, 768}, 2000))},
+        {"PNG declaring 30000 × 30000", file("wide.png", test::pngDeclaring(30000, 30000))},
+        {"icon hiding a 7000 × 7000 PNG", file("hiding.ico", test::iconHiding(7000))},
+        {"FIFO", dir.file("fifo.jpg")},
+    };
+    for (const auto& [name, path] : cases) {
+        SCOPED_TRACE(name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(readThumbnail(path, QSize(200, 108)).isNull());
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+}
+
+// One slow picture holds up only its own card: the cards after it get their pictures
+// first.
+TEST(CapturesModelReading, ASlowPictureHoldsUpOnlyItsCard)
+{
+    test::TempDir dir;
+    // Every one of its scans is a pass over twelve megapixels: a second of decoding.
+    const QString slow = dir.file("slow.jpg");
+    ASSERT_TRUE(test::writeBytes(slow, test::progressiveJpeg({4096, 3072}, ImageLimits().maxScans - 10)));
+    std::vector<CaptureFile> captures {{slow, 2, CaptureKind::camera, std::nullopt}};
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.file(QStringLiteral("small-%1.png").arg(i));
+        ASSERT_TRUE(QImage(320, 200, QImage::Format_RGB32).save(path));
+        captures.push_back({path, 1.0 - i, CaptureKind::camera, std::nullopt});
+    }
+    CapturesModel model(nullptr);
+    model.setCaptures(captures);
+    std::vector<int> arrived;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& at) { arrived.push_back(at.row()); });
+    for (int row = 0; row < model.rowCount(); ++row)
+        (void)model.index(row).data(CapturesModel::imageRole);
+    ASSERT_TRUE(test::waitUntil([&] { return arrived.size() == 4; }, 15000));
+    EXPECT_EQ(arrived.back(), 0) << "the slow picture came last";
 }
 
 TEST_F(CapturesPageTest, RendersCards)

@@ -134,17 +134,20 @@ TEST_F(GoalsContent, RuleVerdictOnlyForACompletedWeek)
     }
 }
 
-TEST(PlanningTexts, PercentHasAtMostOneFractionDigit)
+TEST(PlanningTexts, PercentHasAtMostOneFractionDigitInTheLocalesPattern)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
     struct Case {
         double fraction;
         const QLocale& locale;
         const char* text;
     } cases[] = {
         {0.2534, english, "25.3%"}, {0.25, english, "25%"},   {0.0, english, "0%"},
-        {0.99996, english, "100%"}, {0.2534, german, "25,3%"}, {NAN, english, "0%"},
+        {0.99996, english, "100%"}, {0.2534, german, "25,3\u00A0%"}, {NAN, english, "0%"},
+        // The locale's own pattern, as Home writes it.
+        {0.2534, turkish, "%25,3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(percentText(c.fraction, c.locale), QString::fromUtf8(c.text)) << c.fraction;

@@ -1,3 +1,4 @@
+#include "model/linux_wording.h"
 #include "dashboard/page_render_fixture.h"
 #include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"
@@ -47,7 +48,8 @@ TEST_F(ReminderViewsRender, ThePageAndTheComposer)
     // The composer for a draft from the screen without permission, over the window as a sheet.
     reminders.prepareReminder(false);
     ReminderDraft draft = *tracker->reminderDraft();
-    draft.note = QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording to read a work window.");
+    draft.note = shown(wording::kReminderScreenAccess, QString());
+    draft.screenAccessNeeded = true;
     tracker->setReminderDraft(std::nullopt);
     tracker->setReminderDraft(draft);
     QApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "model/linux_wording.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "pages/reminder_composer.h"
@@ -48,7 +49,8 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<ReminderComposer> composer(const QString& title, Date date, std::optional<QString> note = {})
+    std::unique_ptr<ReminderComposer> composer(const QString& title, Date date, std::optional<QString> note = {},
+                                               bool screenAccessNeeded = false)
     {
         ReminderDraft draft;
         draft.id = QUuid::createUuid();
@@ -56,6 +58,7 @@ protected:
         draft.date = date;
         draft.suggestion = ReminderSlot{date, QStringLiteral("A free slot in your schedule.")};
         draft.note = std::move(note);
+        draft.screenAccessNeeded = screenAccessNeeded;
         return std::make_unique<ReminderComposer>(tracker(), reminders(), draft, [this] { ++closed; });
     }
 
@@ -137,7 +140,7 @@ TEST_F(ReminderViews, TheComposerFollowsItsDraftAndTheClock)
     title->setText(QStringLiteral(" x"));
     emit title->textEdited(title->text());
     EXPECT_TRUE(button(*blank, QStringLiteral("Set reminder"))->isEnabled());
-    EXPECT_TRUE(button(*blank, QStringLiteral("Open Screen Recording settings"))->isHidden());
+    EXPECT_TRUE(button(*blank, QStringLiteral("Check screen reading again"))->isHidden());
 
     // The chosen time passes while the sheet is open.
     clock.advance(601);
@@ -147,9 +150,11 @@ TEST_F(ReminderViews, TheComposerFollowsItsDraftAndTheClock)
     EXPECT_EQ(blank->draft().date, clock.now() + 1800);
     EXPECT_TRUE(button(*blank, QStringLiteral("Set reminder"))->isEnabled());
 
-    auto permission = composer(QString(), kNow + 600,
-                               QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording to read a work window."));
-    EXPECT_FALSE(button(*permission, QStringLiteral("Open Screen Recording settings"))->isHidden());
+    auto permission = composer(QString(), kNow + 600, shown(wording::kReminderScreenAccess, QString()), true);
+    EXPECT_FALSE(button(*permission, QStringLiteral("Check screen reading again"))->isHidden());
+    // A note that only mentions the screen does not bring the button: the draft says why.
+    auto mention = composer(QString(), kNow + 600, shown(wording::kReminderScreenAccess, QString()), false);
+    EXPECT_TRUE(button(*mention, QStringLiteral("Check screen reading again"))->isHidden());
 }
 
 TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)

@@ -67,6 +67,8 @@ TEST(ReminderComposerContent, FocusAndTheSettingsButtonFollowTheDraft)
     draft.note = QStringLiteral("Suggested from the window title. You can edit it before saving.");
     EXPECT_FALSE(composerShowsSettingsButton(draft));
     draft.note = QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording to read a work window.");
+    EXPECT_FALSE(composerShowsSettingsButton(draft)) << "decided by the draft, not by the note's words";
+    draft.screenAccessNeeded = true;
     EXPECT_TRUE(composerShowsSettingsButton(draft));
 }
 

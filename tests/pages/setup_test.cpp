@@ -180,9 +180,11 @@ TEST_F(SetupTest, PostponingStoresOnlyTheMark)
     EXPECT_FALSE(tracker().data().schoolSite);
 }
 
-TEST_F(SetupTest, EscapeOrClosingTheSheetMarksTheDataSetUpToo)
+// Escape is a way out that postpones as "Not now" does. The sheet closing any other way
+// (the program quitting closes every window) settles nothing: the set-up is asked again
+// at the next launch.
+TEST_F(SetupTest, EscapeMarksTheDataSetUpButClosingTheSheetOtherwiseDoesNot)
 {
-    // Escape (the sheet's reject) and closing the sheet's window are both ways out.
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "closing the window");
         seed([](TrackingData& data) { data.onboarded.reset(); });
@@ -197,12 +199,15 @@ TEST_F(SetupTest, EscapeOrClosingTheSheetMarksTheDataSetUpToo)
         ASSERT_TRUE(sheet->isVisible());
         EXPECT_FALSE(onboarded());
         if (escape) {
+            // Where the keyboard is: the target field, which passes Escape on to the sheet.
+            QWidget* focused = sheet->focusWidget();
+            ASSERT_NE(focused, nullptr);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(sheet, &press);
+            QApplication::sendEvent(focused, &press);
         } else {
             sheet->close();
         }
-        EXPECT_TRUE(onboarded());
+        EXPECT_EQ(onboarded(), escape);
         EXPECT_FALSE(tracker().showSetup());
         EXPECT_EQ(window.setupSheet(), nullptr);
         EXPECT_FALSE(tracker().data().weeklyGoals);

@@ -164,12 +164,15 @@ TEST(AccountabilitySettingsContent, TheScreenAccessNoteFollowsHowTheSessionLetsT
     } cases[] = {
         {sources("X11", true), "through the X server"},
         {ServiceSources {}, "through the X server"},
-        {sources("Wayland (GNOME)", true), "desktop portal\u2019s screen sharing. Press Set up Screen Recording"},
+        {sources("Wayland (GNOME)", true), "desktop portal\u2019s screen sharing. Press Set up screen sharing and"},
         {sources("Wayland", false), "no desktop portal offers screen sharing"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_TRUE(screenAccessNoteText(c.sources).contains(QString::fromUtf8(c.says)))
             << c.sources.session.toStdString() << ": " << screenAccessNoteText(c.sources).toStdString();
+        EXPECT_FALSE(screenAccessNoteText(c.sources).contains(QStringLiteral("Screen Recording")))
+            << c.sources.session.toStdString();
+    }
 }
 
 TEST(ScreenReadingStatusContent, TheLatestCheckItsHintAndTheStatusTexts)
@@ -223,7 +226,19 @@ TEST(VerificationControlsContent, ScreenButtonsNeedWorkAndTheWatchNeedsNoAutomat
     EXPECT_FALSE(c.watchWindow);
     EXPECT_FALSE(c.clockInHint);
     EXPECT_EQ(c.automaticScope, "Follow foreground app");
-    EXPECT_EQ(c.screenAccess, (ControlNote {"Automatic screen recording needs permission", true}));
+    // An X11 session grants nothing: the note says what reading the screen needs instead.
+    EXPECT_EQ(c.screenAccess,
+              (ControlNote {"Automatic screen reading needs an X server that lets PLOMVEX read windows", true}));
+    state.session = QStringLiteral("Wayland (KDE)");
+    EXPECT_EQ(verificationControlsContent(state, utc).screenAccess,
+              (ControlNote {"Automatic screen checks need screen sharing", true}));
+    state.screenAccess = true;
+    EXPECT_EQ(verificationControlsContent(state, utc).screenAccess,
+              (ControlNote {"Automatic screen sharing granted", false}));
+    state.session = QStringLiteral("X11");
+    EXPECT_EQ(verificationControlsContent(state, utc).screenAccess,
+              (ControlNote {"Automatic screen reading available", false}));
+    state.screenAccess = false;
 
     // After "Stop screen checks" the watch is offered again, unless activity signals are off.
     state.preferences.automaticScreenScope = AutomaticScreenScope::off;
@@ -328,7 +343,8 @@ TEST_F(VerificationSettingsWrites, EnablingForegroundChecksStoresTheScopeAndTheS
     EXPECT_EQ(stored().automaticScreenScope, AutomaticScreenScope::foreground);
     EXPECT_FALSE(accountabilitySettingsContent(verificationState(tracker())).enableForegroundButton);
     // No display service in this Tracker: the request says what to allow.
-    EXPECT_EQ(tracker().screenStatus(), "Allow PLOMVEX in Screen & System Audio Recording, then reopen it.");
+    EXPECT_EQ(tracker().screenStatus(), QStringLiteral("The X server doesn\u2019t let PLOMVEX read the screen. Sign in "
+                                                       "to an X11 (Xorg) session that allows it, then reopen PLOMVEX."));
 }
 
 } // namespace

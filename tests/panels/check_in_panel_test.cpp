@@ -6,7 +6,9 @@
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
@@ -97,6 +99,64 @@ TEST_F(CheckInPanelTest, CentresOnTheWholeScreenUnderThePointerNotItsFreePart)
         EXPECT_NEAR(frame.center().y(), c.centre.y(), 1) << c.name;
         TearDown();
     }
+}
+
+// Every shown label of the panel has at least the height its text needs at its width, and
+// lies inside the panel: nothing loses the bottom of its last line.
+void expectEveryLabelWhole(QWidget* panel, const char* where)
+{
+    int checked = 0;
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(panel) || label->text().isEmpty())
+            continue;
+        ++checked;
+        const std::string name = where + std::string(": ") + label->text().toStdString();
+        if (label->hasHeightForWidth())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        else
+            EXPECT_GE(label->height(), label->sizeHint().height()) << name;
+        EXPECT_TRUE(panel->rect().contains(QRect(label->mapTo(panel, QPoint(0, 0)), label->size()))) << name;
+    }
+    EXPECT_GT(checked, 2) << where;
+}
+
+// A name long enough to wrap the question to two lines, with descenders and underscores
+// in its second line.
+TEST_F(CheckInPanelTest, GrowsToShowATwoLineQuestionAndThePausedTitleWhole)
+{
+    const QString name = QStringLiteral("Thesis_chapter_3 typology, spacing_glyph");
+    ASSERT_EQ(name.size(), 40);
+    seed([&](TrackingData& d) { d.items.front().name = name; });
+    clockIn(essay);
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    panel->update();
+    ASSERT_TRUE(panel->panel()->isVisible());
+    QApplication::processEvents();
+    QLabel* question = nullptr;
+    for (QLabel* label : panel->panel()->findChildren<QLabel*>())
+        if (label->isVisibleTo(panel->panel()) && label->text().contains(QStringLiteral("Thesis_chapter_3")))
+            question = label;
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text().count(QLatin1Char('\n')), 1) << "two lines: " << question->text().toStdString();
+    EXPECT_GT(panel->panel()->height(), 174) << "taller than a one-line question needs";
+    EXPECT_LE(question->fontMetrics().boundingRect(QRect(0, 0, question->width(), 1000), Qt::TextWordWrap,
+                                                    question->text()).height(),
+              question->height());
+    expectEveryLabelWhole(panel->panel(), "question");
+    const QPoint centre = panel->panel()->geometry().center();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(centre.x(), screen.center().x(), 2);
+    EXPECT_NEAR(centre.y(), screen.center().y(), 2);
+
+    // The paused title of the same card, laid out at the height the card asks for.
+    seed([&](TrackingData& d) { d.checkIn.reset(); });
+    tracker->takeBreak();
+    CenteredCheckIn card(*tracker);
+    card.notice()->refresh();
+    card.resize(428, card.neededHeight(428));
+    card.show();
+    QApplication::processEvents();
+    expectEveryLabelWhole(&card, "paused");
 }
 
 TEST_F(CheckInPanelTest, QuietCheckInsKeepItHiddenAndPauseNowPauses)

@@ -60,6 +60,9 @@ TEST_F(DesktopPetViewTest, TheRestingFigureFollowsItsTimelineOnlyOnScreenAndWith
     EXPECT_FALSE(view.restingTimelineRunning()) << "never shown";
     view.show();
     EXPECT_TRUE(view.restingTimelineRunning());
+    // Each wake is set for the eyes' next change; a coarse timer may fire up to 5 % of its
+    // interval early and see the eyes as they were.
+    EXPECT_EQ(view.restingTimerType(), Qt::PreciseTimer);
     EXPECT_EQ(view.pose(), poseAt(1.0)) << "the first frame comes with the showing";
     t = 2.0;
     ASSERT_NE(poseAt(2.0), poseAt(1.0));

@@ -2,6 +2,7 @@
 // shows a work name: every line stays inside its panel and inside its own label.
 #include "dashboard/page_render_fixture.h"
 #include "engine/tracker.h"
+#include "panels/check_in_notice.h"
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
@@ -10,6 +11,7 @@
 #include "panels/status_clock.h"
 #include "panels_fixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
@@ -87,6 +89,34 @@ protected:
         return nullptr;
     }
 
+    // Every shown line holding the name (at least `atLeast` of them) is drawn cut with an
+    // ellipsis inside the picker, clear of the time or button beside it.
+    static void expectNamesCutInside(QWidget& picker, const char* where, int atLeast)
+    {
+        int found = 0;
+        for (QLabel* label : picker.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&picker) || label->text() != kLongName)
+                continue;
+            ++found;
+            EXPECT_TRUE(dynamic_cast<FittingLine*>(label)) << where << ": a name laid out at its full length";
+            bool scrolled = false;
+            for (QWidget* outer = label->parentWidget(); outer && outer != &picker; outer = outer->parentWidget())
+                scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(outer);
+            const QRect frame(label->mapTo(&picker, QPoint(0, 0)), label->size());
+            if (!scrolled)
+                EXPECT_TRUE(picker.rect().contains(frame)) << where;
+            // The time or button on the same row.
+            for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (sibling != label && sibling->isVisibleTo(&picker)
+                    && (qobject_cast<QLabel*>(sibling) || qobject_cast<QAbstractButton*>(sibling))
+                    && sibling->geometry().top() < label->geometry().bottom()
+                    && label->geometry().top() < sibling->geometry().bottom())
+                    EXPECT_FALSE(label->geometry().intersects(sibling->geometry()))
+                        << where << ": the name runs into " << sibling->metaObject()->className();
+        }
+        EXPECT_GE(found, atLeast) << where;
+    }
+
     int shot_ = 0;
 };
 
@@ -95,7 +125,8 @@ TEST_F(LongNamesTest, TheCheckInPanelKeepsTheQuestionToTwoLinesAndThePausedTitle
     clockIn(essay);
     seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
     CenteredCheckIn panel(*tracker);
-    show(panel, kCheckInPanelSize.toSize());
+    // At the size its panel takes for this text.
+    show(panel, {int(kCheckInPanelSize.width()), panel.neededHeight(int(kCheckInPanelSize.width()))});
     expectEveryLineInside(panel, "check-in");
     QLabel* question = nameLabel(panel);
     ASSERT_TRUE(question);
@@ -105,7 +136,8 @@ TEST_F(LongNamesTest, TheCheckInPanelKeepsTheQuestionToTwoLinesAndThePausedTitle
 
     seed([&](TrackingData& d) { d.checkIn.reset(); });
     tracker->takeBreak();
-    show(panel, kCheckInPanelSize.toSize());
+    panel.notice()->refresh();
+    show(panel, {int(kCheckInPanelSize.width()), panel.neededHeight(int(kCheckInPanelSize.width()))});
     expectEveryLineInside(panel, "paused");
 }
 
@@ -154,6 +186,13 @@ TEST_F(LongNamesTest, ThePetsWorkPickerCutsTheNameWithAnEllipsisInsideThePanel)
     ASSERT_TRUE(title) << "the title is drawn cut to its width, not laid out at the name's length";
     EXPECT_EQ(title->text(), kLongName);
     EXPECT_TRUE(picker.rect().contains(QRect(title->mapTo(&picker, QPoint(0, 0)), title->size())));
+    expectNamesCutInside(picker, "clocked in", 2);
+
+    // Held by a switch, the name heads a paused row beside its resume button.
+    tracker->startWork(report.id, clock.now(), false);
+    picker.refresh();
+    show(picker, {332, 382});
+    expectNamesCutInside(picker, "held", 1);
 }
 
 } // namespace

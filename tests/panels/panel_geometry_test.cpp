@@ -245,6 +245,9 @@ TEST(CentredPanelTest, CheckInAndPromptFrames)
 {
     EXPECT_EQ(checkInPanelFrame(QRectF(0, 0, 1920, 1080)), QRectF(960 - 214, 540 - 87, 428, 174));
     EXPECT_EQ(checkInPanelFrame(QRectF(-1280, 0, 1280, 1024)), QRectF(-640 - 214, 512 - 87, 428, 174));
+    // Taller for a text that needs it, about the same centre; never shorter than 174.
+    EXPECT_EQ(checkInPanelFrame(QRectF(0, 0, 1920, 1080), 220), QRectF(960 - 214, 540 - 110, 428, 220));
+    EXPECT_EQ(checkInPanelFrame(QRectF(0, 0, 1920, 1080), 120), QRectF(960 - 214, 540 - 87, 428, 174));
     const QRectF small(0, 0, 500, 300);
     EXPECT_EQ(taskPromptFrame(QSizeF(550, 281), small), QRectF(8, 9.5, 484, 281));
     EXPECT_EQ(taskPromptFrame(QSizeF(384, 372), small), QRectF(58, 8, 384, 284));

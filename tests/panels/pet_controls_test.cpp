@@ -7,10 +7,12 @@
 #include "home/home_widgets.h"
 #include "panels/work_choice_list.h"
 #include "panels_fixture.h"
+#include "support/pointer_clicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -143,6 +145,72 @@ TEST_F(PetControlsTest, AQuickSwitchChoiceClocksInAndDismisses)
 
     circle.ring()->centre()->click();
     EXPECT_EQ(openedAll, 1);
+}
+
+// A click reaches a ring choice through the ring's graphics view, and the choice changes
+// the ring from inside the button's own release: the button must live through it.
+TEST_F(PetControlsTest, ARealClickOnAnotherRingChoiceSwitchesAndTheRingGoesOn)
+{
+    motion.setReduceMotion(true); // the choices stand in place
+    clockIn(report);
+    int dismissed = 0;
+    PetQuickSwitch circle(*tracker, {{}, [&] { ++dismissed; }, {}});
+    circle.resize(530, 261);
+    circle.show();
+    QPointer<QAbstractButton> essayChoice = ringChoice(circle.ring(), QStringLiteral("Essay"));
+    ASSERT_TRUE(essayChoice);
+    test::clickThroughView(circle.ring(), essayChoice);
+    EXPECT_EQ(tracker->activeItem(), essay);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(essayChoice) << "the pressed button outlived its own click";
+
+    // The ring answers the next click too, now offering Report to switch back to.
+    QAbstractButton* reportChoice = ringChoice(circle.ring(), QStringLiteral("Report"));
+    ASSERT_TRUE(reportChoice);
+    EXPECT_TRUE(reportChoice->isEnabled());
+    test::clickThroughView(circle.ring(), reportChoice);
+    EXPECT_EQ(tracker->activeItem(), report);
+    EXPECT_EQ(dismissed, 2);
+    QApplication::processEvents();
+}
+
+// The picker's ring, its paused-work Resume and its full list all change what they show
+// from inside the click that chose an item.
+TEST_F(PetControlsTest, PickerRealClicksOnTheRingTheHeldWorkAndTheListSwitchWork)
+{
+    motion.setReduceMotion(true);
+    clockIn(report);
+    PetWorkPicker picker(*tracker, {});
+    picker.resize(510, 444);
+    picker.show();
+
+    QPointer<QAbstractButton> essayChoice = ringChoice(picker.ring(), QStringLiteral("Essay"));
+    ASSERT_TRUE(essayChoice);
+    test::clickThroughView(picker.ring(), essayChoice);
+    EXPECT_EQ(tracker->activeItem(), essay);
+    EXPECT_TRUE(essayChoice);
+
+    // Report was left for Essay: its time is held, with a Resume button in Paused work.
+    ASSERT_EQ(picker.heldResumeButtons().size(), 1u);
+    QPointer<QAbstractButton> resume = picker.heldResumeButtons().front();
+    EXPECT_EQ(resume->accessibleName(), "Resume Report");
+    test::clickOn(resume);
+    EXPECT_EQ(tracker->activeItem(), report);
+    EXPECT_EQ(picker.heldResumeButtons().size(), 1u) << "now Essay is held";
+    EXPECT_NE(picker.heldResumeButtons().front(), resume);
+
+    picker.setShowingAllWork(true);
+    QAbstractButton* journalRow = nullptr;
+    for (QAbstractButton* row : picker.allWork()->findChildren<QAbstractButton*>()) {
+        if (row->isVisible() && row->text() == journal.name)
+            journalRow = row;
+    }
+    ASSERT_TRUE(journalRow);
+    test::clickOn(journalRow);
+    EXPECT_EQ(tracker->activeItem(), journal);
+    EXPECT_FALSE(picker.showingAllWork());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(resume) << "a replaced row goes once its click is over";
 }
 
 TEST_F(PetControlsTest, WithAChooseActionTheCurrentItemIsOfferedAndHandedOver)

@@ -3,9 +3,12 @@
 
 #include "engine/tracker.h"
 #include "panels/check_in_content.h"
+#include "panels/panel_widgets.h"
 #include "panels/panel_window.h"
+#include "dashboard/palette.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/pointer_clicks.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
@@ -98,6 +102,35 @@ TEST_F(StatusClockTest, ResumeWorkLeavesTheBodyWhereItWasWithTheGroupTabsInView)
     EXPECT_FALSE(tracker->pausedItem());
     ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body still scrolls, so a scroll would stay";
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs stay in view";
+}
+
+// A row of the work list clocks its item in, which changes the list from inside the
+// row's own click.
+TEST_F(StatusClockTest, ClickingAnotherRowOfTheWorkListSwitchesToIt)
+{
+    const WorkItem deck = test::makeItem(QStringLiteral("Deck"), WorkGroup::quarnel);
+    seed([&](TrackingData& d) { d.items.push_back(deck); });
+    clockIn(report);
+    StatusClockView view(*tracker, {});
+    view.resize(352, 480);
+    view.show();
+    QPointer<QAbstractButton> row;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&view) && button->accessibleName() == deck.name)
+            row = button;
+    ASSERT_TRUE(row);
+    test::clickOn(row);
+    EXPECT_EQ(tracker->activeItem(), deck);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents(); // the new rows show with their layout
+    int rows = 0;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(&view) && (button->accessibleName() == deck.name || button->accessibleName() == report.name)) {
+            ++rows;
+            EXPECT_EQ(button->isEnabled(), button->accessibleName() == report.name) << "the current item is not offered";
+        }
+    }
+    EXPECT_EQ(rows, 2);
 }
 
 TEST_F(StatusClockTest, OpensUnderTheAnchorAndTogglesClosed)
@@ -249,6 +282,33 @@ TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
     EXPECT_FALSE(remindButton()->isEnabled());
     tracker->setPreparingReminder(false);
     EXPECT_TRUE(remindButton()->isEnabled());
+}
+
+// The accent picked in the dashboard reaches the clock's accent-coloured controls while the
+// panel lives, shown or not.
+TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)
+{
+    clockIn(report);
+    open();
+    const auto textButton = [this](const QString& text) -> TextButton* {
+        for (TextButton* button : clock_->panel()->findChildren<TextButton*>())
+            if (button->text() == text || button->objectName() == text)
+                return button;
+        return nullptr;
+    };
+    const QString names[] = {QStringLiteral("Confirm I\u2019m working"), QStringLiteral("Pause"),
+                             QStringLiteral("newItemButton")};
+    for (const QString& name : names) {
+        ASSERT_TRUE(textButton(name)) << name.toStdString();
+        EXPECT_EQ(textButton(name)->colour(), Palette::ember()) << name.toStdString();
+    }
+    for (const char* choice : {"Mint", "Sky"}) {
+        seed([&](TrackingData& d) { d.accentName = QString::fromLatin1(choice); });
+        const QColor accent = accentColor(accentChoice(tracker->data()));
+        ASSERT_NE(accent, Palette::ember()) << choice;
+        for (const QString& name : names)
+            EXPECT_EQ(textButton(name)->colour(), accent) << choice << ": " << name.toStdString();
+    }
 }
 
 } // namespace

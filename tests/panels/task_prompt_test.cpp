@@ -7,12 +7,15 @@
 #include "panels/work_choice_list.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/pointer_clicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QGuiApplication>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -169,6 +172,31 @@ TEST_F(TaskPromptTest, TheCircleAnswersTheQuestionWithTheChosenItem)
     EXPECT_FALSE(visible());
 }
 
+// Another item clicked on the circle, as the pointer clicks it (through the ring's
+// graphics view): the answer switches work, which changes the circle from inside the
+// choice's own release.
+TEST_F(TaskPromptTest, AClickOnAnotherItemOfTheCircleAnswersWithIt)
+{
+    motion.setReduceMotion(true); // the choices stand in place
+    ask(journal);
+    prompt->update(false);
+    find(QStringLiteral("No"))->click();
+    PetQuickSwitch* circle = prompt->view()->quickSwitch();
+    ASSERT_EQ(circle->schoolChoices(), std::vector<WorkItem> {essay});
+    QPointer<QAbstractButton> other;
+    for (QAbstractButton* choice : circle->ring()->ring()->choices()) {
+        if (choice->text() == essay.name)
+            other = choice;
+    }
+    ASSERT_TRUE(other);
+    test::clickThroughView(circle->ring(), other);
+    EXPECT_EQ(tracker->activeItem()->id, essay.id);
+    EXPECT_FALSE(tracker->contextQuestion()) << "answered";
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(other) << "the pressed button outlived its own click";
+    QApplication::processEvents();
+}
+
 // A stage change that arrives after the question stopped yielding an item is refused.
 TEST_F(TaskPromptTest, AStageChangeIsRefusedOnceTheQuestionIsGone)
 {
@@ -180,6 +208,31 @@ TEST_F(TaskPromptTest, AStageChangeIsRefusedOnceTheQuestionIsGone)
     EXPECT_EQ(prompt->state().stage, PromptStage::confirm);
     EXPECT_EQ(prompt->view()->stage(), PromptStage::confirm);
     EXPECT_EQ(prompt->panel()->size(), QSize(356, 143));
+}
+
+// On a screen too small for either, the ring and the list clamp to one frame; each stage
+// still wears its own shadow (the ring none, the list one) though the frame stays put.
+TEST_F(TaskPromptTest, TheShadowFollowsTheStageWhereTwoStagesShareAFrame)
+{
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    DesktopLayout layout;
+    layout.space = DesktopSpace(primary);
+    const QRectF small(0, 0, 360, 260);
+    layout.screens = {{small, small}};
+    layout.pointer = small.center();
+    prompt->setDesktopLayout([&] { return layout; });
+    ask(essay);
+    prompt->update(false);
+    ASSERT_TRUE(visible());
+    EXPECT_TRUE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::circle, *tracker->contextQuestion());
+    const QRect ringFrame = prompt->panel()->geometry();
+    EXPECT_FALSE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::allWork, *tracker->contextQuestion());
+    ASSERT_EQ(prompt->panel()->geometry(), ringFrame) << "both stages clamp to the screen";
+    EXPECT_TRUE(prompt->panel()->hasShadow());
+    prompt->setStage(PromptStage::circle, *tracker->contextQuestion());
+    EXPECT_FALSE(prompt->panel()->hasShadow());
 }
 
 // With the longest name a work item may have, every line of every stage stays inside

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -149,6 +151,60 @@ TEST(FreedesktopFileManagerTest, OpensAFolderWithTheOpenerEvenWithAFileManagerOn
     // The folder itself opens (ShowItems would open its parent), by its absolute path.
     EXPECT_EQ(opener.arguments(), QStringList {home.file(name)});
     EXPECT_TRUE(showItemsCalls(bus).isEmpty());
+}
+
+// An opener that behaves as `body` (a shell script's body) says.
+QString writeOpener(const test::TempDir& dir, const QString& body)
+{
+    const QString program = dir.file(QStringLiteral("opener"));
+    QFile script(program);
+    script.open(QIODevice::WriteOnly);
+    script.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return program;
+}
+
+TEST(FreedesktopFileManagerTest, SaysWhetherAnythingShowedTheFolder)
+{
+    struct Case {
+        const char* name;
+        const char* fileManagerCode; // nullptr: no file manager on the bus
+        const char* opener;          // nullptr: no such program
+        bool opened;
+    };
+    const Case cases[] = {
+        {"the file manager shows it", "", "exit 1", true},
+        {"no file manager, the opener hands it on", nullptr, "exit 0", true},
+        {"no file manager, no handler for folders (xdg-open's code)", nullptr, "exit 3", false},
+        {"the file manager fails, the opener fails",
+         "raise dbus.exceptions.DBusException('no window', name='org.freedesktop.DBus.Error.Failed')", "exit 4", false},
+        {"no opener program at all", nullptr, nullptr, false},
+        {"the opener is the file manager, still open", nullptr, "exec sleep 6", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MockBus bus;
+        ASSERT_TRUE(bus.ok());
+        if (c.fileManagerCode) {
+            ASSERT_TRUE(startFileManager(bus, QString::fromUtf8(c.fileManagerCode)));
+        }
+        test::TempDir home;
+        const QString opener = c.opener ? writeOpener(home, QString::fromUtf8(c.opener)) : home.file("missing");
+        std::optional<bool> told;
+        int answers = 0;
+        {
+            FreedesktopFileManager fileManager(bus.connection(), opener);
+            fileManager.revealFolder(home.path(), [&](bool opened) {
+                told = opened;
+                ++answers;
+            });
+            ASSERT_TRUE(waitUntil([&] { return told.has_value(); }, FreedesktopFileManager::kOpenerVerdictMs + 2000));
+            waitUntil([] { return false; }, kQuietMs);
+        } // a file manager still running outlives us
+        EXPECT_EQ(*told, c.opened);
+        EXPECT_EQ(answers, 1);
+    }
 }
 
 } // namespace

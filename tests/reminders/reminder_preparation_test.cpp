@@ -152,14 +152,17 @@ TEST_F(ReminderPreparation, OnlyTheFirstTwoReadableWindowsFrontFirstAreTried)
 TEST_F(ReminderPreparation, AScreenReadThatCannotHappenLeavesItsReasonInTheNote)
 {
     const QString unreadable = QStringLiteral("The work window couldn’t be read. You can still enter a task.");
-    const QString access = QStringLiteral("Allow PLOMVEX in Screen & System Audio Recording to read a work window.");
+    // An X11 session's wording (the test's Tracker decides no session).
+    const QString access =
+        QStringLiteral("PLOMVEX couldn\u2019t read the screen: it needs an X server that lets it read a work window.");
     struct Case {
         const char* name;
         std::function<void()> arrange;
         QString note;
+        bool accessNeeded = false; // the composer offers to look at the screen access again
     };
     const Case cases[] = {
-        {"no permission", [this] { screen.allowed = false; }, access},
+        {"no permission", [this] { screen.allowed = false; }, access, true},
         {"screen checks suspended", [this] { tracker->verification().setSuspended(true); },
          access},
         {"the content query fails",
@@ -186,6 +189,7 @@ TEST_F(ReminderPreparation, AScreenReadThatCannotHappenLeavesItsReasonInTheNote)
         ASSERT_TRUE(finishScreenRead()) << c.name;
         EXPECT_EQ(draft().title, QStringLiteral("Continue Chemistry")) << c.name;
         EXPECT_EQ(draft().note, c.note) << c.name;
+        EXPECT_EQ(draft().screenAccessNeeded, c.accessNeeded) << c.name;
         TearDown();
     }
 }

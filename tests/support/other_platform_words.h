@@ -13,7 +13,7 @@ inline bool namesOtherPlatform(const QString& text)
     static const QRegularExpression words(QStringLiteral(
         "\\bMac\\b|\\bMacs\\b|macOS|Mac\u2019s|\\bFinder\\b|Keychain|AirDrop|System Settings|System Preferences|"
         "Privacy & Security|Location Services|Local Network|arc://|\\bArc\\b|x-apple|iCloud|Spotlight|\\bDock\\b|"
-        "Menu Bar|\\bSafari\\b|Hide PLOMVEX"));
+        "Menu Bar|\\bSafari\\b|Hide PLOMVEX|Screen Recording|Screen & System Audio|screen recording"));
     return words.match(text).hasMatch();
 }
 

@@ -83,9 +83,10 @@ void CameraProbe::analyze(const std::shared_ptr<const CameraFrame>& frame)
     readyAt_ = kNever;
     const Date startDate = services_.clock.now();
     FrameAnalyzer& analyzer = services_.analyzer;
-    services_.worker.run([weak = weak_from_this(), stopped = stopped_, &analyzer, frame, start, startDate,
-                          checkPaper = settings_.checkPaper,
-                          checkPhone = settings_.checkPhone]() -> std::function<void()> {
+    // The probe's own queue: its frames one at a time, never behind another probe's.
+    services_.worker.run(this, [weak = weak_from_this(), stopped = stopped_, &analyzer, frame, start, startDate,
+                                checkPaper = settings_.checkPaper,
+                                checkPhone = settings_.checkPhone]() -> std::function<void()> {
         if (*stopped)
             return {};
         if (!checkPaper) {

@@ -31,7 +31,8 @@ struct PresenceFindings {
     bool phone = false;
 };
 
-// Reads frames; runs on the analysis worker, one frame at a time.
+// Reads frames on the analysis worker: one frame at a time per probe, and the frames of
+// two probes may be read side by side.
 class FrameAnalyzer {
 public:
     virtual ~FrameAnalyzer() = default;

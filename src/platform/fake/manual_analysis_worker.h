@@ -6,13 +6,14 @@
 
 namespace plomvex {
 
-// Analyses on the test's own thread. With `runAtOnce` each runs at once and hands its
-// result back before `run` returns; otherwise each waits until the test calls `runNext`.
+// Analyses on the test's own thread, all queues as one. With `runAtOnce` each runs at
+// once and hands its result back before `run` returns; otherwise each waits until the
+// test calls `runNext`.
 class ManualAnalysisWorker final : public AnalysisWorker {
 public:
     bool runAtOnce = true;
 
-    void run(Work work) override
+    void run(const void*, Work work) override
     {
         pending_.push_back(std::move(work));
         if (runAtOnce)

@@ -4,9 +4,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <utility>
 
 namespace plomvex {
@@ -16,12 +19,15 @@ constexpr const char* kService = "org.freedesktop.FileManager1";
 constexpr const char* kObjectPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
 
-void runOpener(const QString& opener, const QString& folder)
-{
-    // An argument list, never a shell; the path is absolute so it cannot read as an
-    // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
-    QProcess::startDetached(opener, {folder});
-}
+// Calls `done` once, whichever of the opener's endings comes first.
+struct Verdict {
+    FileManager::Opened done;
+    void give(bool opened)
+    {
+        if (done)
+            std::exchange(done, {})(opened);
+    }
+};
 } // namespace
 
 FreedesktopFileManager::FreedesktopFileManager(QDBusConnection bus, QString opener)
@@ -29,11 +35,23 @@ FreedesktopFileManager::FreedesktopFileManager(QDBusConnection bus, QString open
 {
 }
 
-void FreedesktopFileManager::revealFolder(const QString& path)
+FreedesktopFileManager::~FreedesktopFileManager()
+{
+    // An opener still running is the file manager's own window (xdg-open runs some in the
+    // foreground): quitting must not close it, so it is left to run on its own.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        process->disconnect();
+        process->setParent(nullptr);
+    }
+}
+
+void FreedesktopFileManager::revealFolder(const QString& path, Opened done)
 {
     const QString folder = QFileInfo(path).absoluteFilePath();
     if (!bus_.isConnected()) {
-        runOpener(opener_, folder);
+        runOpener(folder, std::move(done));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
@@ -41,19 +59,45 @@ void FreedesktopFileManager::revealFolder(const QString& path)
                                                        QString::fromLatin1(kInterface),
                                                        QStringLiteral("ShowItems"));
     call << QStringList {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)} << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
-    // Copies, not this: the answer may come after the file manager object is gone.
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [opener = opener_, folder](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError())
-                             runOpener(opener, folder);
-                         finished->deleteLater();
-                     });
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, folder, done = std::move(done)](QDBusPendingCallWatcher* finished) mutable {
+                finished->deleteLater();
+                if (finished->isError()) {
+                    runOpener(folder, std::move(done));
+                    return;
+                }
+                if (done)
+                    done(true);
+            });
 }
 
-void FreedesktopFileManager::openFolder(const QString& folder)
+void FreedesktopFileManager::openFolder(const QString& folder, Opened done)
 {
-    runOpener(opener_, QFileInfo(folder).absoluteFilePath());
+    runOpener(QFileInfo(folder).absoluteFilePath(), std::move(done));
+}
+
+void FreedesktopFileManager::runOpener(const QString& folder, Opened done)
+{
+    auto verdict = std::make_shared<Verdict>(Verdict {std::move(done)});
+    auto* process = new QProcess(this);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::errorOccurred, this, [verdict, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        verdict->give(false);
+        process->deleteLater();
+    });
+    connect(process, &QProcess::finished, this, [verdict, process](int exitCode, QProcess::ExitStatus status) {
+        verdict->give(status == QProcess::NormalExit && exitCode == 0);
+        process->deleteLater();
+    });
+    QTimer::singleShot(kOpenerVerdictMs, process, [verdict] { verdict->give(true); });
+    // An argument list, never a shell; the path is absolute so it cannot read as an
+    // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
+    process->start(opener_, {folder});
 }
 
 } // namespace plomvex

@@ -205,6 +205,7 @@ OpenCvFrameDetectors::~OpenCvFrameDetectors() = default;
 
 Outcome<int> OpenCvFrameDetectors::faceCount(const CameraFrame& frame)
 {
+    std::lock_guard lock(cascadeMutex_);
     if (!cascade_) {
         auto loaded = std::make_unique<Cascade>();
         if (!QFileInfo(faceCascade_).isFile())

@@ -3,6 +3,7 @@
 #include "platform/frame_detectors.h"
 
 #include <memory>
+#include <mutex>
 
 namespace plomvex {
 
@@ -27,6 +28,9 @@ public:
 private:
     struct Cascade;
     QString faceCascade_;
+    // The cascade keeps working state between detections: one probe's analysis at a
+    // time loads and uses it. The other detectors keep nothing and run side by side.
+    std::mutex cascadeMutex_;
     std::unique_ptr<Cascade> cascade_; // loaded on first use
 };
 

@@ -24,6 +24,7 @@ public:
     bool registerHotKey() override { return false; }
     void unregisterHotKey() override {}
     bool registered() const override { return false; }
+    bool available() const override { return false; }
 };
 
 } // namespace plomvex

@@ -1,5 +1,6 @@
 #include "platform/linux/x11_screen_capture.h"
 
+#include <QHashFunctions>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -138,21 +139,20 @@ QImage sizedFor(const QImage& image, const StreamConfiguration& configuration)
 
 } // namespace
 
-X11ScreenCapture::X11ScreenCapture(QObject* parent) : QObject(parent)
+X11ScreenCapture::X11ScreenCapture(QObject* parent) : QObject(parent), worker_(1)
 {
     // One thread, kept, so its connection and redirection are set up once.
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1);
+    worker_.threads()->setExpiryTimeout(-1);
 }
 
 X11ScreenCapture::~X11ScreenCapture()
 {
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 void X11ScreenCapture::waitForCaptures()
 {
-    worker_.waitForDone();
+    worker_.waitForIdle();
 }
 
 Display* X11ScreenCapture::display()
@@ -273,12 +273,24 @@ Outcome<QImage> X11ScreenCapture::captureOnWorker(const CaptureFilter& filter, c
             redirected_ = !trap.failed();
         }
     }
-    Outcome<QImage> image = filter.kind == CaptureFilter::Kind::window
-        ? captureWindow(workerDisplay_.get(), filter.windowID)
-        : captureDisplay(workerDisplay_.get(), filter);
-    if (!image.ok())
+    if (filter.kind != CaptureFilter::Kind::window) {
+        Outcome<QImage> image = captureDisplay(workerDisplay_.get(), filter);
+        if (!image.ok())
+            return image;
+        return sizedFor(image.value(), configuration);
+    }
+    Outcome<QImage> image = captureWindow(workerDisplay_.get(), filter.windowID);
+    if (!image.ok()) {
+        lastWindow_ = {};
         return image;
-    return sizedFor(image.value(), configuration);
+    }
+    const QImage& read = image.value();
+    const std::size_t pixels = qHashBits(read.constBits(), std::size_t(read.sizeInBytes()));
+    if (lastWindow_.windowID == filter.windowID && lastWindow_.size == read.size() && lastWindow_.pixels == pixels
+        && lastWindow_.configuration == configuration && !lastWindow_.sized.isNull())
+        return lastWindow_.sized;
+    lastWindow_ = {filter.windowID, read.size(), pixels, configuration, sizedFor(read, configuration)};
+    return lastWindow_.sized;
 }
 
 Outcome<QImage> X11ScreenCapture::captureWindow(Display* dpy, quint32 windowID)

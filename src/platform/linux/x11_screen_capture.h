@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/linux/x11_display.h"
+#include "platform/owned_pool.h"
 #include "platform/screen_capture.h"
 
+#include <QImage>
 #include <QObject>
-#include <QThreadPool>
+#include <QSize>
 
 namespace plomvex {
 
@@ -34,9 +36,20 @@ private:
     Outcome<QImage> captureDisplay(_XDisplay* display, const CaptureFilter& filter);
 
     x11::DisplayConnection main_;
-    QThreadPool worker_;
+    OwnedPool worker_;
     x11::DisplayConnection workerDisplay_; // used on the worker thread only
     bool redirected_ = false;              // worker thread only
+    // The last window read and what it was handed on as (worker thread only): a window
+    // whose pixels did not change gives the same image again, neither scaled nor copied,
+    // so what reads it next knows it unchanged at a glance.
+    struct LastWindow {
+        quint32 windowID = 0;
+        QSize size;
+        std::size_t pixels = 0;
+        StreamConfiguration configuration;
+        QImage sized;
+    };
+    LastWindow lastWindow_;
 };
 
 } // namespace plomvex

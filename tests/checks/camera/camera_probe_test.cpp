@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace plomvex {
 namespace {
 
@@ -289,8 +292,9 @@ TEST(ThreadAnalysisWorkerTest, GoingAwayWaitsForTheRunningAnalysisAndDropsTheWai
     std::thread releaser;
     {
         ThreadAnalysisWorker worker;
+        const int probe = 0;
         for (int i = 0; i < 3; ++i) {
-            worker.run([&]() -> std::function<void()> {
+            worker.run(&probe, [&]() -> std::function<void()> {
                 begun = true;
                 while (!release)
                     QThread::msleep(1);
@@ -309,6 +313,47 @@ TEST(ThreadAnalysisWorkerTest, GoingAwayWaitsForTheRunningAnalysisAndDropsTheWai
     EXPECT_EQ(ran, 1) << "the one running finished; the two waiting never ran";
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 0) << "nothing reaches a worker that is gone";
+}
+
+// Each probe has its own queue: its frames are read one at a time in order, while
+// another probe's frames are read beside them, so a long analysis of one probe keeps
+// the framing guide's probe waiting for nothing.
+TEST(ThreadAnalysisWorkerTest, EachQueueRunsInOrderAndQueuesRunSideBySide)
+{
+    std::atomic<bool> release = false;
+    std::atomic<int> running = 0;
+    std::atomic<int> mostAtOnce = 0;
+    std::mutex orderMutex;
+    std::vector<int> slowOrder;
+    int delivered = 0;
+    ThreadAnalysisWorker worker;
+    const int slowProbe = 1; // any two keys the callers own
+    const int framingProbe = 2;
+    for (int i = 0; i < 3; ++i) {
+        worker.run(&slowProbe, [&, i]() -> std::function<void()> {
+            const int now = ++running;
+            mostAtOnce = std::max(mostAtOnce.load(), now);
+            while (!release)
+                QThread::msleep(1);
+            {
+                std::lock_guard lock(orderMutex);
+                slowOrder.push_back(i);
+            }
+            --running;
+            return [&] { ++delivered; };
+        });
+    }
+    std::atomic<bool> framed = false;
+    worker.run(&framingProbe, [&]() -> std::function<void()> {
+        framed = true;
+        return [&] { ++delivered; };
+    });
+    EXPECT_TRUE(test::waitUntil([&] { return delivered == 1; })) << "the framing read came back at once";
+    EXPECT_TRUE(framed);
+    release = true;
+    EXPECT_TRUE(test::waitUntil([&] { return delivered == 4; }));
+    EXPECT_EQ(mostAtOnce, 1) << "one probe's reads never overlap";
+    EXPECT_EQ(slowOrder, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(CameraProbeTest, ADroppedProbeReleasesTheDeviceAndReportsNothing)

@@ -140,6 +140,61 @@ TEST(OpenCvPaperScenesTest, RegionsCutByTheFrameReachPastItAndRegionsAcrossItAre
     EXPECT_EQ(detectors.documents(fixtures::cameraFrame(inside)).value().size(), 1u);
 }
 
+// A page cut by any edge of the picture reaches past that edge, so it is never wholly in
+// view; its other sides stay where they are. A page held so close that it crosses the
+// picture from edge to edge cannot be told from a band of desk or light, and is no page:
+// the advice asks for all four corners in view.
+TEST(OpenCvPaperScenesTest, APageCutByAnyEdgeIsNeverWhollyInView)
+{
+    enum class Side { left, right, bottom, top, none };
+    struct Case {
+        const char* name;
+        cv::Rect page; // in the 640 x 480 picture, y down
+        Side beyond;   // the side reported past the frame
+        PaperFraming advice;
+    } cases[] = {
+        {"cut by the left edge", {0, 80, 310, 320}, Side::left, PaperFraming::fitPage},
+        {"cut by the right edge", {330, 80, 310, 320}, Side::right, PaperFraming::fitPage},
+        {"cut by the bottom edge", {170, 180, 300, 300}, Side::bottom, PaperFraming::fitPage},
+        {"cut by the top edge", {170, 0, 300, 300}, Side::top, PaperFraming::fitPage},
+        {"across the picture, top to bottom", {150, 0, 340, 480}, Side::none, PaperFraming::findPage},
+    };
+    OpenCvFrameDetectors detectors;
+    DetectorFrameAnalyzer analyzer{detectors};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat scene = fixtures::deskScene();
+        cv::rectangle(scene, c.page, cv::Scalar(235, 235, 228), cv::FILLED);
+        Outcome<PaperWorkFrame> read = analyzer.readPaperFrame(fixtures::cameraFrame(scene));
+        ASSERT_TRUE(read) << read.error().toStdString();
+        EXPECT_EQ(framingAdvice(read.value().pages, read.value().hands), c.advice);
+        if (c.beyond == Side::none) {
+            EXPECT_TRUE(read.value().pages.empty());
+            continue;
+        }
+        ASSERT_EQ(read.value().pages.size(), 1u);
+        const QRectF found = read.value().pages[0]; // origin lower-left
+        const double left = found.x();
+        const double right = found.x() + found.width();
+        const double bottom = found.y();
+        const double top = found.y() + found.height();
+        const double drawnLeft = c.page.x / 640.0;
+        const double drawnRight = (c.page.x + c.page.width) / 640.0;
+        const double drawnBottom = 1 - (c.page.y + c.page.height) / 480.0;
+        const double drawnTop = 1 - c.page.y / 480.0;
+        const auto side = [&](Side which, double value, double drawn, bool low) {
+            if (which == c.beyond)
+                EXPECT_TRUE(low ? value < -0.01 : value > 1.01) << "reaches past the edge: " << value;
+            else
+                EXPECT_NEAR(value, drawn, 0.02);
+        };
+        side(Side::left, left, drawnLeft, true);
+        side(Side::right, right, drawnRight, false);
+        side(Side::bottom, bottom, drawnBottom, true);
+        side(Side::top, top, drawnTop, false);
+    }
+}
+
 TEST(OpenCvPaperScenesTest, AHandWhoseBareForearmReachesTheEdgeIsStillAHand)
 {
     OpenCvFrameDetectors detectors;

@@ -151,6 +151,7 @@ TEST(BandedRecognitionTest, OnlyPiecesThatChangedSinceTheLastFrameAreReadAgain)
     const QImage first = guidedFrame(20, 30, 200);
     const Case cases[] = {
         {"the same frame", first, true, 0},
+        {"the same pixels in another image", first.copy(), true, 0},
         {"one line changed", guidedFrame(20, 31, 200), false, 1},
         {"the far column changed", guidedFrame(20, 30, 200, 4), false, 1},
         {"the guide brightened", guidedFrame(20, 30, 120), false, 0},

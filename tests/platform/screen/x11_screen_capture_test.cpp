@@ -106,6 +106,39 @@ TEST_F(X11ScreenCaptureTest, ReadsACoveredWindowAsDrawnAtTheConfiguredSize)
     EXPECT_EQ(QColor(image.value().pixel(790, 590)), QColor(0xff, 0, 0));
 }
 
+// A window read again unchanged comes back as the very same image, neither scaled nor
+// copied again, so the checks after it see at once that nothing changed; a window drawn
+// anew, or read at another size, is read afresh.
+TEST_F(X11ScreenCaptureTest, AnUnchangedWindowComesBackAsTheSameImage)
+{
+    TestWindow shown(display_.get(), {.x = 200, .y = 200, .width = 400, .height = 300, .colour = 0xff0000,
+                                      .pid = kOtherProcess});
+    const std::optional<ShareableWindow> window = listed(shown.id());
+    ASSERT_TRUE(window);
+    const CaptureFilter filter = CaptureFilter::forWindow(*window);
+    const Outcome<QImage> first = capture(filter, {800, 600});
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    const Outcome<QImage> again = capture(filter, {800, 600});
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.value().cacheKey(), first.value().cacheKey());
+
+    const Outcome<QImage> smaller = capture(filter, {400, 300});
+    ASSERT_TRUE(smaller.ok());
+    EXPECT_EQ(smaller.value().size(), QSize(400, 300));
+
+    XSetWindowBackground(display_.get(), shown.id(), 0x00ff00);
+    XClearWindow(display_.get(), shown.id());
+    XSync(display_.get(), False);
+    std::optional<QImage> redrawn;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const Outcome<QImage> read = capture(filter, {400, 300});
+        if (read.ok() && QColor(read.value().pixel(200, 150)) == QColor(0, 0xff, 0))
+            redrawn = read.value();
+        return redrawn.has_value();
+    }));
+    EXPECT_NE(redrawn->cacheKey(), smaller.value().cacheKey());
+}
+
 TEST_F(X11ScreenCaptureTest, DrawsADisplayWithoutExcludedWindowsOrWithOneApplicationOnly)
 {
     TestWindow work(display_.get(), {.x = 100, .y = 100, .width = 400, .height = 300, .colour = 0x00ff00,

@@ -1,0 +1,120 @@
+#include "bench/screen_check_mode.h"
+
+#include "bench/bench_support.h"
+#include "bench/fixtures/window_fixtures.h"
+
+#include "checks/screen/blank_frame.h"
+#include "checks/screen/capture_configuration.h"
+#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/x11_screen_capture.h"
+#include "platform/screen_frames.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QUuid>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using plomvex::fixtures::WindowKind;
+
+constexpr int kDefaultRuns = 10;
+constexpr int kAnswerTimeoutMs = 60000;
+
+// Runs the event loop until `done` holds; false when it never did.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > kAnswerTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+} // namespace
+
+int screenCheckMode(const QStringList& args)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return plomvex::bench::fail(QStringLiteral("the screen-check mode needs QT_QPA_PLATFORM=xcb and a display"));
+    const int runs = plomvex::bench::wholeOption(args, QStringLiteral("--runs"), kDefaultRuns, 1);
+
+    QLabel window;
+    const QString title = QStringLiteral("Bench window: screen check");
+    window.setWindowTitle(title);
+    window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(WindowKind::editor).image));
+    window.setFixedSize(plomvex::fixtures::kFixtureWidth, plomvex::fixtures::kFixtureHeight);
+    window.move(0, 0);
+    window.show();
+    plomvex::bench::runFor(1500);
+
+    plomvex::X11ScreenCapture capture;
+    plomvex::TesseractTextRecognizer recognizer;
+    plomvex::ScreenFrames frames(&capture, &recognizer);
+
+    // One check as the automatic check makes it, to the lines it reads.
+    int typed = 0;
+    const auto check = [&]() -> bool {
+        const plomvex::Outcome<plomvex::ShareableContent> content = frames.shareableContent();
+        if (!content)
+            return false;
+        std::optional<plomvex::ShareableWindow> shown;
+        for (const plomvex::ShareableWindow& candidate : content.value().windows)
+            if (candidate.title == title)
+                shown = candidate;
+        if (!shown)
+            return false;
+        const plomvex::CaptureFilter filter = plomvex::CaptureFilter::forWindow(*shown);
+        std::optional<plomvex::Outcome<plomvex::FrameHandle>> frame;
+        frames.capture(filter, plomvex::makeStreamConfiguration(true, filter.contentRect), QUuid::createUuid(),
+                       [&](QUuid, plomvex::Outcome<plomvex::FrameHandle> answer) { frame = std::move(answer); });
+        if (!waitFor([&] { return frame.has_value(); }) || !*frame)
+            return false;
+        if (!plomvex::frameHasContent(plomvex::ScreenFrames::blankProbe(frame->value())))
+            return false;
+        std::optional<int> lines;
+        frames.recognize(plomvex::RecognitionKind::automatic, QUuid::createUuid(), frame->value(),
+                         [&](QUuid, plomvex::Outcome<QStringList> read) { lines = read ? int(read.value().size()) : -1; });
+        return waitFor([&] { return lines.has_value(); }) && *lines > 0;
+    };
+
+    // The first check reads the whole window and loads the engine: not the steady cost.
+    if (!check())
+        return plomvex::bench::fail(QStringLiteral("the first check read nothing"));
+
+    const auto perCheck = [&](bool typing) -> std::optional<double> {
+        double cpu = 0;
+        for (int run = 0; run < runs; ++run) {
+            if (typing) {
+                window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(WindowKind::editor, ++typed).image));
+                plomvex::bench::runFor(200); // drawn before the check, as a user types between checks
+            }
+            const double before = plomvex::bench::processCpuSeconds();
+            if (!check())
+                return std::nullopt;
+            cpu += plomvex::bench::processCpuSeconds() - before;
+        }
+        return cpu * 1000 / runs;
+    };
+    const std::optional<double> unchanged = perCheck(false);
+    if (!unchanged)
+        return plomvex::bench::fail(QStringLiteral("an unchanged check failed"));
+    const std::optional<double> typing = perCheck(true);
+    if (!typing)
+        return plomvex::bench::fail(QStringLiteral("a check after typing failed"));
+    // At one check every 15 s: share of one core.
+    std::printf("screen check, window unchanged: cpu_ms_per_check=%.1f (%.3f %% of a core at one check per 15 s)\n",
+                *unchanged, *unchanged / 150.0);
+    std::printf("screen check, a line typed:     cpu_ms_per_check=%.1f (%.3f %% of a core at one check per 15 s)\n",
+                *typing, *typing / 150.0);
+    return 0;
+}

@@ -1,0 +1,98 @@
+#include "program_fixture.h"
+
+#include "support/hostile_images.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace plomvex {
+namespace {
+
+// Quitting never waits for the pictures being decoded or drawn: SIGTERM at any moment of
+// the first seconds ends the program at once, with status zero and its data file whole.
+class QuitProgramTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        TrackingData data;
+        data.onboarded = true; // the dashboard opens on Home, which shows a wallpaper
+        data.presetsInstalled = true;
+        data.preferences = AccountabilityPreferences {};
+        data.preferences->checkIns = false;
+        essay = test::addItem(data, "Essay");
+        test::addSession(data, essay, wallNow() - 7200, wallNow() - 3600);
+        if (slowWallpaper) {
+            const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            QDir().mkpath(dir.file("Wallpapers"));
+            // A picture within every limit whose decode takes seconds: each of its scans
+            // is a pass over fifty megapixels.
+            ASSERT_TRUE(test::writeBytes(dir.file("Wallpapers/" + uuid + "_Slow.jpg"),
+                                         test::progressiveJpeg({8192, 6144}, 22)));
+            data.homeWallpaperID = QStringLiteral("user:") + uuid;
+        }
+        writeData(data);
+    }
+
+    // Launches, sends SIGTERM after a random moment of the first three seconds and
+    // returns how long the program took to end.
+    qint64 quitOnce(int run)
+    {
+        SCOPED_TRACE(run);
+        // An empty cache: the built-in wallpapers are drawn again.
+        QDir(dir.file("cache")).removeRecursively();
+        QElapsedTimer launched;
+        launched.start();
+        auto program = start();
+        EXPECT_TRUE(waitUntil([&] { return catchesSigterm(*program); }, kProgramTimeoutMs));
+        const qint64 moment = QRandomGenerator::global()->bounded(3000);
+        waitUntil([] { return false; }, int(std::max<qint64>(0, moment - launched.elapsed())));
+        QElapsedTimer quitting;
+        quitting.start();
+        program->terminate();
+        const bool ended = program->waitForFinished(kProgramTimeoutMs);
+        const qint64 took = quitting.elapsed();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_LT(took, 1000) << "SIGTERM " << moment << " ms after the launch";
+        const std::optional<TrackingData> saved = readData();
+        EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
+        return took;
+    }
+
+    void quitTwentyTimes()
+    {
+        qint64 longest = 0;
+        for (int run = 0; run < 20 && !HasFailure(); ++run) {
+            longest = std::max(longest, quitOnce(run));
+        }
+        RecordProperty("longest_quit_ms", int(longest));
+        std::printf("longest quit: %lld ms\n", static_cast<long long>(longest));
+    }
+
+    bool slowWallpaper = false;
+};
+
+TEST_F(QuitProgramTest, QuitsAtOnceWhileTheBuiltInWallpaperIsDrawn)
+{
+    quitTwentyTimes();
+}
+
+class QuitProgramSlowPictureTest : public QuitProgramTest {
+protected:
+    void SetUp() override
+    {
+        slowWallpaper = true;
+        QuitProgramTest::SetUp();
+    }
+};
+
+TEST_F(QuitProgramSlowPictureTest, QuitsAtOnceWhileASlowPictureDecodes)
+{
+    quitTwentyTimes();
+}
+
+} // namespace
+} // namespace plomvex
