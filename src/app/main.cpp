@@ -186,6 +186,7 @@ int main(int argc, char** argv)
         [] { return std::make_unique<TcpLinkNetwork>(); },
         [] { return std::make_unique<AvahiServiceAdvertiser>(QDBusConnection::systemBus()); },
         linkPort(processEnvironment),
+        &localLinkAddresses,
     };
     environment.makePhoneBridge = [&pairingStore, linkPlatform, customDataFile](Tracker& tracker) {
         return new DesktopLink(tracker, std::make_unique<CompanionLink>(linkPlatform), pairingStore, customDataFile,

@@ -20,11 +20,18 @@ public:
         advertiser_ = platform_.makeAdvertiser();
         endpoint_ = std::make_unique<LinkEndpoint>(
             LinkEndpoint::Services {*network_, *advertiser_, delayedCalls_, platform_.port});
+        link_ = owner;
         QPointer<CompanionLink> link(owner);
-        endpoint_->publish = [link](const QString& status, bool connected) {
-            QMetaObject::invokeMethod(link, [link, status, connected] {
-                if (link)
-                    link->publishStatus(status, connected);
+        endpoint_->publish = [this, link](const QString& status, bool connected) {
+            // The port and addresses go with the status they belong to.
+            const std::optional<std::uint16_t> port = endpoint_ ? endpoint_->port() : std::nullopt;
+            const QStringList addresses = port ? readAddresses() : QStringList();
+            QMetaObject::invokeMethod(link, [link, status, connected, port, addresses] {
+                if (!link)
+                    return;
+                link->listeningPort_ = port;
+                link->localAddresses_ = addresses;
+                link->publishStatus(status, connected);
             }, Qt::QueuedConnection);
         };
         endpoint_->deliver = [link](const CompanionMessage& message) {
@@ -45,8 +52,27 @@ public:
 
     LinkEndpoint* endpoint() const { return endpoint_.get(); }
 
+    // On the link thread: the addresses read again for the page.
+    void refreshAddresses()
+    {
+        if (!endpoint_)
+            return;
+        const std::optional<std::uint16_t> port = endpoint_->port();
+        const QStringList addresses = port ? readAddresses() : QStringList();
+        QMetaObject::invokeMethod(link_, [link = link_, port, addresses] {
+            if (link)
+                link->publishListening(port, addresses);
+        }, Qt::QueuedConnection);
+    }
+
+    QStringList readAddresses() const
+    {
+        return platform_.localAddresses ? platform_.localAddresses() : QStringList();
+    }
+
 private:
     LinkPlatform platform_;
+    QPointer<CompanionLink> link_;
     QtDelayedCalls delayedCalls_;
     std::unique_ptr<LinkNetwork> network_;
     std::unique_ptr<ServiceAdvertiser> advertiser_;
@@ -111,6 +137,22 @@ void CompanionLink::publishStatus(const QString& status, bool connected)
     emit statusChanged();
     if (becameConnected && onReady)
         onReady();
+}
+
+void CompanionLink::refreshAddresses()
+{
+    if (!worker_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->refreshAddresses(); }, Qt::QueuedConnection);
+}
+
+void CompanionLink::publishListening(std::optional<std::uint16_t> port, const QStringList& addresses)
+{
+    if (listeningPort_ == port && localAddresses_ == addresses)
+        return;
+    listeningPort_ = port;
+    localAddresses_ = addresses;
+    emit statusChanged();
 }
 
 void CompanionLink::deliverMessage(const CompanionMessage& message)

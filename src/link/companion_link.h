@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,9 @@ struct LinkPlatform {
     std::function<std::unique_ptr<LinkNetwork>()> makeNetwork;
     std::function<std::unique_ptr<ServiceAdvertiser>()> makeAdvertiser;
     std::optional<std::uint16_t> port; // a fixed listening port, else any free one
+    // This computer's addresses a phone on the local network may be given, read on the
+    // link's thread; none when absent.
+    std::function<QStringList()> localAddresses;
 };
 
 // The phone link as the main thread sees it: start, stop and send only queue work for
@@ -38,6 +42,13 @@ public:
 
     const QString& status() const { return status_; }
     bool connected() const { return connected_; }
+    // The port listened on, while listening, and this computer's addresses as last read:
+    // what a phone that cannot discover the link is given.
+    const std::optional<std::uint16_t>& listeningPort() const { return listeningPort_; }
+    const QStringList& localAddresses() const { return localAddresses_; }
+    // Reads the addresses again (they change as networks come and go); `statusChanged`
+    // follows when they differ.
+    void refreshAddresses();
 
     // Run on the main thread when `connected` turns true, and for each message received
     // after the handshake.
@@ -57,12 +68,15 @@ signals:
 protected:
     // Both fields are written every time; `onReady` runs when connected turns true.
     void publishStatus(const QString& status, bool connected);
+    void publishListening(std::optional<std::uint16_t> port, const QStringList& addresses);
     void deliverMessage(const CompanionMessage& message);
 
 private:
     friend class LinkWorker;
     QString status_;
     bool connected_ = false;
+    std::optional<std::uint16_t> listeningPort_;
+    QStringList localAddresses_;
     QThread* thread_ = nullptr;
     LinkWorker* worker_ = nullptr;
 };

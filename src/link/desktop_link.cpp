@@ -5,6 +5,8 @@
 #include "link/wellness_rules.h"
 #include "model/uuid_text.h"
 
+#include <utility>
+
 namespace plomvex {
 
 namespace {
@@ -25,7 +27,12 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
             self->handle(message);
     };
     store_.onChanged = [self] {
-        if (self && (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring))
+        if (!self || (self->access_ != PairingAccess::locked && self->access_ != PairingAccess::noKeyring))
+            return;
+        // A lookup in flight may have been answered by the keyring that just went away.
+        if (self->lookingUp_)
+            self->lookAgain_ = true;
+        else
             self->lookUp();
     };
     // Queued, so the sync reads the data after the change is complete.
@@ -55,14 +62,18 @@ void DesktopLink::lookUp()
     lookingUp_ = true;
     QPointer<DesktopLink> self(this);
     store_.lookUp([self](const PairingStore::Lookup& lookup) {
-        if (self)
-            self->lookedUp(lookup);
+        if (!self)
+            return;
+        self->lookingUp_ = false;
+        self->lookedUp(lookup);
+        if (std::exchange(self->lookAgain_, false)
+            && (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring))
+            self->lookUp();
     });
 }
 
 void DesktopLink::lookedUp(const PairingStore::Lookup& lookup)
 {
-    lookingUp_ = false;
     // Created or removed by the user meanwhile: that answer is the newer one.
     if (access_ == PairingAccess::readable)
         return;
@@ -103,26 +114,72 @@ void DesktopLink::setNote(std::optional<QString> note)
     emit pairingChanged();
 }
 
+void DesktopLink::unlock()
+{
+    if (access_ != PairingAccess::locked || busy())
+        return;
+    unlocking_ = true;
+    emit pairingChanged();
+    QPointer<DesktopLink> self(this);
+    store_.askToUnlock([self](const PairingStore::Lookup& lookup) {
+        if (!self)
+            return;
+        self->unlocking_ = false;
+        emit self->pairingChanged();
+        self->lookedUp(lookup);
+    });
+}
+
 void DesktopLink::createPairing()
 {
     // Never over a pairing that is there but cannot be read yet: the phone holds its code.
-    if (access_ != PairingAccess::readable)
+    if (access_ != PairingAccess::readable || busy())
         return;
-    const std::optional<QByteArray> code = randomBytes32();
-    if (!code || !store_.save(*code)) {
+    std::optional<QByteArray> code = randomBytes32();
+    if (!code) {
         setNote(QString::fromUtf8(kPairingSaveFailed));
         return;
     }
-    setKey(*code);
-    setNote(std::nullopt);
+    saving_ = true;
+    emit pairingChanged();
+    QPointer<DesktopLink> self(this);
+    const auto saving = std::make_shared<QByteArray>(std::move(*code));
+    store_.save(*saving, [self, code = saving](bool saved) {
+        if (self) {
+            self->saving_ = false;
+            if (saved) {
+                self->setKey(*code);
+                self->setNote(std::nullopt);
+                emit self->pairingCreated();
+            } else {
+                self->setNote(QString::fromUtf8(kPairingSaveFailed));
+            }
+        }
+        wipeKeyBytes(*code);
+    });
 }
 
 void DesktopLink::unpair()
 {
-    if (store_.remove() == PairingStore::RemoveResult::failed) {
-        setNote(QString::fromUtf8(kPairingRemoveFailed));
+    if (busy())
         return;
-    }
+    removing_ = true;
+    emit pairingChanged();
+    QPointer<DesktopLink> self(this);
+    store_.remove([self](PairingStore::RemoveResult result) {
+        if (!self)
+            return;
+        self->removing_ = false;
+        if (result == PairingStore::RemoveResult::failed) {
+            self->setNote(QString::fromUtf8(kPairingRemoveFailed));
+            return;
+        }
+        self->forgetPairing();
+    });
+}
+
+void DesktopLink::forgetPairing()
+{
     if (key_)
         wipeKeyBytes(*key_);
     key_.reset();

@@ -23,7 +23,8 @@ inline constexpr const char* kPairingRemoveFailed = "Couldn’t remove the saved
 inline constexpr const char* kPairingLocked =
     "This computer is paired with a phone, but your keyring (Secret Service) is locked. Unlock it to connect.";
 inline constexpr const char* kPairingNoKeyring =
-    "Your keyring (Secret Service) isn’t available yet, so a saved pairing can’t be read.";
+    "No keyring (Secret Service) answers, so a pairing can’t be read or saved. Start GNOME Keyring or KWallet "
+    "(or install one); PLOMVEX looks again as soon as one runs.";
 
 // Whether the stored pairing could be read.
 enum class PairingAccess {
@@ -51,14 +52,20 @@ public:
 
     bool paired() const { return paired_; }
     PairingAccess access() const { return access_; }
+    // A save, a removal or an unlock request is waiting for the keyring (which may be
+    // showing its unlock prompt); the pairing's actions wait for it too.
+    bool busy() const { return saving_ || removing_ || unlocking_; }
     const std::optional<QString>& note() const { return note_; }
     const std::optional<QByteArray>& key() const { return key_; }
     CompanionLink& link() const { return *link_; }
     const std::optional<PhoneClock>& lastSent() const { return lastSent_; }
 
     void startIfPaired();
+    // Each answers later, when the keyring does; nothing is started while `busy`.
     void createPairing();
     void unpair();
+    // A pairing the keyring keeps locked: asks it to unlock again.
+    void unlock();
     void sendClock();
 
     PhoneClock clockSnapshot() const;
@@ -70,13 +77,15 @@ public:
     void syncClock();
 
 signals:
-    void pairingChanged(); // paired, note or key
+    void pairingChanged(); // paired, note, key, access or busy
+    void pairingCreated(); // a new code was saved and the link started with it
 
 private:
     void lookUp();
     void lookedUp(const PairingStore::Lookup& lookup);
     void setKey(const QByteArray& code);
     void setNote(std::optional<QString> note);
+    void forgetPairing();
 
     QPointer<Tracker> tracker_;
     std::unique_ptr<CompanionLink> link_;
@@ -85,6 +94,10 @@ private:
     bool paired_ = false;
     PairingAccess access_ = PairingAccess::readable;
     bool lookingUp_ = false;
+    bool lookAgain_ = false; // the keyring changed while a lookup was in flight
+    bool saving_ = false;
+    bool removing_ = false;
+    bool unlocking_ = false;
     std::optional<QString> note_;
     std::optional<QByteArray> key_;
     std::optional<PhoneClock> lastSent_;

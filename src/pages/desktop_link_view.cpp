@@ -75,14 +75,24 @@ DesktopLinkView::DesktopLinkView(DesktopLink& bridge, SecretClipboard& clipboard
     create_ = new ActionButton(QStringLiteral("Create pairing code"), true, this);
     toggle_ = new ActionButton(QStringLiteral("Show pairing code"), false, this);
     unpair_ = new ActionButton(QStringLiteral("Unpair iPhone"), false, this);
+    unlock_ = new ActionButton(QStringLiteral("Unlock"), false, this);
     buttons->addWidget(create_);
+    buttons->addWidget(unlock_);
     buttons->addWidget(toggle_);
     buttons->addWidget(unpair_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    // The keyring answers later (it may first ask to unlock): the new code shows then.
     connect(create_, &QPushButton::clicked, this, [this] {
         bridge_.createPairing();
-        showCode_ = bridge_.paired();
+        refresh();
+    });
+    connect(&bridge_, &DesktopLink::pairingCreated, this, [this] {
+        showCode_ = isVisible();
+        refresh();
+    });
+    connect(unlock_, &QPushButton::clicked, this, [this] {
+        bridge_.unlock();
         refresh();
     });
     connect(toggle_, &QPushButton::clicked, this, [this] {
@@ -116,6 +126,9 @@ DesktopLinkView::DesktopLinkView(DesktopLink& bridge, SecretClipboard& clipboard
     layout->addWidget(codeRow_);
     pasteHint_ = caption(QStringLiteral("Paste this private code into PLOMVEX on your iPhone."), kMutedText, this);
     layout->addWidget(pasteHint_);
+    directAddress_ = caption(QString(), kMutedText, this);
+    directAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(directAddress_);
     note_ = caption(QString(), kWarmAccent, this);
     layout->addWidget(note_);
 
@@ -126,6 +139,8 @@ DesktopLinkView::DesktopLinkView(DesktopLink& bridge, SecretClipboard& clipboard
 
 void DesktopLinkView::showEvent(QShowEvent* event)
 {
+    // Networks come and go: the address a phone may be given is read again.
+    bridge_.link().refreshAddresses();
     refresh();
     QWidget::showEvent(event);
 }
@@ -143,6 +158,11 @@ void DesktopLinkView::refresh()
     const DesktopLinkContent content = desktopLinkContent(bridge_, showCode_);
     status_->setState(content.status, content.connected);
     create_->setVisible(content.offersCreate);
+    unlock_->setVisible(content.offersUnlock);
+    // While the keyring has yet to answer (its prompt may be open) nothing else is asked of it.
+    create_->setEnabled(content.actionsEnabled);
+    unlock_->setEnabled(content.actionsEnabled);
+    unpair_->setEnabled(content.actionsEnabled);
     // Only a pairing that was read can be shown or removed; one the keyring keeps locked
     // offers neither, nor a new code over it.
     const bool paired = !content.toggleTitle.isEmpty();
@@ -153,6 +173,8 @@ void DesktopLinkView::refresh()
     pasteHint_->setVisible(content.codeText.has_value());
     // The label holds the code only while it is shown.
     code_->setText(content.codeText.value_or(QString()));
+    directAddress_->setVisible(content.directAddress.has_value());
+    directAddress_->setText(content.directAddress.value_or(QString()));
     note_->setVisible(content.note.has_value());
     note_->setText(content.note.value_or(QString()));
 }

@@ -25,7 +25,8 @@ private:
 };
 
 // The pairing panel of the phone page: the link's state, creating, showing, copying and
-// removing the pairing code, and the last pairing error. The code stays hidden until
+// removing the pairing code, asking a locked keyring to unlock, where a phone that cannot
+// discover the link connects, and the last pairing error. The code stays hidden until
 // asked for each time the view is shown.
 class DesktopLinkView : public QWidget {
     Q_OBJECT
@@ -50,9 +51,11 @@ private:
     ActionButton* create_;
     ActionButton* toggle_;
     ActionButton* unpair_;
+    ActionButton* unlock_;
     QWidget* codeRow_;
     QLabel* code_;
     QLabel* pasteHint_;
+    QLabel* directAddress_;
     QLabel* note_;
 };
 

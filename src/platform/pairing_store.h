@@ -7,9 +7,8 @@
 namespace plomvex {
 
 // Where the phone link's pairing code is kept (the user's secret store). Main thread.
-// Looking the code up never blocks: the store may have to be unlocked first, which can
-// take the user as long as they like, so the answer comes later on the main thread.
-// Saving and removing are the user's own acts and block briefly.
+// Nothing here blocks: the store may have to be unlocked first, which can take the user
+// as long as they like, so every answer comes later on the main thread.
 class PairingStore {
 public:
     enum class RemoveResult { removed, notFound, failed };
@@ -25,12 +24,17 @@ public:
         QByteArray code;
     };
     using LookedUp = std::function<void(const Lookup& lookup)>;
+    using Saved = std::function<void(bool saved)>;
+    using Removed = std::function<void(RemoveResult result)>;
 
     virtual ~PairingStore() = default;
+    // Reads the pairing; a locked store is asked to unlock once per run at most.
     virtual void lookUp(LookedUp done) = 0;
-    // Replaces the stored item; false when it could not be saved.
-    virtual bool save(const QByteArray& code) = 0;
-    virtual RemoveResult remove() = 0;
+    // Reads the pairing, asking a locked store to unlock whether or not it was asked before.
+    virtual void askToUnlock(LookedUp done) = 0;
+    // Replaces the stored item; `done(false)` when it could not be saved.
+    virtual void save(const QByteArray& code, Saved done) = 0;
+    virtual void remove(Removed done) = 0;
 
     // Run on the main thread when a lookup could now answer otherwise: the store was
     // unlocked, or a secret store started.

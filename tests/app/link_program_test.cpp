@@ -37,5 +37,23 @@ TEST_F(LinkProgramTest, AKeyringLockedAtLaunchHoldsNothingAndUnlockingItStartsTh
     EXPECT_TRUE(finishes(*program));
 }
 
+// No keyring when the program starts: once GNOME Keyring starts, the pairing is read and
+// the link started without a relaunch.
+TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
+{
+    writeData(linkData());
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(test::runPhonePeer(port, code, QStringLiteral("clock-in")).contains(QStringLiteral("ConnectionRefused")));
+
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+    const QString answer = clockInOnceListening();
+    EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
 } // namespace
 } // namespace plomvex

@@ -55,5 +55,45 @@ TEST(AvahiLinkTest, ARestartedDaemonFindsTheServiceAgainAndTheStatusFollows)
     QDBusConnection::disconnectFromBus(QStringLiteral("avahi-link-test"));
 }
 
+// Another program already publishes the link's type under this machine's name: the link
+// is found under the alternative name Avahi offers, within five seconds.
+TEST(AvahiLinkTest, ASecondPublisherOfTheNameLeavesTheLinkFoundUnderTheAlternativeName)
+{
+    test::PrivateAvahi avahi;
+    if (const QString why = avahi.prepare(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    ASSERT_TRUE(avahi.startDaemon());
+    const QString type = QString::fromLatin1(kLinkServiceType);
+    ASSERT_TRUE(avahi.startPublisher(QStringLiteral("plomvextest"), type, 4321));
+
+    const std::uint16_t port = test::freePort();
+    const QString address = avahi.address();
+    LinkPlatform platform {
+        [] { return std::make_unique<TcpLinkNetwork>(); },
+        [address] {
+            return std::make_unique<AvahiServiceAdvertiser>(
+                QDBusConnection::connectToBus(address, QStringLiteral("avahi-clash-test")));
+        },
+        port,
+    };
+    CompanionLink link(platform);
+    QElapsedTimer since;
+    since.start();
+    link.start(QByteArray(32, '\x12'));
+    const auto ours = [&] {
+        for (const auto& [name, found] : avahi.browseAll(type))
+            if (found == int(port))
+                return name;
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return !ours().isEmpty(); }, 5000));
+    EXPECT_LT(since.elapsed(), 5000);
+    EXPECT_EQ(ours(), QStringLiteral("plomvextest #2"));
+    EXPECT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkWaiting); })) << qPrintable(link.status());
+    link.stop();
+    ASSERT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkDisconnected); }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("avahi-clash-test"));
+}
+
 } // namespace
 } // namespace plomvex

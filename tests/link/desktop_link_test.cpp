@@ -137,6 +137,99 @@ TEST_F(DesktopLinkTest, NoKeyringUntilOneStartsAndNothingStoredInIt)
     EXPECT_TRUE(bridge->paired());
 }
 
+// Saving and removing wait for the keyring, whose unlock prompt may be open: the bridge
+// says it is busy, takes no second action meanwhile and acts on the answer when it comes.
+TEST_F(DesktopLinkTest, CreatingAndUnpairingAnswerWhenTheKeyringDoesAndTakeNothingElseMeanwhile)
+{
+    store.holdAnswers = true;
+    int created = 0;
+    QObject::connect(bridge.get(), &DesktopLink::pairingCreated, [&] { ++created; });
+    bridge->createPairing();
+    EXPECT_TRUE(bridge->busy());
+    EXPECT_FALSE(bridge->paired());
+    bridge->createPairing();
+    bridge->unpair();
+    EXPECT_EQ(store.saves, 1);
+    EXPECT_EQ(store.removes, 0);
+    store.answer();
+    EXPECT_FALSE(bridge->busy());
+    ASSERT_TRUE(bridge->paired());
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {*store.stored});
+
+    bridge->unpair();
+    EXPECT_TRUE(bridge->busy());
+    EXPECT_TRUE(bridge->paired()); // until the keyring says it is gone
+    bridge->createPairing();
+    EXPECT_EQ(store.saves, 1);
+    store.answer();
+    EXPECT_FALSE(bridge->busy());
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_FALSE(store.stored);
+
+    // A save the keyring refuses (a prompt cancelled) says so and pairs nothing.
+    store.failSave = true;
+    bridge->createPairing();
+    EXPECT_FALSE(bridge->note());
+    store.answer();
+    EXPECT_EQ(bridge->note(), QString::fromUtf8(kPairingSaveFailed));
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_EQ(created, 1);
+}
+
+// A pairing the keyring keeps locked can be asked to unlock again, once at a time.
+TEST_F(DesktopLinkTest, UnlockAsksTheKeyringAgainAndPairsWhenItOpens)
+{
+    store.stored = QByteArray(32, 'u');
+    store.locked = true;
+    bridge->unlock(); // nothing to unlock yet
+    EXPECT_EQ(store.unlockRequests, 0);
+    bridge->startIfPaired();
+    ASSERT_EQ(bridge->access(), PairingAccess::locked);
+
+    store.holdAnswers = true;
+    bridge->unlock();
+    EXPECT_TRUE(bridge->busy());
+    bridge->unlock();
+    EXPECT_EQ(store.unlockRequests, 1);
+    store.answer(); // cancelled: still locked, and it may be asked again
+    EXPECT_FALSE(bridge->busy());
+    EXPECT_EQ(bridge->access(), PairingAccess::locked);
+
+    bridge->unlock();
+    EXPECT_EQ(store.unlockRequests, 2);
+    store.locked = false;
+    store.answer();
+    EXPECT_EQ(bridge->access(), PairingAccess::readable);
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {*store.stored});
+}
+
+// The keyring restarts while a lookup is out: that lookup may have been answered by the
+// daemon that went away, so the bridge looks once more.
+TEST_F(DesktopLinkTest, AKeyringChangeDuringALookupLooksAgainAfterIt)
+{
+    store.stored = QByteArray(32, 'r');
+    store.missing = true;
+    store.holdAnswers = true;
+    bridge->startIfPaired();
+    store.answer();
+    ASSERT_EQ(bridge->access(), PairingAccess::noKeyring);
+
+    store.change();
+    EXPECT_EQ(store.lookups, 2);
+    store.change(); // the new daemon arrives while the lookup is out
+    EXPECT_EQ(store.lookups, 2);
+    store.answer(); // answered by the old one
+    EXPECT_EQ(bridge->access(), PairingAccess::noKeyring);
+    EXPECT_EQ(store.lookups, 3);
+    store.missing = false;
+    store.answer();
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_EQ(store.lookups, 3);
+}
+
 TEST_F(DesktopLinkTest, CreatingAndRemovingThePairing)
 {
     store.failSave = true;

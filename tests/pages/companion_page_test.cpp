@@ -4,6 +4,7 @@
 #include "engine/tracker_fixture.h"
 #include "link/companion_packet.h"
 #include "link/desktop_link.h"
+#include "link/link_endpoint.h"
 #include "link/recording_link.h"
 #include "pages/desktop_link_content.h"
 #include "pages/desktop_link_view.h"
@@ -214,6 +215,43 @@ TEST(DesktopLinkContent, CodeShownOnlyWhenAskedAndHeld)
     EXPECT_FALSE(desktopLinkContent("Waiting for iPhone", false, true, std::nullopt, std::nullopt, true).codeText);
 }
 
+// Listening where no discovery service advertises the link (none runs, or it refuses
+// this program), the page gives the address and port the phone can be given instead.
+TEST(DesktopLinkContent, AnUndiscoverableLinkGivesTheAddressAndPortForThePhone)
+{
+    const QByteArray key(32, '\x07');
+    const QStringList addresses {QStringLiteral("192.168.1.20"), QStringLiteral("2001:db8::5")};
+    struct Case {
+        const char* name;
+        const char* status;
+        bool connected;
+        bool paired;
+        std::optional<std::uint16_t> port;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no Avahi", kLinkUnavailable, false, true, 52731, true},
+        {"Avahi refuses", kLinkAccessDenied, false, true, 52731, true},
+        {"advertised", kLinkWaiting, false, true, 52731, false},
+        {"connected", kLinkConnected, true, true, 52731, false},
+        {"not listening", kLinkUnavailable, false, true, std::nullopt, false},
+        {"unpaired", kLinkDisconnected, false, false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DesktopLinkContent content = desktopLinkContent(QString::fromUtf8(c.status), c.connected, c.paired, key,
+                                                              std::nullopt, false, PairingAccess::readable, false,
+                                                              c.port, addresses);
+        EXPECT_EQ(content.directAddress.has_value(), c.shown);
+    }
+    EXPECT_EQ(directAddressText(addresses, 52731),
+              QStringLiteral("Your iPhone can’t find this computer on its own. Enter this computer’s address and port "
+                             "on the iPhone: 192.168.1.20 or 2001:db8::5, port 52731."));
+    EXPECT_EQ(directAddressText({}, 52731),
+              QStringLiteral("Your iPhone can’t find this computer on its own, and this computer has no network "
+                             "address yet. Once it has one, the iPhone can connect to it on port 52731."));
+}
+
 // A pairing the keyring keeps locked (or a keyring that is not there) is neither
 // unpaired nor paired: the page says why, and offers no new code over the phone's.
 TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
@@ -235,7 +273,14 @@ TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
         EXPECT_FALSE(content.offersCreate);
         EXPECT_TRUE(content.toggleTitle.isEmpty());
         EXPECT_EQ(content.note, c.note);
+        // Only a locked keyring can be asked to open.
+        EXPECT_EQ(content.offersUnlock, c.access == PairingAccess::locked);
     }
+    // While the keyring has yet to answer, no action is offered to press again.
+    EXPECT_TRUE(desktopLinkContent("Disconnected", false, false, std::nullopt, std::nullopt, false).actionsEnabled);
+    EXPECT_FALSE(desktopLinkContent("Disconnected", false, false, std::nullopt, std::nullopt, false,
+                                    PairingAccess::readable, true)
+                     .actionsEnabled);
     // A failure the user just caused is the newer news.
     EXPECT_EQ(desktopLinkContent("Disconnected", false, false, std::nullopt, QStringLiteral("Saved elsewhere"), false,
                                  PairingAccess::locked)
@@ -243,7 +288,7 @@ TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
               QStringLiteral("Saved elsewhere"));
 }
 
-TEST_F(CompanionPageTest, ALockedKeyringShowsItsNoteWithNoButtonsAndUnlockingPairs)
+TEST_F(CompanionPageTest, ALockedKeyringShowsItsNoteAndUnlockAndUnlockingPairs)
 {
     store.stored = QByteArray(32, '\x3c');
     store.locked = true;
@@ -255,12 +300,66 @@ TEST_F(CompanionPageTest, ALockedKeyringShowsItsNoteWithNoButtonsAndUnlockingPai
     EXPECT_FALSE(button(*view, QStringLiteral("Unpair")));
     EXPECT_TRUE(link->starts.empty());
 
+    // "Unlock" asks the keyring again; pressed while it asks, it is not pressed twice.
+    store.holdAnswers = true;
+    QPushButton* unlock = button(*view, QStringLiteral("Unlock"));
+    ASSERT_TRUE(unlock);
+    unlock->click();
+    EXPECT_FALSE(unlock->isEnabled());
+    unlock->click();
+    EXPECT_EQ(store.unlockRequests, 1);
+    store.answer(); // the user cancelled the prompt
+    EXPECT_TRUE(unlock->isEnabled());
+    EXPECT_TRUE(showsText(*view, QString::fromUtf8(kPairingLocked)));
+
+    store.holdAnswers = false;
     store.locked = false;
     store.change();
     settle();
     EXPECT_EQ(link->starts, std::vector<QByteArray> {*store.stored});
     EXPECT_FALSE(showsText(*view, QString::fromUtf8(kPairingLocked)));
+    EXPECT_FALSE(button(*view, QStringLiteral("Unlock")));
     EXPECT_TRUE(button(*view, QStringLiteral("Show pairing code")));
+}
+
+// The keyring may hold a save or a removal on its unlock prompt: the buttons wait, the
+// page keeps working, and the answer shows when it comes.
+TEST_F(CompanionPageTest, CreatingAndUnpairingWaitForTheKeyringWithTheButtonsDisabled)
+{
+    auto view = makeView();
+    auto* linkView = view->findChild<DesktopLinkView*>();
+    store.holdAnswers = true;
+    QPushButton* create = button(*view, QStringLiteral("Create pairing code"));
+    ASSERT_TRUE(create);
+    create->click();
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_FALSE(linkView->showCode());
+    create->click();
+    EXPECT_EQ(store.saves, 1);
+    store.answer();
+    settle();
+    ASSERT_TRUE(linkView->showCode());
+    EXPECT_TRUE(showsText(*view, pairingCodeText(*store.stored)));
+
+    QPushButton* unpair = button(*view, QStringLiteral("Unpair iPhone"));
+    ASSERT_TRUE(unpair);
+    unpair->click();
+    EXPECT_FALSE(linkView->showCode()); // hidden at once
+    EXPECT_FALSE(unpair->isEnabled());
+    store.answer();
+    settle();
+    EXPECT_TRUE(button(*view, QStringLiteral("Create pairing code")));
+    EXPECT_TRUE(button(*view, QStringLiteral("Create pairing code"))->isEnabled());
+
+    // A code saved while the page is away is not shown on the way back.
+    create = button(*view, QStringLiteral("Create pairing code"));
+    create->click();
+    view->hide();
+    store.answer();
+    view->show();
+    settle();
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_FALSE(linkView->showCode());
 }
 
 TEST_F(CompanionPageTest, PairingFromThePageShowsCopiesAndHidesTheCode)

@@ -2,7 +2,10 @@
 
 Parameters (JSON): "deny" (bool): AddService fails with NotPermittedError, as Avahi
 answers a client its policy refuses. "state" (int): what GetState answers, 2 (running)
-unless given; the test emits StateChanged itself when it moves on.
+unless given; the test emits StateChanged itself when it moves on. "collisions" (int):
+the first that many AddService calls fail with CollisionError, as when another service
+of the type holds the name; GetAlternativeServiceName answers as Avahi does ("name #2",
+then "name #3", ...).
 '''
 
 import dbus
@@ -20,10 +23,20 @@ def load(mock, parameters):
     mock.AddMethod(MAIN_IFACE, 'GetState', '', 'i', f'ret = {int(parameters.get("state", 2))}')
     mock.AddMethod(MAIN_IFACE, 'GetHostName', '', 's', 'ret = "deskhost"')
     mock.AddMethod(MAIN_IFACE, 'EntryGroupNew', '', 'o', f'ret = dbus.ObjectPath("{GROUP_PATH}")')
+    mock.AddMethod(MAIN_IFACE, 'GetAlternativeServiceName', 's', 's',
+                   'import re\n'
+                   'm = re.match(r"^(.*) #([0-9]+)$", args[0])\n'
+                   'ret = f"{m.group(1)} #{int(m.group(2)) + 1}" if m else args[0] + " #2"')
     add_service = ''
     if parameters.get('deny'):
         add_service = ('raise dbus.exceptions.DBusException("Not permitted", '
                        'name="org.freedesktop.Avahi.NotPermittedError")')
+    elif parameters.get('collisions'):
+        add_service = (f'self.collisions = getattr(self, "collisions", {int(parameters["collisions"])})\n'
+                       'if self.collisions > 0:\n'
+                       '    self.collisions -= 1\n'
+                       '    raise dbus.exceptions.DBusException("Local name collision", '
+                       'name="org.freedesktop.Avahi.CollisionError")')
     mock.AddObject(GROUP_PATH, GROUP_IFACE, {}, [
         ('AddService', 'iiussssqaay', '', add_service),
         ('Commit', '', '', ''),

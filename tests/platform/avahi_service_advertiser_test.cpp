@@ -108,19 +108,64 @@ TEST(AvahiServiceAdvertiserTest, FollowsTheDaemonAndAdvertisesAgainWhenItReturns
     EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::advertised);
     EXPECT_EQ(callCount(bus, "AddService"), 2);
 
-    // The entry collides with another host's: no longer advertised.
+    // The entry collides with another host's: in again at once under Avahi's next name.
     ASSERT_TRUE(bus.emitFromService(kAvahi, kGroup, QStringLiteral("org.freedesktop.Avahi.EntryGroup"),
                                     QStringLiteral("StateChanged"), QStringLiteral("is"), {3, QString()}));
-    ASSERT_TRUE(test::waitUntil([&] { return changes.size() == 6; }));
-    EXPECT_EQ(changes.back(), ServiceAdvertiser::Result::unavailable);
+    ASSERT_TRUE(test::waitUntil([&] { return callCount(bus, "AddService") == 3; }));
+    EXPECT_EQ(bus.methodCalls(kAvahi, kGroup, QStringLiteral("AddService")).back().at(3).toString(),
+              QStringLiteral("deskhost #2"));
+    EXPECT_EQ(callCount(bus, "Commit"), 3);
+    EXPECT_EQ(changes.size(), 5); // advertised all along
 
     // Withdrawn, the daemon's comings and goings are none of our business.
     advertiser.withdraw();
     ASSERT_TRUE(bus.stopMock(kAvahi));
     ASSERT_TRUE(startAvahi(bus, {}));
     test::waitUntil([] { return false; }, 300);
-    EXPECT_EQ(changes.size(), 6);
+    EXPECT_EQ(changes.size(), 5);
     EXPECT_EQ(callCount(bus, "AddService"), 0);
+}
+
+// Another service of the type holds the machine's name: the service goes in under the
+// names Avahi offers in turn, and a name every offer collides with is given up in time.
+TEST(AvahiServiceAdvertiserTest, ANameClashTakesAvahisAlternativeNames)
+{
+    struct Case {
+        const char* name;
+        int collisions;
+        ServiceAdvertiser::Result result;
+        const char* advertisedAs;
+    };
+    const Case cases[] = {
+        {"one clash", 1, ServiceAdvertiser::Result::advertised, "deskhost #2"},
+        {"two clashes", 2, ServiceAdvertiser::Result::advertised, "deskhost #3"},
+        {"every name taken", 1000, ServiceAdvertiser::Result::unavailable, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MockBus bus;
+        ASSERT_TRUE(bus.ok());
+        ASSERT_TRUE(startAvahi(bus, {{QStringLiteral("collisions"), c.collisions}}));
+        AvahiServiceAdvertiser advertiser(bus.connection());
+        EXPECT_EQ(advertiser.advertise(kType, 52731), c.result);
+        const QList<QVariantList> added = bus.methodCalls(kAvahi, kGroup, QStringLiteral("AddService"));
+        ASSERT_FALSE(added.isEmpty());
+        EXPECT_EQ(added.first().at(3).toString(), QStringLiteral("deskhost"));
+        if (c.advertisedAs) {
+            EXPECT_EQ(added.size(), c.collisions + 1);
+            EXPECT_EQ(added.back().at(3).toString(), QString::fromLatin1(c.advertisedAs));
+            EXPECT_EQ(callCount(bus, "Commit"), 1);
+        } else {
+            EXPECT_LT(added.size(), 100);
+            EXPECT_EQ(callCount(bus, "Commit"), 0);
+        }
+        // Advertised anew, the machine's name is tried first again.
+        advertiser.withdraw();
+        advertiser.advertise(kType, 52731);
+        const QList<QVariantList> again = bus.methodCalls(kAvahi, kGroup, QStringLiteral("AddService"));
+        ASSERT_GT(again.size(), added.size());
+        EXPECT_EQ(again.at(added.size()).at(3).toString(), QStringLiteral("deskhost"));
+    }
 }
 
 TEST(AvahiServiceAdvertiserTest, AServerNotYetRunningIsUnavailableUntilItRuns)

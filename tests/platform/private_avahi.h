@@ -11,7 +11,9 @@
 #include <QString>
 #include <QUuid>
 
+#include <cctype>
 #include <optional>
+#include <utility>
 
 namespace plomvex::test {
 
@@ -49,6 +51,7 @@ public:
 
     ~PrivateAvahi()
     {
+        stopPublisher();
         stopDaemon();
         holder_.kill();
         holder_.waitForFinished();
@@ -92,6 +95,46 @@ public:
         return waitUntil([&] { return !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Avahi")).value(); });
     }
 
+    // Another program publishing a service through the daemon (`avahi-publish -s`), as
+    // long as the object lives or until `stopPublisher`; true once it is established.
+    bool startPublisher(const QString& name, const QString& type, int port)
+    {
+        publisher_.setProcessEnvironment(environment());
+        publisher_.setProcessChannelMode(QProcess::MergedChannels);
+        publisher_.start(QStringLiteral("nsenter"), joined({QStringLiteral("avahi-publish"), QStringLiteral("-s"), name, type,
+                                                            QString::number(port)}));
+        if (!publisher_.waitForStarted())
+            return false;
+        QByteArray said;
+        const bool established = waitUntil([&] {
+            said += publisher_.readAll();
+            return said.contains("Established") || publisher_.state() != QProcess::Running;
+        }, kSettleTimeoutMs);
+        return established && said.contains("Established");
+    }
+    void stopPublisher()
+    {
+        publisher_.kill();
+        publisher_.waitForFinished();
+    }
+
+    // Every resolved service of `type` that `avahi-browse` finds: its name and port.
+    QList<std::pair<QString, int>> browseAll(const QString& type) const
+    {
+        QProcess browser;
+        browser.setProcessEnvironment(environment());
+        browser.start(QStringLiteral("nsenter"), joined({QStringLiteral("avahi-browse"), QStringLiteral("-rtp"), type}));
+        QList<std::pair<QString, int>> found;
+        if (!browser.waitForFinished(kSettleTimeoutMs))
+            return found;
+        for (const QByteArray& line : browser.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(';');
+            if (fields.size() >= 9 && fields[0] == "=" && fields[4] == type.toUtf8())
+                found.append({unescaped(fields[3]), fields[8].toInt()});
+        }
+        return found;
+    }
+
     // The port of the service of `type` that `avahi-browse` resolves, or nothing.
     std::optional<int> browse(const QString& type) const
     {
@@ -110,6 +153,21 @@ public:
     }
 
 private:
+    // avahi-browse writes a name's dots, spaces and signs as \DDD (decimal).
+    static QString unescaped(const QByteArray& name)
+    {
+        QByteArray out;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (name[i] == '\\' && i + 3 < name.size() && std::isdigit(static_cast<unsigned char>(name[i + 1]))) {
+                out += char(name.mid(i + 1, 3).toInt());
+                i += 3;
+            } else {
+                out += name[i];
+            }
+        }
+        return QString::fromUtf8(out);
+    }
+
     bool startBus()
     {
         QFile config(dir_.file("bus.conf"));
@@ -149,6 +207,7 @@ private:
     QProcess bus_;
     QProcess holder_;
     QProcess daemon_;
+    QProcess publisher_;
     QString address_;
     QString name_;
 };

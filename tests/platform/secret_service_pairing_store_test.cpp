@@ -1,4 +1,5 @@
 #include "platform/dbus_mock_bus.h"
+#include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/private_secret_service.h"
 #include "support/temp_dir.h"
@@ -37,6 +38,22 @@ protected:
         waitUntil([&] { return answer.has_value(); });
         return answer;
     }
+    bool save(SecretServicePairingStore& store, const QByteArray& code)
+    {
+        std::optional<bool> answer;
+        store.save(code, [&](bool saved) { answer = saved; });
+        EXPECT_FALSE(answer);
+        waitUntil([&] { return answer.has_value(); });
+        return answer.value_or(false);
+    }
+    std::optional<PairingStore::RemoveResult> remove(SecretServicePairingStore& store)
+    {
+        std::optional<PairingStore::RemoveResult> answer;
+        store.remove([&](PairingStore::RemoveResult result) { answer = result; });
+        EXPECT_FALSE(answer);
+        waitUntil([&] { return answer.has_value(); });
+        return answer;
+    }
 
     test::MockBus bus;
     test::TempDir dir;
@@ -47,20 +64,20 @@ TEST_F(SecretServiceTest, KeepsReplacesAndRemovesThePairingCode)
 {
     SecretServicePairingStore store(bus.connection());
     EXPECT_EQ(lookUp(store)->state, State::none);
-    EXPECT_EQ(store.remove(), PairingStore::RemoveResult::notFound);
+    EXPECT_EQ(remove(store), PairingStore::RemoveResult::notFound);
 
     QByteArray code(32, '\0'); // raw bytes, zeros included
     for (int i = 0; i < code.size(); ++i)
         code[i] = char(255 - i * 7);
-    ASSERT_TRUE(store.save(code));
+    ASSERT_TRUE(save(store, code));
     std::optional<PairingStore::Lookup> found = lookUp(store);
     EXPECT_EQ(found->state, State::found);
     EXPECT_EQ(found->code, code);
     const QByteArray replacement(32, '\x01');
-    ASSERT_TRUE(store.save(replacement));
+    ASSERT_TRUE(save(store, replacement));
     EXPECT_EQ(lookUp(store)->code, replacement);
 
-    EXPECT_EQ(store.remove(), PairingStore::RemoveResult::removed);
+    EXPECT_EQ(remove(store), PairingStore::RemoveResult::removed);
     EXPECT_EQ(lookUp(store)->state, State::none);
 }
 
@@ -72,7 +89,7 @@ TEST_F(SecretServiceTest, ALockedKeyringAnswersLockedAtOnceAndSaysWhenItIsUnlock
     int changes = 0;
     store.onChanged = [&] { ++changes; };
     const QByteArray code(32, '\x2a');
-    ASSERT_TRUE(store.save(code));
+    ASSERT_TRUE(save(store, code));
     ASSERT_TRUE(keyring.lock(bus.connection()));
     changes = 0;
 
@@ -98,7 +115,7 @@ TEST_F(SecretServiceTest, ALockedKeyringAnswersLockedAtOnceAndSaysWhenItIsUnlock
 TEST_F(SecretServiceTest, NoKeyringOnTheBusIsNoStoreUntilOneStarts)
 {
     SecretServicePairingStore store(bus.connection());
-    ASSERT_TRUE(store.save(QByteArray(32, '\x05')));
+    ASSERT_TRUE(save(store, QByteArray(32, '\x05')));
     int changes = 0;
     store.onChanged = [&] { ++changes; };
     ASSERT_TRUE(keyring.stop(bus.connection()));
@@ -110,6 +127,89 @@ TEST_F(SecretServiceTest, NoKeyringOnTheBusIsNoStoreUntilOneStarts)
     EXPECT_EQ(lookUp(store)->state, State::locked);
     ASSERT_TRUE(keyring.unlock(bus.connection()));
     EXPECT_TRUE(waitUntil([&] { return lookUp(store)->state == State::found; }));
+}
+
+// GNOME Keyring stopped and started under the store (an upgrade, a crash, a new login):
+// the pairing is read, replaced and removed through the new daemon at once.
+TEST_F(SecretServiceTest, AKeyringRestartedUnderTheStoreIsReadSavedToAndRemovedFromAtOnce)
+{
+    SecretServicePairingStore store(bus.connection());
+    const QByteArray code(32, '\x44');
+    ASSERT_TRUE(save(store, code));
+    ASSERT_EQ(lookUp(store)->state, State::found);
+
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart);
+        int changes = 0;
+        store.onChanged = [&] { ++changes; };
+        ASSERT_TRUE(keyring.stop(bus.connection()));
+        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+        ASSERT_TRUE(waitUntil([&] { return changes > 0; })); // the store hears of the new daemon
+        const std::optional<PairingStore::Lookup> found = lookUp(store);
+        EXPECT_EQ(found->state, State::found);
+        EXPECT_EQ(found->code, code);
+    }
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+    ASSERT_TRUE(waitUntil([&] { return bus.connection().interface()->isServiceRegistered(
+                                           QStringLiteral("org.freedesktop.secrets")).value(); }));
+    waitUntil([] { return false; }, 200); // the owner change reaches the store
+    EXPECT_EQ(remove(store), PairingStore::RemoveResult::removed);
+    EXPECT_EQ(lookUp(store)->state, State::none);
+}
+
+// The one unlock request a lookup may raise is spent only once one was raised: a lookup
+// that found no keyring keeps it for the keyring that appears later, and asking again
+// always raises one.
+TEST_F(SecretServiceTest, AnUnlockIsCountedOnlyOnceRequestedAndAskingAgainRaisesAnother)
+{
+    ASSERT_TRUE(test::MockPrompter::start(bus, false));
+    SecretServicePairingStore store(bus.connection());
+    ASSERT_TRUE(save(store, QByteArray(32, '\x21')));
+    int changes = 0;
+    store.onChanged = [&] { ++changes; };
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    EXPECT_EQ(lookUp(store)->state, State::noStore);
+    EXPECT_EQ(test::MockPrompter::prompts(bus), 0);
+
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path(), false));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
+    EXPECT_EQ(lookUp(store)->state, State::locked); // the prompter refused: still locked
+    EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
+    EXPECT_EQ(lookUp(store)->state, State::locked); // only looked at
+    EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
+
+    std::optional<PairingStore::Lookup> asked;
+    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
+    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }));
+    EXPECT_EQ(asked->state, State::locked);
+    EXPECT_EQ(test::MockPrompter::prompts(bus), 2);
+}
+
+// A save into a locked keyring waits on its unlock prompt on the store's worker: the
+// caller goes on at once, and a store going away meanwhile (the program quitting) takes
+// less than a second, the prompt still open.
+TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuitting)
+{
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    auto store = std::make_unique<SecretServicePairingStore>(bus.connection());
+    std::optional<bool> saved;
+    QElapsedTimer took;
+    took.start();
+    store->save(QByteArray(32, '\x33'), [&](bool ok) { saved = ok; });
+    EXPECT_LT(took.elapsed(), 200);
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+    waitUntil([] { return false; }, 500);
+    EXPECT_FALSE(saved); // the prompt is open
+
+    took.restart();
+    store.reset();
+    EXPECT_LT(took.elapsed(), 1000);
+    // The prompt, left to the user, ends; nothing is answered to a store that went away.
+    ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+    waitUntil([] { return false; }, 500);
+    EXPECT_FALSE(saved);
 }
 
 } // namespace

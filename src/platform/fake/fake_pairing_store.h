@@ -9,7 +9,8 @@
 namespace plomvex {
 
 // A pairing store in memory; each call can be made to fail, the store can be locked or
-// missing, and lookups can be held until `answer()`.
+// missing, and answers can be held until `answer()`, as a keyring whose unlock prompt
+// is still open.
 class FakePairingStore final : public PairingStore {
 public:
     std::optional<QByteArray> stored;
@@ -19,32 +20,62 @@ public:
     bool missing = false;
     bool holdAnswers = false;
     int saves = 0;
+    int removes = 0;
     int lookups = 0;
+    int unlockRequests = 0;
 
     void lookUp(LookedUp done) override
     {
         ++lookups;
-        held_.append(std::move(done));
+        held_.append([this, done = std::move(done)] { done(current()); });
         if (!holdAnswers)
             answer();
     }
-    // Answers the held lookups with what the store holds now.
+    void askToUnlock(LookedUp done) override
+    {
+        ++unlockRequests;
+        held_.append([this, done = std::move(done)] { done(current()); });
+        if (!holdAnswers)
+            answer();
+    }
+    void save(const QByteArray& code, Saved done) override
+    {
+        ++saves;
+        held_.append([this, code, done = std::move(done)] {
+            if (failSave)
+                return done(false);
+            stored = code;
+            done(true);
+        });
+        if (!holdAnswers)
+            answer();
+    }
+    void remove(Removed done) override
+    {
+        ++removes;
+        held_.append([this, done = std::move(done)] {
+            if (failRemove)
+                return done(RemoveResult::failed);
+            if (!stored)
+                return done(RemoveResult::notFound);
+            stored.reset();
+            done(RemoveResult::removed);
+        });
+        if (!holdAnswers)
+            answer();
+    }
+
+    // Answers the calls held now, in order, with what the store holds now; a call made
+    // from an answer waits for the next `answer` while answers are held.
     void answer()
     {
-        while (!held_.isEmpty()) {
-            Lookup lookup;
-            if (missing)
-                lookup.state = Lookup::State::noStore;
-            else if (!stored)
-                lookup.state = Lookup::State::none;
-            else if (locked)
-                lookup.state = Lookup::State::locked;
-            else
-                lookup = {Lookup::State::found, *stored};
-            held_.takeFirst()(lookup);
-        }
+        for (qsizetype count = held_.size(); count > 0 && !held_.isEmpty(); --count)
+            held_.takeFirst()();
+        if (!holdAnswers && !held_.isEmpty())
+            answer();
     }
     int heldLookups() const { return int(held_.size()); }
+    int held() const { return int(held_.size()); }
     // The store was unlocked or appeared.
     void change()
     {
@@ -52,26 +83,19 @@ public:
             onChanged();
     }
 
-    bool save(const QByteArray& code) override
+private:
+    Lookup current() const
     {
-        ++saves;
-        if (failSave)
-            return false;
-        stored = code;
-        return true;
-    }
-    RemoveResult remove() override
-    {
-        if (failRemove)
-            return RemoveResult::failed;
+        if (missing)
+            return {Lookup::State::noStore, {}};
         if (!stored)
-            return RemoveResult::notFound;
-        stored.reset();
-        return RemoveResult::removed;
+            return {Lookup::State::none, {}};
+        if (locked)
+            return {Lookup::State::locked, {}};
+        return {Lookup::State::found, *stored};
     }
 
-private:
-    QList<LookedUp> held_;
+    QList<std::function<void()>> held_;
 };
 
 } // namespace plomvex

@@ -16,6 +16,11 @@ const QString kGroupInterface = QStringLiteral("org.freedesktop.Avahi.EntryGroup
 constexpr int kUnspecified = -1;       // every interface, every protocol
 constexpr int kCallTimeoutMs = 3000;   // the link's thread waits at most this long
 
+bool collided(const QDBusMessage& reply)
+{
+    return reply.errorName() == QStringLiteral("org.freedesktop.Avahi.CollisionError");
+}
+
 bool denied(const QDBusMessage& reply)
 {
     return reply.errorName() == QStringLiteral("org.freedesktop.Avahi.NotPermittedError")
@@ -46,7 +51,7 @@ AvahiServiceAdvertiser::~AvahiServiceAdvertiser()
 
 ServiceAdvertiser::Result AvahiServiceAdvertiser::advertise(const QString& type, std::uint16_t port)
 {
-    withdraw();
+    withdraw(); // and back to the machine's name
     wanted_ = Wanted {type, port};
     const Result result = publish();
     reported_ = result;
@@ -57,6 +62,8 @@ void AvahiServiceAdvertiser::withdraw()
 {
     wanted_.reset();
     reported_.reset();
+    name_.clear();
+    renames_ = 0;
     freeGroup();
 }
 
@@ -79,9 +86,13 @@ ServiceAdvertiser::Result AvahiServiceAdvertiser::publish(bool running)
         if (state.arguments().constFirst().toInt() != kServerRunning)
             return Result::unavailable;
     }
-    const QDBusMessage host = call(QStringLiteral("/"), kServerInterface, QStringLiteral("GetHostName"), {});
-    if (host.type() != QDBusMessage::ReplyMessage || host.arguments().isEmpty())
-        return denied(host) ? Result::denied : Result::unavailable;
+    // The machine's name first; after a clash, the name Avahi offers instead.
+    if (name_.isEmpty()) {
+        const QDBusMessage host = call(QStringLiteral("/"), kServerInterface, QStringLiteral("GetHostName"), {});
+        if (host.type() != QDBusMessage::ReplyMessage || host.arguments().isEmpty())
+            return denied(host) ? Result::denied : Result::unavailable;
+        name_ = host.arguments().constFirst().toString();
+    }
     const QDBusMessage group = call(QStringLiteral("/"), kServerInterface, QStringLiteral("EntryGroupNew"), {});
     if (group.type() != QDBusMessage::ReplyMessage || group.arguments().isEmpty())
         return denied(group) ? Result::denied : Result::unavailable;
@@ -91,17 +102,40 @@ ServiceAdvertiser::Result AvahiServiceAdvertiser::publish(bool running)
     // A collision or failure of the entry comes later, as a state of the group.
     bus_.connect(kService, group_, kGroupInterface, QStringLiteral("StateChanged"), this,
                  SLOT(groupStateChanged(int, QString)));
-    const QDBusMessage added = call(group_, kGroupInterface, QStringLiteral("AddService"),
-        {kUnspecified, kUnspecified, 0u, host.arguments().constFirst().toString(), wanted_->type, QString(),
-         QString(), QVariant::fromValue(quint16(wanted_->port)), QVariant::fromValue(QList<QByteArray> {})});
-    const QDBusMessage committed = added.type() == QDBusMessage::ReplyMessage
-        ? call(group_, kGroupInterface, QStringLiteral("Commit"), {})
-        : added;
-    if (committed.type() != QDBusMessage::ReplyMessage) {
-        freeGroup();
-        return denied(committed) ? Result::denied : Result::unavailable;
+    for (;;) {
+        const QDBusMessage added = call(group_, kGroupInterface, QStringLiteral("AddService"),
+            {kUnspecified, kUnspecified, 0u, name_, wanted_->type, QString(), QString(),
+             QVariant::fromValue(quint16(wanted_->port)), QVariant::fromValue(QList<QByteArray> {})});
+        // Another service of this type holds the name: the same again under Avahi's next name.
+        if (collided(added) && takeAlternativeName())
+            continue;
+        const QDBusMessage committed = added.type() == QDBusMessage::ReplyMessage
+            ? call(group_, kGroupInterface, QStringLiteral("Commit"), {})
+            : added;
+        if (committed.type() != QDBusMessage::ReplyMessage) {
+            freeGroup();
+            return denied(committed) ? Result::denied : Result::unavailable;
+        }
+        return Result::advertised;
     }
-    return Result::advertised;
+}
+
+bool AvahiServiceAdvertiser::takeAlternativeName()
+{
+    if (renames_ >= kMaxRenames)
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kServerInterface,
+                                                          QStringLiteral("GetAlternativeServiceName"));
+    message << name_;
+    const QDBusMessage alternative = bus_.call(message, QDBus::Block, kCallTimeoutMs);
+    if (alternative.type() != QDBusMessage::ReplyMessage || alternative.arguments().isEmpty())
+        return false;
+    const QString next = alternative.arguments().constFirst().toString();
+    if (next.isEmpty() || next == name_)
+        return false;
+    name_ = next;
+    ++renames_;
+    return true;
 }
 
 void AvahiServiceAdvertiser::freeGroup()
@@ -126,8 +160,11 @@ void AvahiServiceAdvertiser::report(Result now)
 
 void AvahiServiceAdvertiser::daemonOwnerChanged(const QString&, const QString&, const QString& newOwner)
 {
-    // The old daemon took our group with it; a path of it means nothing to a new one.
+    // The old daemon took our group with it; a path of it means nothing to a new one,
+    // and a name it made us take need not hold with the new one.
     group_.clear();
+    name_.clear();
+    renames_ = 0;
     if (!wanted_)
         return;
     report(newOwner.isEmpty() ? Result::unavailable : publish());
@@ -140,8 +177,12 @@ void AvahiServiceAdvertiser::serverStateChanged(int state, const QString&)
     // Out of running (a host-name change, a collision) the daemon resets every group;
     // back to running, the service goes in again under the current name.
     if (state == kServerRunning) {
-        if (group_.isEmpty())
+        // Back under the machine's (perhaps new) name.
+        if (group_.isEmpty()) {
+            name_.clear();
+            renames_ = 0;
             report(publish(true));
+        }
     } else {
         freeGroup();
         report(Result::unavailable);
@@ -152,10 +193,17 @@ void AvahiServiceAdvertiser::groupStateChanged(int state, const QString&)
 {
     if (!wanted_)
         return;
-    if (state == kGroupEstablished)
+    if (state == kGroupEstablished) {
         report(Result::advertised);
-    else if (state == kGroupCollision || state == kGroupFailure)
+    } else if (state == kGroupCollision) {
+        // Another host on the network holds the name: Avahi's next name, in a new group.
+        if (takeAlternativeName())
+            report(publish(true));
+        else
+            report(Result::unavailable);
+    } else if (state == kGroupFailure) {
         report(Result::unavailable);
+    }
 }
 
 } // namespace plomvex

@@ -17,7 +17,9 @@ namespace plomvex {
 // goes away, so a crashed program leaves nothing advertised. While a service is wanted
 // the daemon is followed: when it stops, restarts or starts after us, or its server
 // comes back to running after a host-name change, the service is advertised again and
-// `onChange` tells what holds now. Lives on the thread that made it.
+// `onChange` tells what holds now. When another service of the type holds the name
+// (on this machine, or found on the network later), the service goes in again under the
+// alternative name Avahi offers ("host #2", ...). Lives on the thread that made it.
 class AvahiServiceAdvertiser final : public QObject, public ServiceAdvertiser {
     Q_OBJECT
 public:
@@ -44,6 +46,9 @@ private:
     Result publish(bool running = false);
     void freeGroup();
     void report(Result now);
+    // Moves to the name Avahi offers after `name_`; false when it offers none (or the
+    // renames are used up).
+    bool takeAlternativeName();
 
     QDBusConnection bus_;
     QDBusServiceWatcher* watcher_ = nullptr;
@@ -54,6 +59,10 @@ private:
     };
     std::optional<Wanted> wanted_;
     std::optional<Result> reported_;
+    QString name_; // the instance name advertised; empty until the host name is read
+    int renames_ = 0;
+    // A name taken by every alternative in turn is not chased for ever.
+    static constexpr int kMaxRenames = 16;
 };
 
 } // namespace plomvex

@@ -4,7 +4,12 @@
 #include "platform/linux/secret_service_pairing_store.h"
 
 #include <QDBusServiceWatcher>
-#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+#include <mutex>
+
+#include <string.h>
 
 namespace plomvex {
 
@@ -49,21 +54,51 @@ void freeError(GError* error) { g_error_free(error); }
 
 } // namespace
 
-// Cancels a lookup in flight (its unlock prompt included) when the store goes away.
+// Lets a caller cancel a blocking call (its unlock prompt included).
 struct SecretServicePairingStore::Cancel {
     GCancellable* cancellable = g_cancellable_new();
     ~Cancel() { g_object_unref(cancellable); }
 };
 
+// What the store and its worker share; it outlives a store whose worker is still busy.
+struct SecretServicePairingStore::Shared {
+    Cancel cancel;
+    // The store is going away: calls still queued are not made.
+    std::atomic<bool> stopping {false};
+    // The keyring's name changed hands since libsecret's shared service was made.
+    std::atomic<bool> stale {false};
+    // A lookup raised an unlock request this run. The worker's alone.
+    bool asked = false;
+
+    // Hands an answer to the main thread while the store lives.
+    void deliver(std::function<void()> answer)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (receiver)
+            QMetaObject::invokeMethod(receiver, std::move(answer), Qt::QueuedConnection);
+    }
+    void forget()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        receiver = nullptr;
+    }
+
+    std::mutex mutex;
+    QObject* receiver = nullptr;
+};
+
 SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), cancel_(std::make_shared<Cancel>()), pool_(1)
+    : QObject(parent), bus_(std::move(bus)), shared_(std::make_shared<Shared>()), pool_(new QThreadPool)
 {
-    // A look-up waiting on the keyring (an unlock prompt) gives up when the program quits.
-    pool_.setOnStop([cancel = cancel_] { g_cancellable_cancel(cancel->cancellable); });
+    shared_->receiver = this;
+    // Whatever libsecret keeps from before belongs to whoever made it: start afresh.
+    shared_->stale = true;
+    pool_->setMaxThreadCount(1);
+    pool_->setObjectName(QStringLiteral("com.plomvex.keyring"));
     if (!bus_.isConnected())
         return;
-    auto* watcher = new QDBusServiceWatcher(kSecretsService, bus_, QDBusServiceWatcher::WatchForRegistration, this);
-    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &SecretServicePairingStore::keyringChanged);
+    auto* watcher = new QDBusServiceWatcher(kSecretsService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &SecretServicePairingStore::ownerChanged);
     // A collection locked or unlocked: the keyring says so on its service object, and on
     // the collection as a property change. Only the keyring's own signals count.
     bus_.connect(kSecretsService, kSecretsPath, QStringLiteral("org.freedesktop.Secret.Service"),
@@ -74,8 +109,18 @@ SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObjec
 
 SecretServicePairingStore::~SecretServicePairingStore()
 {
-    g_cancellable_cancel(cancel_->cancellable);
-    pool_.waitForIdle();
+    // Calls still waiting never start, and nothing more is answered.
+    shared_->stopping = true;
+    shared_->forget();
+    pool_->clear();
+    if (pool_->waitForDone(kStopWaitMs))
+        delete pool_;
+    // Otherwise the call in flight waits on the keyring, most likely on its unlock
+    // prompt. The prompt is left to the user rather than dismissed from under it
+    // (GNOME Keyring can fail an assertion and go down when a prompt is dismissed before
+    // its prompter is ready): the call ends when the user answers or the keyring goes,
+    // delivers nothing, and the worker with its pool is left to it rather than holding
+    // the program.
 }
 
 void SecretServicePairingStore::keyringChanged()
@@ -84,24 +129,68 @@ void SecretServicePairingStore::keyringChanged()
         onChanged();
 }
 
-void SecretServicePairingStore::lookUp(LookedUp done)
+void SecretServicePairingStore::ownerChanged(const QString&, const QString&, const QString& newOwner)
 {
-    const bool mayAsk = !asked_;
-    asked_ = true;
-    QPointer<SecretServicePairingStore> self(this);
-    std::shared_ptr<Cancel> cancel = cancel_;
-    pool_.start([self, cancel, mayAsk, done = std::move(done)] {
-        const Lookup lookup = lookUpNow(mayAsk, cancel.get());
-        if (g_cancellable_is_cancelled(cancel->cancellable))
+    // libsecret keeps one service object (and its session) per process, bound to the
+    // daemon it first met: after a restart every call through it fails.
+    shared_->stale = true;
+    if (!newOwner.isEmpty())
+        keyringChanged();
+}
+
+void SecretServicePairingStore::run(std::function<void(Shared& shared)> job)
+{
+    std::shared_ptr<Shared> shared = shared_;
+    pool_->start([shared, job = std::move(job)] {
+        if (shared->stopping)
             return;
-        QMetaObject::invokeMethod(self, [self, done, lookup] {
-            if (self)
-                done(lookup);
-        }, Qt::QueuedConnection);
+        if (shared->stale.exchange(false))
+            secret_service_disconnect();
+        job(*shared);
     });
 }
 
-PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, Cancel* cancel)
+void SecretServicePairingStore::lookUp(LookedUp done)
+{
+    lookUpAsking(false, std::move(done));
+}
+
+void SecretServicePairingStore::askToUnlock(LookedUp done)
+{
+    lookUpAsking(true, std::move(done));
+}
+
+void SecretServicePairingStore::lookUpAsking(bool always, LookedUp done)
+{
+    run([always, done = std::move(done)](Shared& shared) {
+        bool asked = false;
+        const Lookup lookup = lookUpNow(always || !shared.asked, &shared.cancel, &asked);
+        if (asked)
+            shared.asked = true;
+        shared.deliver([done, lookup] { done(lookup); });
+    });
+}
+
+void SecretServicePairingStore::save(const QByteArray& code, Saved done)
+{
+    // A copy of its own, wiped once saved: the caller's bytes are the caller's to wipe.
+    auto bytes = std::make_shared<QByteArray>(code.constData(), code.size());
+    run([bytes, done = std::move(done)](Shared& shared) {
+        const bool saved = saveNow(*bytes, &shared.cancel);
+        explicit_bzero(bytes->data(), size_t(bytes->size()));
+        shared.deliver([done, saved] { done(saved); });
+    });
+}
+
+void SecretServicePairingStore::remove(Removed done)
+{
+    run([done = std::move(done)](Shared& shared) {
+        const RemoveResult result = removeNow(&shared.cancel);
+        shared.deliver([done, result] { done(result); });
+    });
+}
+
+PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, Cancel* cancel, bool* askedToUnlock)
 {
     GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
     Owned<GError, freeError> error;
@@ -122,6 +211,8 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
     if (secret_item_get_locked(item)) {
         if (!mayAskToUnlock)
             return {Lookup::State::locked, {}};
+        if (askedToUnlock)
+            *askedToUnlock = true;
         GList one {item, nullptr, nullptr};
         GList* unlocked = nullptr;
         secret_service_unlock_sync(SECRET_SERVICE(service.value), &one, cancellable, &unlocked, &error.value);
@@ -146,23 +237,24 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
     return found;
 }
 
-bool SecretServicePairingStore::save(const QByteArray& code)
+bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 {
     SecretValue* value = secret_value_new(code.constData(), gssize(code.size()), "application/octet-stream");
     GError* error = nullptr;
     const gboolean stored = secret_password_store_binary_sync(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel,
-                                                              value, nullptr, &error, "service", kServiceValue,
-                                                              "account", kAccountValue, nullptr);
+                                                              value, cancel ? cancel->cancellable : nullptr, &error,
+                                                              "service", kServiceValue, "account", kAccountValue,
+                                                              nullptr);
     secret_value_unref(value);
     if (error)
         g_error_free(error);
     return stored;
 }
 
-PairingStore::RemoveResult SecretServicePairingStore::remove()
+PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
 {
     GError* error = nullptr;
-    const gboolean removed = secret_password_clear_sync(pairingSchema(), nullptr, &error, "service", kServiceValue,
+    const gboolean removed = secret_password_clear_sync(pairingSchema(), cancel ? cancel->cancellable : nullptr, &error, "service", kServiceValue,
                                                         "account", kAccountValue, nullptr);
     if (error) {
         g_error_free(error);

@@ -4,40 +4,59 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include "platform/owned_pool.h"
 
+#include <functional>
 #include <memory>
+
+class QThreadPool;
 
 namespace plomvex {
 
 // The pairing code in the desktop's Secret Service (GNOME Keyring, KWallet) through
 // libsecret: one item with the attributes service "com.plomvex.local-clock" and account
-// "pairing-v1", holding the 32 raw bytes. A lookup runs on a thread of its own: a locked
-// keyring is asked to unlock once per run (its prompt never holds the program's
-// window), and after that only looked at. The keyring is followed on `bus`: when it
-// starts or a collection changes (is unlocked), `onChanged` runs.
+// "pairing-v1", holding the 32 raw bytes. Every call runs on one worker thread of the
+// store's own, one after another, so an unlock prompt (which the keyring may raise for a
+// lookup, a save or a removal) never holds the program's window. A lookup asks a locked
+// keyring to unlock once per run, counted only once it really asked; `askToUnlock` asks
+// again. The keyring is followed on `bus`: when it starts or a collection changes (is
+// unlocked), `onChanged` runs; when the name changes hands (the keyring restarted),
+// libsecret's shared connection, bound to the old daemon, is dropped before the next call.
 class SecretServicePairingStore final : public QObject, public PairingStore {
     Q_OBJECT
 public:
     explicit SecretServicePairingStore(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    // Drops the calls not yet made and waits for the one in flight at most `kStopWaitMs`:
+    // an unlock prompt still open (or a keyring that does not answer) never holds quitting.
     ~SecretServicePairingStore() override;
 
     void lookUp(LookedUp done) override;
-    bool save(const QByteArray& code) override;
-    RemoveResult remove() override;
+    void askToUnlock(LookedUp done) override;
+    void save(const QByteArray& code, Saved done) override;
+    void remove(Removed done) override;
 
-    // The lookup itself, blocking: for the lookup thread (and tests).
+    static constexpr int kStopWaitMs = 800;
+
+    // The calls themselves, blocking: for the worker (and tests). `askedToUnlock` is set
+    // when the lookup raised an unlock request.
     struct Cancel;
-    static Lookup lookUpNow(bool mayAskToUnlock, Cancel* cancel = nullptr);
+    static Lookup lookUpNow(bool mayAskToUnlock, Cancel* cancel = nullptr, bool* askedToUnlock = nullptr);
+    static bool saveNow(const QByteArray& code, Cancel* cancel = nullptr);
+    static RemoveResult removeNow(Cancel* cancel = nullptr);
 
 private slots:
     void keyringChanged();
+    void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 
 private:
+    struct Shared;
+    // Runs `job` on the worker; `job` hands its answer to `deliver`, which runs on the
+    // main thread while the store lives.
+    void run(std::function<void(Shared& shared)> job);
+    void lookUpAsking(bool always, LookedUp done);
+
     QDBusConnection bus_;
-    std::shared_ptr<Cancel> cancel_;
-    bool asked_ = false;
-    OwnedPool pool_;
+    std::shared_ptr<Shared> shared_;
+    QThreadPool* pool_;
 };
 
 } // namespace plomvex

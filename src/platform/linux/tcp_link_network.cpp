@@ -1,6 +1,7 @@
 #include "platform/linux/tcp_link_network.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -187,6 +188,32 @@ void TcpLinkNetwork::lost(ConnectionID connection)
     close(connection);
     if (events_.closed)
         events_.closed(connection);
+}
+
+QStringList localLinkAddresses()
+{
+    QStringList ipv4;
+    QStringList ipv6;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& interface : interfaces) {
+        const QNetworkInterface::InterfaceFlags flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.isLoopback() || address.isLinkLocal() || address.isMulticast())
+                continue;
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                ipv4 << address.toString();
+            else if (address.protocol() == QAbstractSocket::IPv6Protocol
+                     && (address.isGlobal() || address.isUniqueLocalUnicast()))
+                ipv6 << address.toString();
+        }
+    }
+    ipv4.removeDuplicates();
+    ipv6.removeDuplicates();
+    return ipv4 + ipv6;
 }
 
 } // namespace plomvex

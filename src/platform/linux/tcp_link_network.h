@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 
 class QHostAddress;
 class QTcpServer;
@@ -50,5 +51,10 @@ private:
     QHash<ConnectionID, Peer> peers_;
     ConnectionID next_ = 1;
 };
+
+// This computer's addresses a phone on the same network can reach: those of the
+// interfaces that are up, not loopback, IPv4 first, then global IPv6 (a link-local one
+// needs an interface name the phone cannot know).
+QStringList localLinkAddresses();
 
 } // namespace plomvex

@@ -1,0 +1,172 @@
+#include "engine/tracker_fixture.h"
+#include "link/desktop_link.h"
+#include "link/recording_link.h"
+#include "pages/desktop_link_view.h"
+#include "platform/dbus_mock_bus.h"
+#include "platform/fake/fake_secret_clipboard.h"
+#include "platform/linux/secret_service_pairing_store.h"
+#include "platform/mock_prompter.h"
+#include "platform/private_secret_service.h"
+#include "support/wait_until.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace plomvex {
+namespace {
+
+using test::waitUntil;
+
+// The phone page's pairing panel on the real Secret Service: GNOME Keyring on a private
+// bus (its keyrings in the test's folder), its unlock prompter a stand-in on that bus.
+class KeyringPairingTest : public test::TrackerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.ok());
+        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+        previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8()); // libsecret's bus
+        tracker = makeTracker();
+        tracker->setNow(clock.now());
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        bridge.reset();
+        store.reset();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus);
+    }
+
+    void makePanel()
+    {
+        store = std::make_unique<SecretServicePairingStore>(bus.connection());
+        auto owned = std::make_unique<test::RecordingLink>();
+        link = owned.get();
+        bridge = std::make_unique<DesktopLink>(*tracker, std::move(owned), *store, false);
+        view = std::make_unique<DesktopLinkView>(*bridge, clipboard);
+        view->resize(700, 300);
+        view->show();
+    }
+
+    QPushButton* button(const QString& text) const
+    {
+        for (QPushButton* candidate : view->findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisibleTo(view.get()))
+                return candidate;
+        return nullptr;
+    }
+    bool showsText(const QString& text) const
+    {
+        for (QLabel* label : view->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(view.get()))
+                return true;
+        return false;
+    }
+
+    test::MockBus bus;
+    test::PrivateSecretService keyring;
+    QByteArray previousBus;
+    FakeSecretClipboard clipboard;
+    std::unique_ptr<Tracker> tracker;
+    std::unique_ptr<SecretServicePairingStore> store;
+    test::RecordingLink* link = nullptr;
+    std::unique_ptr<DesktopLink> bridge;
+    std::unique_ptr<DesktopLinkView> view;
+};
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The keyring's unlock prompt stays open after "Create pairing code" for as long as the
+// user takes: meanwhile the main thread keeps turning (a one-tenth-second timer ticks,
+// the panel repaints), the button waits, and the keyring's answer shows when it comes.
+TEST_F(KeyringPairingTest, WhileTheUnlockPromptIsOpenAfterCreatingTheProgramKeepsTurning)
+{
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    makePanel();
+    QPushButton* create = button(QStringLiteral("Create pairing code"));
+    ASSERT_TRUE(create);
+
+    QElapsedTimer took;
+    took.start();
+    create->click();
+    EXPECT_LT(took.elapsed(), 200);
+    EXPECT_FALSE(create->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        view->update();
+    });
+    tick.start(100);
+    waitUntil([] { return false; }, 1500);
+    tick.stop();
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(counter.paints, 5);
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_FALSE(create->isEnabled());
+
+    // The prompter goes away without an answer, as a dismissed prompt: not saved, and
+    // the button may be pressed again.
+    ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+    ASSERT_TRUE(waitUntil([&] { return create->isEnabled(); }, 10000));
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingSaveFailed)));
+    EXPECT_FALSE(bridge->paired());
+}
+
+// No keyring at launch, then GNOME Keyring starts and later restarts, all under the
+// running panel: the pairing is read when it comes, and "Unpair iPhone" removes it
+// through the restarted daemon.
+TEST_F(KeyringPairingTest, AKeyringStartedAndRestartedUnderThePanelIsReadAndUnpaired)
+{
+    const QByteArray code(32, '\x61');
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    makePanel();
+    bridge->startIfPaired();
+    ASSERT_TRUE(waitUntil([&] { return bridge->access() == PairingAccess::noKeyring; }));
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingNoKeyring)));
+    EXPECT_FALSE(button(QStringLiteral("Create pairing code")));
+
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+    ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }));
+    EXPECT_EQ(bridge->key(), code);
+    EXPECT_EQ(link->starts, std::vector<QByteArray> {code});
+    EXPECT_FALSE(showsText(QString::fromUtf8(kPairingNoKeyring)));
+
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+    waitUntil([] { return false; }, 300); // the store hears of the new daemon
+    QPushButton* unpair = button(QStringLiteral("Unpair iPhone"));
+    ASSERT_TRUE(unpair);
+    unpair->click();
+    ASSERT_TRUE(waitUntil([&] { return !bridge->paired() || bridge->note(); }));
+    EXPECT_FALSE(bridge->note());
+    EXPECT_FALSE(bridge->paired());
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_TRUE(button(QStringLiteral("Create pairing code")));
+    EXPECT_EQ(SecretServicePairingStore::lookUpNow(false).state, PairingStore::Lookup::State::none);
+}
+
+} // namespace
+} // namespace plomvex
