@@ -1,9 +1,9 @@
 #include "home/home_settings_view.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/symbols.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"

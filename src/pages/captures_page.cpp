@@ -1,11 +1,11 @@
 #include "pages/captures_page.h"
 #include "model/linux_wording.h"
 
-#include "dashboard/choice_buttons.h"
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/choice_buttons.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
 
 #include <QCheckBox>

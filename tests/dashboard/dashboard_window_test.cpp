@@ -1,7 +1,7 @@
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/overview_page.h"
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
 #include "support/wait_until.h"

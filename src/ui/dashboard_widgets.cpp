@@ -1,7 +1,7 @@
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
 
 #include <QEvent>
 #include <QLayout>
