@@ -1,11 +1,11 @@
 #include "dashboard/analytics_page.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/overview_content.h"
 #include "dashboard/overview_page.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

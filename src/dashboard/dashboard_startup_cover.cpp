@@ -1,7 +1,7 @@
 #include "dashboard/dashboard_startup_cover.h"
 
 #include "dashboard/dashboard_wordmark.h"
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 
 #include <QPainter>
 #include <QTimer>

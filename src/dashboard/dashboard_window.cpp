@@ -1,13 +1,13 @@
 #include "dashboard/dashboard_window.h"
 
 #include "dashboard/analytics_page.h"
-#include "dashboard/choice_buttons.h"
+#include "ui/choice_buttons.h"
 #include "dashboard/dashboard_startup_cover.h"
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/overview_page.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 

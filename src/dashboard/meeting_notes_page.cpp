@@ -1,12 +1,12 @@
 #include "dashboard/meeting_notes_page.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/meeting_notes_content.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 
 #include <QComboBox>

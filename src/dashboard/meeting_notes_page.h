@@ -2,7 +2,7 @@
 
 #include "dashboard/meeting_notes_content.h"
 #include "dashboard/meeting_notes_model.h"
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/row_controls_list.h"
 #include "model/tracking_data.h"
 

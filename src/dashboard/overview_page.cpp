@@ -1,10 +1,10 @@
 #include "dashboard/overview_page.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/overview_content.h"
-#include "dashboard/style_panel.h"
+#include "ui/style_panel.h"
 
 #include <QWidget>
 

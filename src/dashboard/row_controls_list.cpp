@@ -1,6 +1,6 @@
 #include "dashboard/row_controls_list.h"
 
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

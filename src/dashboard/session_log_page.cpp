@@ -1,11 +1,11 @@
 #include "dashboard/session_log_page.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 #include "dashboard/session_log_model.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 
 #include <QListView>
 #include <QStyledItemDelegate>

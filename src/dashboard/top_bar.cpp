@@ -1,10 +1,10 @@
 #include "dashboard/top_bar.h"
 
-#include "dashboard/accessible_control.h"
+#include "ui/accessible_control.h"
 #include "dashboard/dashboard_wordmark.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 
 #include <QFrame>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "dashboard/work_item_editor.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "dashboard/work_items_content.h"
 #include "engine/tracker.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/row_controls_list.h"
 #include "dashboard/work_items_content.h"
 #include "model/tracking_data.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/work_settings_content.h"
 
 #include <QWidget>

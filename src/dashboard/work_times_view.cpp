@@ -1,10 +1,10 @@
 #include "dashboard/work_times_view.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "dashboard/work_times_content.h"
 #include "engine/tracker.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/work_times_content.h"
 #include "model/period_report.h"
 

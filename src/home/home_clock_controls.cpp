@@ -1,7 +1,7 @@
 #include "home/home_clock_controls.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/dashboard_window.h"
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "home/work_home.h"
 
-#include "dashboard/accessible_control.h"
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/symbols.h"
+#include "ui/accessible_control.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/style_action_button.h"
+#include "ui/symbols.h"
 #include "engine/focus_timer.h"
 #include "engine/tracker.h"
 #include "home/home_spotify_widget.h"
@@ -12,7 +12,7 @@
 #include "home/wallpaper_images.h"
 #include "model/text.h"
 #include "panels/check_in_content.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 #include "platform/linux/passwd_account_info.h"
 
 #include <QGraphicsDropShadowEffect>

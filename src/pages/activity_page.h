@@ -1,7 +1,7 @@
 #pragma once
 
 #include "blocker/native_host_installer.h"
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "pages/activity_content.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "pages/blocker_settings_view.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/style_action_button.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/style_action_button.h"
 
 #include "engine/tracker.h"
 #include "platform/file_manager.h"

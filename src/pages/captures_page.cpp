@@ -1,13 +1,13 @@
 #include "pages/captures_page.h"
 #include "model/linux_wording.h"
 
-#include "dashboard/choice_buttons.h"
-#include "dashboard/dashboard_widgets.h"
+#include "ui/choice_buttons.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/locale_texts.h"
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 #include "dashboard/row_controls_list.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
 #include "platform/guarded_image_reader.h"
 

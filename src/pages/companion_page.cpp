@@ -1,9 +1,9 @@
 #include "pages/companion_page.h"
 #include "model/linux_wording.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 #include "link/companion_packet.h"
 #include "pages/desktop_link_view.h"

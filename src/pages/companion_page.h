@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "pages/companion_content.h"
 #include "platform/owned_pool.h"
 

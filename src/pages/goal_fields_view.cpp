@@ -1,7 +1,7 @@
 #include "pages/goal_fields_view.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
 
 #include <QComboBox>
 #include <QFormLayout>

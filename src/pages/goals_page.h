@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
-#include "dashboard/style_panel.h"
+#include "ui/render_coalescer.h"
+#include "ui/style_panel.h"
 #include "pages/goal_fields.h"
 #include "pages/goals_content.h"
 

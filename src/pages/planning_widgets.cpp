@@ -1,10 +1,10 @@
 #include "pages/planning_widgets.h"
 
-#include "dashboard/choice_buttons.h"
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/choice_buttons.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/evidence.h"
 #include "engine/tracker.h"
 

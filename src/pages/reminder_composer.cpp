@@ -1,12 +1,12 @@
 #include "pages/reminder_composer.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/meeting_notes_content.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 #include "model/linux_wording.h"
-#include "panels/companion_face.h"
+#include "ui/companion_face.h"
 #include "pages/reminders_content.h"
 #include "reminders/reminders.h"
 

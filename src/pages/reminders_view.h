@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/keyed_rows_model.h"
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "dashboard/row_controls_list.h"
 #include "pages/reminders_content.h"
 

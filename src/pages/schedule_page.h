@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 #include "pages/block_editor_content.h"
 #include "pages/day_results_content.h"
 #include "pages/schedule_content.h"

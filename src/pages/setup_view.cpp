@@ -1,9 +1,9 @@
 #include "pages/setup_view.h"
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 #include "pages/goal_fields_view.h"
 #include "pages/planning_widgets.h"

@@ -1,10 +1,10 @@
 #include "pages/verification_views.h"
 #include "model/linux_wording.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/symbols.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 
 #include <QCheckBox>

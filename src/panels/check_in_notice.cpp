@@ -1,9 +1,9 @@
 #include "panels/check_in_notice.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/refresh_while_shown.h"
-#include "dashboard/style_action_button.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/refresh_while_shown.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 
 #include <QHBoxLayout>

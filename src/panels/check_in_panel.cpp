@@ -1,8 +1,8 @@
 #include "panels/check_in_panel.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 #include "panels/check_in_notice.h"
 #include "panels/panel_window.h"

@@ -1,6 +1,6 @@
 #include "panels/companion_pointer.h"
 
-#include "dashboard/symbols.h"
+#include "ui/symbols.h"
 #include "panels/panel_window.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "panels/desktop_clock.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/style_panel.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
 #include "home/home_content.h"
 #include "panels/panel_window.h"

@@ -1,10 +1,10 @@
 #include "panels/desktop_pet_view.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/refresh_while_shown.h"
-#include "panels/panel_widgets.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/refresh_while_shown.h"
+#include "ui/panel_widgets.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 #include "panels/pet_figure.h"
 

@@ -1,11 +1,11 @@
 #include "panels/floating_settings_view.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
-#include "panels/companion_face.h"
+#include "ui/companion_face.h"
 
 #include <QCheckBox>
 #include <QComboBox>

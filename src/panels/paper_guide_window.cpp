@@ -1,8 +1,8 @@
 #include "panels/paper_guide_window.h"
 #include "model/linux_wording.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
 #include "panels/panel_window.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/accessible_control.h"
+#include "ui/accessible_control.h"
 
 #include "model/tracking_data.h"
 #include "panels/panel_geometry.h"

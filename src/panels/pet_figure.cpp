@@ -1,7 +1,7 @@
 #include "panels/pet_figure.h"
 
-#include "dashboard/palette.h"
-#include "panels/panel_widgets.h"
+#include "ui/palette.h"
+#include "ui/panel_widgets.h"
 
 #include <QBitmap>
 #include <QLinearGradient>

@@ -1,9 +1,9 @@
 #include "panels/task_prompt.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
 #include "panels/panel_window.h"
 #include "panels/pet_controls.h"

@@ -1,12 +1,12 @@
 #include "panels/work_choice_list.h"
 
-#include "dashboard/dashboard_widgets.h"
-#include "dashboard/palette.h"
-#include "dashboard/refresh_while_shown.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/dashboard_widgets.h"
+#include "ui/palette.h"
+#include "ui/refresh_while_shown.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "panels/work_menus.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/symbols.h"
 #include "engine/tracker.h"
 #include "panels/work_choices.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 
 namespace plomvex {
 

@@ -2,7 +2,7 @@
 
 #include "app/main_menu.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 #include "pages/activity_page.h"

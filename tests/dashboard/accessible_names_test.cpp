@@ -1,6 +1,6 @@
 // A walk of every page's and panel's accessibility tree: each control that acts (a
 // button, a tab, a picker, a slider, a dial) carries a name a screen reader can read.
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 #include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
@@ -16,7 +16,7 @@
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 #include "panels/pet_controls.h"
 #include "panels/status_clock.h"
 

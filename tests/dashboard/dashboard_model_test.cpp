@@ -1,10 +1,10 @@
 #include "dashboard/analytics_content.h"
 #include "dashboard/dashboard_state.h"
 #include "dashboard/overview_content.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 #include "dashboard/top_bar.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 #include "dashboard/dashboard_window.h"
 #include "engine/tracker_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 #include "dashboard/meeting_notes_page.h"
 #include "engine/tracker_fixture.h"
 #include "every_page_window.h"

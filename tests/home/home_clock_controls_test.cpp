@@ -1,5 +1,5 @@
 #include "engine/tracker_fixture.h"
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "home/home_clock_controls.h"
 
 #include <QCheckBox>

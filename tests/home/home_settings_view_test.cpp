@@ -1,5 +1,5 @@
 #include "engine/tracker_fixture.h"
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
 #include "model/json_coding.h"

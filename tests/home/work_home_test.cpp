@@ -1,5 +1,5 @@
 #include "dashboard/page_render_fixture.h"
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "engine/regular_file.h"
 #include "home/home_wallpapers.h"
 #include "engine/focus_timer.h"

@@ -1,6 +1,6 @@
 #include "pages/activity_page.h"
 
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker_fixture.h"
 #include "platform/fake/fake_file_manager.h"
 

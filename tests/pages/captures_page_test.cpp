@@ -1,6 +1,6 @@
 #include "pages/captures_page.h"
 
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 #include "dashboard/model_signals.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "platform/screen_frames.h"

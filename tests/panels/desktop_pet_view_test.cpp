@@ -1,5 +1,5 @@
 #include "panels/desktop_pet_view.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 
 #include "dashboard/page_render_fixture.h"
 #include "engine/tracker.h"

@@ -4,7 +4,7 @@
 #include "pages/activity_page.h"
 #include "panels/desktop_pet_view.h"
 #include "panels/floating_clock_view.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"

@@ -1,6 +1,6 @@
 #include "panels/floating_settings_view.h"
 
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 #include "panels_fixture.h"
 #include "support/wait_until.h"

@@ -6,7 +6,7 @@
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 #include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
 #include "panels_fixture.h"

@@ -1,6 +1,6 @@
 #include "panels/panel_window.h"
 
-#include "dashboard/render_coalescer.h"
+#include "ui/render_coalescer.h"
 
 #include <QApplication>
 

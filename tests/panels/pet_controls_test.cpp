@@ -2,7 +2,7 @@
 #include "panels/pet_work_picker.h"
 
 #include "dashboard/page_render_fixture.h"
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "engine/tracker.h"
 #include "home/home_widgets.h"
 #include "panels/work_choice_list.h"

@@ -3,9 +3,9 @@
 
 #include "engine/tracker.h"
 #include "panels/check_in_content.h"
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 #include "support/pointer_clicks.h"

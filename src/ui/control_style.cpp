@@ -1,7 +1,7 @@
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/tab_order.h"
+#include "ui/palette.h"
+#include "ui/tab_order.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>

@@ -1,6 +1,6 @@
-#include "dashboard/style_panel.h"
+#include "ui/style_panel.h"
 
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

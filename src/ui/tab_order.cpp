@@ -1,4 +1,4 @@
-#include "dashboard/tab_order.h"
+#include "ui/tab_order.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>

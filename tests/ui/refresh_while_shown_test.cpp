@@ -1,4 +1,4 @@
-#include "dashboard/refresh_while_shown.h"
+#include "ui/refresh_while_shown.h"
 
 #include <QApplication>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 // Tab walks every page's and panel's controls in reading order: top to bottom, and left
 // to right along a row.
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 #include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/tab_order.h"
+#include "ui/tab_order.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
 #include "home/home_clock_controls.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 
 #include <QColor>
 #include <QFont>

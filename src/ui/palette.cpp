@@ -1,4 +1,4 @@
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "panels/companion_face.h"
+#include "ui/companion_face.h"
 
-#include "dashboard/palette.h"
+#include "ui/palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "dashboard/dashboard_widgets.h"
+#include "ui/dashboard_widgets.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "model/text.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "dashboard/accessible_control.h"
+#include "ui/accessible_control.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 
-#include "dashboard/palette.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/palette.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

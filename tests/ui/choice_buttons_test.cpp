@@ -1,5 +1,5 @@
 // A row of filters or segments: one is chosen, and Tab stops at every one of them.
-#include "dashboard/choice_buttons.h"
+#include "ui/choice_buttons.h"
 
 #include "support/wait_until.h"
 

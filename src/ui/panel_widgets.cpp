@@ -1,10 +1,10 @@
-#include "panels/panel_widgets.h"
+#include "ui/panel_widgets.h"
 
-#include "dashboard/accessible_control.h"
-#include "dashboard/palette.h"
-#include "dashboard/style_action_button.h"
-#include "dashboard/style_panel.h"
-#include "dashboard/symbols.h"
+#include "ui/accessible_control.h"
+#include "ui/palette.h"
+#include "ui/style_action_button.h"
+#include "ui/style_panel.h"
+#include "ui/symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

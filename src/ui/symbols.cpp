@@ -1,4 +1,4 @@
-#include "dashboard/symbols.h"
+#include "ui/symbols.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "dashboard/choice_buttons.h"
+#include "ui/choice_buttons.h"
 
-#include "dashboard/accessible_control.h"
+#include "ui/accessible_control.h"
 
 #include <QAbstractButton>
 

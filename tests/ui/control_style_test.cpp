@@ -1,8 +1,8 @@
-#include "dashboard/control_style.h"
+#include "ui/control_style.h"
 
 #include "dashboard/dashboard_state.h"
 #include "dashboard/record_pages.h"
-#include "dashboard/style_action_button.h"
+#include "ui/style_action_button.h"
 #include "dashboard/work_items_page.h"
 #include "dashboard/work_settings_page.h"
 #include "engine/tracker.h"
