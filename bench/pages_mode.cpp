@@ -136,7 +136,9 @@ int pagesMode(const QStringList& args)
     });
     window.setPageView(Page::captures, [&fileManager](const Dashboard::PageContext& context) -> QWidget* {
         CapturesPage::Actions actions;
-        actions.reveal = [&fileManager](const QString& path) { fileManager.revealFolder(path); };
+        actions.reveal = [&fileManager](const QString& path, FileManager::Opened done) {
+            fileManager.revealFolder(path, std::move(done));
+        };
         return new CapturesPage(context.tracker, std::move(actions), context.parent);
     });
     window.setPageView(Page::companion, [&clipboard](const Dashboard::PageContext& context) -> QWidget* {

@@ -51,7 +51,9 @@ Calendar::Calendar(QTimeZone zone, QLocale locale)
 
 Calendar Calendar::system()
 {
-    return Calendar(QTimeZone::systemTimeZone(), QLocale::system());
+    // The default locale is the system's unless the program chose another, and then every
+    // text of the program follows that one.
+    return Calendar(QTimeZone::systemTimeZone(), QLocale());
 }
 
 QDateTime Calendar::toDateTime(Date date) const

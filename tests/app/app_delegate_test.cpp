@@ -409,7 +409,7 @@ TEST_F(AppDelegateTest, ATakenHotKeyIsReportedInTheLogAndTheWindowMenuNotPromise
     hotKey.refuse = true;
     loggedWarnings().clear();
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
+        if (type == QtWarningMsg && text.contains(QStringLiteral("Ctrl+Alt+Super+W")))
             loggedWarnings() << text;
     });
     auto delegate = makeDelegate(runningData());

@@ -2,6 +2,8 @@
 
 #include "platform/dbus_mock_bus.h"
 
+#include <QProcess>
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,14 +90,20 @@ TEST_F(X11TrayProgramTest, AClickOnTheIconOpensTheClockAtThePointer)
                              .first().value(0).toString();
     ASSERT_FALSE(item.isEmpty());
     const QPoint pointer(760, 420);
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}),
+              0);
     ASSERT_TRUE(bus.call(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
                          QStringLiteral("Activate"), {pointer.x(), pointer.y()}));
-    std::optional<QString> clock;
-    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX Clock"))).has_value(); },
-                          kProgramTimeoutMs));
+    QString clock;
+    ASSERT_TRUE(waitUntil([&] {
+        clock = toolOutput(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^PLOMVEX Clock$"})
+                    .section(QLatin1Char('\n'), 0, 0)
+                    .trimmed();
+        return !clock.isEmpty();
+    }, kProgramTimeoutMs));
     QRect frame;
-    ASSERT_TRUE(waitUntil([&] { return (frame = geometry(*clock)).isValid(); }, kProgramTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return (frame = xWindowGeometry(clock)).isValid(); }, kProgramTimeoutMs));
     const int dx = std::max({frame.left() - pointer.x(), 0, pointer.x() - frame.right()});
     const int dy = std::max({frame.top() - pointer.y(), 0, pointer.y() - frame.bottom()});
     EXPECT_LE(std::hypot(dx, dy), 50.0) << "clock at " << frame.x() << "," << frame.y() << " " << frame.width()

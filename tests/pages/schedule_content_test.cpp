@@ -64,7 +64,7 @@ TEST_F(ScheduleContent_, BlocksOccurOnTheirOwnDayOrWeekdaysSortedByTime)
     EXPECT_EQ(nextDay.cards[0].blockID, thursday.id);
     ASSERT_EQ(nextDay.rows.size(), 4u);
     EXPECT_EQ(nextDay.rows[0].blockID, thursday.id);
-    EXPECT_EQ(nextDay.rows[1].detail, QStringLiteral("School · Dec 16, 2026 · 09:00–10:00"));
+    EXPECT_EQ(nextDay.rows[1].detail, QStringLiteral("School · 16 Dec 2026 · 09:00–10:00"));
     EXPECT_EQ(nextDay.rows[2].detail, QStringLiteral("Work · Wed, Thu · 09:00–12:00"));
 }
 
