@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/home_content.h"
+#include "ui/home_content.h"
 #include "model/work_records.h"
 
 #include <QAbstractButton>

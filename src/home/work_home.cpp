@@ -11,7 +11,7 @@
 #include "home/home_widgets.h"
 #include "home/wallpaper_images.h"
 #include "model/text.h"
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 #include "ui/panel_widgets.h"
 #include "platform/linux/passwd_account_info.h"
 

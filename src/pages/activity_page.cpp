@@ -7,9 +7,9 @@
 #include "ui/style_panel.h"
 #include "engine/tracker.h"
 #include "pages/blocker_settings_view.h"
-#include "pages/verification_views.h"
-#include "panels/check_in_content.h"
-#include "panels/work_menus.h"
+#include "ui/verification_views.h"
+#include "ui/check_in_content.h"
+#include "ui/work_menus.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

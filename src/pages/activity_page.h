@@ -2,7 +2,7 @@
 
 #include "blocker/native_host_installer.h"
 #include "ui/render_coalescer.h"
-#include "pages/activity_content.h"
+#include "ui/activity_content.h"
 
 #include <QWidget>
 

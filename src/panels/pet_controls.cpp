@@ -10,7 +10,7 @@
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
 #include "home/home_widgets.h"
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 #include "panels/task_prompt_content.h"
 
 #include <QFontMetricsF>

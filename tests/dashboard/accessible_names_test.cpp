@@ -4,7 +4,7 @@
 #include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
 #include "dashboard/dashboard_wordmark.h"
-#include "dashboard/row_controls_list.h"
+#include "ui/row_controls_list.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"

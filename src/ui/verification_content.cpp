@@ -1,4 +1,4 @@
-#include "pages/verification_content.h"
+#include "ui/verification_content.h"
 
 #include "engine/tracker.h"
 #include "model/linux_wording.h"

@@ -1,7 +1,7 @@
-#include "dashboard/meeting_notes_content.h"
+#include "ui/meeting_notes_content.h"
 
-#include "dashboard/session_log_texts.h"
-#include "dashboard/work_items_content.h"
+#include "ui/session_log_texts.h"
+#include "ui/work_items_content.h"
 #include "engine/tracker.h"
 #include "model/text.h"
 

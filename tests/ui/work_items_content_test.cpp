@@ -1,7 +1,7 @@
 #include "dashboard/work_item_editor_content.h"
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 
-#include "work_items_tracker_fixture.h"
+#include "dashboard/work_items_tracker_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "pages/activity_content.h"
+#include "ui/activity_content.h"
 
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "engine/tracker.h"
 #include "model/duration_text.h"
 

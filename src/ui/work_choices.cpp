@@ -1,6 +1,6 @@
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
 

@@ -1,4 +1,4 @@
-#include "pages/verification_views.h"
+#include "ui/verification_views.h"
 
 #include "dashboard/page_render_fixture.h"
 #include "dashboard/record_pages.h"

@@ -1,6 +1,6 @@
-#include "panels/status_clock_content.h"
+#include "ui/status_clock_content.h"
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "engine/tracker.h"
 #include "model/duration_text.h"
 

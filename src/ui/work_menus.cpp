@@ -1,9 +1,9 @@
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
 #include "ui/palette.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "dashboard/meeting_notes_content.h"
-#include "dashboard/session_log_texts.h"
+#include "ui/meeting_notes_content.h"
+#include "ui/session_log_texts.h"
 
-#include "work_items_tracker_fixture.h"
+#include "dashboard/work_items_tracker_fixture.h"
 
 #include <gtest/gtest.h>
 

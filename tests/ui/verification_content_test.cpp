@@ -1,4 +1,4 @@
-#include "pages/verification_content.h"
+#include "ui/verification_content.h"
 
 #include "dashboard/work_items_tracker_fixture.h"
 #include "engine/tracker.h"

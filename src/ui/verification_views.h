@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/render_coalescer.h"
-#include "pages/verification_content.h"
+#include "ui/verification_content.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "home/home_content.h"
+#include "ui/home_content.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

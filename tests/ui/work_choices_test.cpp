@@ -1,7 +1,7 @@
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 
 #include "engine/tracker.h"
-#include "panels_fixture.h"
+#include "panels/panels_fixture.h"
 
 namespace plomvex {
 namespace {

@@ -1,9 +1,9 @@
-#include "home/home_content.h"
+#include "ui/home_content.h"
 
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 #include "engine/work_clocks.h"
 #include "model/duration_text.h"
-#include "panels/status_clock_content.h"
+#include "ui/status_clock_content.h"
 
 #include <QRegularExpression>
 

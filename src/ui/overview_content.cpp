@@ -1,4 +1,4 @@
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 
 #include "engine/tracker.h"
 #include "model/duration_text.h"

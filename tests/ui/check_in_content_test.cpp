@@ -1,7 +1,7 @@
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 
 #include "engine/tracker.h"
-#include "panels_fixture.h"
+#include "panels/panels_fixture.h"
 
 namespace plomvex {
 namespace {

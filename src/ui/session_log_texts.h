@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 #include "model/calendar.h"
 #include "model/outcome.h"
 

@@ -1,4 +1,4 @@
-#include "pages/verification_views.h"
+#include "ui/verification_views.h"
 #include "model/linux_wording.h"
 
 #include "ui/dashboard_widgets.h"

@@ -1,4 +1,4 @@
-#include "dashboard/row_controls_list.h"
+#include "ui/row_controls_list.h"
 
 #include "ui/control_style.h"
 

@@ -3,7 +3,7 @@
 // moves and changes, and an index kept by a view stays on its row.
 #include "dashboard/meeting_notes_model.h"
 #include "dashboard/work_items_model.h"
-#include "model_signals.h"
+#include "dashboard/model_signals.h"
 #include "pages/reminders_view.h"
 
 #include <QPersistentModelIndex>

@@ -1,8 +1,8 @@
-#include "panels/status_clock_content.h"
+#include "ui/status_clock_content.h"
 
 #include "engine/tracker.h"
-#include "panels/check_in_content.h"
-#include "panels_fixture.h"
+#include "ui/check_in_content.h"
+#include "panels/panels_fixture.h"
 
 namespace plomvex {
 namespace {

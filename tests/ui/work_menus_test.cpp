@@ -1,7 +1,7 @@
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
 #include "engine/tracker.h"
-#include "panels_fixture.h"
+#include "panels/panels_fixture.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "dashboard/session_log_texts.h"
+#include "ui/session_log_texts.h"
 
 #include <QRegularExpression>
 

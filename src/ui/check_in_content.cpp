@@ -1,4 +1,4 @@
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 
 #include "engine/tracker.h"
 

@@ -1,7 +1,7 @@
 // Dates and percentages in each locale's own order and signs, not an English pattern
 // filled with the locale's words.
-#include "dashboard/locale_texts.h"
-#include "dashboard/session_log_texts.h"
+#include "ui/locale_texts.h"
+#include "ui/session_log_texts.h"
 #include "support/fixtures.h"
 
 #include <QTimeZone>
