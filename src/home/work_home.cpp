@@ -9,6 +9,8 @@
 #include "home/home_spotify_widget.h"
 #include "home/home_wallpapers.h"
 #include "home/home_widgets.h"
+#include "ui/clock_ring.h"
+#include "ui/glass_controls.h"
 #include "home/wallpaper_images.h"
 #include "model/text.h"
 #include "ui/check_in_content.h"

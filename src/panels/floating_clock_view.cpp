@@ -6,7 +6,7 @@
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "pages/activity_page.h"
+#include "ui/activity_details.h"
 #include "ui/verification_views.h"
 #include "ui/check_in_content.h"
 #include "panels/check_in_notice.h"

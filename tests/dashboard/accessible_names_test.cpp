@@ -12,7 +12,7 @@
 #include "support/fixtures.h"
 #include "support/wait_until.h"
 #include "home/home_clock_controls.h"
-#include "home/home_widgets.h"
+#include "ui/glass_controls.h"
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"

@@ -1,4 +1,4 @@
-#include "home/home_widgets.h"
+#include "ui/clock_ring.h"
 
 #include "support/fixtures.h"
 #include "support/wait_until.h"
