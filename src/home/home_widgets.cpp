@@ -43,7 +43,7 @@ void HomeGoalDisplay::setProgress(const HomeGoalProgress& progress, HomeGoalStyl
     progress_ = progress;
     style_ = style;
     compact_ = compact;
-    const HomeLocale locale;
+    const LocaleTexts locale;
     setAccessibleName(goalAccessibleText(progress_, locale));
     setToolTip(goalHelpText(progress_));
     if (reshaped)
@@ -60,7 +60,7 @@ QSize HomeGoalDisplay::sizeHint() const
     case HomeGoalStyle::numbers: {
         const QFontMetricsF big(pixelFont(21, QFont::Medium));
         const QFontMetricsF small(pixelFont(11, QFont::DemiBold));
-        const HomeLocale locale;
+        const LocaleTexts locale;
         const double left = big.horizontalAdvance(goalPercentText(progress_.credited, progress_.target, locale));
         const double right = std::max(QFontMetricsF(pixelFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title),
             small.horizontalAdvance(durationText(progress_.credited) + QStringLiteral(" / ") + goalHoursText(progress_.target)));
@@ -75,12 +75,12 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const HomeLocale locale;
+    const LocaleTexts locale;
     const QString percent = goalPercentText(progress_.credited, progress_.target, locale);
     const QString credited = durationText(progress_.credited);
     const QString target = goalHoursText(progress_.target);
     const double fraction = goalFraction(progress_.credited, progress_.target);
-    const QColor paper = HomePalette::paper();
+    const QColor paper = WallpaperPalette::paper();
     const double w = width();
 
     switch (style_) {

@@ -33,7 +33,7 @@ namespace plomvex {
 namespace {
 
 // Sizes are design points, drawn one pixel each, as on every page.
-QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = HomePalette::paper())
+QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
 {
     auto* label = new QLabel(parent);
     label->setFont(pixelFont(pointSize, weight));
@@ -194,7 +194,7 @@ QWidget* WorkHome::make(const Dashboard::PageContext& context, HomeWallpapers& w
 
 void WorkHome::build()
 {
-    const QColor paper = HomePalette::paper();
+    const QColor paper = WallpaperPalette::paper();
 
     // The clock column.
     clock_ = new QWidget(this);
@@ -281,12 +281,12 @@ void WorkHome::build()
     auto* linkRow = new QHBoxLayout(link);
     linkRow->setContentsMargins(0, 5, 0, 5);
     linkRow->setSpacing(7);
-    weekSummary_ = homeLabel(link, 13, QFont::Medium, HomePalette::mist());
+    weekSummary_ = homeLabel(link, 13, QFont::Medium, WallpaperPalette::mist());
     weekSummary_->setWordWrap(true);
     weekSummary_->setAlignment(Qt::AlignHCenter);
     linkRow->addStretch(1);
     linkRow->addWidget(weekSummary_, 0);
-    auto* arrow = homeLabel(link, 9, QFont::DemiBold, HomePalette::mist());
+    auto* arrow = homeLabel(link, 9, QFont::DemiBold, WallpaperPalette::mist());
     arrow->setText(QStringLiteral("\u2197"));
     linkRow->addWidget(arrow);
     linkRow->addStretch(1);
@@ -369,10 +369,10 @@ void WorkHome::build()
     auto* arrowRow = new QHBoxLayout(arrows_);
     arrowRow->setContentsMargins(0, 0, 0, 0);
     arrowRow->setSpacing(7);
-    previous_ = new HomeGlassButton(QStringLiteral("chevron.left"), 38, 0.75, arrows_);
+    previous_ = new GlassButton(QStringLiteral("chevron.left"), 38, 0.75, arrows_);
     previous_->setAccessibleName(QStringLiteral("Previous wallpaper"));
     previous_->setToolTip(QStringLiteral("Previous wallpaper"));
-    next_ = new HomeGlassButton(QStringLiteral("chevron.right"), 38, 0.75, arrows_);
+    next_ = new GlassButton(QStringLiteral("chevron.right"), 38, 0.75, arrows_);
     next_->setAccessibleName(QStringLiteral("Next wallpaper"));
     next_->setToolTip(QStringLiteral("Next wallpaper"));
     connect(previous_, &QAbstractButton::clicked, this, [this] { wallpapers_.step(-1, true); });
@@ -381,7 +381,7 @@ void WorkHome::build()
     arrowRow->addWidget(next_);
     row->addWidget(arrows_, 0, Qt::AlignBottom);
 
-    switch_ = new HomeGlassButton(QStringLiteral("arrow.left.arrow.right"), 29, 0.63, this);
+    switch_ = new GlassButton(QStringLiteral("arrow.left.arrow.right"), 29, 0.63, this);
     connect(switch_, &QAbstractButton::clicked, this, [this] {
         if (actions_.switchView)
             actions_.switchView();
@@ -399,7 +399,7 @@ void WorkHome::render()
         leaving_ = layoutPicture();
     showingClock_ = flags.showingClock;
     canSwitch_ = flags.canSwitch;
-    const HomeLocale locale;
+    const LocaleTexts locale;
     const HomeClockPreferences clock = tracker_.homeClockPreferences();
     const HomeAppearance appearance = effectiveHomeAppearance(tracker_.data().homeAppearance);
     const double scale = appearance.typeScale / 100;
@@ -422,7 +422,7 @@ void WorkHome::render()
         const std::optional<DesktopQuote>& quote = tracker_.homeQuote();
         quote_->setVisible(quote.has_value());
         if (quote) {
-            const HomeQuoteLines lines = homeQuoteLines(*quote);
+            const QuoteLines lines = quoteLines(*quote);
             setFontSize(quoteLine_, 19 * clock.quoteSize.value_or(100) / 100);
             setFontSize(quoteAuthor_, 12 * clock.quoteSize.value_or(100) / 100);
             setTextIfChanged(quoteLine_, lines.quote);
@@ -491,7 +491,7 @@ void WorkHome::render()
         glyph.setDevicePixelRatio(2);
         glyph.fill(Qt::transparent);
         QPainter painter(&glyph);
-        paintSymbol(painter, QRectF(0, 0, 16, 16), card.symbol, HomePalette::paper(), 0.85);
+        paintSymbol(painter, QRectF(0, 0, 16, 16), card.symbol, WallpaperPalette::paper(), 0.85);
         painter.end();
         cardSymbol_->setPixmap(glyph);
     }
@@ -594,7 +594,7 @@ void WorkHome::tick()
 {
     if (!showingClock_)
         return;
-    const HomeLocale locale;
+    const LocaleTexts locale;
     const HomeClockPreferences clock = tracker_.homeClockPreferences();
     const Date date = tracker_.currentDate();
     const Calendar calendar = tracker_.calendar();
@@ -758,7 +758,7 @@ void WorkHome::paintEvent(QPaintEvent*)
     if (paintingLayers_)
         return;
     QPainter p(this);
-    p.fillRect(rect(), HomePalette::ink());
+    p.fillRect(rect(), WallpaperPalette::ink());
     const auto drawImage = [&](const QImage& image, double opacity) {
         if (image.isNull())
             return;
@@ -786,7 +786,7 @@ void WorkHome::paintEvent(QPaintEvent*)
         QLinearGradient scrim(0, 0, 0, height());
         scrim.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.53f));
         scrim.setColorAt(0.35, QColor::fromRgbF(0, 0, 0, 0.55f));
-        QColor ink = HomePalette::ink();
+        QColor ink = WallpaperPalette::ink();
         ink.setAlphaF(0.25f);
         scrim.setColorAt(0.66, ink);
         scrim.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.64f));

@@ -26,7 +26,7 @@ namespace plomvex {
 
 class ActionButton;
 class ClockInDial;
-class HomeGlassButton;
+class GlassButton;
 class HomeGoalDisplay;
 class HomeSpotifyWidget;
 class HomeWallpapers;
@@ -70,9 +70,9 @@ public:
     const std::optional<QString>& displayedWallpaper() const { return displayedID_; }
     bool decodingWallpaper() const { return decodingID_.has_value(); }
     QWidget* clockColumn() const { return clock_; }
-    HomeGlassButton* previousArrow() const { return previous_; }
-    HomeGlassButton* nextArrow() const { return next_; }
-    HomeGlassButton* switchButton() const { return switch_; }
+    GlassButton* previousArrow() const { return previous_; }
+    GlassButton* nextArrow() const { return next_; }
+    GlassButton* switchButton() const { return switch_; }
     ClockInDial* dial() const { return dial_; }
     HomeSpotifyWidget* musicCard() const { return music_; }
     QLabel* timeLabel() const { return time_; }
@@ -182,9 +182,9 @@ private:
     QLabel* scheduledText_ = nullptr;
     std::optional<WorkItem> scheduledItem_;
     QWidget* arrows_ = nullptr;
-    HomeGlassButton* previous_ = nullptr;
-    HomeGlassButton* next_ = nullptr;
-    HomeGlassButton* switch_ = nullptr;
+    GlassButton* previous_ = nullptr;
+    GlassButton* next_ = nullptr;
+    GlassButton* switch_ = nullptr;
     QPointer<HomeSpotifyWidget> music_;
 };
 

@@ -152,14 +152,14 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(block.left(), top, block.width(), timeMetrics.height()), Qt::AlignCenter, time);
     painter.setFont(dateFont);
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.74));
-    const QString date = HomeLocale(locale).weekdayShortMonthDay(now.date());
+    const QString date = LocaleTexts(locale).weekdayShortMonthDay(now.date());
     painter.drawText(QRectF(block.left(), top + timeMetrics.height(), block.width(), dateMetrics.height()),
                      Qt::AlignCenter, date);
 
     // The quote card under it.
     if (!shown_ || quoteOpacity_ <= 0)
         return;
-    const HomeQuoteLines lines = homeQuoteLines(*shown_);
+    const QuoteLines lines = quoteLines(*shown_);
     const QFont quoteFont = pixelFont(14, QFont::Medium);
     const QFont authorFont = pixelFont(10, QFont::DemiBold);
     const double cardWidth = width() - 10;

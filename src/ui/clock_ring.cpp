@@ -116,10 +116,10 @@ protected:
         p.setOpacity(opacity_);
         const bool lit = isEnabled() && (underMouse() || isDown());
         const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(withAlpha(HomePalette::amber(), 0.46), 1));
-        p.setBrush(lit ? HomePalette::amber() : withAlpha(HomePalette::ink(), 0.94));
+        p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.46), 1));
+        p.setBrush(lit ? WallpaperPalette::amber() : withAlpha(WallpaperPalette::ink(), 0.94));
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        const QColor fg = lit ? HomePalette::ink() : HomePalette::paper();
+        const QColor fg = lit ? WallpaperPalette::ink() : WallpaperPalette::paper();
         QFont font = pixelFont(12 * typeScale_, QFont::Medium);
         const QRectF inner = QRectF(rect()).adjusted(10, 0, -10, 0);
         double markWidth = mark_.isEmpty() ? 0 : 14;
@@ -279,7 +279,7 @@ void QuickClockRing::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
     const qreal opacity = p.opacity();
-    p.setPen(QPen(withAlpha(HomePalette::amber(), 0.62), 1));
+    p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.62), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, 102, 102);
     const auto side = [&](const std::vector<WorkItem>& items, int s, const QString& header, const QString& symbol) {
@@ -292,9 +292,9 @@ void QuickClockRing::paintEvent(QPaintEvent*)
         const double textWidth = QFontMetricsF(font).horizontalAdvance(header);
         const double total = 14 + textWidth;
         const QRectF box(headerCentre.x() - total / 2, headerCentre.y() - 8, total, 16);
-        paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, HomePalette::amber(), 0.9);
+        paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, WallpaperPalette::amber(), 0.9);
         shadowText(p, QRectF(box.left() + 14, box.top(), textWidth + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, header,
-                   HomePalette::amber());
+                   WallpaperPalette::amber());
         const int n = int(std::min<size_t>(items.size(), 4));
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {
@@ -303,9 +303,9 @@ void QuickClockRing::paintEvent(QPaintEvent*)
             p.setOpacity(opacity * place.opacity);
             // The dot sits on the guide circle, the line runs out to the capsule.
             const double dotX = slot.x() - 87 * s;
-            p.setBrush(HomePalette::amber());
+            p.setBrush(WallpaperPalette::amber());
             p.drawEllipse(QPointF(dotX + 2 * s, slot.y()), 2, 2);
-            p.setBrush(withAlpha(HomePalette::amber(), 0.65));
+            p.setBrush(withAlpha(WallpaperPalette::amber(), 0.65));
             p.drawRect(QRectF(s > 0 ? dotX + 4 : dotX - 16, slot.y() - 0.5, 12, 1));
         }
     };
@@ -347,11 +347,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPointF c = QRectF(rect()).center();
-        p.setPen(QPen(withAlpha(HomePalette::amber(), 0.62), 1));
+        p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.62), 1));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, kDiscSize / 2 + 5.5, kDiscSize / 2 + 5.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDown() ? HomePalette::amber().darker(108) : HomePalette::amber());
+        p.setBrush(isDown() ? WallpaperPalette::amber().darker(108) : WallpaperPalette::amber());
         p.drawEllipse(c, kDiscSize / 2, kDiscSize / 2);
         const double symbolSide = 17;
         QFont font = pixelFont(13 * typeScale, QFont::DemiBold);
@@ -361,9 +361,9 @@ protected:
             scaleFont(font, std::max(0.76, room / fm.horizontalAdvance(text())));
         const double textHeight = QFontMetricsF(font).height();
         const double top = c.y() - (symbolSide + 8 + textHeight) / 2;
-        paintSymbol(p, QRectF(c.x() - symbolSide / 2, top, symbolSide, symbolSide), symbol, HomePalette::ink(), 0.8);
+        paintSymbol(p, QRectF(c.x() - symbolSide / 2, top, symbolSide, symbolSide), symbol, WallpaperPalette::ink(), 0.8);
         p.setFont(font);
-        p.setPen(HomePalette::ink());
+        p.setPen(WallpaperPalette::ink());
         p.drawText(QRectF(c.x() - room / 2, top + symbolSide + 8, room, textHeight), Qt::AlignCenter,
                    QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
     }
@@ -407,7 +407,7 @@ ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidge
             openPicker();
     });
 
-    popover_ = new Dashboard::Popover(this);
+    popover_ = new Popover(this);
     popover_->setFixedWidth(318);
     auto* column = new QVBoxLayout(popover_);
     column->setContentsMargins(20, 20, 20, 20);

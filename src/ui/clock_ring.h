@@ -22,9 +22,7 @@ namespace plomvex {
 class ActionButton;
 class Tracker;
 
-namespace Dashboard {
 class Popover;
-}
 
 // --- the quick clock ring and the clock-in dial ---
 
@@ -140,7 +138,7 @@ private:
     QGraphicsOpacityEffect* ringFade_;
     QVariantAnimation* ringAnimation_;
     QAbstractButton* disc_;
-    Dashboard::Popover* popover_;
+    Popover* popover_;
     QComboBox* picker_;
     QAbstractButton* newWork_;
     ActionButton* confirm_;

@@ -25,22 +25,22 @@ void shadowText(QPainter& p, const QRectF& rect, int flags, const QString& text,
     p.drawText(rect, flags, text);
 }
 
-const QColor& HomePalette::paper()
+const QColor& WallpaperPalette::paper()
 {
     static const QColor c = rgbColor(0.99, 0.97, 0.93);
     return c;
 }
-const QColor& HomePalette::mist()
+const QColor& WallpaperPalette::mist()
 {
     static const QColor c = rgbColor(0.86, 0.88, 0.88);
     return c;
 }
-const QColor& HomePalette::amber()
+const QColor& WallpaperPalette::amber()
 {
     static const QColor c = rgbColor(0.98, 0.89, 0.73);
     return c;
 }
-const QColor& HomePalette::ink()
+const QColor& WallpaperPalette::ink()
 {
     static const QColor c = rgbColor(0.055, 0.085, 0.105);
     return c;
@@ -48,17 +48,17 @@ const QColor& HomePalette::ink()
 
 // --- glass glyph ---
 
-double homeGlassSymbolSize(double size)
+double glassSymbolSize(double size)
 {
     return std::max(0.36 * size, 11.0);
 }
 
-double homeGlassHitSide(double size)
+double glassHitSide(double size)
 {
     return std::max(size, 37.0);
 }
 
-void paintHomeGlassGlyph(QPainter& p, const QRectF& area, const QString& symbol, double size, double opacity,
+void paintGlassGlyph(QPainter& p, const QRectF& area, const QString& symbol, double size, double opacity,
                          bool reduceTransparency)
 {
     p.save();
@@ -78,49 +78,49 @@ void paintHomeGlassGlyph(QPainter& p, const QRectF& area, const QString& symbol,
     p.setPen(QPen(QBrush(rim), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
-    const double glyph = homeGlassSymbolSize(size);
+    const double glyph = glassSymbolSize(size);
     const QRectF glyphRect(area.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
     paintSymbol(p, glyphRect.translated(0, 1), symbol, QColor(0, 0, 0, 163), 0.8);
     paintSymbol(p, glyphRect, symbol, Qt::white, 0.8);
     p.restore();
 }
 
-HomeGlassButton::HomeGlassButton(const QString& symbol, double size, double opacity, QWidget* parent)
+GlassButton::GlassButton(const QString& symbol, double size, double opacity, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol), size_(size), opacity_(opacity)
 {
     setCursor(Qt::PointingHandCursor);
     makeKeyboardButton(this);
-    const int side = int(std::ceil(homeGlassHitSide(size)));
+    const int side = int(std::ceil(glassHitSide(size)));
     setFixedSize(side, side);
 }
 
-void HomeGlassButton::setFace(double size, double opacity)
+void GlassButton::setFace(double size, double opacity)
 {
     if (size == size_ && opacity == opacity_)
         return;
     size_ = size;
     opacity_ = opacity;
-    const int side = int(std::ceil(homeGlassHitSide(size)));
+    const int side = int(std::ceil(glassHitSide(size)));
     setFixedSize(side, side);
     update();
 }
 
-void HomeGlassButton::setReduceTransparency(bool reduce)
+void GlassButton::setReduceTransparency(bool reduce)
 {
     reduceTransparency_ = reduce;
     update();
 }
 
-QSize HomeGlassButton::sizeHint() const
+QSize GlassButton::sizeHint() const
 {
-    const int side = int(std::ceil(homeGlassHitSide(size_)));
+    const int side = int(std::ceil(glassHitSide(size_)));
     return {side, side};
 }
 
-void HomeGlassButton::paintEvent(QPaintEvent*)
+void GlassButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintHomeGlassGlyph(p, QRectF(rect()), symbol_, size_, isDown() ? opacity_ * 0.8 : opacity_, reduceTransparency_);
+    paintGlassGlyph(p, QRectF(rect()), symbol_, size_, isDown() ? opacity_ * 0.8 : opacity_, reduceTransparency_);
 }
 
 } // namespace plomvex

@@ -14,8 +14,8 @@ void scaleFont(QFont& font, double factor);
 // A text drawn with a soft dark shadow under it.
 void shadowText(QPainter& p, const QRectF& rect, int flags, const QString& text, const QColor& colour);
 
-// The home palette.
-struct HomePalette {
+// The colours of the controls drawn over the wallpaper and of the clock ring.
+struct WallpaperPalette {
     static const QColor& paper();
     static const QColor& mist();
     static const QColor& amber();
@@ -25,17 +25,17 @@ struct HomePalette {
 // --- the glass glyph ---
 
 // The symbol's point size on a glass face of `size`: 36 % of it, at least 11.
-double homeGlassSymbolSize(double size);
+double glassSymbolSize(double size);
 // The square that takes clicks: at least 37 points.
-double homeGlassHitSide(double size);
+double glassHitSide(double size);
 // Draws the round glass face centred in `area`.
-void paintHomeGlassGlyph(QPainter& painter, const QRectF& area, const QString& symbol, double size, double opacity,
+void paintGlassGlyph(QPainter& painter, const QRectF& area, const QString& symbol, double size, double opacity,
                          bool reduceTransparency);
 
-// An icon button on the home wallpaper with a glass face.
-class HomeGlassButton : public QAbstractButton {
+// An icon button over the wallpaper with a glass face.
+class GlassButton : public QAbstractButton {
 public:
-    HomeGlassButton(const QString& symbol, double size, double opacity, QWidget* parent = nullptr);
+    GlassButton(const QString& symbol, double size, double opacity, QWidget* parent = nullptr);
     void setFace(double size, double opacity);
     void setReduceTransparency(bool reduce);
     QSize sizeHint() const override;

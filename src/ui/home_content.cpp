@@ -26,19 +26,19 @@ double clampedOrLow(double value, double low, double high)
 
 } // namespace
 
-QString HomeLocale::date(QDate day, bool withYear) const
+QString LocaleTexts::date(QDate day, bool withYear) const
 {
     return locale_.toString(day, withYear ? locale_.dateFormat(QLocale::LongFormat) : longDateFormatWithoutYear());
 }
 
-QString HomeLocale::weekdayShortMonthDay(QDate day) const
+QString LocaleTexts::weekdayShortMonthDay(QDate day) const
 {
     QString format = longDateFormatWithoutYear();
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     return locale_.toString(day, format);
 }
 
-QString HomeLocale::longDateFormatWithoutYear() const
+QString LocaleTexts::longDateFormatWithoutYear() const
 {
     QString format = locale_.dateFormat(QLocale::LongFormat);
     // Drop the year and the separators that tie it to its neighbour: "dddd, MMMM d, yyyy"
@@ -52,14 +52,14 @@ QString HomeLocale::longDateFormatWithoutYear() const
     return format.trimmed();
 }
 
-QString HomeLocale::percent(double fraction) const
+QString LocaleTexts::percent(double fraction) const
 {
     // Whole per cent, rounded half away from zero; in the locale's own pattern.
     const double value = std::isfinite(fraction) ? std::round(fraction * 100) : 0;
     return localePercentText(value / 100, locale_, 0);
 }
 
-QString HomeLocale::hourMark(bool afternoon) const
+QString LocaleTexts::hourMark(bool afternoon) const
 {
     const QString text = afternoon ? locale_.pmText() : locale_.amText();
     if (!text.isEmpty())
@@ -67,7 +67,7 @@ QString HomeLocale::hourMark(bool afternoon) const
     return afternoon ? QStringLiteral("PM") : QStringLiteral("AM");
 }
 
-HomeClockTime homeClockTime(int hour, int minute, int second, const HomeLocale& locale)
+HomeClockTime homeClockTime(int hour, int minute, int second, const LocaleTexts& locale)
 {
     const int shown = hour % 12 == 0 ? 12 : hour % 12;
     return {QString::asprintf("%02d:%02d:%02d", shown, minute, second), locale.hourMark(hour >= 12)};
@@ -98,7 +98,7 @@ bool offersResumeWork(const FocusTimerState& state, bool hasPausedItem)
     return state.kind == FocusTimerState::Kind::breakComplete && hasPausedItem;
 }
 
-HomeQuoteLines homeQuoteLines(const DesktopQuote& quote)
+QuoteLines quoteLines(const DesktopQuote& quote)
 {
     if (quote.adaptation)
         return {quote.text, quote.author + QStringLiteral(" \u00B7 adapted")};
@@ -110,7 +110,7 @@ double goalFraction(double credited, double target)
     return target > 0 ? credited / target : 0;
 }
 
-QString goalPercentText(double credited, double target, const HomeLocale& locale)
+QString goalPercentText(double credited, double target, const LocaleTexts& locale)
 {
     return locale.percent(goalFraction(credited, target));
 }
@@ -122,7 +122,7 @@ QString goalHoursText(double seconds)
     return durationText(seconds);
 }
 
-QString goalAccessibleText(const HomeGoalProgress& progress, const HomeLocale& locale)
+QString goalAccessibleText(const HomeGoalProgress& progress, const LocaleTexts& locale)
 {
     return progress.title + QStringLiteral(", ") + goalPercentText(progress.credited, progress.target, locale)
         + QStringLiteral(", ") + durationText(progress.credited) + QStringLiteral(" of ")
@@ -146,7 +146,7 @@ double greetingSize(double width, double typeScale)
     return clampedOrLow(0.057 * width, 48, 66) * typeScale / 100;
 }
 
-QString weekProgressText(double thisWeek, double lastWeek, const HomeLocale& locale)
+QString weekProgressText(double thisWeek, double lastWeek, const LocaleTexts& locale)
 {
     if (thisWeek == 0 && lastWeek == 0)
         return QStringLiteral("Your first clock-in starts this week\u2019s progress.");

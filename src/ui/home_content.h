@@ -16,11 +16,11 @@
 
 namespace plomvex {
 
-// The texts of the home page that follow the user's locale. Everything locale
-// dependent on the page goes through this one helper.
-class HomeLocale {
+// The texts of the home page and the desktop clock that follow the user's locale.
+// Everything locale dependent there goes through this one helper.
+class LocaleTexts {
 public:
-    explicit HomeLocale(QLocale locale = QLocale()) : locale_(std::move(locale)) {}
+    explicit LocaleTexts(QLocale locale = QLocale()) : locale_(std::move(locale)) {}
 
     // Wide weekday, wide month and day, in the locale's order, with or without the year
     // ("Monday, June 3" and "Monday, June 3, 2024" in US English).
@@ -47,7 +47,7 @@ struct HomeClockTime {
     QString time; // "01:05:09": the hour on the 12-hour dial, 0 shown as 12
     QString mark; // "AM" or "PM"
 };
-HomeClockTime homeClockTime(int hour, int minute, int second, const HomeLocale& locale);
+HomeClockTime homeClockTime(int hour, int minute, int second, const LocaleTexts& locale);
 
 // The time's type size: the smaller of 13 % of the width and 23 % of the height,
 // kept within 68...139, times the clock size percent.
@@ -58,21 +58,21 @@ QString focusCapsuleText(const FocusTimerState& state);
 // "Resume work" is offered once a break ran out and an item is paused.
 bool offersResumeWork(const FocusTimerState& state, bool hasPausedItem);
 
-struct HomeQuoteLines {
+struct QuoteLines {
     QString quote;  // in curly quotation marks, or bare for an adaptation
     QString author; // followed by " · adapted" for an adaptation
 };
-HomeQuoteLines homeQuoteLines(const DesktopQuote& quote);
+QuoteLines quoteLines(const DesktopQuote& quote);
 
 // --- the goal display ---
 
 // credited ÷ target, 0 without a positive target; not capped.
 double goalFraction(double credited, double target);
-QString goalPercentText(double credited, double target, const HomeLocale& locale);
+QString goalPercentText(double credited, double target, const LocaleTexts& locale);
 // Whole hours as "10h"; otherwise the duration text ("1h 30m").
 QString goalHoursText(double seconds);
 // "Title, 46%, 3h 0m of 10h this week".
-QString goalAccessibleText(const HomeGoalProgress& progress, const HomeLocale& locale);
+QString goalAccessibleText(const HomeGoalProgress& progress, const LocaleTexts& locale);
 // "This week’s Title goal".
 QString goalHelpText(const HomeGoalProgress& progress);
 
@@ -81,7 +81,7 @@ QString goalHelpText(const HomeGoalProgress& progress);
 QString welcomeLine(const QString& displayName);
 // The welcome line's size: 5.7 % of the width within 48...66, times the type scale.
 double greetingSize(double width, double typeScale);
-QString weekProgressText(double thisWeek, double lastWeek, const HomeLocale& locale);
+QString weekProgressText(double thisWeek, double lastWeek, const LocaleTexts& locale);
 
 // --- the bottom row ---
 

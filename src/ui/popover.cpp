@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace plomvex::Dashboard {
+namespace plomvex {
 
 namespace {
 
@@ -55,4 +55,4 @@ void Popover::resizeEvent(QResizeEvent* event)
     setMask(roundedShape(rect(), kCardRadius));
 }
 
-} // namespace plomvex::Dashboard
+} // namespace plomvex

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace plomvex::Dashboard {
+namespace plomvex {
 
 // A popover below a button; closing it by clicking outside calls `closed`.
 class Popover : public QFrame {
@@ -19,4 +19,4 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-} // namespace plomvex::Dashboard
+} // namespace plomvex

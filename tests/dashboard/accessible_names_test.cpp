@@ -243,7 +243,7 @@ TEST_F(AccessibleNamesTest, TabReachesEachPaintedButtonWithoutAClickTakingTheFoc
     timeTab->setSelected(true);
     auto* dial = new RingDial(115, false, &window);
     dial->setLabel(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("Switch work"));
-    auto* homeGlass = new HomeGlassButton(QStringLiteral("chevron.left"), 38, 0.75, &window);
+    auto* homeGlass = new GlassButton(QStringLiteral("chevron.left"), 38, 0.75, &window);
     homeGlass->setAccessibleName(QStringLiteral("Previous wallpaper"));
     const struct {
         const char* name;

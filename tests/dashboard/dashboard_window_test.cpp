@@ -73,7 +73,7 @@ TEST_F(DashboardWindowTest, NavigationListSwitchesPages)
 {
     click(window->topBar()->navigationButton());
     ASSERT_TRUE(window->state().navigationOpen);
-    Dashboard::Popover* popover = window->topBar()->navigationPopover();
+    Popover* popover = window->topBar()->navigationPopover();
     ASSERT_NE(popover, nullptr);
     const QList<Dashboard::NavigationRow*> rows = popover->findChildren<Dashboard::NavigationRow*>();
     ASSERT_EQ(rows.size(), 13);

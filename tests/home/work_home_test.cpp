@@ -440,7 +440,7 @@ TEST_F(WorkHomeTest, WallpapersCrossFadeAndGlassButtonsKeepTheirHitArea)
     EXPECT_LT(distance(early, before), distance(early, after)) << "the old picture still shows as the fade begins";
 
     for (const double face : {20.0, 37.0, 45.0}) {
-        HomeGlassButton button(QStringLiteral("chevron.right"), face, 1);
+        GlassButton button(QStringLiteral("chevron.right"), face, 1);
         EXPECT_EQ(button.width(), int(std::max(face, 37.0))) << face;
         button.setFace(face / 2, 1);
         EXPECT_EQ(button.width(), int(std::max(face / 2, 37.0))) << face;

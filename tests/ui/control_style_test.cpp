@@ -281,7 +281,7 @@ TEST_F(ControlStyleTest, AFocusedControlPaintsDifferentlyFromAnUnfocusedOne)
     host.resize(420, 80);
     auto* layout = new QHBoxLayout(&host);
     auto* action = new ActionButton(QStringLiteral("Save"), true);
-    auto* glass = new HomeGlassButton(QStringLiteral("chevron.left"), 30, 0.5);
+    auto* glass = new GlassButton(QStringLiteral("chevron.left"), 30, 0.5);
     auto* slider = new QSlider(Qt::Horizontal);
     auto* combo = new QComboBox;
     combo->addItem(QStringLiteral("Bar"));

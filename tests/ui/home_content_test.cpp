@@ -6,22 +6,22 @@
 namespace plomvex {
 namespace {
 
-const HomeLocale kUS {QLocale(QLocale::English, QLocale::UnitedStates)};
+const LocaleTexts kUS {QLocale(QLocale::English, QLocale::UnitedStates)};
 
-TEST(HomeLocale, DatesWithAndWithoutTheYear)
+TEST(LocaleTexts, DatesWithAndWithoutTheYear)
 {
     const QDate day(2024, 6, 3);
     EXPECT_EQ(kUS.date(day, false), QStringLiteral("Monday, June 3"));
     EXPECT_EQ(kUS.date(day, true), QStringLiteral("Monday, June 3, 2024"));
-    const HomeLocale german {QLocale(QLocale::German, QLocale::Germany)};
+    const LocaleTexts german {QLocale(QLocale::German, QLocale::Germany)};
     EXPECT_EQ(german.date(day, false), QStringLiteral("Montag, 3. Juni"));
-    const HomeLocale french {QLocale(QLocale::French, QLocale::France)};
+    const LocaleTexts french {QLocale(QLocale::French, QLocale::France)};
     EXPECT_EQ(french.date(day, false), QStringLiteral("lundi 3 juin"));
     EXPECT_EQ(kUS.percent(0.456), QStringLiteral("46%"));
     EXPECT_EQ(kUS.percent(1.5), QStringLiteral("150%"));
 }
 
-TEST(HomeLocale, PercentAndShortDateFollowTheLocale)
+TEST(LocaleTexts, PercentAndShortDateFollowTheLocale)
 {
     struct Case {
         QLocale locale;
@@ -37,7 +37,7 @@ TEST(HomeLocale, PercentAndShortDateFollowTheLocale)
         {QLocale(QLocale::Spanish, QLocale::Spain), "46\u00A0%", "jueves, 17 de dic"},
     };
     for (const Case& c : cases) {
-        const HomeLocale locale(c.locale);
+        const LocaleTexts locale(c.locale);
         EXPECT_EQ(locale.percent(0.456), QString::fromUtf8(c.percent)) << c.locale.name().toStdString();
         EXPECT_EQ(locale.weekdayShortMonthDay(day), QString::fromUtf8(c.shortDate)) << c.locale.name().toStdString();
     }
@@ -76,11 +76,11 @@ TEST(HomeFocusClock, CapsuleAndQuoteTexts)
     EXPECT_FALSE(offersResumeWork({Kind::notStarted, 0}, true));
 
     DesktopQuote quote {QStringLiteral("Act."), QStringLiteral("Ann"), QuoteMood::ambition, false};
-    EXPECT_EQ(homeQuoteLines(quote).quote, QStringLiteral("\u201CAct.\u201D"));
-    EXPECT_EQ(homeQuoteLines(quote).author, QStringLiteral("Ann"));
+    EXPECT_EQ(quoteLines(quote).quote, QStringLiteral("\u201CAct.\u201D"));
+    EXPECT_EQ(quoteLines(quote).author, QStringLiteral("Ann"));
     quote.adaptation = true;
-    EXPECT_EQ(homeQuoteLines(quote).quote, QStringLiteral("Act."));
-    EXPECT_EQ(homeQuoteLines(quote).author, QStringLiteral("Ann \u00B7 adapted"));
+    EXPECT_EQ(quoteLines(quote).quote, QStringLiteral("Act."));
+    EXPECT_EQ(quoteLines(quote).author, QStringLiteral("Ann \u00B7 adapted"));
 }
 
 TEST(HomeGoalDisplay, Texts)
