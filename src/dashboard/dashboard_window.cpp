@@ -133,7 +133,6 @@ constexpr int kTopBarMargin = 25;
 constexpr int kPeriodPickerWidth = 140;
 constexpr int kEditorWidth = 430;
 constexpr int kEditorPadding = 22;
-constexpr int kScrollIndicatorWidth = 8;
 constexpr int kScrollIndicatorInset = 4; // from the window's right edge
 
 // Calls back whenever the watched widget moves or changes size.
@@ -273,12 +272,7 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollIndicator_ = new QScrollBar(Qt::Vertical, column_);
     scrollIndicator_->setObjectName(QStringLiteral("scrollIndicator"));
-    scrollIndicator_->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: %2px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(Palette::line().name(QColor::HexArgb)).arg(kScrollIndicatorWidth));
+    scrollIndicator_->setStyleSheet(slimScrollBarStyle());
     scrollIndicator_->hide();
     QScrollBar* inner = scroll_->verticalScrollBar();
     connect(inner, &QScrollBar::rangeChanged, scrollIndicator_, [this, inner](int minimum, int maximum) {
@@ -920,8 +914,8 @@ void DashboardWindow::syncSetup()
 void DashboardWindow::placeScrollIndicator()
 {
     const QRect area = scroll_->geometry();
-    scrollIndicator_->setGeometry(column_->width() - kScrollIndicatorWidth - kScrollIndicatorInset, area.top(),
-                                  kScrollIndicatorWidth, area.height());
+    scrollIndicator_->setGeometry(column_->width() - kSlimScrollBarWidth - kScrollIndicatorInset, area.top(),
+                                  kSlimScrollBarWidth, area.height());
     scrollIndicator_->raise();
 }
 

@@ -44,7 +44,6 @@ constexpr int kBodyMinimumHeight = 210;
 constexpr int kEllipsisSize = 22;
 constexpr double kEllipsisScale = 0.7;
 constexpr double kPressedOpacity = 0.68;
-constexpr int kListMinimumHeight = 240;
 
 class EllipsisButton : public QToolButton {
 public:

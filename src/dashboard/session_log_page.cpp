@@ -26,8 +26,6 @@ constexpr int kStackSpacing = 4;
 constexpr int kSymbolSize = 18;
 constexpr int kNamePixels = 14;
 constexpr int kDetailPixels = 12;
-constexpr int kListMinimumHeight = 240;
-constexpr int kTallestFittedList = 4000; // taller than any page area
 
 } // namespace
 
@@ -183,9 +181,7 @@ void SessionLogPage::syncEmpty()
     list_->setVisible(rows > 0);
     // A short history ends the card under its last row; a long one fills the window and
     // scrolls. Only the rows up to a screen's height are measured, whatever the history.
-    int height = 0;
-    for (int i = 0; i < rows && height <= kTallestFittedList; ++i)
-        height += delegate_->rowHeight(model_->lineCount(i));
+    const int height = fittedListHeight(rows, [this](int i) { return delegate_->rowHeight(model_->lineCount(i)); });
     const bool fitted = height <= kTallestFittedList;
     if (fitted) {
         list_->setFixedHeight(std::max(height, 1));

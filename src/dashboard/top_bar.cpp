@@ -3,6 +3,7 @@
 #include "ui/accessible_control.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "ui/palette.h"
+#include "ui/dashboard_widgets.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 
@@ -26,14 +27,6 @@ constexpr int kRowVerticalPadding = 5;
 constexpr double kRowPointSize = 13;
 constexpr double kSelectedFillOpacity = 0.12;
 constexpr double kRowRadius = 6;
-
-QFont rowFont()
-{
-    QFont font;
-    font.setPixelSize(qRound(kRowPointSize));
-    font.setWeight(QFont::Medium);
-    return font;
-}
 
 } // namespace
 
@@ -82,7 +75,7 @@ void GlassGlyphButton::paintEvent(QPaintEvent*)
 NavigationRow::NavigationRow(Page page, bool current, const QColor& accent, QWidget* parent)
     : QAbstractButton(parent), page_(page), current_(current), accent_(accent)
 {
-    setFont(rowFont());
+    setFont(pixelFont(kRowPointSize, QFont::Medium));
     setText(title(page));
     setAccessibleName(title(page));
     setCheckable(true); // the current page's row reads as selected

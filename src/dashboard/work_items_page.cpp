@@ -36,8 +36,6 @@ constexpr int kCurrentSpacing = 4;
 constexpr int kNamePixels = 14;
 constexpr int kCaptionPixels = 12;
 constexpr int kEmptyTitlePixels = 15;
-constexpr int kListMinimumHeight = 240;
-constexpr int kTallestFittedList = 4000; // taller than any page area
 
 QString editText()
 {
@@ -87,7 +85,7 @@ QSize WorkItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 QRect WorkItemRowDelegate::controlRect(const WorkItemRow& row, const QRect& rect, WorkItemControl control) const
 {
     // The row proper, above the divider's gap; the ring's margin is kept free at the sides.
-    const QRect area(rect.left() + kRowFocusRingMargin, rect.top(), rect.width() - 2 * kRowFocusRingMargin,
+    const QRect area(rect.left() + kFocusRingMargin, rect.top(), rect.width() - 2 * kFocusRingMargin,
                      kRowPadding + contentHeight(row) + kRowPadding);
     const int middle = area.top() + area.height() / 2;
     const auto centred = [&](QSize size, int right) {
@@ -159,7 +157,7 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // Left: the name over the phrases, the stack centred in the row.
     const QFontMetrics nameMetrics(name_);
     const QFontMetrics captionMetrics(caption_);
-    const int left = option.rect.left() + kRowFocusRingMargin;
+    const int left = option.rect.left() + kFocusRingMargin;
     const int width = std::max(0, edit.left() - kRowSpacing - left);
     const int stack = nameHeight_ + (row.phrases ? kStackSpacing + captionHeight_ : 0);
     const int top = option.rect.top() + kRowPadding + (contentHeight(row) - stack) / 2;
@@ -177,7 +175,7 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     if (row.hasDivider) {
         const int y = option.rect.top() + kRowPadding + contentHeight(row) + kRowPadding + kListSpacing;
-        painter->fillRect(QRect(left, y, option.rect.width() - 2 * kRowFocusRingMargin, 1), Palette::line());
+        painter->fillRect(QRect(left, y, option.rect.width() - 2 * kFocusRingMargin, 1), Palette::line());
     }
     painter->restore();
 }
@@ -271,10 +269,9 @@ void WorkItemsList::fitRows()
     // Only the rows up to a screen's height are measured, whatever the number of items.
     WorkItemsModel* items = workItems();
     const int rows = items ? items->rowCount() : 0;
-    int height = 0;
-    for (int i = 0; i < rows && height <= kTallestFittedList; ++i)
-        height += delegate_->rowHeight(items->row(i));
-    height = std::min(height, kTallestFittedList);
+    const int height =
+        std::min(fittedListHeight(rows, [this, items](int i) { return delegate_->rowHeight(items->row(i)); }),
+                 kTallestFittedList);
     setMinimumHeight(std::min(height, kListMinimumHeight));
     if (height != fittedHeight_) {
         fittedHeight_ = height;
@@ -317,11 +314,11 @@ WorkItemsPage::WorkItemsPage(Tracker& tracker, QWidget* parent) : QWidget(parent
     auto* cardLayout = static_cast<QVBoxLayout*>(card->layout());
     // The list reaches into the card's padding by the width of the keyboard's ring, so
     // the ring around a row's control is not cut off at the list's edge.
-    cardLayout->setContentsMargins(kPanelPadding - kRowFocusRingMargin, kPanelPadding, kPanelPadding - kRowFocusRingMargin,
+    cardLayout->setContentsMargins(kPanelPadding - kFocusRingMargin, kPanelPadding, kPanelPadding - kFocusRingMargin,
                                    kPanelPadding);
     empty_ = new QWidget(card);
     auto* empty = new QVBoxLayout(empty_);
-    empty->setContentsMargins(kRowFocusRingMargin, 0, kRowFocusRingMargin, 0);
+    empty->setContentsMargins(kFocusRingMargin, 0, kFocusRingMargin, 0);
     empty->setSpacing(kStackSpacing);
     emptyTitle_ = makeTextLabel(QString(), kEmptyTitlePixels, QFont::DemiBold, Palette::text(), empty_);
     emptyTitle_->setObjectName(QStringLiteral("emptyTitle"));

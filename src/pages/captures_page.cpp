@@ -227,9 +227,9 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->fillRect(card, QColor(0, 0, 0, 60));
     if (grid && grid->ringsControl(option, index, 0)) {
         // Inside the card: the grid repaints a card's own rectangle only.
-        const double inset = kRowFocusRingWidth / 2;
+        const double inset = kFocusRingWidth / 2;
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(workAccent(option.widget), kRowFocusRingWidth));
+        painter->setPen(QPen(workAccent(option.widget), kFocusRingWidth));
         painter->drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), 9 - inset, 9 - inset);
     }
     painter->restore();

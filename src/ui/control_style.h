@@ -7,6 +7,11 @@ class QFocusFrame;
 
 namespace plomvex {
 
+// The keyboard's ring around a focused control: this far outside the control, this wide.
+// Lists that paint their rows' controls draw the same ring (`paintRowFocusRing`).
+inline constexpr int kFocusRingMargin = 3;
+inline constexpr double kFocusRingWidth = 2;
+
 // The program's widget style: Fusion, with the frames of check boxes and text fields
 // drawn in a colour that stands out on the dark cards (Fusion derives them from the
 // window colour, which leaves them all but invisible there). Disabled ones fade.

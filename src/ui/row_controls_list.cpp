@@ -18,11 +18,11 @@ namespace plomvex {
 void paintRowFocusRing(QPainter& painter, const QRect& control, const QColor& accent)
 {
     // The pen's outer edge lies the ring's margin outside the control.
-    const double offset = kRowFocusRingMargin - kRowFocusRingWidth / 2;
+    const double offset = kFocusRingMargin - kFocusRingWidth / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent, kRowFocusRingWidth));
+    painter.setPen(QPen(accent, kFocusRingWidth));
     painter.drawRoundedRect(QRectF(control).adjusted(-offset, -offset, offset, offset), kRowFocusRingRadius,
                             kRowFocusRingRadius);
     painter.restore();

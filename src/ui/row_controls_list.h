@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/control_style.h"
+
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <QRect>
@@ -13,10 +15,8 @@ class QStyleOptionViewItem;
 
 namespace plomvex {
 
-// The keyboard's ring as the program's style draws it around a focused control: this far
-// outside the control, this wide.
-inline constexpr int kRowFocusRingMargin = 3;
-inline constexpr double kRowFocusRingWidth = 2;
+// The keyboard's ring as the program's style draws it around a focused control
+// (kFocusRingMargin, kFocusRingWidth), with the corners of a row's control.
 inline constexpr double kRowFocusRingRadius = 6;
 // Paints the ring around a row's control painted in `control`.
 void paintRowFocusRing(QPainter& painter, const QRect& control, const QColor& accent);

@@ -1,5 +1,6 @@
 #include "ui/style_action_button.h"
 
+#include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -17,14 +18,6 @@ constexpr int kSymbolSpacing = 6;
 constexpr double kLabelPointSize = 13;
 constexpr double kDisabledOpacity = 0.45;
 constexpr double kPressedOpacity = 0.68;
-
-QFont labelFont()
-{
-    QFont font;
-    font.setPixelSize(qRound(kLabelPointSize));
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
 
 } // namespace
 
@@ -46,19 +39,19 @@ ActionButton::ActionButton(const QString& text, bool prominent, QWidget* parent)
 ActionButton::ActionButton(const QString& symbol, const QString& text, bool prominent, QWidget* parent)
     : QPushButton(text, parent), symbol_(symbol), prominent_(prominent)
 {
-    setFont(labelFont());
+    setFont(pixelFont(kLabelPointSize, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setFlat(true);
 }
 
 QFont actionStyleFont()
 {
-    return labelFont();
+    return pixelFont(kLabelPointSize, QFont::DemiBold);
 }
 
 QSize actionStyleSize(const QString& symbol, const QString& text)
 {
-    const QFontMetrics metrics(labelFont());
+    const QFontMetrics metrics(pixelFont(kLabelPointSize, QFont::DemiBold));
     int width = metrics.horizontalAdvance(text) + 2 * kHorizontalPadding;
     if (!symbol.isEmpty())
         width += metrics.height() + kSymbolSpacing;
@@ -72,7 +65,7 @@ void paintActionStyle(QPainter& painter, const QRectF& rect, const QString& symb
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);
     paintRoundedCard(painter, rect, kButtonRadius, look.fill, look.border ? Palette::line() : QColor());
-    const QFont font = labelFont();
+    const QFont font = pixelFont(kLabelPointSize, QFont::DemiBold);
     const QFontMetrics metrics(font);
     int contentWidth = metrics.horizontalAdvance(text);
     const int symbolSize = metrics.height();

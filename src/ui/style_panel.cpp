@@ -98,11 +98,12 @@ void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content)
 QString slimScrollBarStyle()
 {
     return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+               "QScrollBar:vertical { background: transparent; width: %2px; margin: 0; }"
                "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 2px; }"
                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-        .arg(Palette::line().name());
+        .arg(Palette::line().name())
+        .arg(kSlimScrollBarWidth);
 }
 
 void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHeight)
@@ -115,6 +116,14 @@ void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHe
     if (auto* view = qobject_cast<QAbstractItemView*>(list))
         view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     page->setSizePolicy(page->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+int fittedListHeight(int rows, const std::function<int(int row)>& rowHeight)
+{
+    int height = 0;
+    for (int i = 0; i < rows && height <= kTallestFittedList; ++i)
+        height += rowHeight(i);
+    return height;
 }
 
 bool SteadyScrollArea::focusNextPrevChild(bool next)

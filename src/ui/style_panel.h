@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QScrollArea>
 
+#include <functional>
+
 class QAbstractScrollArea;
 class QPainter;
 
@@ -43,7 +45,8 @@ struct PopupGlassLook {
 // A scroll area over a painted backdrop: no frame, no fill of its own, and a slim
 // vertical indicator in the line colour instead of the desktop's scroll bar.
 void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content);
-// The slim indicator's style sheet, for a vertical QScrollBar.
+// The slim indicator's width and style sheet, for a vertical QScrollBar.
+inline constexpr int kSlimScrollBarWidth = 8;
 QString slimScrollBarStyle();
 
 // A list that grows with the history scrolls in its own viewport, with the slim
@@ -52,6 +55,15 @@ QString slimScrollBarStyle();
 // A list sized to all its rows would make every layout, paint and page change cost as
 // much as the history is long.
 void scrollInOwnViewport(QAbstractScrollArea* list, QWidget* page, int minimumHeight);
+// The least height of a list that scrolls in its own viewport.
+inline constexpr int kListMinimumHeight = 240;
+
+// A short list ends its card under its last row; one taller than this (taller than any
+// page area) fills the window and scrolls.
+inline constexpr int kTallestFittedList = 4000;
+// The height of a list's rows, `rowHeight(i)` each, summed only until it passes
+// kTallestFittedList: whatever the history, no more than a screen's rows are measured.
+int fittedListHeight(int rows, const std::function<int(int row)>& rowHeight);
 
 // A scroll area that brings a control into view when the keyboard moves focus to it, and
 // stays where it is when focus only passes on because the focused control went away: a
