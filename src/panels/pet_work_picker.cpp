@@ -35,13 +35,7 @@ namespace {
 QLabel* makeNameLine(double pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
     auto* line = new FittingLine(1, FittingLine::Overflow::elide, parent);
-    QFont font = line->font();
-    font.setPixelSize(qRound(pixelSize));
-    font.setWeight(weight);
-    line->setFont(font);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    line->setPalette(palette);
+    setLabelLook(line, pixelSize, weight, colour);
     return line;
 }
 

@@ -37,6 +37,12 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(laidOutText(text));
+    setLabelLook(label, pointSize, weight, colour);
+    return label;
+}
+
+void setLabelLook(QLabel* label, double pointSize, QFont::Weight weight, const QColor& colour)
+{
     QFont font = label->font();
     font.setPixelSize(qRound(pointSize));
     font.setWeight(weight);
@@ -44,7 +50,6 @@ QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weigh
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    return label;
 }
 
 void setTextIfChanged(QLabel* label, const QString& text)

@@ -22,6 +22,8 @@ QFont pixelFont(double size, QFont::Weight weight = QFont::Normal);
 // text is never read as markup. Labels show at most `laidOutText` of a text.
 QLabel* makeTextLabel(const QString& text, double pointSize, QFont::Weight weight, const QColor& colour,
                       QWidget* parent = nullptr);
+// Gives a label (a `FittingLine` too) the size, weight and colour `makeTextLabel` gives.
+void setLabelLook(QLabel* label, double pointSize, QFont::Weight weight, const QColor& colour);
 
 // Sets a label's text (its `laidOutText`) only when it differs, so an unchanged text costs
 // no new layout.

@@ -81,6 +81,17 @@ protected:
         QApplication::sendEvent(list.viewport(), &release);
     }
 
+    // "Write" due now (its row offers Done) and "Read" for `item` in nine minutes, both
+    // listed on `page`.
+    void addDueWriteAndRead(RemindersView& page, const WorkItem& item)
+    {
+        reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
+        reminders().addReminder(QStringLiteral("Read"), kNow + 600, item.id, [](bool) {});
+        clock.advance(60); // "Write" is due: "Done"
+        tracker().setNow(clock.now());
+        ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
+    }
+
     FakeReminderNotifications notifications;
     int closed = 0;
 
@@ -214,11 +225,7 @@ TEST_F(ReminderViews, TabAndEnterFinishAReminderAndEveryButtonOfARowIsReachedFro
     const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);
     RemindersView page(tracker(), reminders());
     page.resize(900, 400);
-    reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
-    reminders().addReminder(QStringLiteral("Read"), kNow + 600, essay.id, [](bool) {});
-    clock.advance(60); // "Write" is due: "Done"
-    tracker().setNow(clock.now());
-    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
+    ASSERT_NO_FATAL_FAILURE(addDueWriteAndRead(page, essay));
     page.show();
     page.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return page.list()->isVisible() && page.isActiveWindow(); }));
@@ -261,11 +268,7 @@ TEST_F(ReminderViews, AScreenReaderFindsEachRowsButtonsByNameAndPressesThem)
     const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);
     RemindersView page(tracker(), reminders());
     page.resize(900, 400);
-    reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
-    reminders().addReminder(QStringLiteral("Read"), kNow + 600, essay.id, [](bool) {});
-    clock.advance(60); // "Write" is due: "Done"
-    tracker().setNow(clock.now());
-    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 2 && page.model().row(0).due; }));
+    ASSERT_NO_FATAL_FAILURE(addDueWriteAndRead(page, essay));
     page.show();
 
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.list());

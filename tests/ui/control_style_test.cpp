@@ -99,33 +99,49 @@ protected:
         EXPECT_EQ(fileBytes(), before) << where;
     }
 
+    // A Tracker with the check-ins, screen checks and camera on, so Settings shows every
+    // control; none when the change is refused.
+    std::unique_ptr<Tracker> makeCheckingTracker()
+    {
+        std::unique_ptr<Tracker> tracker = makeTracker();
+        tracker->setNow(clock.now());
+        const bool stored = tracker->update([](TrackingData& data) {
+            data.onboarded = true;
+            AccountabilityPreferences p;
+            p.checkIns = true;
+            p.screenChecks = true;
+            p.periodicCamera = true;
+            data.preferences = p;
+        });
+        return stored ? std::move(tracker) : nullptr;
+    }
+
+    // The Settings page (floating and Home settings) in `scroll`, as the window shows it.
+    static WorkSettingsPage* showSettings(QScrollArea& scroll, Tracker& tracker, HomeWallpapers& wallpapers)
+    {
+        auto* page = new WorkSettingsPage(tracker);
+        page->setFloatingSettings(new FloatingSettingsView(tracker, false, page));
+        page->setHomeSettings(new HomeSettingsView(tracker, wallpapers, page));
+        scroll.setWidget(page);
+        scroll.setWidgetResizable(true);
+        scroll.resize(900, 500);
+        scroll.show();
+        return page;
+    }
+
     QString previous_;
 };
 
 TEST_F(ControlStyleTest, TheWheelOverASettingsControlScrollsThePageAndSavesNothing)
 {
-    std::unique_ptr<Tracker> tracker = makeTracker();
-    tracker->setNow(clock.now());
-    ASSERT_TRUE(tracker->update([](TrackingData& data) {
-        data.onboarded = true;
-        AccountabilityPreferences p;
-        p.checkIns = true;
-        p.screenChecks = true;
-        p.periodicCamera = true;
-        data.preferences = p;
-    }));
+    std::unique_ptr<Tracker> tracker = makeCheckingTracker();
+    ASSERT_TRUE(tracker);
     HomeWallpapers wallpapers(*tracker, {});
 
     // The Settings page (floating and Home settings) in a scroll area, as the window shows it.
     {
         QScrollArea scroll;
-        auto* page = new WorkSettingsPage(*tracker);
-        page->setFloatingSettings(new FloatingSettingsView(*tracker, false, page));
-        page->setHomeSettings(new HomeSettingsView(*tracker, wallpapers, page));
-        scroll.setWidget(page);
-        scroll.setWidgetResizable(true);
-        scroll.resize(900, 500);
-        scroll.show();
+        WorkSettingsPage* page = showSettings(scroll, *tracker, wallpapers);
         settle();
         ASSERT_GT(scroll.verticalScrollBar()->maximum(), 0);
         wheelOverEachControl(page, "settings page");
@@ -201,25 +217,11 @@ TEST_F(ControlStyleTest, TheControlTheKeyboardIsOnTakesTheWheelAndAScrollBarAlwa
 // scrolls instead.
 TEST_F(ControlStyleTest, AfterAClickSetTheWheelOverEverySettingsControlScrollsThePageAndSavesNothing)
 {
-    std::unique_ptr<Tracker> tracker = makeTracker();
-    tracker->setNow(clock.now());
-    ASSERT_TRUE(tracker->update([](TrackingData& data) {
-        data.onboarded = true;
-        AccountabilityPreferences p;
-        p.checkIns = true;
-        p.screenChecks = true;
-        p.periodicCamera = true;
-        data.preferences = p;
-    }));
+    std::unique_ptr<Tracker> tracker = makeCheckingTracker();
+    ASSERT_TRUE(tracker);
     HomeWallpapers wallpapers(*tracker, {});
     QScrollArea scroll;
-    auto* page = new WorkSettingsPage(*tracker);
-    page->setFloatingSettings(new FloatingSettingsView(*tracker, false, page));
-    page->setHomeSettings(new HomeSettingsView(*tracker, wallpapers, page));
-    scroll.setWidget(page);
-    scroll.setWidgetResizable(true);
-    scroll.resize(900, 500);
-    scroll.show();
+    WorkSettingsPage* page = showSettings(scroll, *tracker, wallpapers);
     scroll.activateWindow();
     ASSERT_TRUE(test::waitUntil([&] { return scroll.isActiveWindow(); }));
     settle();
