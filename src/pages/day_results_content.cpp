@@ -1,6 +1,6 @@
 #include "pages/day_results_content.h"
 
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 #include "model/day_review.h"
 #include "model/duration_text.h"
 #include "model/work_evidence.h"

@@ -6,7 +6,7 @@
 #include "engine/tracker.h"
 #include "panels/check_in_notice.h"
 #include "panels/panel_window.h"
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
