@@ -84,6 +84,11 @@ QString abbreviatedMonthDayText(QDate day, const QLocale& locale)
     return icuDateText(day, locale, "MMMd", QStringLiteral("MMM d"));
 }
 
+QString abbreviatedWeekdayDayText(QDate day, const QLocale& locale)
+{
+    return icuDateText(day, locale, "Ed", QStringLiteral("ddd d"));
+}
+
 QString localePercentText(double fraction, const QLocale& locale, int fractionDigits)
 {
     const double value = std::isfinite(fraction) ? fraction : 0;

@@ -16,6 +16,8 @@ namespace plomvex {
 QString abbreviatedDateText(QDate day, const QLocale& locale);
 // Abbreviated month and day: "Dec 16", "16. Dez.".
 QString abbreviatedMonthDayText(QDate day, const QLocale& locale);
+// Abbreviated weekday and day of the month: "Wed 16" (British English), "Mi., 16.".
+QString abbreviatedWeekdayDayText(QDate day, const QLocale& locale);
 
 // `fraction` (0.46 for 46 per cent) in the locale's percent pattern with at most
 // `fractionDigits` decimals: "46%", "46 %", "%46", "46.5%".
