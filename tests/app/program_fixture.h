@@ -337,9 +337,6 @@ inline QStringList dashboardWindows()
     return QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// Saves a picture of the whole test display to the temporary folder and prints its path.
-void saveDisplayAtFailure();
-
 class X11ProgramTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -347,15 +344,6 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
         onDisplay = true;
-    }
-
-    // A failed test's display is kept as it was, before its programs are ended: what a
-    // click met shows there.
-    void TearDown() override
-    {
-        if (HasFailure() && onDisplay)
-            saveDisplayAtFailure();
-        ProgramTest::TearDown();
     }
 };
 
