@@ -22,7 +22,7 @@
 #include "panels/floating_settings_view.h"
 #include "panels/panel_window.h"
 #include "panels/paper_guide_window.h"
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 #include "platform/linux/avahi_service_advertiser.h"
 #include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"

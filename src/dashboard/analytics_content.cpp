@@ -1,6 +1,6 @@
 #include "dashboard/analytics_content.h"
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "model/duration_text.h"
 
 #include <algorithm>

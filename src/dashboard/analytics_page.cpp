@@ -1,7 +1,7 @@
 #include "dashboard/analytics_page.h"
 
 #include "ui/dashboard_widgets.h"
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "dashboard/overview_page.h"
 #include "ui/palette.h"
 #include "ui/style_panel.h"

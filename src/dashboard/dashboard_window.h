@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dashboard/dashboard_state.h"
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 
 #include <QColor>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/keyed_rows_model.h"
-#include "dashboard/meeting_notes_content.h"
+#include "ui/keyed_rows_model.h"
+#include "ui/meeting_notes_content.h"
 #include "model/calendar.h"
 #include "model/tracking_data.h"
 

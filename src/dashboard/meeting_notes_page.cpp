@@ -2,7 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
-#include "dashboard/meeting_notes_content.h"
+#include "ui/meeting_notes_content.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dashboard/meeting_notes_content.h"
+#include "ui/meeting_notes_content.h"
 #include "dashboard/meeting_notes_model.h"
 #include "ui/render_coalescer.h"
-#include "dashboard/row_controls_list.h"
+#include "ui/row_controls_list.h"
 #include "model/tracking_data.h"
 
 #include <QDialog>

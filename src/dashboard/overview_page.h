@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "ui/style_panel.h"
 
 #include <QWidget>

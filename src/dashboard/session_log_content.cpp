@@ -1,8 +1,8 @@
 #include "dashboard/session_log_content.h"
 
-#include "dashboard/overview_content.h"
-#include "dashboard/session_log_texts.h"
-#include "dashboard/work_items_content.h"
+#include "ui/overview_content.h"
+#include "ui/session_log_texts.h"
+#include "ui/work_items_content.h"
 #include "model/duration_text.h"
 #include "model/work_evidence.h"
 

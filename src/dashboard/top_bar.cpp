@@ -26,7 +26,6 @@ constexpr int kRowVerticalPadding = 5;
 constexpr double kRowPointSize = 13;
 constexpr double kSelectedFillOpacity = 0.12;
 constexpr double kRowRadius = 6;
-constexpr int kPopoverGap = 6;
 
 QFont rowFont()
 {
@@ -121,45 +120,6 @@ void NavigationRow::paintEvent(QPaintEvent*)
         paintSymbol(painter, QRectF(width() - kRowHorizontalPadding - check, (height() - check) / 2.0, check, check),
                     QStringLiteral("checkmark"), ink, 0.9);
     }
-}
-
-Popover::Popover(QWidget* parent) : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
-}
-
-void Popover::showBelow(QWidget* anchor)
-{
-    adjustSize();
-    QPoint origin = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + kPopoverGap));
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-    }
-    move(origin);
-    show();
-}
-
-void Popover::hideEvent(QHideEvent* event)
-{
-    QFrame::hideEvent(event);
-    if (closed)
-        closed();
-}
-
-void Popover::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintRoundedCard(painter, QRectF(rect()), kCardRadius, Palette::canvas(), Palette::line());
-}
-
-void Popover::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    // Without a compositor the translucent corners would show black: the window itself
-    // takes the rounded shape, and the card fills it opaquely.
-    setMask(roundedShape(rect(), kCardRadius));
 }
 
 TopBar::TopBar(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/dashboard_state.h"
+#include "ui/popover.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -50,19 +51,6 @@ private:
     Page page_;
     bool current_;
     QColor accent_;
-};
-
-// A popover below a button; closing it by clicking outside calls `closed`.
-class Popover : public QFrame {
-public:
-    explicit Popover(QWidget* parent);
-    std::function<void()> closed;
-    void showBelow(QWidget* anchor);
-
-protected:
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The bar of glass buttons over the pages: Navigation, the mark, Clock settings

@@ -4,7 +4,7 @@
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "engine/tracker.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dashboard/keyed_rows_model.h"
-#include "dashboard/work_items_content.h"
+#include "ui/keyed_rows_model.h"
+#include "ui/work_items_content.h"
 
 #include <QUuid>
 

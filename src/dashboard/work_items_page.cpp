@@ -6,7 +6,7 @@
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "dashboard/work_items_model.h"
 #include "engine/tracker.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/render_coalescer.h"
-#include "dashboard/row_controls_list.h"
-#include "dashboard/work_items_content.h"
+#include "ui/row_controls_list.h"
+#include "ui/work_items_content.h"
 #include "model/tracking_data.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "dashboard/work_times_content.h"
 
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "model/duration_text.h"
 
 namespace plomvex {

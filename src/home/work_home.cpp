@@ -9,9 +9,11 @@
 #include "home/home_spotify_widget.h"
 #include "home/home_wallpapers.h"
 #include "home/home_widgets.h"
+#include "ui/clock_ring.h"
+#include "ui/glass_controls.h"
 #include "home/wallpaper_images.h"
 #include "model/text.h"
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 #include "ui/panel_widgets.h"
 #include "platform/linux/passwd_account_info.h"
 

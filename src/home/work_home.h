@@ -2,7 +2,7 @@
 
 #include "dashboard/dashboard_window.h"
 #include "ui/render_coalescer.h"
-#include "home/home_content.h"
+#include "ui/home_content.h"
 #include "home/home_spotify_widget.h"
 #include "model/wallpaper_library.h"
 

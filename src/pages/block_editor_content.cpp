@@ -1,6 +1,6 @@
 #include "pages/block_editor_content.h"
 
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "model/block_schedule.h"
 
 namespace plomvex {

@@ -3,9 +3,9 @@
 
 #include "ui/choice_buttons.h"
 #include "ui/dashboard_widgets.h"
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 #include "ui/palette.h"
-#include "dashboard/row_controls_list.h"
+#include "ui/row_controls_list.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "engine/tracker.h"

@@ -1,6 +1,6 @@
 #include "pages/companion_content.h"
 
-#include "dashboard/session_log_texts.h"
+#include "ui/session_log_texts.h"
 #include "link/wellness_rules.h"
 
 namespace plomvex {

@@ -1,5 +1,6 @@
 #include "pages/day_results_content.h"
 
+#include "ui/locale_texts.h"
 #include "model/day_review.h"
 #include "model/duration_text.h"
 #include "model/work_evidence.h"
@@ -15,7 +16,7 @@ DayResultRow dayRow(const DayReview& review, Date selectedDay, const Calendar& c
 {
     DayResultRow row;
     row.dayStart = review.day.start;
-    row.day = calendar.locale().toString(calendar.localDate(review.day.start), QStringLiteral("ddd d"));
+    row.day = abbreviatedWeekdayDayText(calendar.localDate(review.day.start), calendar.locale());
     row.status = statusText(review);
     row.statusAccent = row.status.startsWith(QStringLiteral("On "));
     QStringList work;

@@ -1,6 +1,6 @@
 #include "pages/goal_fields.h"
 
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "model/input_checks.h"
 #include "pages/planning_texts.h"
 

@@ -1,6 +1,6 @@
 #include "pages/goals_content.h"
 
-#include "dashboard/session_log_texts.h"
+#include "ui/session_log_texts.h"
 #include "model/duration_text.h"
 #include "model/goal_progress.h"
 #include "pages/planning_texts.h"

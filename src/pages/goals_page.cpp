@@ -9,7 +9,7 @@
 #include "engine/tracker.h"
 #include "pages/goal_fields_view.h"
 #include "pages/planning_widgets.h"
-#include "pages/verification_views.h"
+#include "ui/verification_views.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "pages/planning_texts.h"
 
-#include "dashboard/locale_texts.h"
+#include "ui/locale_texts.h"
 
 #include <cmath>
 

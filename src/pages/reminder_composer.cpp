@@ -1,7 +1,7 @@
 #include "pages/reminder_composer.h"
 
 #include "ui/dashboard_widgets.h"
-#include "dashboard/meeting_notes_content.h"
+#include "ui/meeting_notes_content.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "engine/tracker.h"

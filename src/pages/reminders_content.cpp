@@ -1,6 +1,6 @@
 #include "pages/reminders_content.h"
 
-#include "dashboard/session_log_texts.h"
+#include "ui/session_log_texts.h"
 
 #include "reminders/suggested_reminder_slot.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dashboard/keyed_rows_model.h"
+#include "ui/keyed_rows_model.h"
 #include "ui/render_coalescer.h"
-#include "dashboard/row_controls_list.h"
+#include "ui/row_controls_list.h"
 #include "pages/reminders_content.h"
 
 #include <QStyledItemDelegate>

@@ -1,7 +1,7 @@
 #include "pages/schedule_content.h"
 
-#include "dashboard/session_log_texts.h"
-#include "dashboard/work_items_content.h"
+#include "ui/session_log_texts.h"
+#include "ui/work_items_content.h"
 #include "model/block_schedule.h"
 #include "model/day_review.h"
 #include "model/duration_text.h"

@@ -3,7 +3,7 @@
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
-#include "dashboard/session_log_texts.h"
+#include "ui/session_log_texts.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 
 #include <QWidget>
 

@@ -6,8 +6,9 @@
 #include "engine/tracker.h"
 #include "panels/check_in_notice.h"
 #include "panels/panel_window.h"
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -73,6 +74,10 @@ CenteredCheckIn::CenteredCheckIn(Tracker& tracker, QWidget* parent) : QWidget(pa
 int CenteredCheckIn::neededHeight(int width) const
 {
     notice_->layOutFor(width - 2 * kPadding);
+    // Texts set since the last layout pass have only asked for one; the column would
+    // measure the notice at its old height (a question shortened while shown kept the
+    // panel at its two-line height).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return layout()->totalHeightForWidth(width);
 }
 

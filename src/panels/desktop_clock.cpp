@@ -3,7 +3,7 @@
 #include "ui/dashboard_widgets.h"
 #include "ui/style_panel.h"
 #include "engine/tracker.h"
-#include "home/home_content.h"
+#include "ui/home_content.h"
 #include "panels/panel_window.h"
 
 #include <QDateTime>

@@ -6,16 +6,16 @@
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "pages/activity_page.h"
-#include "pages/verification_views.h"
-#include "panels/check_in_content.h"
+#include "ui/activity_details.h"
+#include "ui/verification_views.h"
+#include "ui/check_in_content.h"
 #include "panels/check_in_notice.h"
 #include "ui/companion_face.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_settings_view.h"
 #include "ui/panel_widgets.h"
-#include "panels/status_clock_content.h"
-#include "panels/work_menus.h"
+#include "ui/status_clock_content.h"
+#include "ui/work_menus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "panels/pet_content.h"
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "engine/switch_holds.h"
 #include "engine/work_clocks.h"
 #include "model/duration_text.h"
 #include "model/work_evidence.h"
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include "ui/symbols.h"
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
-#include "home/home_widgets.h"
-#include "panels/check_in_content.h"
+#include "ui/clock_ring.h"
+#include "ui/check_in_content.h"
 #include "panels/task_prompt_content.h"
 
 #include <QFontMetricsF>

@@ -9,15 +9,15 @@
 #include "ui/symbols.h"
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
-#include "pages/activity_page.h"
-#include "pages/verification_views.h"
-#include "panels/check_in_content.h"
+#include "ui/activity_details.h"
+#include "ui/verification_views.h"
+#include "ui/check_in_content.h"
 #include "panels/check_in_notice.h"
 #include "ui/panel_widgets.h"
 #include "panels/pet_controls.h"
-#include "panels/status_clock_content.h"
+#include "ui/status_clock_content.h"
 #include "panels/work_choice_list.h"
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -6,11 +6,11 @@
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "pages/verification_views.h"
+#include "ui/verification_views.h"
 #include "panels/check_in_notice.h"
 #include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 #include "platform/panel_windows.h"
 
 #include <QAbstractButton>

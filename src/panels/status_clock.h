@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/work_records.h"
-#include "panels/status_clock_content.h"
+#include "ui/status_clock_content.h"
 #include "platform/global_hot_key.h"
 
 #include <QPointer>

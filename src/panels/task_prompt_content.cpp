@@ -1,6 +1,6 @@
 #include "panels/task_prompt_content.h"
 
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 
 #include <algorithm>
 

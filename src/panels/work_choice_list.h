@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panels/work_choices.h"
+#include "ui/work_choices.h"
 
 #include <QWidget>
 

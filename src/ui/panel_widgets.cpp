@@ -269,6 +269,15 @@ double FittingLine::drawnScale() const
     return std::max(minimumScale_, room / natural);
 }
 
+QString FittingLine::drawnText() const
+{
+    const QFontMetricsF metrics(scaledFont(font(), drawnScale()));
+    const double room = contentsRect().width();
+    if (overflow_ == Overflow::elide && metrics.horizontalAdvance(text()) > room)
+        return metrics.elidedText(text(), Qt::ElideRight, room);
+    return text();
+}
+
 QSize FittingLine::minimumSizeHint() const
 {
     return {0, QLabel::minimumSizeHint().height()};
@@ -285,7 +294,7 @@ void FittingLine::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(drawn);
     const double width = metrics.horizontalAdvance(text());
     if (width > box.width() && overflow_ == Overflow::elide) {
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, box.width()));
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, drawnText());
         return;
     }
     if (width > box.width() && width > 0) {

@@ -80,6 +80,9 @@ public:
     FittingLine(double minimumScale, Overflow overflow, QWidget* parent = nullptr);
     // The factor the font size is drawn at for the current text and width (1 when it fits).
     double drawnScale() const;
+    // The text as drawn: cut with an ellipsis when an eliding line is still too wide at
+    // its smallest size, else the whole text (a narrowed line keeps every character).
+    QString drawnText() const;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -1,7 +1,7 @@
 #include "program_fixture.h"
 
 #include "engine/tracker.h"
-#include "home/home_widgets.h"
+#include "ui/clock_ring.h"
 #include "panels/pet_controls.h"
 #include "platform/fake/manual_clock.h"
 

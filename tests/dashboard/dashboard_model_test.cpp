@@ -1,6 +1,6 @@
 #include "dashboard/analytics_content.h"
 #include "dashboard/dashboard_state.h"
-#include "dashboard/overview_content.h"
+#include "ui/overview_content.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"

@@ -1,6 +1,6 @@
 // Renders the record pages to PNGs at the window's size, for looking at them. Writes
 // only when PLOMVEX_RENDER_DIR names a folder.
-#include "dashboard/meeting_notes_content.h"
+#include "ui/meeting_notes_content.h"
 #include "dashboard/meeting_notes_page.h"
 #include "dashboard/record_pages.h"
 #include "page_render_fixture.h"

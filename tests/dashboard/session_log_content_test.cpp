@@ -1,6 +1,6 @@
 #include "dashboard/session_log_content.h"
-#include "dashboard/overview_content.h"
-#include "dashboard/session_log_texts.h"
+#include "ui/overview_content.h"
+#include "ui/session_log_texts.h"
 
 #include "support/fixtures.h"
 

@@ -156,10 +156,19 @@ TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesT
         ASSERT_TRUE(sheet);
         ASSERT_EQ(sheet->parentWidget()->window(), &pages->window);
 
-        // The window manager hands the dashboard the focus (a click on it does so).
-        pages->window.activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return sheet && sheet->isActiveWindow(); }));
-        ASSERT_EQ(QGuiApplication::focusWindow(), sheet->windowHandle());
+        // The window manager hands the dashboard the focus (a click on it does so). Asked of
+        // the dashboard's own window: QWidget::activateWindow does nothing while a sheet over
+        // it has the focus, as Qt counts the sheet's owner active too.
+        bool dashboardFocused = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            qGuiApp, &QGuiApplication::focusWindowChanged,
+            [&](QWindow* focused) { dashboardFocused |= focused == pages->window.windowHandle(); });
+        pages->window.windowHandle()->requestActivate();
+        ASSERT_TRUE(test::waitUntil([&] { return dashboardFocused; })) << "the dashboard was given the focus";
+        QObject::disconnect(watch);
+        ASSERT_TRUE(test::waitUntil([&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); }))
+            << "the sheet took the keyboard back";
+        ASSERT_TRUE(sheet->isActiveWindow());
 
         QWidget* field = QApplication::focusWidget();
         ASSERT_TRUE(field && sheet->isAncestorOf(field)) << "the keyboard is in the sheet";
@@ -171,6 +180,8 @@ TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesT
         }
         type(Qt::Key_Escape);
         EXPECT_TRUE(test::waitUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape reached the sheet";
+        // A window manager gives the focus back to the dashboard; offscreen nobody does.
+        pages->window.activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
     }
 }

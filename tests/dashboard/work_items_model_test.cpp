@@ -1,4 +1,4 @@
-#include "dashboard/work_items_content.h"
+#include "ui/work_items_content.h"
 #include "dashboard/work_items_model.h"
 
 #include "support/fixtures.h"

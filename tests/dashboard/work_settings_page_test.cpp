@@ -54,6 +54,27 @@ TEST_F(WorkSettingsWidget, TheGreetingFieldStartsWithTheAccountsFirstNameAndSave
     EXPECT_FALSE(button(page.get(), QStringLiteral("Save name"))->isEnabled());
 }
 
+// The accent options are buttons to the keyboard: Return and the keypad's Enter choose,
+// as Space does.
+TEST_F(WorkSettingsWidget, ReturnOrEnterOnAnAccentOptionChoosesIt)
+{
+    auto page = makePage();
+    const struct {
+        const char* accent;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{"Mint", Qt::Key_Return, Qt::NoModifier}, {"Sky", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& press : presses) {
+        QPushButton* option = button(page.get(), QString::fromLatin1(press.accent));
+        ASSERT_TRUE(option) << press.accent;
+        QKeyEvent down(QEvent::KeyPress, press.key, press.modifiers);
+        QApplication::sendEvent(option, &down);
+        QKeyEvent up(QEvent::KeyRelease, press.key, press.modifiers);
+        QApplication::sendEvent(option, &up);
+        EXPECT_EQ(tracker().data().accentName, QString::fromLatin1(press.accent));
+    }
+}
+
 TEST_F(WorkSettingsWidget, TurningSuggestionsOffClosesTheQuestionWithoutRestartingItsCoolDown)
 {
     const WorkItem essay = addItem(QStringLiteral("Essay"), WorkGroup::school);

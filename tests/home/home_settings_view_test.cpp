@@ -5,7 +5,10 @@
 #include "model/json_coding.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
@@ -184,6 +187,40 @@ TEST_F(HomeSettingsViewTest, TheWallpaperGridTakesAsManyColumnsAsItsWidthHolds)
     EXPECT_TRUE(test::waitUntil([&] { return columns() == 5; })) << columns();
     view.resize(600, 600);
     EXPECT_TRUE(test::waitUntil([&] { return columns() == 4; })) << columns();
+}
+
+// A tile is a button to the keyboard: Return and the keypad's Enter choose its wallpaper,
+// as Space does.
+TEST_F(HomeSettingsViewTest, ReturnOrEnterOnAWallpaperTileChoosesIt)
+{
+    HomeWallpapers library(*tracker, {{QStringLiteral("built:a"), QStringLiteral("A"), dir.file("a.jpg"), false},
+                                      {QStringLiteral("built:b"), QStringLiteral("B"), dir.file("b.jpg"), false},
+                                      {QStringLiteral("built:c"), QStringLiteral("C"), dir.file("c.jpg"), false}});
+    HomeSettingsView view(*tracker, library);
+    view.resize(900, 600);
+    view.show();
+    const auto tile = [&](const QString& title) -> QAbstractButton* {
+        for (QAbstractButton* one : view.grid()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (one->accessibleName() == title)
+                return one;
+        return nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("C")) != nullptr; }));
+    const struct {
+        const char* title;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{"B", Qt::Key_Return, Qt::NoModifier}, {"C", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto& press : presses) {
+        QAbstractButton* target = tile(QString::fromLatin1(press.title));
+        ASSERT_TRUE(target) << press.title;
+        QKeyEvent down(QEvent::KeyPress, press.key, press.modifiers);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, press.key, press.modifiers);
+        QApplication::sendEvent(target, &up);
+        ASSERT_TRUE(library.current()) << press.title;
+        EXPECT_EQ(library.current()->title, QString::fromLatin1(press.title));
+    }
 }
 
 TEST_F(HomeSettingsViewTest, RendersForLooking)

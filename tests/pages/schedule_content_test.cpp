@@ -232,6 +232,29 @@ TEST_F(ScheduleContent_, AnEmptyWeekIsUpcomingAfterNowAndWithoutPlanBefore)
     EXPECT_FALSE(week.detailTitle);
 }
 
+TEST_F(ScheduleContent_, DayNamesFollowTheLocalesOwnOrder)
+{
+    // An English pattern filled with German words would read "Mi. 16"; each locale writes
+    // its own weekday and day.
+    const struct {
+        QLocale locale;
+        const char* monday;
+        const char* wednesday;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Mo., 14.", "Mi., 16."},
+        {QLocale(QLocale::French, QLocale::France), "lun. 14", "mer. 16"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "14 Mon", "16 Wed"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "14\u65E5(\u6708)", "16\u65E5(\u6C34)"},
+    };
+    for (const auto& c : cases) {
+        const Calendar local(QTimeZone("Europe/Berlin"), c.locale);
+        const DayResultsContent week = dayResultsContent(data, now, now, now, local);
+        ASSERT_EQ(week.rows.size(), 7u);
+        EXPECT_EQ(week.rows[0].day, QString::fromUtf8(c.monday)) << c.locale.name().toStdString();
+        EXPECT_EQ(week.rows[2].day, QString::fromUtf8(c.wednesday)) << c.locale.name().toStdString();
+    }
+}
+
 TEST_F(ScheduleContent_, DaysShowPlannedOrLoggedTimeAndTheSelectedDaysEvidence)
 {
     store(test::makeBlock(deck, {2}, 9 * 60, 11 * 60)); // Mondays

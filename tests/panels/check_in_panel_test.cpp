@@ -159,6 +159,39 @@ TEST_F(CheckInPanelTest, GrowsToShowATwoLineQuestionAndThePausedTitleWhole)
     expectEveryLabelWhole(&card, "paused");
 }
 
+// A question that needs another height while the panel shows (the item renamed meanwhile)
+// resizes the panel about its own centre, and back.
+TEST_F(CheckInPanelTest, AQuestionOfAnotherHeightWhileShownResizesThePanelAboutItsCentre)
+{
+    pendCheckIn();
+    panel->update();
+    ASSERT_TRUE(panel->panel()->isVisible());
+    ASSERT_EQ(panel->panel()->height(), 174);
+    const int centre = panel->panel()->geometry().center().y();
+
+    const QString name = QStringLiteral("Thesis_chapter_3 typology, spacing_glyph");
+    const auto rename = [&](const QString& to) {
+        seed([&](TrackingData& d) {
+            for (WorkItem& item : d.items)
+                if (item.id == report.id)
+                    item.name = to;
+        });
+    };
+    rename(name);
+    QApplication::processEvents();
+    panel->update();
+    QApplication::processEvents();
+    EXPECT_GT(panel->panel()->height(), 174) << "a two-line question";
+    EXPECT_NEAR(panel->panel()->geometry().center().y(), centre, 1);
+    expectEveryLabelWhole(panel->panel(), "renamed while shown");
+
+    rename(report.name);
+    QApplication::processEvents();
+    panel->update();
+    EXPECT_EQ(panel->panel()->height(), 174);
+    EXPECT_NEAR(panel->panel()->geometry().center().y(), centre, 1);
+}
+
 TEST_F(CheckInPanelTest, QuietCheckInsKeepItHiddenAndPauseNowPauses)
 {
     pendCheckIn();

@@ -98,7 +98,13 @@ protected:
             if (!label->isVisibleTo(&picker) || label->text() != kLongName)
                 continue;
             ++found;
-            EXPECT_TRUE(dynamic_cast<FittingLine*>(label)) << where << ": a name laid out at its full length";
+            auto* line = dynamic_cast<FittingLine*>(label);
+            EXPECT_TRUE(line) << where << ": a name laid out at its full length";
+            if (line) {
+                const QString drawn = line->drawnText();
+                EXPECT_TRUE(drawn.endsWith(QChar(0x2026)) && drawn.size() < kLongName.size())
+                    << where << ": the name is cut with an ellipsis, drawn as " << drawn.toStdString();
+            }
             bool scrolled = false;
             for (QWidget* outer = label->parentWidget(); outer && outer != &picker; outer = outer->parentWidget())
                 scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(outer);

@@ -4,7 +4,7 @@
 #include "dashboard/page_render_fixture.h"
 #include "ui/style_action_button.h"
 #include "engine/tracker.h"
-#include "home/home_widgets.h"
+#include "ui/clock_ring.h"
 #include "panels/work_choice_list.h"
 #include "panels_fixture.h"
 #include "support/pointer_clicks.h"

@@ -4,7 +4,7 @@
 #include "dashboard/dashboard_window.h"
 #include "engine/tracker.h"
 #include "panels/check_in_notice.h"
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/pet_work_picker.h"

@@ -1,8 +1,8 @@
 #include "panels/status_clock.h"
-#include "panels/work_menus.h"
+#include "ui/work_menus.h"
 
 #include "engine/tracker.h"
-#include "panels/check_in_content.h"
+#include "ui/check_in_content.h"
 #include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "ui/palette.h"

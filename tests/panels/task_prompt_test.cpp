@@ -1,7 +1,7 @@
 #include "panels/task_prompt.h"
 
 #include "engine/tracker.h"
-#include "home/home_widgets.h"
+#include "ui/clock_ring.h"
 #include "panels/panel_window.h"
 #include "panels/pet_controls.h"
 #include "panels/work_choice_list.h"

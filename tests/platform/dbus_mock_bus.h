@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/x11_test_support.h"
+#include "support/ends_with_test.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -45,6 +46,7 @@ public:
         if (!configFolder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfig) < 0)
             return;
         file.close();
+        endsWithTest(daemon_);
         daemon_.start(QStringLiteral("dbus-daemon"),
             {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted() || !daemon_.waitForReadyRead(kSettleTimeoutMs))
@@ -80,6 +82,7 @@ public:
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
         mock->setProcessEnvironment(environment);
         mock->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(*mock);
         mock->start(QStringLiteral("/usr/bin/python3"),
             QStringList {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session")} + arguments);
         mock->setProperty("service", service);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ends_with_test.h"
 #include "support/wait_until.h"
 
 #include <QDBusArgument>
@@ -29,6 +30,7 @@ public:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
         keyring_.setProcessEnvironment(environment);
         keyring_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(keyring_);
         QStringList arguments {QStringLiteral("--components=secrets"), QStringLiteral("--foreground")};
         if (unlocked)
             arguments.prepend(QStringLiteral("--unlock"));

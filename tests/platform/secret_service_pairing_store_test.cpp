@@ -4,7 +4,6 @@
 #include "platform/private_secret_service.h"
 #include "support/temp_dir.h"
 
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -133,34 +132,30 @@ TEST_F(SecretServiceTest, NoKeyringOnTheBusIsNoStoreUntilOneStarts)
 // the pairing is read, replaced and removed through the new daemon at once.
 TEST_F(SecretServiceTest, AKeyringRestartedUnderTheStoreIsReadSavedToAndRemovedFromAtOnce)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "hangs in the sanitized build after the keyring's restart; runs in the normal build";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "hangs in the sanitized build after the keyring's restart; runs in the normal build";
-#endif
-#endif
     SecretServicePairingStore store(bus.connection());
     const QByteArray code(32, '\x44');
     ASSERT_TRUE(save(store, code));
     ASSERT_EQ(lookUp(store)->state, State::found);
 
+    // Counted for as long as the store may call it: every restart below.
+    int changes = 0;
+    store.onChanged = [&] { ++changes; };
     for (int restart = 0; restart < 2; ++restart) {
         SCOPED_TRACE(restart);
-        int changes = 0;
-        store.onChanged = [&] { ++changes; };
+        changes = 0;
         ASSERT_TRUE(keyring.stop(bus.connection()));
         ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
         ASSERT_TRUE(waitUntil([&] { return changes > 0; })); // the store hears of the new daemon
         const std::optional<PairingStore::Lookup> found = lookUp(store);
+        ASSERT_TRUE(found);
         EXPECT_EQ(found->state, State::found);
         EXPECT_EQ(found->code, code);
     }
+    // The first call after the restart is the removal.
+    changes = 0;
     ASSERT_TRUE(keyring.stop(bus.connection()));
     ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
-    ASSERT_TRUE(waitUntil([&] { return bus.connection().interface()->isServiceRegistered(
-                                           QStringLiteral("org.freedesktop.secrets")).value(); }));
-    waitUntil([] { return false; }, 200); // the owner change reaches the store
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
     EXPECT_EQ(remove(store), PairingStore::RemoveResult::removed);
     EXPECT_EQ(lookUp(store)->state, State::none);
 }

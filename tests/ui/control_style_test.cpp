@@ -10,7 +10,7 @@
 #include "home/home_clock_controls.h"
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
-#include "home/home_widgets.h"
+#include "ui/glass_controls.h"
 #include "pages/planning_pages.h"
 #include "panels/floating_settings_view.h"
 #include "support/wait_until.h"
