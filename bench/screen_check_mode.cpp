@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QUuid>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -61,10 +62,22 @@ int screenCheckMode(const QStringList& args)
     plomvex::TesseractTextRecognizer recognizer;
     plomvex::ScreenFrames frames(&capture, &recognizer);
 
-    // One check as the automatic check makes it, to the lines it reads.
+    // One check as the automatic check makes it, to the lines it reads; the CPU of each
+    // step is summed in `steps` (the window list, the capture with its comparison to the
+    // last frame, the blank probe, the reading).
     int typed = 0;
+    std::array<double, 4> steps {};
+    double stepStart = 0;
+    const auto step = [&](int index) {
+        const double now = plomvex::bench::processCpuSeconds();
+        if (index >= 0)
+            steps[size_t(index)] += now - stepStart;
+        stepStart = now;
+    };
     const auto check = [&]() -> bool {
+        step(-1);
         const plomvex::Outcome<plomvex::ShareableContent> content = frames.shareableContent();
+        step(0);
         if (!content)
             return false;
         std::optional<plomvex::ShareableWindow> shown;
@@ -79,12 +92,16 @@ int screenCheckMode(const QStringList& args)
                        [&](QUuid, plomvex::Outcome<plomvex::FrameHandle> answer) { frame = std::move(answer); });
         if (!waitFor([&] { return frame.has_value(); }) || !*frame)
             return false;
+        step(1);
         if (!plomvex::frameHasContent(plomvex::ScreenFrames::blankProbe(frame->value())))
             return false;
+        step(2);
         std::optional<int> lines;
         frames.recognize(plomvex::RecognitionKind::automatic, QUuid::createUuid(), frame->value(),
                          [&](QUuid, plomvex::Outcome<QStringList> read) { lines = read ? int(read.value().size()) : -1; });
-        return waitFor([&] { return lines.has_value(); }) && *lines > 0;
+        const bool read = waitFor([&] { return lines.has_value(); }) && *lines > 0;
+        step(3);
+        return read;
     };
 
     // The first check reads the whole window and loads the engine: not the steady cost.
@@ -93,6 +110,7 @@ int screenCheckMode(const QStringList& args)
 
     const auto perCheck = [&](bool typing) -> std::optional<double> {
         double cpu = 0;
+        steps = {};
         for (int run = 0; run < runs; ++run) {
             if (typing) {
                 window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(WindowKind::editor, ++typed).image));
@@ -103,6 +121,9 @@ int screenCheckMode(const QStringList& args)
                 return std::nullopt;
             cpu += plomvex::bench::processCpuSeconds() - before;
         }
+        std::printf("  %s: window list %.2f ms, capture and comparison %.2f ms, blank probe %.2f ms, reading %.2f ms\n",
+                    typing ? "a line typed" : "window unchanged", steps[0] * 1000 / runs, steps[1] * 1000 / runs,
+                    steps[2] * 1000 / runs, steps[3] * 1000 / runs);
         return cpu * 1000 / runs;
     };
     const std::optional<double> unchanged = perCheck(false);

@@ -45,9 +45,14 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
     connect(&tracker_, &Tracker::preparingReminderChanged, this, &DesktopPetView::refresh);
     restTimer_ = new QTimer(this);
     restTimer_->setSingleShot(true);
-    // A coarse timer may fire early and miss the blink it was set for.
-    restTimer_->setTimerType(Qt::PreciseTimer);
     connect(restTimer_, &QTimer::timeout, this, &DesktopPetView::restFrame);
+    // The resting frame due on the program's tick is drawn in the tick's own wake; a wake
+    // set for a blink's edge keeps to its time.
+    connect(&tracker_, &Tracker::nowChanged, this, [this] {
+        lastTick_.start();
+        if (restingTimelineRunning() && restTimer_->timerType() == Qt::CoarseTimer)
+            restFrame();
+    });
     reduceMotion_ = tracker_.reduceMotion();
     connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { setReduceMotion(tracker_.reduceMotion()); });
     // Only the capsule's clock moves with the tick, and only while the pet is out.
@@ -109,7 +114,12 @@ void DesktopPetView::restFrame()
     const PetPose pose = petPose(!petImage(design_), t, false, devicePixelRatio());
     if (pose != pose_)
         showPose(pose, true);
-    restTimer_->start(restFrameDelayMs(!petImage(design_), t));
+    const RestFrameWait wait =
+        restFrameWait(!petImage(design_), t, lastTick_.isValid() ? std::optional<qint64>(lastTick_.elapsed()) : std::nullopt);
+    // A coarse timer may fire early and miss the blink it was set for; a plain frame may,
+    // which lets the toolkit wake once for it and other timers due about then.
+    restTimer_->setTimerType(wait.precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+    restTimer_->start(wait.ms);
 }
 
 void DesktopPetView::showEvent(QShowEvent* event)

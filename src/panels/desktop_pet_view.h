@@ -101,6 +101,7 @@ private:
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
     QElapsedTimer lastFrame_;
+    QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;
     std::function<void()> onEnter_;
     std::function<void(const QRegion&)> onOutlineChanged_;

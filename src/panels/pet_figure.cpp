@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTransform>
 #include <QPaintDevice>
 #include <QRadialGradient>
 
@@ -286,20 +287,41 @@ void paintEmberBody(QPainter& painter, double s, bool attentive)
 }
 
 // The ember's eyes, `look` points to the side, in the body's frame.
+constexpr double kEyeWidth = 0.089;
+constexpr double kEyeGap = 0.16;
+constexpr double kEyeDrop = 0.072;
+constexpr int kEyeMargin = 2; // device pixels around a kept eye for its soft edge
+double eyeHeightFor(double s, bool blink)
+{
+    return blink ? 0.035 * s : 0.145 * s;
+}
+
+// Where a kept eye's centre sits in its image, before its quarter pixels: whole device pixels.
+QPoint eyeAnchor(double s, bool blink, double devicePixelRatio)
+{
+    return {kEyeMargin + int(std::ceil(kEyeWidth * s * devicePixelRatio / 2)),
+            kEyeMargin + int(std::ceil(eyeHeightFor(s, blink) * devicePixelRatio / 2))};
+}
+
+// One eye filling `eye`, with its glint unless shut.
+void paintEmberEye(QPainter& painter, const QRectF& eye, bool blink)
+{
+    paintCapsule(painter, eye, rgbColor(0.17, 0.075, 0.055));
+    if (!blink) {
+        painter.setBrush(withAlpha(Qt::white, 0.75));
+        painter.drawEllipse(QRectF(eye.left() + 1.5, eye.top() + 1.5, 1.5, 1.5));
+    }
+}
+
 void paintEmberEyes(QPainter& painter, double s, double look, bool blink)
 {
-    const double eyeWidth = 0.089 * s;
-    const double eyeHeight = blink ? 0.035 * s : 0.145 * s;
-    const double gap = 0.16 * s;
-    const QPointF eyesCentre(look, 0.072 * s);
+    const double eyeWidth = kEyeWidth * s;
+    const double eyeHeight = eyeHeightFor(s, blink);
+    const double gap = kEyeGap * s;
+    const QPointF eyesCentre(look, kEyeDrop * s);
     for (int side : {-1, 1}) {
         const double cx = eyesCentre.x() + side * (gap + eyeWidth) / 2;
-        const QRectF eye(cx - eyeWidth / 2, eyesCentre.y() - eyeHeight / 2, eyeWidth, eyeHeight);
-        paintCapsule(painter, eye, rgbColor(0.17, 0.075, 0.055));
-        if (!blink) {
-            painter.setBrush(withAlpha(Qt::white, 0.75));
-            painter.drawEllipse(QRectF(eye.left() + 1.5, eye.top() + 1.5, 1.5, 1.5));
-        }
+        paintEmberEye(painter, QRectF(cx - eyeWidth / 2, eyesCentre.y() - eyeHeight / 2, eyeWidth, eyeHeight), blink);
     }
 }
 
@@ -401,19 +423,39 @@ PetPose petPose(bool ember, double t, bool still, double devicePixelRatio)
     return pose;
 }
 
-int restFrameDelayMs(bool ember, double t)
+namespace {
+// A plain frame's wait `sinceTick` after the program's last tick.
+int plainRestFrameDelayMs(std::optional<qint64> sinceTick)
 {
-    double delay = kRestFrameIntervalMs / 1000.0;
-    if (ember) {
-        double cycle = std::fmod(t, kBlinkPeriod);
-        if (cycle < 0)
-            cycle += kBlinkPeriod;
-        // To the eyes' next change: shut at the cycle's start, open after the blink.
-        const double change = cycle < kBlinkLength ? kBlinkLength - cycle : kBlinkPeriod - cycle;
-        delay = std::min(delay, change);
-    }
-    // A millisecond past the change, so the frame sees it; never a busy loop.
-    return std::max(1, int(std::ceil(delay * 1000)) + 1);
+    constexpr qint64 quarter = kRestFrameIntervalMs;
+    // A tick late by this much no longer holds the frame back.
+    constexpr qint64 lateTick = 150;
+    if (!sinceTick || *sinceTick < 0 || *sinceTick >= kProgramTickMs)
+        return kRestFrameIntervalMs;
+    // The quarter nearest now is the one this frame stood for (a coarse wake may come a
+    // little early or late); the next frame waits for the quarter after it.
+    const qint64 next = ((*sinceTick + quarter / 2) / quarter + 1) * quarter;
+    if (next >= kProgramTickMs)
+        return int(next - *sinceTick + lateTick);
+    return int(next - *sinceTick);
+}
+} // namespace
+
+RestFrameWait restFrameWait(bool ember, double t, std::optional<qint64> sinceTickMs)
+{
+    const RestFrameWait plain {plainRestFrameDelayMs(sinceTickMs), false};
+    if (!ember)
+        return plain;
+    double cycle = std::fmod(t, kBlinkPeriod);
+    if (cycle < 0)
+        cycle += kBlinkPeriod;
+    // To the eyes' next change: shut at the cycle's start, open after the blink; a
+    // millisecond past it, so the frame sees it, and never a busy loop.
+    const double change = cycle < kBlinkLength ? kBlinkLength - cycle : kBlinkPeriod - cycle;
+    const int toChange = std::max(1, int(std::ceil(change * 1000)) + 1);
+    if (toChange < plain.ms)
+        return {toChange, true};
+    return plain;
 }
 
 void PetFigureCache::use(const Key& key)
@@ -424,6 +466,8 @@ void PetFigureCache::use(const Key& key)
     for (QImage& image : sway_)
         image = QImage();
     ground_ = QImage();
+    for (QImage& image : eyes_)
+        image = QImage();
 }
 
 const QImage& PetFigureCache::swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
@@ -512,13 +556,47 @@ void PetFigureCache::paint(QPainter& painter, const QRectF& area, const QImage* 
     const QPointF origin = QPointF(bodyOrigin(area, body, pose, ratio)) / ratio;
     painter.drawImage(origin, body);
     if (!picture) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(origin + imageCentre(body));
-        painter.rotate(swayDegrees(true, pose.sway));
-        paintEmberEyes(painter, s, pose.look, pose.blink);
-        painter.restore();
+        // Each eye is copied from a kept image drawn at its quarter pixel, to where it
+        // would be drawn turned with the body; at the body's few degrees of sway the
+        // eye's own tilt does not show.
+        const QTransform toDevice = QTransform()
+                                        .translate(origin.x() * ratio + body.width() / 2, origin.y() * ratio + body.height() / 2)
+                                        .scale(ratio, ratio)
+                                        .rotate(swayDegrees(true, pose.sway));
+        const QPoint anchor = eyeAnchor(s, pose.blink, ratio);
+        for (int side : {-1, 1}) {
+            const QPointF centre =
+                toDevice.map(QPointF(pose.look + side * (kEyeGap + kEyeWidth) * s / 2, kEyeDrop * s));
+            const int x = int(std::lround(centre.x() * 4));
+            const int y = int(std::lround(centre.y() * 4));
+            const int quarterX = ((x % 4) + 4) % 4;
+            const int quarterY = ((y % 4) + 4) % 4;
+            const QPoint whole((x - quarterX) / 4, (y - quarterY) / 4);
+            painter.drawImage(QPointF(whole - anchor) / ratio, eyeImage(s, quarterX, quarterY, pose.blink, ratio));
+        }
     }
+}
+
+const QImage& PetFigureCache::eyeImage(double s, int quarterX, int quarterY, bool blink, double devicePixelRatio)
+{
+    QImage& image = eyes_[size_t((blink ? 16 : 0) + 4 * quarterY + quarterX)];
+    if (!image.isNull())
+        return image;
+    const QPoint anchor = eyeAnchor(s, blink, devicePixelRatio);
+    image = QImage(2 * anchor.x() + 1, 2 * anchor.y() + 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = (QPointF(anchor) + QPointF(quarterX, quarterY) / 4) / devicePixelRatio;
+    const QSizeF size(kEyeWidth * s, eyeHeightFor(s, blink));
+    paintEmberEye(painter, QRectF(centre - QPointF(size.width(), size.height()) / 2, size), blink);
+    return image;
+}
+
+int PetFigureCache::keptEyes() const
+{
+    return int(std::count_if(eyes_.begin(), eyes_.end(), [](const QImage& image) { return !image.isNull(); }));
 }
 
 QRegion PetFigureCache::silhouette(const QRectF& area, const QImage* picture, bool attentive, bool moving)

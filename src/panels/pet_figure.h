@@ -8,6 +8,7 @@
 #include <QRegion>
 
 #include <array>
+#include <optional>
 
 class QPainter;
 
@@ -44,10 +45,22 @@ PetPose petPose(bool ember, double t, bool still, double devicePixelRatio);
 // the resting pet stays near a quarter of a percent of a core while its bob, sway and look
 // still read as a living figure (the two-second bob takes eight poses).
 inline constexpr int kRestFrameIntervalMs = 250;
-// How long the resting timeline waits after a frame at animation time `t`: the frame
-// interval, or less so that a frame lands just inside the ember's next blink and another
-// as it ends (a blink is shorter than the interval and would often fall between frames).
-int restFrameDelayMs(bool ember, double t);
+// The program's tick, which wakes it once a second whatever else runs.
+inline constexpr int kProgramTickMs = 1000;
+// How long the resting timeline waits after a frame at animation time `t`, and whether
+// the wake must keep its time. A plain frame waits on to the next quarter of the tick's
+// second when the program's last tick was `sinceTickMs` ago, so that every fourth frame
+// falls on the tick and is drawn in the tick's own wake rather than in one of its own (that
+// frame's wait runs a little past the tick, for a tick that comes late); with no tick heard
+// within the second, the frame interval. Plain frames may come a little early or late. A
+// frame that lands just inside the ember's next blink, and another as it ends, keeps its
+// time: a blink is shorter than the interval and would often fall between frames.
+struct RestFrameWait {
+    int ms = kRestFrameIntervalMs;
+    bool precise = false;
+    bool operator==(const RestFrameWait&) const = default;
+};
+RestFrameWait restFrameWait(bool ember, double t, std::optional<qint64> sinceTickMs);
 
 // Draws the swaying figure from images kept per sway step: each step is drawn once and
 // then only copied, so a frame of the gliding pet costs a few small copies instead of
@@ -67,6 +80,8 @@ public:
     const QImage& swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
                             double devicePixelRatio);
     int keptImages() const;
+    // The ember's eyes kept so far: one small image per quarter-pixel place, shut or open.
+    int keptEyes() const;
     // The figure's body in `area` at pixel ratio 1, at rest or over its whole motion (each
     // sway step, the bob's full travel), in the area's coordinates; pixels count when at
     // least half opaque, and the ember's soft ground shadow is left out. Where no
@@ -88,9 +103,15 @@ private:
     const QImage& groundImage(const QRectF& area, double devicePixelRatio);
     QPoint groundOrigin(const QRectF& area, const QImage& image, double devicePixelRatio) const;
 
+    // One of the ember's eyes with its centre `quarterX`, `quarterY` quarter device pixels
+    // into its pixel, shut or open. Drawing both eyes afresh took a third of a resting
+    // frame's drawing; copies of these few small images cost next to nothing.
+    const QImage& eyeImage(double side, int quarterX, int quarterY, bool blink, double devicePixelRatio);
+
     Key key_;
     std::array<QImage, 2 * PetPose::kSwaySteps + 1> sway_;
     QImage ground_; // the ember's shadow on the ground, which neither sways nor bobs
+    std::array<QImage, 32> eyes_; // by blink, then quarter pixel down and across
 };
 
 // The figure at animation time `t` (`still` stops every motion), drawn without keeping

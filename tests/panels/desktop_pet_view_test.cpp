@@ -60,13 +60,24 @@ TEST_F(DesktopPetViewTest, TheRestingFigureFollowsItsTimelineOnlyOnScreenAndWith
     EXPECT_FALSE(view.restingTimelineRunning()) << "never shown";
     view.show();
     EXPECT_TRUE(view.restingTimelineRunning());
-    // Each wake is set for the eyes' next change; a coarse timer may fire up to 5 % of its
-    // interval early and see the eyes as they were.
-    EXPECT_EQ(view.restingTimerType(), Qt::PreciseTimer);
     EXPECT_EQ(view.pose(), poseAt(1.0)) << "the first frame comes with the showing";
+    // Far from a blink the wake may come a little early or late, so that the toolkit can
+    // wake once for it and the program's tick.
+    EXPECT_EQ(view.restingTimerType(), Qt::CoarseTimer);
     t = 2.0;
     ASSERT_NE(poseAt(2.0), poseAt(1.0));
     EXPECT_TRUE(test::waitUntil([&] { return view.pose() == poseAt(2.0); })) << "the next frame follows";
+    // The program's tick draws the frame due then in its own wake.
+    t = 2.5;
+    ASSERT_NE(poseAt(2.5), poseAt(2.0));
+    tracker->setNow(tracker->now() + 1);
+    EXPECT_EQ(view.pose(), poseAt(2.5)) << "drawn on the tick";
+    EXPECT_EQ(view.restingTimerType(), Qt::CoarseTimer);
+    // A wake set for the eyes' next change keeps its time: a coarse timer may fire up to
+    // 5 % of its interval early and see the eyes as they were.
+    t = 4.55;
+    tracker->setNow(tracker->now() + 1);
+    EXPECT_EQ(view.restingTimerType(), Qt::PreciseTimer);
 
     view.setGliding(true);
     EXPECT_FALSE(view.restingTimelineRunning()) << "the glide's steps drive the frames";

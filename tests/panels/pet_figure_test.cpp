@@ -4,8 +4,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -88,16 +90,29 @@ TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
     struct Case {
         bool ember;
         double t;
-        int delay;
+        std::optional<qint64> sinceTick;
+        RestFrameWait wait;
     } cases[] = {
-        {true, 0.5, kRestFrameIntervalMs + 1},   // far from a blink: the frame interval
-        {true, 4.55, 51},                        // the eyes shut at 4.6
-        {true, 4.6 * 2 + 0.05, 91},              // shut: they open at 0.14 into the cycle
-        {true, 4.6 * 3 + 0.1395, 2},             // a moment before they open, never 0
-        {false, 4.55, kRestFrameIntervalMs + 1}, // a picture has no eyes
+        {true, 0.5, std::nullopt, {kRestFrameIntervalMs, false}},   // far from a blink: the frame interval
+        {true, 4.55, std::nullopt, {51, true}},                     // the eyes shut at 4.6
+        {true, 4.6 * 2 + 0.05, std::nullopt, {91, true}},           // shut: they open at 0.14 into the cycle
+        {true, 4.6 * 3 + 0.1395, std::nullopt, {2, true}},          // a moment before they open, never 0
+        {false, 4.55, std::nullopt, {kRestFrameIntervalMs, false}}, // a picture has no eyes
+        // After the program's tick, on to the next quarter of its second, from a frame woken
+        // on its quarter, a little early or a little late...
+        {true, 0.5, 0, {250, false}},
+        {true, 0.5, 3, {247, false}},
+        {true, 0.5, 246, {254, false}},
+        {true, 0.5, 507, {243, false}},
+        // ...and the frame on the next tick waits past it, for the tick to draw it.
+        {true, 0.5, 752, {398, false}},
+        {false, 0.5, 752, {398, false}},
+        {true, 0.5, 1200, {kRestFrameIntervalMs, false}}, // no tick heard within the second
+        {true, 4.45, 752, {151, true}},                   // a blink's edge before that keeps its time
     };
     for (const Case& c : cases)
-        EXPECT_EQ(restFrameDelayMs(c.ember, c.t), c.delay) << c.ember << " " << c.t;
+        EXPECT_EQ(restFrameWait(c.ember, c.t, c.sinceTick), c.wait)
+            << c.ember << " " << c.t << " " << c.sinceTick.value_or(-1);
 
     // Walked over a minute from several starts: each blink is drawn, and the eyes are seen
     // open again before the next, at the frame rate the interval gives.
@@ -108,7 +123,7 @@ TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
         int openedSeen = 0;
         bool shut = petPose(true, t, false, 1).blink;
         while (t < start + 60) {
-            t += restFrameDelayMs(true, t) / 1000.0;
+            t += restFrameWait(true, t, std::nullopt).ms / 1000.0;
             ++frames;
             const bool blink = petPose(true, t, false, 1).blink;
             shutSeen += blink && !shut;
@@ -120,6 +135,64 @@ TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
         EXPECT_GE(openedSeen, blinks - 1) << start;
         EXPECT_LE(frames, 60 * 1000 / kRestFrameIntervalMs + 2 * (blinks + 1)) << "the rest rate, " << start;
     }
+}
+
+// The ember's eyes are copied from a few kept images (one per quarter-pixel place, shut or
+// open) to where drawing them in place would put them: the kept figure matches the
+// figure drawn afresh, at both pixel ratios, eyes open and shut.
+TEST(PetFigureTest, TheEmbersEyesComeFromAFewKeptImagesAndLandWhereTheyAreDrawn)
+{
+    const QRectF area(0, 0, 106, 100); // its centre on a whole pixel, as the kept body's is
+    const auto largestDifference = [](const QImage& a, const QImage& b) {
+        int largest = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return largest;
+    };
+    for (double ratio : {1.0, 2.0}) {
+        for (bool blink : {false, true}) {
+            const auto blank = [&] {
+                QImage frame((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                frame.setDevicePixelRatio(ratio);
+                frame.fill(QColor(58, 66, 80));
+                return frame;
+            };
+            // At rest the kept figure and the one drawn afresh differ only in soft edges (the
+            // eyes land to a quarter pixel); an eye a pixel off would differ by far more.
+            PetPose pose;
+            pose.blink = blink;
+            QImage kept = blank();
+            QImage drawn = blank();
+            PetFigureCache cache;
+            {
+                QPainter painter(&kept);
+                cache.paint(painter, area, nullptr, pose, false);
+            }
+            {
+                QPainter painter(&drawn);
+                painter.setRenderHint(QPainter::Antialiasing);
+                // At time 0 the ember neither bobs, sways nor looks aside, and blinks; still, it does not.
+                paintEmberPet(painter, area.center(), 0.68 * area.height(), 0, !blink, false);
+            }
+            EXPECT_LE(largestDifference(kept, drawn), 48) << "ratio " << ratio << " blink " << blink;
+            EXPECT_GE(cache.keptEyes(), 1);
+            EXPECT_LE(cache.keptEyes(), 2);
+        }
+    }
+
+    // A minute of the resting timeline keeps at most the 32 places.
+    PetFigureCache cache;
+    QImage frame(106, 100, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    for (double t = 0; t < 60; t += 0.05)
+        cache.paint(painter, area, nullptr, petPose(true, t, false, 1), false);
+    EXPECT_LE(cache.keptEyes(), 32);
+    EXPECT_GT(cache.keptEyes(), 8) << "the eyes move in quarter pixels";
 }
 
 class RenderPetFigureTest : public test::PageRenderTest {};
