@@ -21,6 +21,9 @@ from cryptography.hazmat.primitives.kdf.hkdf import HKDF
 TO_PHONE = b"plomvex-link v1 mac->phone"
 TO_DESKTOP = b"plomvex-link v1 phone->mac"
 WAIT = 10.0  # seconds for any one answer
+# Set by the test runner: how many times longer a bound on the program's pace may be where
+# the program runs slower by build (the sanitizers), never where it runs as shipped.
+PATIENCE = float(os.environ.get("PHONE_PEER_PATIENCE", "1"))
 
 
 class Dropped(Exception):
@@ -256,7 +259,7 @@ def squatters(host, port, secret):
             phone.handshake()
             elapsed = time.monotonic() - started
             phone.close()
-            check(elapsed < 2.0, "attempt %d: in after %.1f s" % (attempt, elapsed))
+            check(elapsed < 2.0 * PATIENCE, "attempt %d: in after %.1f s" % (attempt, elapsed))
     finally:
         stop.set()
         for thread in threads:
@@ -296,7 +299,7 @@ def one_host_flood(host, port, secret):
             phone.receive_until("clock")
             elapsed = time.monotonic() - started
             phone.close()
-            check(elapsed < 2.0, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
+            check(elapsed < 2.0 * PATIENCE, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
         # The flood did cycle: far more connections than the twenty places it kept.
         check(connects[0] > 40, "only %d flooding connections" % connects[0])
     finally:

@@ -9,6 +9,21 @@
 
 namespace plomvex::test {
 
+// How much longer the independent phone waits for what the program does under a flood:
+// the sanitizers make the program's side of every connection several times slower, and
+// the bounds hold the normal build to the figure itself.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kPhonePeerPatience = 3;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kPhonePeerPatience = 3;
+#else
+inline constexpr int kPhonePeerPatience = 1;
+#endif
+#else
+inline constexpr int kPhonePeerPatience = 1;
+#endif
+
 // A free loopback port (the system's pick, released again at once).
 inline std::uint16_t freePort()
 {
@@ -23,6 +38,9 @@ inline QString runPhonePeer(std::uint16_t port, const QByteArray& code, const QS
 {
     QProcess peer;
     peer.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PHONE_PEER_PATIENCE"), QString::number(kPhonePeerPatience));
+    peer.setProcessEnvironment(environment);
     peer.start(QStringLiteral("python3"),
                {QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/link/phone_peer.py"), QStringLiteral("127.0.0.1"),
                 QString::number(port), QString::fromLatin1(code.toHex()), scenario});
