@@ -210,25 +210,6 @@ TEST_F(WorkHomeTest, ImportListsChoosesAndRemoves)
     EXPECT_EQ(wallpapers().current()->id, builtIn[0].id);
 }
 
-// A small JPEG whose frame header declares `size`: the decoder would make up the
-// missing pixels, slowly, for as large a picture as is declared.
-QByteArray jpegDeclaring(QSize size)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor(120, 120, 120));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG"));
-    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
-    EXPECT_GT(frame, 0);
-    bytes[frame + 5] = char(size.height() >> 8);
-    bytes[frame + 6] = char(size.height() & 0xff);
-    bytes[frame + 7] = char(size.width() >> 8);
-    bytes[frame + 8] = char(size.width() & 0xff);
-    return bytes;
-}
-
 // Pictures that declare more than the pixel budget are refused before decoding, at the
 // import and at every later use; files that are not regular are refused without waiting.
 TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
@@ -242,7 +223,7 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         const QString path = dir.file(QString::fromLatin1(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(jpegDeclaring(size));
+        file.write(test::jpegDeclaring(size));
         return path;
     };
     const auto bytes = [&](const char* name, const QByteArray& content) {

@@ -12,24 +12,6 @@
 namespace plomvex {
 namespace {
 
-// A small JPEG whose frame header declares `size`.
-QByteArray jpegDeclaring(QSize size)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor(120, 120, 120));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "JPG"));
-    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
-    EXPECT_GT(frame, 0);
-    bytes[frame + 5] = char(size.height() >> 8);
-    bytes[frame + 6] = char(size.height() & 0xff);
-    bytes[frame + 7] = char(size.width() >> 8);
-    bytes[frame + 8] = char(size.width() & 0xff);
-    return bytes;
-}
-
 // Files that would hold a decoder for seconds to minutes, or for good, are refused from
 // what their headers say, before a pixel is decoded, for a card as for a wallpaper.
 TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
@@ -52,7 +34,7 @@ TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
         {"PNG declaring 30000 × 30000", file("wide.png", test::pngDeclaring(30000, 30000)), ImageRefusal::tooLarge},
         {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", file("hiding.ico", test::iconHiding(7000)),
          ImageRefusal::tooLarge},
-        {"JPEG declaring 65500 × 65500", file("huge.jpg", jpegDeclaring({65500, 65500})), ImageRefusal::tooLarge},
+        {"JPEG declaring 65500 × 65500", file("huge.jpg", test::jpegDeclaring({65500, 65500})), ImageRefusal::tooLarge},
         {"a FIFO", dir.file("fifo.jpg"), ImageRefusal::notRegularFile},
         {"a folder", dir.path(), ImageRefusal::notRegularFile},
         {"missing", dir.file("missing.png"), ImageRefusal::cannotOpen},

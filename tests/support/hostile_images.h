@@ -22,6 +22,27 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A small JPEG whose frame header declares `size`: the decoder would make up the
+// missing pixels, slowly, for as large a picture as is declared. Empty if it cannot be made.
+inline QByteArray jpegDeclaring(QSize size)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(120, 120, 120));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG"))
+        return {};
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (frame <= 0)
+        return {};
+    bytes[frame + 5] = char(size.height() >> 8);
+    bytes[frame + 6] = char(size.height() & 0xff);
+    bytes[frame + 7] = char(size.width() >> 8);
+    bytes[frame + 8] = char(size.width() & 0xff);
+    return bytes;
+}
+
 // A progressive JPEG of one flat colour (4:2:0, about ten scans as libjpeg writes it),
 // its last scan repeated `extraScans` more times. Every scan is another pass over every
 // block of the picture, however few bytes it takes.
