@@ -12,6 +12,7 @@
 #include "model/goal_progress.h"
 #include "model/json_coding.h"
 #include "model/period_report.h"
+#include "platform/linux/x11_window_pixels.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
     // widget application; offscreen needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The dashboard modes measure the windows as the program draws them.
+    plomvex::sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

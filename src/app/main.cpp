@@ -31,6 +31,7 @@
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/linux/status_notifier_hosts.h"
 #include "platform/linux/tcp_link_network.h"
+#include "platform/linux/x11_window_pixels.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
     QApplication::setStyle(new ControlStyle);
