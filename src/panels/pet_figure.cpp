@@ -427,17 +427,18 @@ namespace {
 // A plain frame's wait `sinceTick` after the program's last tick.
 int plainRestFrameDelayMs(std::optional<qint64> sinceTick)
 {
-    constexpr qint64 quarter = kRestFrameIntervalMs;
+    constexpr qint64 slot = kRestFrameIntervalMs;
     // A tick late by this much no longer holds the frame back.
     constexpr qint64 lateTick = 150;
     if (!sinceTick || *sinceTick < 0 || *sinceTick >= kProgramTickMs)
         return kRestFrameIntervalMs;
-    // The quarter nearest now is the one this frame stood for (a coarse wake may come a
-    // little early or late); the next frame waits for the quarter after it.
-    const qint64 next = ((*sinceTick + quarter / 2) / quarter + 1) * quarter;
-    if (next >= kProgramTickMs)
-        return int(next - *sinceTick + lateTick);
-    return int(next - *sinceTick);
+    // The slot nearest now is the one this frame stood for (a coarse wake may come a
+    // little early or late); the next frame waits for the slot after it, the last of the
+    // second for the tick.
+    const qint64 next = (*sinceTick + slot / 2) / slot + 1;
+    if (next >= kRestFramesPerTick)
+        return int(kProgramTickMs - *sinceTick + lateTick);
+    return int(next * slot - *sinceTick);
 }
 } // namespace
 
