@@ -15,6 +15,9 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <limits>
+
 // Last: it brings in Xlib, whose macros would clash with names above.
 #include "display_text.h"
 
@@ -113,6 +116,46 @@ protected:
 
     ActivityView* copyPage() const { return copy->findChild<ActivityView*>(); }
 
+    // Where the copy's filled `button` lies on the program's screen. The copy's layout
+    // places it, but the program's Activity card shows its signal rows once the engine has
+    // sampled (ten seconds after start without a session), which the copy's does not, and
+    // everything below them then lies lower. So the button is looked for down the column
+    // through its fill left of its label: the run of its fill colour as tall as the
+    // button's, nearest to where the copy puts it; where none shows, the copy's place.
+    QPoint filledButtonOnScreen(const QRect& frame, QWidget* button) const
+    {
+        const QPoint placed = onScreen(frame, button, button->rect().center());
+        const QImage look = button->grab().toImage();
+        const int inFill = 6;
+        const QColor fill = look.pixelColor(inFill, look.height() / 2);
+        const auto isFill = [&](const QColor& colour) {
+            return std::abs(colour.red() - fill.red()) <= 40 && std::abs(colour.green() - fill.green()) <= 40
+                && std::abs(colour.blue() - fill.blue()) <= 40;
+        };
+        int fillHeight = 0;
+        for (int y = 0; y < look.height(); ++y)
+            fillHeight += isFill(look.pixelColor(inFill, y)) ? 1 : 0;
+        const int x = onScreen(frame, button, QPoint(inFill, 0)).x();
+        const QImage column = test::grabDisplay(QRect(x, frame.top(), 1, frame.height()));
+        QPoint found = placed;
+        int nearest = std::numeric_limits<int>::max();
+        int runStart = -1;
+        for (int y = 0; y <= column.height(); ++y) {
+            const bool inRun = y < column.height() && isFill(column.pixelColor(0, y));
+            if (inRun && runStart < 0)
+                runStart = y;
+            if (!inRun && runStart >= 0) {
+                const int centre = frame.top() + (runStart + y) / 2;
+                if (std::abs((y - runStart) - fillHeight) <= 4 && std::abs(centre - placed.y()) < nearest) {
+                    nearest = std::abs(centre - placed.y());
+                    found = QPoint(placed.x(), centre);
+                }
+                runStart = -1;
+            }
+        }
+        return found;
+    }
+
     std::unique_ptr<Tracker> copyTracker;
     std::unique_ptr<DashboardWindow> copy;
     FakeFileManager files;
@@ -143,9 +186,14 @@ TEST_F(X11SettingsProgramTest, EnablingForegroundScreenChecksStoresItAndShowsThe
         if (button->text() == QStringLiteral("Enable foreground screen checks"))
             enable = button;
     ASSERT_EQ(enable->text(), QStringLiteral("Enable foreground screen checks"));
-    const QPoint press = onScreen(*frame, enable, enable->rect().center());
-    ASSERT_LT(press.y(), frame->bottom()) << "the button lies below the window";
+    ASSERT_LT(onScreen(*frame, enable, enable->rect().center()).y(), frame->bottom()) << "the button lies below the window";
+    QPoint press;
     ASSERT_TRUE(waitUntil([&] {
+        // Off the button first, so that it shows its resting fill.
+        const QPoint away = frame->topLeft() + QPoint(frame->width() / 2, 4);
+        xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
+        waitUntil([] { return false; }, 200);
+        press = filledButtonOnScreen(*frame, enable);
         clickAt(press);
         return waitUntil([&] {
             const std::optional<TrackingData> saved = readData();
@@ -154,12 +202,16 @@ TEST_F(X11SettingsProgramTest, EnablingForegroundScreenChecksStoresItAndShowsThe
     }, kProgramTimeoutMs));
     EXPECT_EQ(readData()->preferences->automaticScreenScope, AutomaticScreenScope::foreground);
 
-    // The screen-reading status comes up in the settings, below the button.
+    // The screen-reading status comes up in the settings, below the button; with the
+    // signal rows shown it lies below the window's edge, and the page is scrolled to it.
     const QRect below(frame->left(), press.y(), frame->width(), frame->bottom() - press.y());
     QString read;
     EXPECT_TRUE(waitUntil([&] {
         read = readText(below, QStringLiteral("program-activity-screen-checks"));
-        return read.contains(QStringLiteral("Screen check results"));
+        if (read.contains(QStringLiteral("Screen check results")))
+            return true;
+        xdotool({"mousemove", QString::number(frame->center().x()), QString::number(frame->center().y()), "click", "5"});
+        return false;
     }, kProgramTimeoutMs)) << "read: " << read.toStdString();
 
     program->terminate();
