@@ -23,6 +23,7 @@
 #include "panels/panel_window.h"
 #include "panels/paper_guide_window.h"
 #include "ui/work_choices.h"
+#include "platform/guarded_image_reader.h"
 #include "platform/linux/avahi_service_advertiser.h"
 #include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
+    // Qt's decode limit is one for the whole process: set here, before any thread reads.
+    setImageAllocationLimit();
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
     QApplication::setStyle(new ControlStyle);
     // Menus and dialogs are windows of their own and follow the application's palette,

@@ -36,12 +36,6 @@ const QStringList kFolderNames = {
     QStringLiteral("04-Night Tide.jpg"),
 };
 
-void applyAllocationLimit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(kImageAllocationLimitMB); });
-}
-
 QColor mix(const QColor& a, const QColor& b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -281,12 +275,10 @@ const char* kNotAnImage = "The file couldn’t be opened because it isn’t in t
 // Decodes as `downsampledImage` does; the failure is the import's text.
 Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFlag* stop)
 {
-    applyAllocationLimit();
     if (path.startsWith(builtInWallpaperFolder() + QLatin1Char('/')))
         ensureBuiltInWallpaper(path, stop);
     ImageLimits limits;
     limits.maxPixels = kMaxImagePixels;
-    limits.allocationMB = kImageAllocationLimitMB;
     GuardedImage read = readImageFile(path, QSize(maxPixels, maxPixels), ImageFit::within, stop, limits);
     switch (read.refusal) {
     case ImageRefusal::none:

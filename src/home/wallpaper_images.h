@@ -16,8 +16,6 @@ inline constexpr int kHomeImagePixels = 2200;
 inline constexpr int kTilePixels = 315;
 inline constexpr int kImportPixels = 2560;
 inline constexpr int kImportQuality = 88;
-// The most a single image decode may allocate: a hostile file cannot exhaust memory.
-inline constexpr int kImageAllocationLimitMB = 256;
 // The largest picture decoded at all, by its declared size: a 50-megapixel camera's full
 // frame. Anything larger is refused before a pixel is decoded.
 inline constexpr qint64 kMaxImagePixels = 8192 * 6144;

@@ -38,8 +38,6 @@ constexpr int kGridSpacing = 12;
 constexpr int kImageHeight = 108;
 constexpr int kCaptionPadding = 9;
 constexpr int kGridMinimumHeight = 180; // a row of cards
-// The most one picture's decoding may allocate: a hostile file cannot exhaust memory.
-constexpr int kThumbnailAllocationLimitMB = 256;
 // Pictures read side by side: one slow picture holds up only its own card.
 constexpr int kThumbnailReaders = 2;
 
@@ -80,9 +78,7 @@ QString captureTimeText(const Calendar& calendar, Date date)
 
 QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop)
 {
-    ImageLimits limits;
-    limits.allocationMB = kThumbnailAllocationLimitMB;
-    return readImageFile(path, size, ImageFit::covering, stop, limits).image;
+    return readImageFile(path, size, ImageFit::covering, stop).image;
 }
 
 CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)

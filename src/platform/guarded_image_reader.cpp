@@ -11,6 +11,8 @@
 #include <ctime>
 #include <vector>
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,16 +103,22 @@ public:
         at_ = end_ = 0;
     }
 
-    bool read(unsigned char* into, int count)
+    // Up to `count` bytes; fewer only at the end of the file or once the guard trips.
+    qint64 read(unsigned char* into, qint64 count)
     {
-        for (int i = 0; i < count; ++i) {
-            const int byte = next();
-            if (byte < 0)
-                return false;
-            into[i] = static_cast<unsigned char>(byte);
+        qint64 done = 0;
+        while (done < count) {
+            if (at_ == end_ && !fill())
+                break;
+            const qint64 step = std::min(count - done, end_ - at_);
+            std::memcpy(into + done, buffer_.data() + at_, size_t(step));
+            at_ += step;
+            done += step;
         }
-        return true;
+        return done;
     }
+
+    bool readAll(unsigned char* into, qint64 count) { return read(into, count) == count; }
 
 private:
     bool fill()
@@ -144,44 +152,29 @@ bool isFrameHeader(int marker)
 
 bool isProgressive(int marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
 
-// The next marker's code, past any fill bytes; -1 at the end or when no marker is there.
+// The next marker's code as the JPEG decoder finds it, between segments as after a scan's
+// coded data: any byte but 0xFF is skipped (the decoder warns and goes on), so are fill
+// 0xFF bytes, and 0xFF 0x00 is a coded byte, not a marker. -1 at the end.
 int nextMarker(FileBytes& in)
 {
-    if (in.next() != 0xFF)
-        return -1;
-    int code = 0;
-    do
-        code = in.next();
-    while (code == 0xFF);
-    return code;
-}
-
-// Runs over a scan's coded data to the marker after it: stuffed bytes and restarts are
-// part of the data.
-int markerAfterScan(FileBytes& in)
-{
     for (;;) {
-        const int byte = in.next();
+        int byte = in.next();
+        while (byte >= 0 && byte != 0xFF)
+            byte = in.next();
         if (byte < 0)
             return -1;
-        if (byte != 0xFF)
-            continue;
-        int code = 0;
         do
-            code = in.next();
-        while (code == 0xFF);
-        if (code < 0)
-            return -1;
-        if (code != 0 && (code < 0xD0 || code > 0xD7))
-            return code;
+            byte = in.next();
+        while (byte == 0xFF);
+        if (byte != 0)
+            return byte;
     }
 }
 
-
 qint64 roundedUp(qint64 value, qint64 step) { return (value + step - 1) / step * step; }
 
-// A progressive JPEG keeps the coefficients of the whole picture while its scans come in:
-// two bytes for each of 64 per block of each component, beside the pixels.
+// A JPEG of more than one scan is decoded into a store of the whole picture's
+// coefficients first: two bytes for each of 64 per block of each component.
 qint64 coefficientBytes(const std::vector<unsigned char>& frame)
 {
     if (frame.size() < 6)
@@ -208,56 +201,146 @@ qint64 coefficientBytes(const std::vector<unsigned char>& frame)
     return bytes;
 }
 
-// Walks a JPEG's markers: its frame's size and coefficient store, and its scans counted.
-// Anything malformed is left to the decoder, which refuses it.
-ImageRefusal checkJpeg(FileBytes& in, const ImageLimits& limits, bool& isJpeg)
+// Walks a JPEG's markers as its decoder does: its frame's size, its scans counted, and the
+// coefficient store of a file of several scans (progressive, or sequential with a scan per
+// component) weighed. A file the walk cannot follow to its first scan is refused: the
+// decoder would only fail on it, or read it otherwise than the walk did.
+ImageRefusal checkJpeg(FileBytes& in, const ImageLimits& limits)
 {
-    isJpeg = false;
-    if (in.next() != 0xFF || in.next() != 0xD8)
-        return ImageRefusal::none;
-    isJpeg = true;
+    std::vector<unsigned char> frame;
+    bool progressive = false;
+    bool weighed = false;
     int scans = 0;
-    int marker = nextMarker(in);
-    while (marker >= 0 && marker != 0xD9) {
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            marker = nextMarker(in);
+    for (;;) {
+        const int marker = nextMarker(in);
+        if (marker < 0 || marker == 0xD9 || marker == 0xD8)
+            break;
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01)
             continue;
-        }
         unsigned char lengthBytes[2];
-        if (!in.read(lengthBytes, 2))
+        if (!in.readAll(lengthBytes, 2))
             break;
         const int length = (lengthBytes[0] << 8) | lengthBytes[1];
         if (length < 2)
             break;
         if (isFrameHeader(marker)) {
-            std::vector<unsigned char> frame(size_t(length - 2));
-            if (!in.read(frame.data(), length - 2))
+            if (!frame.empty())
+                break; // a second frame: the decoder stops there
+            frame.resize(size_t(length - 2));
+            if (frame.size() < 6 || !in.readAll(frame.data(), length - 2))
                 break;
-            if (frame.size() >= 5) {
-                const qint64 height = (frame[1] << 8) | frame[2];
-                const qint64 width = (frame[3] << 8) | frame[4];
-                if (width * height > limits.maxPixels)
+            const qint64 height = (frame[1] << 8) | frame[2];
+            const qint64 width = (frame[3] << 8) | frame[4];
+            if (width * height > limits.maxPixels)
+                return ImageRefusal::tooLarge;
+            progressive = isProgressive(marker);
+        } else if (marker == 0xDA) {
+            if (frame.empty() || length < 3)
+                break;
+            const int scanComponents = in.next();
+            in.skip(length - 3);
+            if (++scans > limits.maxScans)
+                return ImageRefusal::tooManyScans;
+            // The store is made as soon as the file shows it has more than one scan.
+            if (!weighed && (scans > 1 || progressive || scanComponents < frame[5])) {
+                weighed = true;
+                if (coefficientBytes(frame) > qint64(limits.allocationMB) * 1024 * 1024)
                     return ImageRefusal::tooLarge;
             }
-            if (isProgressive(marker) && coefficientBytes(frame) > qint64(limits.allocationMB) * 1024 * 1024)
-                return ImageRefusal::tooLarge;
         } else {
             in.skip(length - 2);
         }
-        if (marker == 0xDA) {
-            if (++scans > limits.maxScans)
-                return ImageRefusal::tooManyScans;
-            marker = markerAfterScan(in);
-        } else {
-            marker = nextMarker(in);
-        }
     }
-    return ImageRefusal::none;
+    return scans > 0 ? ImageRefusal::none : ImageRefusal::notAnImage;
 }
 
 quint32 bigEndian32(const unsigned char* bytes)
 {
     return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
+}
+
+// Inflates `count` compressed bytes of the file to nowhere, adding what they give to
+// `inflated`; stops early once that passes `budget`, or at the stream's end or fault.
+void inflateCounting(FileBytes& in, qint64 count, qint64& inflated, qint64 budget)
+{
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return;
+    std::array<unsigned char, 16384> input {};
+    std::array<unsigned char, 65536> output {};
+    int status = Z_OK;
+    while (count > 0 && status == Z_OK && inflated <= budget) {
+        const qint64 got = in.read(input.data(), std::min<qint64>(count, qint64(input.size())));
+        if (got <= 0)
+            break;
+        count -= got;
+        stream.next_in = input.data();
+        stream.avail_in = uInt(got);
+        do {
+            stream.next_out = output.data();
+            stream.avail_out = uInt(output.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+            inflated += qint64(output.size() - stream.avail_out);
+        } while (status == Z_OK && stream.avail_out == 0 && inflated <= budget);
+    }
+    inflateEnd(&stream);
+    in.skip(count);
+}
+
+// Reads up to a chunk's next zero byte (a keyword's end) within `left` bytes.
+bool skipPastZero(FileBytes& in, qint64& left)
+{
+    while (left > 0) {
+        const int byte = in.next();
+        --left;
+        if (byte < 0)
+            return false;
+        if (byte == 0)
+            return true;
+    }
+    return false;
+}
+
+// Walks a PNG's chunks: the compressed ones the decoder inflates before or after the
+// pixels (text and the colour profile) are inflated here first and counted together.
+ImageRefusal checkPng(FileBytes& in, const ImageLimits& limits)
+{
+    qint64 inflated = 0;
+    for (;;) {
+        unsigned char header[8];
+        if (!in.readAll(header, 8))
+            break;
+        const quint32 length = bigEndian32(header);
+        if (length > 0x7fffffffu)
+            break;
+        const QByteArray type(reinterpret_cast<const char*>(header + 4), 4);
+        qint64 left = length;
+        const bool text = type == "zTXt";
+        const bool international = type == "iTXt";
+        const bool profile = type == "iCCP";
+        if ((text || international || profile) && skipPastZero(in, left) && left > 0) {
+            bool compressed = true;
+            if (international) {
+                compressed = in.next() == 1;
+                --left;
+            }
+            // The method byte, and an international text's language and translated keyword.
+            in.skip(std::min<qint64>(left, 1));
+            left = std::max<qint64>(left - 1, 0);
+            if (international && !(skipPastZero(in, left) && skipPastZero(in, left)))
+                compressed = false;
+            if (compressed) {
+                inflateCounting(in, left, inflated, limits.maxInflatedMetadataBytes);
+                left = 0;
+                if (inflated > limits.maxInflatedMetadataBytes)
+                    return ImageRefusal::tooLarge;
+            }
+        }
+        in.skip(left + 4); // the rest and the check sum
+        if (type == "IEND")
+            break;
+    }
+    return ImageRefusal::none;
 }
 
 // An icon's directory gives each picture's size, up to 256, but a picture stored as PNG
@@ -282,6 +365,23 @@ ImageRefusal checkIcon(int descriptor)
             return ImageRefusal::tooLarge;
     }
     return ImageRefusal::none;
+}
+
+ImageRefusal checkStructure(int descriptor, const ImageLimits& limits, Guard& guard)
+{
+    FileBytes bytes(descriptor, guard);
+    unsigned char start[8];
+    const qint64 got = bytes.read(start, 8);
+    FileBytes walk(descriptor, guard);
+    if (got >= 2 && start[0] == 0xFF && start[1] == 0xD8) {
+        walk.skip(2);
+        return checkJpeg(walk, limits);
+    }
+    if (got == 8 && std::memcmp(start, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        walk.skip(8);
+        return checkPng(walk, limits);
+    }
+    return checkIcon(descriptor);
 }
 
 // The size to ask the decoder for, as stored (before the orientation is applied); invalid
@@ -313,6 +413,49 @@ GuardedImage refused(ImageRefusal why, QString reason = {}) { return GuardedImag
 
 } // namespace
 
+const QList<QByteArray>& acceptedImageFormats()
+{
+    static const QList<QByteArray> formats {"jpeg", "png", "gif", "bmp", "ico", "webp", "tiff"};
+    return formats;
+}
+
+QString imageFileNameFilter(const QList<QByteArray>& readable)
+{
+    // The file names of each accepted format, under the names the plugins list it by.
+    struct Names {
+        const char* format;
+        QStringList patterns;
+    };
+    const Names names[] = {
+        {"jpeg", {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
+        {"png", {QStringLiteral("*.png")}},
+        {"gif", {QStringLiteral("*.gif")}},
+        {"bmp", {QStringLiteral("*.bmp")}},
+        {"ico", {QStringLiteral("*.ico")}},
+        {"webp", {QStringLiteral("*.webp")}},
+        {"tiff", {QStringLiteral("*.tif"), QStringLiteral("*.tiff")}},
+    };
+    QStringList patterns;
+    for (const Names& entry : names)
+        if (acceptedImageFormats().contains(entry.format) && readable.contains(entry.format))
+            patterns += entry.patterns;
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString imageFileNameFilter() { return imageFileNameFilter(QImageReader::supportedImageFormats()); }
+
+void setImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMB); }
+
+ImageRefusal checkImageStructure(int descriptor, const ImageLimits& limits, const StopFlag* stop)
+{
+    Guard guard(stop, limits.cpuTime);
+    const ImageRefusal found = checkStructure(descriptor, limits, guard);
+    // A walk cut short by the guard says nothing of the file.
+    if (const ImageRefusal tripped = guard.check(); tripped != ImageRefusal::none)
+        return tripped;
+    return found;
+}
+
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop, const ImageLimits& limits)
 {
     Guard guard(stop, limits.cpuTime);
@@ -325,6 +468,10 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
         ::close(descriptor);
         return refused(ImageRefusal::notRegularFile);
     }
+    if (info.st_size > limits.maxFileBytes) {
+        ::close(descriptor);
+        return refused(ImageRefusal::tooLarge);
+    }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     GuardedFile file(path, guard);
     if (!file.open(descriptor, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
@@ -332,24 +479,24 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
         return refused(ImageRefusal::cannotOpen, file.errorString());
     }
 
-    // What the headers tell is checked before a pixel is decoded: the decoders bound
+    // What the structure tells is checked before a pixel is decoded: the decoders bound
     // their memory only by the picture they return, and their time not at all.
-    {
-        FileBytes bytes(descriptor, guard);
-        bool isJpeg = false;
-        if (const ImageRefusal jpeg = checkJpeg(bytes, limits, isJpeg); jpeg != ImageRefusal::none)
-            return refused(jpeg);
-        if (isJpeg)
-            file.setReadLimit(kJpegReadLimit);
-    }
-    if (const ImageRefusal icon = checkIcon(descriptor); icon != ImageRefusal::none)
-        return refused(icon);
+    const ImageRefusal structure = checkStructure(descriptor, limits, guard);
     if (const ImageRefusal early = guard.check(); early != ImageRefusal::none)
         return refused(early);
+    if (structure != ImageRefusal::none)
+        return refused(structure);
 
+    // The decoder is the one the content asks for, whatever the file's name says, and
+    // only one whose files the guard looks into.
     QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format();
+    if (!acceptedImageFormats().contains(format))
+        return refused(guard.check() != ImageRefusal::none ? guard.check() : ImageRefusal::notAnImage);
+    if (format == "jpeg")
+        file.setReadLimit(kJpegReadLimit);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(limits.allocationMB);
     const QSize stored = reader.size();
     if (stored.isValid() && qint64(stored.width()) * stored.height() > limits.maxPixels)
         return refused(ImageRefusal::tooLarge);

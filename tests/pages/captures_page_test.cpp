@@ -182,6 +182,10 @@ TEST(CaptureThumbnail, CostlyFilesAreRefusedAtOnce)
         {"PNG declaring 30000 × 30000", file("wide.png", test::pngDeclaring(30000, 30000))},
         {"icon hiding a 7000 × 7000 PNG", file("hiding.ico", test::iconHiding(7000))},
         {"FIFO", dir.file("fifo.jpg")},
+        {"scan bomb with a stray byte", file("stray.jpg", test::withStrayByteAfterStart(test::progressiveJpeg({1024, 768}, 2000)))},
+        {"sequential 8192 × 6144 JPEG of three scans",
+         file("three.jpg", test::flatJpeg({8192, 6144}, 3, test::JpegScans::onePerComponent))},
+        {"PNG of compressed text inflating to 1.6 GB", file("text.png", test::pngWithText(200, 8'000'000))},
     };
     for (const auto& [name, path] : cases) {
         SCOPED_TRACE(name);

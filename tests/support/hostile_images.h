@@ -109,6 +109,78 @@ inline QByteArray pngDeclaring(std::uint32_t width, std::uint32_t height, int ro
            + pngChunk("IEND", {});
 }
 
+// The same JPEG with one stray byte after its start marker, which the decoder skips with
+// a warning.
+inline QByteArray withStrayByteAfterStart(QByteArray jpeg)
+{
+    jpeg.insert(2, '\0');
+    return jpeg;
+}
+
+enum class JpegScans {
+    oneInterleaved,   // sequential, all components in one scan
+    onePerComponent,  // sequential, a scan for each component
+    progressiveFirst, // progressive, only the first scan of the DC coefficients
+};
+
+// A flat mid-grey JPEG of `components` components (3 YCbCr, 4 CMYK), none subsampled,
+// written by hand: each block is one-bit codes, so the coded data is zero bytes and a
+// 50-megapixel file is made in a moment. The decoder reads it as a whole picture.
+inline QByteArray flatJpeg(QSize size, int components, JpegScans scans)
+{
+    const auto segment = [](int marker, const QByteArray& body) {
+        const int length = int(body.size()) + 2;
+        return QByteArray(1, char(0xff)) + char(marker) + char(length >> 8) + char(length & 0xff) + body;
+    };
+    const bool progressive = scans == JpegScans::progressiveFirst;
+    QByteArray out("\xff\xd8", 2);
+    out += segment(0xdb, QByteArray(1, '\0') + QByteArray(64, '\1'));
+    QByteArray frame(1, char(8));
+    frame += char(size.height() >> 8);
+    frame += char(size.height() & 0xff);
+    frame += char(size.width() >> 8);
+    frame += char(size.width() & 0xff);
+    frame += char(components);
+    for (int c = 0; c < components; ++c)
+        frame += QByteArray(1, char(c + 1)) + char(0x11) + char(0);
+    out += segment(progressive ? 0xc2 : 0xc0, frame);
+    // One code of one bit in each table: DC difference 0 and end of block.
+    QByteArray oneCode(16, '\0');
+    oneCode[0] = 1;
+    out += segment(0xc4, QByteArray(1, char(0x00)) + oneCode + char(0));
+    out += segment(0xc4, QByteArray(1, char(0x10)) + oneCode + char(0));
+    const qsizetype blocks = qsizetype((size.width() + 7) / 8) * ((size.height() + 7) / 8);
+    const auto scan = [&](int first, int count, qsizetype bits) {
+        QByteArray header(1, char(count));
+        for (int c = first; c < first + count; ++c)
+            header += QByteArray(1, char(c + 1)) + char(0);
+        header += progressive ? QByteArray("\x00\x00\x00", 3) : QByteArray("\x00\x3f\x00", 3);
+        // Bits past the last block are ones, as the format pads them.
+        QByteArray data((bits + 7) / 8, '\0');
+        if (bits % 8)
+            data[data.size() - 1] = char(0xff >> (bits % 8));
+        return segment(0xda, header) + data;
+    };
+    if (scans == JpegScans::onePerComponent)
+        for (int c = 0; c < components; ++c)
+            out += scan(c, 1, blocks * 2);
+    else
+        out += scan(0, components, blocks * components * (progressive ? 1 : 2));
+    return out + QByteArray("\xff\xd9", 2);
+}
+
+// A small grey PNG carrying `chunks` compressed text chunks that inflate to `inflated`
+// bytes each, before its pixels or after them.
+inline QByteArray pngWithText(int chunks, qsizetype inflated, bool afterPixels = false)
+{
+    const QByteArray png = pngDeclaring(16, 16);
+    const QByteArray text = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(inflated, 'a'), 9).mid(4));
+    const qsizetype pixels = png.indexOf("IDAT") - 4;
+    const qsizetype end = png.size() - 12;
+    const qsizetype at = afterPixels ? end : pixels;
+    return png.left(at) + text.repeated(chunks) + png.mid(at);
+}
+
 // An icon whose directory lists one 256 × 256 picture that is really a `side` × `side` PNG.
 inline QByteArray iconHiding(int side)
 {
