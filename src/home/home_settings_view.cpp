@@ -8,6 +8,7 @@
 #include "engine/tracker.h"
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -479,7 +480,7 @@ void HomeSettingsView::openImporter()
     auto* dialog = new QFileDialog(this, QStringLiteral("Upload images"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.heic *.webp *.gif *.bmp *.tif *.tiff)"));
+    dialog->setNameFilter(imageFileNameFilter());
     connect(dialog, &QFileDialog::filesSelected, this, &HomeSettingsView::importFiles);
     dialog->open();
 }

@@ -6,6 +6,7 @@
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +98,7 @@ ImageFilePanel imageFilePanel(QWidget* owner)
         auto* dialog = new QFileDialog(owner ? owner->window() : nullptr, message);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tif *.tiff)"));
+        dialog->setNameFilter(imageFileNameFilter());
         auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& path) {
             if (auto done = std::exchange(*answer, nullptr))
