@@ -4,6 +4,7 @@
 #include "bench/dashboard_mode.h"
 #include "bench/pages_mode.h"
 #include "bench/evaluate_mode.h"
+#include "bench/images_mode.h"
 #include "bench/ocr_mode.h"
 #include "bench/screen_check_mode.h"
 #include "bench/screensaver_poll_mode.h"
@@ -12,6 +13,7 @@
 #include "model/goal_progress.h"
 #include "model/json_coding.h"
 #include "model/period_report.h"
+#include "platform/guarded_image_reader.h"
 #include "platform/linux/x11_window_pixels.h"
 
 #include <QDir>
@@ -44,6 +46,7 @@ constexpr const char* kUsage =
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench screensaver-poll [--seconds N]\n"
     "       plomvex-bench screen-check [--runs N]\n"
+    "       plomvex-bench images\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
@@ -55,6 +58,7 @@ constexpr const char* kUsage =
     "  pages        every dashboard page opened through the navigation with motion on, then shown\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
+    "  images       time and memory of refusing each costly picture file as a wallpaper and a card\n"
     "  screen-check CPU of one automatic screen check of a window, unchanged and after a typed line (X display)\n"
     "\n"
     "options:\n"
@@ -174,6 +178,7 @@ int main(int argc, char** argv)
     // The dashboard modes measure the windows as the program draws them.
     plomvex::sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
+    setImageAllocationLimit(); // as the program does at start-up
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         std::fputs(kUsage, stderr);
@@ -190,6 +195,8 @@ int main(int argc, char** argv)
         return evaluateMode(args);
     if (mode == QLatin1String("ocr"))
         return ocrMode(args);
+    if (mode == QLatin1String("images"))
+        return imagesMode(args);
     if (mode == QLatin1String("camera"))
         return cameraMode(args);
     if (mode == QLatin1String("dashboard"))
