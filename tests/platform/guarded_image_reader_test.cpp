@@ -228,11 +228,12 @@ TEST(GuardedImageReader, AStopOrTheTimeLimitEndsADecodeUnderWay)
     // Let through by raised limits, its scans keep the decoder busy for seconds, reading
     // a few bytes between passes over the picture.
     const QString path = dir.file("slow.jpg");
-    ASSERT_TRUE(test::writeBytes(path, test::progressiveJpeg({1024, 768}, 2000)));
+    ASSERT_TRUE(test::writeBytes(path, test::progressiveJpeg({2048, 1536}, 2000)));
     ImageLimits limits;
     limits.maxScans = 5000;
     limits.cpuTime = std::chrono::seconds(60);
-    // How long the decode may go on once it should stop: a few passes over the picture.
+    // How long the decode may go on once it should stop: a few passes over the picture,
+    // each some milliseconds (reads of a few kilobytes would hold dozens).
     constexpr qint64 kOvershootMs = 150;
 
     {
