@@ -446,6 +446,12 @@ QString imageFileNameFilter() { return imageFileNameFilter(QImageReader::support
 
 void setImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMB); }
 
+bool exceedsDeclaredSize(QSize decoded, QSize declared, qint64 maxPixels)
+{
+    const qint64 pixels = qint64(decoded.width()) * decoded.height();
+    return pixels > maxPixels || (declared.isValid() && pixels > qint64(declared.width()) * declared.height());
+}
+
 ImageRefusal checkImageStructure(int descriptor, const ImageLimits& limits, const StopFlag* stop)
 {
     Guard guard(stop, limits.cpuTime);
@@ -512,9 +518,7 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
         return refused(ImageRefusal::notAnImage);
     // The picture must be no larger than its header said (an icon's directory may say
     // less than the picture it holds).
-    const QSize expected = scaled.isValid() ? scaled : stored;
-    const qint64 pixels = qint64(image.width()) * image.height();
-    if (pixels > limits.maxPixels || (expected.isValid() && pixels > qint64(expected.width()) * expected.height()))
+    if (exceedsDeclaredSize(image.size(), scaled.isValid() ? scaled : stored, limits.maxPixels))
         return refused(ImageRefusal::tooLarge);
     if (fit == ImageFit::within && size.isValid() && !size.isEmpty()
         && (image.width() > size.width() || image.height() > size.height()))

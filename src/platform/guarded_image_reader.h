@@ -73,6 +73,12 @@ void setImageAllocationLimit();
 // nothing there is over the limits. Reads the open `descriptor` from its start.
 ImageRefusal checkImageStructure(int descriptor, const ImageLimits& limits = {}, const StopFlag* stop = nullptr);
 
+// Whether a decoded picture is larger than it may be: over the pixel limit, or of more
+// pixels than its header declared (`declared` invalid when it declared none). The icon
+// check refuses the icons known to hide a larger picture before they are decoded; this
+// catches any the decoder still makes larger.
+bool exceedsDeclaredSize(QSize decoded, QSize declared, qint64 maxPixels);
+
 // Decodes the first picture of a file with its orientation applied, reduced to `size` as
 // `fit` says (never enlarged); an invalid size keeps the picture's own. The file is opened
 // without waiting and must be a regular file of at most the file size limit, in an

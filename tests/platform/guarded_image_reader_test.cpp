@@ -204,6 +204,27 @@ TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
               ImageRefusal::tooLarge);
 }
 
+// A decoded picture larger than its header said, or than the limit, is not passed on.
+TEST(GuardedImageReader, KnowsAPictureLargerThanDeclared)
+{
+    struct Case {
+        const char* name;
+        QSize decoded;
+        QSize declared;
+        bool exceeds;
+    };
+    const Case cases[] = {
+        {"as declared", {256, 256}, {256, 256}, false},
+        {"larger than declared", {257, 256}, {256, 256}, true},
+        {"nothing declared, within the limit", {1000, 600}, {}, false},
+        {"nothing declared, over the limit", {1000, 601}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exceedsDeclaredSize(c.decoded, c.declared, 1000 * 600), c.exceeds);
+    }
+}
+
 // The dialogs offer the accepted formats the installed plugins read, and nothing else.
 TEST(GuardedImageReader, OffersWhatItReads)
 {
