@@ -82,9 +82,10 @@ bool exceedsDeclaredSize(QSize decoded, QSize declared, qint64 maxPixels);
 // Decodes the first picture of a file with its orientation applied, reduced to `size` as
 // `fit` says (never enlarged); an invalid size keeps the picture's own. The file is opened
 // without waiting and must be a regular file of at most the file size limit, in an
-// accepted format by its content (whatever its name says); a picture over the limits is refused before
-// its pixels are decoded where its header tells, and after otherwise; the decode gives up
-// when `stop` is raised or its processor time runs out. Any thread.
+// accepted format by its content (whatever its name says); a picture over the limits is
+// refused before its pixels are decoded where its structure tells, and after otherwise;
+// the decode gives up when `stop` is raised or its processor time runs out. Any thread
+// (Qt's decode limit must have been set first: setImageAllocationLimit).
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop = nullptr,
                            const ImageLimits& limits = {});
 
