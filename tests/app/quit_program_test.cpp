@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,8 @@ TEST_F(QuitProgramTest, QuitsWithinItsBoundWhileTheCameraHangsAndSavesTheSession
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
     EXPECT_EQ(program->exitCode(), 0);
     EXPECT_LT(took, 1000);
+    RecordProperty("quit_ms", int(took));
+    std::printf("quit with the camera held: %lld ms\n", static_cast<long long>(took));
     const std::optional<TrackingData> saved = readData();
     ASSERT_TRUE(saved);
     EXPECT_FALSE(saved->active);

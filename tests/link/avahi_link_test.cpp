@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -84,6 +86,7 @@ TEST(AvahiLinkTest, AHungDaemonHoldsTheQuitNoLongerThanItsBound)
         quitting.start();
         EXPECT_FALSE(stopAllWork(QDeadlineTimer(300)));
         EXPECT_LT(quitting.elapsed(), 1000);
+        std::printf("stop of all work with the daemon hung: %lld ms\n", static_cast<long long>(quitting.elapsed()));
         ASSERT_TRUE(avahi.pauseDaemon(false));
         EXPECT_TRUE(stopAllWork(QDeadlineTimer(10000))); // answered now: the teardown ends
     }
