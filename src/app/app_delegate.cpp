@@ -398,14 +398,19 @@ void AppDelegate::applicationWillTerminate()
     if (terminated_)
         return;
     terminated_ = true;
+    const QDeadlineTimer deadline(kQuitBoundMs);
     // Decodes and analyses wind down while the data file is saved.
     if (hooks_.stopWork)
-        hooks_.stopWork(0);
+        hooks_.stopWork(QDeadlineTimer(0));
     if (tick_)
         tick_->stop();
     tracker_->writeFocusBlockerState(true);
     if (statusClock_)
         statusClock_->hide();
+    // Closed now, the window keeps its size and place (it saves them as it hides) even
+    // when the quit ends without its teardown.
+    if (dashboard_)
+        dashboard_->hide();
     if (hotKeyRegistered_ && platform_.hotKey) {
         platform_.hotKey->unregisterHotKey();
         disconnect(platform_.hotKey, nullptr, this, nullptr);
@@ -418,7 +423,7 @@ void AppDelegate::applicationWillTerminate()
     else
         tracker_->flushInferredEvidence();
     if (hooks_.stopWork)
-        hooks_.stopWork(kWorkStopWaitMs);
+        hooks_.stopWork(deadline);
 }
 
 void AppDelegate::quit()

@@ -29,9 +29,11 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTickIntervalMs = 1000;
-    // The longest the quit waits for worker threads after the data file is saved: a
-    // decode gives up within a few milliseconds of being told, an engine may not.
-    static constexpr int kWorkStopWaitMs = 300;
+    // The whole quit, from telling every worker thread to stop to the last wait for
+    // them, the data file's save included: well under a second, so a logout or a
+    // service manager's stop never waits on us. A decode gives up within a few
+    // milliseconds of being told; an engine or a device that does not is left behind.
+    static constexpr int kQuitBoundMs = 500;
 
     AppDelegate(TrackerEnvironment environment, AppPlatform platform, FloatingLayerFactories panels,
                 DashboardFactory dashboardFactory, DelegateHooks hooks, QObject* parent = nullptr);

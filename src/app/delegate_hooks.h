@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
+
 #include <functional>
 
 namespace plomvex {
@@ -12,9 +14,10 @@ struct DelegateHooks {
     // Phone link: the clock message every fifth tick, and the start at launch.
     std::function<void()> sendPhoneClock;
     std::function<void()> startPhoneLinkIfPaired;
-    // Quitting: stops the program's worker threads, waiting for them at most `waitMs`
-    // (0: only tells them). Called first to tell, then once the data file is saved to wait.
-    std::function<void(int waitMs)> stopWork;
+    // Quitting: stops the program's worker threads, waiting for them until `deadline`
+    // (an expired one only tells them). Called first to tell, then, once the data file
+    // is saved, to wait until the quit's one deadline.
+    std::function<void(QDeadlineTimer deadline)> stopWork;
 };
 
 } // namespace plomvex

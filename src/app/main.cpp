@@ -233,7 +233,7 @@ int main(int argc, char** argv)
     // Told at quit; a job still running after the wait may hold what the teardown below
     // destroys, so the program then ends without it (the data file is saved by then).
     bool workStopped = true;
-    hooks.stopWork = [&workStopped](int waitMs) { workStopped = stopAllWork(QDeadlineTimer(waitMs)); };
+    hooks.stopWork = [&workStopped](QDeadlineTimer deadline) { workStopped = stopAllWork(deadline); };
     FreedesktopFileManager fileManager;
     QtSecretClipboard clipboard;
     MprisMusicPlayer musicPlayer(MprisMusicPlayer::defaultRunnerProgram(), {}, DesktopEntries::standardApplicationDirs());
@@ -309,7 +309,12 @@ int main(int argc, char** argv)
     delegate.applicationWillTerminate();
     if (!workStopped) {
         qWarning("PLOMVEX: a worker thread did not stop in time; ending without teardown.");
-        std::fflush(nullptr);
+        // What the unfinished jobs were writing goes with them.
+        removeUnfinishedTemporaryFiles();
+        // Only our own streams: flushing every stream would wait on one a stuck thread
+        // holds in the middle of its read (a picture read through stdio).
+        std::fflush(stdout);
+        std::fflush(stderr);
         std::_Exit(0);
     }
     return 0;

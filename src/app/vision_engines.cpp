@@ -136,9 +136,22 @@ void LazyCamera::requestAccess(std::function<void(bool granted)> done)
     QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done)] { done(false); });
 }
 
+// A module never loaded has no captures: the quit does not load it.
+void LazyCamera::requestStop()
+{
+    stopped_ = true;
+    if (engine_)
+        engine_->stopCaptures();
+}
+
+bool LazyCamera::waitStopped(QDeadlineTimer deadline)
+{
+    return !engine_ || engine_->waitCapturesStopped(deadline);
+}
+
 std::unique_ptr<CameraStream> LazyCamera::open(bool paperFormat, Callbacks callbacks)
 {
-    if (Camera* made = engine())
+    if (Camera* made = stopped_ ? nullptr : engine())
         return made->open(paperFormat, std::move(callbacks));
     QTimer::singleShot(0, QCoreApplication::instance(), [failed = std::move(callbacks.failed)] {
         if (failed)

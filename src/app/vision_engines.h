@@ -2,6 +2,7 @@
 
 #include "platform/camera.h"
 #include "platform/frame_detectors.h"
+#include "platform/owned_pool.h"
 #include "platform/text_recognizer.h"
 
 #include <QString>
@@ -41,7 +42,8 @@ private:
     std::unique_ptr<FrameDetectors> engine_;
 };
 
-class LazyCamera final : public Camera {
+// Its captures stop with the program's other work at the quit.
+class LazyCamera final : public Camera, public OwnedWork {
 public:
     // `imageSequence` as the module's camera takes it (pictures instead of the device).
     explicit LazyCamera(QString imageSequence = {}) : imageSequence_(std::move(imageSequence)) {}
@@ -49,12 +51,16 @@ public:
     bool present() override;
     void requestAccess(std::function<void(bool granted)> done) override;
     std::unique_ptr<CameraStream> open(bool paperFormat, Callbacks callbacks) override;
+    void requestStop() override;
+    bool waitStopped(QDeadlineTimer deadline) override;
 
 private:
     Camera* engine();
     QString imageSequence_;
     std::once_flag made_;
     std::unique_ptr<Camera> engine_;
+    bool stopped_ = false; // the quit has begun
+    Enlisted enlisted_ {this};
 };
 
 } // namespace plomvex

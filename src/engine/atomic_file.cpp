@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,6 +137,74 @@ FileSystemSteps& realFileSystem()
 {
     static FileSystemSteps steps;
     return steps;
+}
+
+namespace {
+
+class TrackedFileSystem final : public FileSystemSteps {
+public:
+    Outcome<TemporaryFile> createTemporaryFile(const QString& folder, const QString& baseName) override
+    {
+        Outcome<TemporaryFile> made = FileSystemSteps::createTemporaryFile(folder, baseName);
+        if (made) {
+            const std::lock_guard<std::mutex> lock(lock_);
+            unfinished_.insert(made.value().path);
+        }
+        return made;
+    }
+
+    Status replace(const QString& from, const QString& to) override
+    {
+        const Status replaced = FileSystemSteps::replace(from, to);
+        if (replaced)
+            forget(from);
+        return replaced;
+    }
+
+    void removeFile(const QString& path) override
+    {
+        FileSystemSteps::removeFile(path);
+        forget(path);
+    }
+
+    int removeUnfinished()
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        int removed = 0;
+        for (const QString& path : std::as_const(unfinished_))
+            removed += ::unlink(encoded(path).constData()) == 0 ? 1 : 0;
+        unfinished_.clear();
+        return removed;
+    }
+
+private:
+    void forget(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        unfinished_.remove(path);
+    }
+
+    std::mutex lock_;
+    QSet<QString> unfinished_;
+};
+
+TrackedFileSystem& trackedSteps()
+{
+    // Never destroyed: a worker thread may still write through it as the program ends.
+    static TrackedFileSystem* steps = new TrackedFileSystem;
+    return *steps;
+}
+
+} // namespace
+
+FileSystemSteps& trackedFileSystem()
+{
+    return trackedSteps();
+}
+
+int removeUnfinishedTemporaryFiles()
+{
+    return trackedSteps().removeUnfinished();
 }
 
 namespace {

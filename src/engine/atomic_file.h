@@ -40,6 +40,12 @@ public:
 
 // The steps on the real file system (POSIX calls).
 FileSystemSteps& realFileSystem();
+// The real steps, remembering each temporary file from its creation until it is moved
+// into place or removed: for writes on worker threads that the quit may not wait for.
+FileSystemSteps& trackedFileSystem();
+// Removes the temporary files of writes through trackedFileSystem() still under way,
+// before the program ends without waiting for them. Any thread; returns how many.
+int removeUnfinishedTemporaryFiles();
 
 // Writes `bytes` to `path` so that a reader sees either the old file or the whole
 // new one: folder, temporary file beside the target, write, flush to disk, rename,

@@ -27,7 +27,6 @@
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -100,12 +99,14 @@ public:
         pressOnEnter(this);
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            if (watcher->isCanceled())
+                return;
             bitmap_ = watcher->result();
             update();
         });
         const QString path = wallpaper.path;
         const StopFlag stop = wallpaperWork().stopFlag();
-        watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(),
+        watcher->setFuture(wallpaperWork().run(
                                              [path, stop] { return downsampledImage(path, kTilePixels, &stop); }));
         if (wallpaper.isImported) {
             remove = new QPushButton(this);
@@ -501,7 +502,9 @@ void HomeSettingsView::importFiles(const QStringList& files)
     const int picked = int(files.size());
     connect(watcher, &QFutureWatcher<std::vector<Wallpaper>>::finished, wallpapers, [watcher, view, wallpapers, picked] {
         watcher->deleteLater();
-        const std::vector<Wallpaper> imported = watcher->result();
+        // A stopped pool (the quit) brings no list: nothing was imported.
+        const std::vector<Wallpaper> imported =
+            watcher->isCanceled() ? std::vector<Wallpaper>() : watcher->result();
         wallpapers->relist();
         if (view) {
             view->importing_ = false;
@@ -525,7 +528,7 @@ void HomeSettingsView::importFiles(const QStringList& files)
             view->renderLibrary();
     });
     const StopFlag stop = wallpaperWork().stopFlag();
-    watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(), [files, folder, stop] {
+    watcher->setFuture(wallpaperWork().run([files, folder, stop] {
         std::vector<Wallpaper> imported;
         for (const QString& file : files) {
             if (stop.requested())

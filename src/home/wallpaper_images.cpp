@@ -265,7 +265,7 @@ bool ensureBuiltInWallpaper(const QString& path, const StopFlag* stop)
     }
     if (stop && stop->requested())
         return false;
-    return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), realFileSystem()).ok();
+    return writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())), trackedFileSystem()).ok();
 }
 
 namespace {
@@ -329,7 +329,7 @@ Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& fo
     const QString title = importedWallpaperTitle(QFileInfo(picked).fileName());
     const QString path = QDir(folder).filePath(uuid + QLatin1Char('_') + title + QStringLiteral(".jpg"));
     if (const Status written = writeFileAtomically(path, std::string_view(bytes.constData(), size_t(bytes.size())),
-                                                   realFileSystem());
+                                                   trackedFileSystem());
         !written)
         return Outcome<Wallpaper>::failure(written.error());
     return Wallpaper {QStringLiteral("user:") + uuid, title, path, true};

@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -695,7 +694,7 @@ void WorkHome::syncWallpaperTask()
     auto* watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation, id] {
         watcher->deleteLater();
-        if (generation != decodeGeneration_)
+        if (generation != decodeGeneration_ || watcher->isCanceled())
             return;
         decodingID_.reset();
         const QImage image = watcher->result();
@@ -706,7 +705,7 @@ void WorkHome::syncWallpaperTask()
         applyDecoded(id, image);
     });
     const StopFlag stop = wallpaperWork().stopFlag();
-    watcher->setFuture(QtConcurrent::run(wallpaperWork().threads(),
+    watcher->setFuture(wallpaperWork().run(
                                          [path, stop] { return downsampledImage(path, kHomeImagePixels, &stop); }));
 }
 

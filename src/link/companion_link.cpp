@@ -1,6 +1,7 @@
 #include "link/companion_link.h"
 
 #include "link/link_endpoint.h"
+#include "platform/owned_pool.h"
 #include "platform/qt_delayed_calls.h"
 
 #include <QPointer>
@@ -42,7 +43,8 @@ public:
         };
     }
 
-    // On the link thread, before it ends: sockets are closed where they live.
+    // On the link thread, before it ends: sockets are closed where they live. Work
+    // queued after it finds no endpoint and does nothing.
     void tearDown()
     {
         endpoint_.reset();
@@ -79,6 +81,34 @@ private:
     std::unique_ptr<LinkEndpoint> endpoint_;
 };
 
+// The link's thread as the quit sees it: told to tear down and end, then waited for.
+// A teardown held up (by a daemon that does not answer) is left to the process's end.
+class LinkThreadWork final : public OwnedWork {
+public:
+    LinkThreadWork(QThread* thread, LinkWorker* worker) : thread_(thread), worker_(worker) {}
+
+    void requestStop() override
+    {
+        if (told_)
+            return;
+        told_ = true;
+        // The thread ends its own loop once the teardown is done, so nothing is left
+        // for the main thread to destroy in its place.
+        QMetaObject::invokeMethod(worker_, [worker = worker_] {
+            worker->tearDown();
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+    }
+
+    bool waitStopped(QDeadlineTimer deadline) override { return thread_->wait(deadline); }
+
+private:
+    QThread* thread_;
+    LinkWorker* worker_;
+    bool told_ = false;
+    Enlisted enlisted_ {this};
+};
+
 CompanionLink::CompanionLink(LinkPlatform platform, QObject* parent)
     : QObject(parent), status_(QString::fromUtf8(kLinkDisconnected))
 {
@@ -91,15 +121,17 @@ CompanionLink::CompanionLink(LinkPlatform platform, QObject* parent)
     thread_->start();
     QMetaObject::invokeMethod(worker_, [worker = worker_, self = this] { worker->build(self); },
                               Qt::BlockingQueuedConnection);
+    threadWork_ = std::make_unique<LinkThreadWork>(thread_, worker_);
 }
 
 CompanionLink::~CompanionLink()
 {
     if (!thread_)
         return;
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->tearDown(); }, Qt::BlockingQueuedConnection);
-    thread_->quit();
+    // Done already when the quit stopped the thread.
+    threadWork_->requestStop();
     thread_->wait();
+    threadWork_.reset();
     delete worker_;
 }
 
@@ -110,23 +142,30 @@ void CompanionLink::start(const QByteArray& secret)
     // The one copy handed to the link's thread; moved into the endpoint there, and wiped
     // with the call should it never run.
     auto key = std::make_shared<std::optional<LinkKey>>(LinkKey::fromBytes(secret));
-    QMetaObject::invokeMethod(worker_, [worker = worker_, key] { worker->endpoint()->begin(std::move(**key)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_, [worker = worker_, key] {
+        if (LinkEndpoint* endpoint = worker->endpoint())
+            endpoint->begin(std::move(**key));
+    }, Qt::QueuedConnection);
 }
 
 void CompanionLink::stop()
 {
     if (!worker_)
         return;
-    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->endpoint()->reset(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_, [worker = worker_] {
+        if (LinkEndpoint* endpoint = worker->endpoint())
+            endpoint->reset();
+    }, Qt::QueuedConnection);
 }
 
 void CompanionLink::send(const CompanionMessage& message)
 {
     if (!worker_)
         return;
-    QMetaObject::invokeMethod(worker_, [worker = worker_, message] { worker->endpoint()->send(message); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker_, [worker = worker_, message] {
+        if (LinkEndpoint* endpoint = worker->endpoint())
+            endpoint->send(message);
+    }, Qt::QueuedConnection);
 }
 
 void CompanionLink::publishStatus(const QString& status, bool connected)

@@ -18,6 +18,7 @@ class QThread;
 namespace plomvex {
 
 class LinkWorker;
+class LinkThreadWork;
 
 // What the link's own thread is built with; each factory runs on that thread.
 struct LinkPlatform {
@@ -79,6 +80,7 @@ private:
     QStringList localAddresses_;
     QThread* thread_ = nullptr;
     LinkWorker* worker_ = nullptr;
+    std::unique_ptr<LinkThreadWork> threadWork_; // the thread as the quit sees it
 };
 
 } // namespace plomvex

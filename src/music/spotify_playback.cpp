@@ -5,8 +5,6 @@
 
 #include <QFutureWatcher>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace plomvex {
 namespace {
@@ -14,10 +12,10 @@ namespace {
 // Player runs are background work: one pool thread at the lowest priority, so a slow
 // player never competes with the program or with the screen checks' pool. Kept for the
 // program's life; the quit stops it with every owned pool.
-QThreadPool& playerRunPool()
+OwnedPool& playerRunPool()
 {
     static OwnedPool* pool = new OwnedPool(1, QThread::LowestPriority);
-    return *pool->threads();
+    return *pool;
 }
 
 } // namespace
@@ -53,9 +51,13 @@ void SpotifyPlayback::perform(const std::optional<SpotifyCommand>& command, bool
     auto* watcher = new QFutureWatcher<SpotifyPlayerState>(this);
     connect(watcher, &QFutureWatcher<SpotifyPlayerState>::finished, this, [this, watcher] {
         watcher->deleteLater();
+        if (watcher->isCanceled()) { // the quit stopped the pool first
+            setBusy(false);
+            return;
+        }
         finish(watcher->result(), true);
     });
-    watcher->setFuture(QtConcurrent::run(&playerRunPool(),
+    watcher->setFuture(playerRunPool().run(
         [player, command, interactive] { return runScript(*player, command, interactive); }));
 }
 

@@ -312,6 +312,8 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
     storage->addWidget(captionLabel(shown(wording::kThumbnailsPrivacy),
                                     Palette::muted(), this));
     errorLabel_ = captionLabel(QString(), Palette::ember(), this);
+    // It may name where a file is, for the user to copy.
+    errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     storage->addWidget(errorLabel_);
     column->addLayout(storage);
 

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace plomvex {
 
@@ -180,11 +179,13 @@ void DesktopCompanionView::importFile(const QString& path)
     auto* watcher = new QFutureWatcher<Outcome<std::vector<WellnessEntry>>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
+        if (watcher->isCanceled())
+            return;
         const Outcome<std::vector<WellnessEntry>> entries = watcher->result();
         setStatus(entries ? mergeWellnessLog(tracker_, entries.value()) : entries.error());
         emit importFinished();
     });
-    watcher->setFuture(QtConcurrent::run(reads_->threads(), [path] { return readWellnessLog(path); }));
+    watcher->setFuture(reads_->run([path] { return readWellnessLog(path); }));
 }
 
 void DesktopCompanionView::setStatus(const QString& status)

@@ -111,7 +111,7 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(reminderDateTimeFormat(tracker_.calendar().locale()));
     connect(date_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& chosen) {
-        const Date date = fromUnixMilliseconds(chosen.toMSecsSinceEpoch());
+        const Date date = wholeMinuteOf(fromUnixMilliseconds(chosen.toMSecsSinceEpoch()));
         if (date == draft_.date)
             return;
         draft_.date = date;

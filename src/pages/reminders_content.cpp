@@ -1,5 +1,7 @@
 #include "pages/reminders_content.h"
 
+#include <cmath>
+
 #include "ui/session_log_texts.h"
 
 #include "reminders/suggested_reminder_slot.h"
@@ -30,14 +32,20 @@ void chooseReminderWork(ReminderDraft& draft, std::optional<QUuid> workID, const
         draft.date = draft.suggestion.date;
 }
 
+Date wholeMinuteOf(Date date)
+{
+    return std::floor(date / 60.0) * 60.0;
+}
+
 void remindInThirtyMinutes(ReminderDraft& draft, Date now)
 {
-    draft.date = now + kInThirtyMinutesSeconds;
+    draft.date = wholeMinuteOf(now + kInThirtyMinutesSeconds);
 }
 
 void remindAtSuggestedTime(ReminderDraft& draft, Date now)
 {
-    const Date earliest = now + kSuggestedTimeLeadSeconds;
+    // Still ahead of `now`: the lead is a whole minute.
+    const Date earliest = wholeMinuteOf(now + kSuggestedTimeLeadSeconds);
     draft.date = draft.suggestion.date >= earliest ? draft.suggestion.date : earliest;
 }
 

@@ -27,6 +27,11 @@ bool composerShowsSettingsButton(const ReminderDraft& draft);
 // time too while it was still the old suggestion's.
 void chooseReminderWork(ReminderDraft& draft, std::optional<QUuid> workID, const TrackingData& data, Date now,
                         const Calendar& calendar);
+// Reminder times are whole minutes: the field shows no seconds, and a reminder shown as
+// 02:05 comes at 02:05, not up to a minute later. Time zones differ from UTC by whole
+// minutes, so this is the start of the minute on the wall clock too.
+Date wholeMinuteOf(Date date);
+// Both drop the seconds of the time they choose.
 void remindInThirtyMinutes(ReminderDraft& draft, Date now);
 void remindAtSuggestedTime(ReminderDraft& draft, Date now);
 

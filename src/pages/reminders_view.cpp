@@ -154,6 +154,13 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     header->addWidget(newReminder_);
     layout->addLayout(header);
 
+    // Without a notification service a due reminder pops up nowhere: the page says why.
+    waiting_ = makeCaption(QString::fromUtf8(kWaitingForServiceText), this);
+    waiting_->setObjectName(QStringLiteral("waitingForService"));
+    waiting_->setWordWrap(true);
+    waiting_->hide();
+    layout->addWidget(waiting_);
+
     empty_ = new QWidget(this);
     auto* emptyLayout = new QHBoxLayout(empty_);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
@@ -206,6 +213,7 @@ void RemindersView::refresh()
     if (message_->text() != message.value_or(QString()))
         message_->setText(message.value_or(QString()));
     status_->setVisible(message.has_value());
+    waiting_->setVisible(reminders_.waitingForNotificationService());
     empty_->setVisible(model_.rowCount() == 0);
     list_->setVisible(model_.rowCount() > 0);
     list_->describeFocus(); // the current row may have turned due or lost its Start work

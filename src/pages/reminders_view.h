@@ -74,6 +74,7 @@ private:
 
     QWidget* status_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* waiting_ = nullptr; // a reminder waits for a notification service
     ActionButton* newReminder_ = nullptr;
     QWidget* empty_ = nullptr;
     RowControlsList* list_ = nullptr;

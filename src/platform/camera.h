@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QString>
 
@@ -51,6 +52,10 @@ public:
     virtual void requestAccess(std::function<void(bool granted)> done) = 0;
     // Starts a capture; `paperFormat` asks for 640 x 480 YUV.
     virtual std::unique_ptr<CameraStream> open(bool paperFormat, Callbacks callbacks) = 0;
+    // The quit: tells every capture to stop, without waiting, and refuses new ones.
+    virtual void stopCaptures() {}
+    // Waits until `deadline` for the captures' threads; true when none runs any more.
+    virtual bool waitCapturesStopped(QDeadlineTimer) { return true; }
 };
 
 } // namespace plomvex

@@ -2,79 +2,103 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 #include <vector>
 
 namespace plomvex {
 namespace {
 
-std::mutex& poolsLock()
+std::mutex& workListLock()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::vector<OwnedPool*>& livePools()
+std::vector<OwnedWork*>& liveWork()
 {
-    static std::vector<OwnedPool*> pools;
-    return pools;
+    static std::vector<OwnedWork*> work;
+    return work;
 }
 
 } // namespace
+
+OwnedWork::Enlisted::Enlisted(OwnedWork* work) : work_(work)
+{
+    const std::lock_guard<std::mutex> lock(workListLock());
+    liveWork().push_back(work_);
+}
+
+OwnedWork::Enlisted::~Enlisted()
+{
+    const std::lock_guard<std::mutex> lock(workListLock());
+    std::erase(liveWork(), work_);
+}
 
 OwnedPool::OwnedPool(int threads, QThread::Priority priority) : threads_(std::make_unique<QThreadPool>())
 {
     threads_->setMaxThreadCount(threads);
     if (priority != QThread::InheritPriority)
         threads_->setThreadPriority(priority);
-    const std::lock_guard<std::mutex> lock(poolsLock());
-    livePools().push_back(this);
 }
 
 OwnedPool::~OwnedPool()
 {
-    {
-        const std::lock_guard<std::mutex> lock(poolsLock());
-        std::erase(livePools(), this);
-    }
     // Not the stop hook: it belongs to the owner, which is going away.
-    threads_->clear();
-    stop_.request();
+    {
+        const std::lock_guard<std::mutex> lock(queueing_);
+        stop_.request();
+        threads_->clear();
+    }
     threads_->waitForDone();
+}
+
+bool OwnedPool::enqueue(QRunnable* task)
+{
+    const std::lock_guard<std::mutex> lock(queueing_);
+    if (stopped())
+        return false;
+    threads_->start(task);
+    return true;
 }
 
 void OwnedPool::start(std::function<void()> job)
 {
-    if (stopped())
-        return;
-    threads_->start(std::move(job));
+    auto* task = QRunnable::create(std::move(job));
+    if (!enqueue(task))
+        delete task;
 }
 
-bool OwnedPool::stop(QDeadlineTimer deadline)
+void OwnedPool::requestStop()
 {
-    threads_->clear();
-    if (!stop_.requested()) {
+    bool first = false;
+    {
+        const std::lock_guard<std::mutex> lock(queueing_);
+        first = !stop_.requested();
         stop_.request();
-        if (onStop_)
-            onStop_();
+        threads_->clear();
     }
+    if (first && onStop_)
+        onStop_();
+}
+
+bool OwnedPool::waitStopped(QDeadlineTimer deadline)
+{
     const qint64 remaining = deadline.remainingTime(); // -1 for ever
     return threads_->waitForDone(remaining < 0 ? -1 : int(std::min<qint64>(remaining, INT_MAX)));
 }
 
 bool stopAllWork(QDeadlineTimer deadline)
 {
-    std::vector<OwnedPool*> pools;
+    std::vector<OwnedWork*> work;
     {
-        const std::lock_guard<std::mutex> lock(poolsLock());
-        pools = livePools();
+        const std::lock_guard<std::mutex> lock(workListLock());
+        work = liveWork();
     }
-    // Told all at once, the pools wind down side by side.
-    for (OwnedPool* pool : pools)
-        pool->stop(QDeadlineTimer(0));
+    // Told all at once, the threads wind down side by side.
+    for (OwnedWork* each : work)
+        each->requestStop();
     bool idle = true;
-    for (OwnedPool* pool : pools)
-        idle = pool->stop(deadline) && idle;
+    for (OwnedWork* each : work)
+        idle = each->waitStopped(deadline) && idle;
     return idle;
 }
 

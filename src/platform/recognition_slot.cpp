@@ -16,7 +16,7 @@ RecognitionSlot::RecognitionSlot(TextRecognizer& recognizer, QThread::Priority p
     : QObject(parent), recognizer_(recognizer), worker_(1, priority)
 {
     // One thread, kept for the life of the slot so its engine is loaded once.
-    worker_.threads()->setExpiryTimeout(-1);
+    worker_.keepThreads();
     // The quit stops the slot with every owned pool: the recognition gives up.
     worker_.setOnStop([this] { cancelAll(); });
 }

@@ -34,6 +34,13 @@ public:
     virtual void add(const ReminderNotificationRequest& request, Added done) = 0;
     // Removes the pending request and the shown notification with this identifier.
     virtual void remove(const QString& identifier) = 0;
+    // Whether a request due within `withinSeconds` (or due already) waits because no
+    // notification service is there to show it.
+    virtual bool waitingForService(double withinSeconds) const
+    {
+        (void)withinSeconds;
+        return false;
+    }
 };
 
 } // namespace plomvex

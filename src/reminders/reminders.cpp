@@ -146,9 +146,11 @@ void Reminders::addReminder(const QString& title, Date date, std::optional<QUuid
         done(false);
         return;
     }
-    scheduleReminderNotification(*reminder, [self = QPointer(this), done](std::optional<QString> status) {
-        if (self && self->tracker_)
+    scheduleReminderNotification(*reminder, [self = QPointer(this), done, id = reminder->id](std::optional<QString> status) {
+        if (self && self->tracker_) {
             self->tracker_->setReminderMessage(status.value_or(QString::fromUtf8(kReminderScheduledText)));
+            self->messageReminder_ = id;
+        }
         done(true);
     });
 }
@@ -196,7 +198,17 @@ bool Reminders::cancelReminder(const QUuid& id)
     if (!tracker_ || !tracker_->update([&id](TrackingData& data) { deleteReminder(data, id); }))
         return false;
     cancelReminderNotification(id);
+    // The status of its save speaks of a reminder that is gone.
+    if (messageReminder_ == id) {
+        messageReminder_.reset();
+        tracker_->setReminderMessage(std::nullopt);
+    }
     return true;
+}
+
+bool Reminders::waitingForNotificationService() const
+{
+    return notifications_ && notifications_->waitingForService(kWaitingNoticeLeadSeconds);
 }
 
 void Reminders::cancelReminderNotification(const QUuid& id)

@@ -28,6 +28,10 @@ inline constexpr const char* kSchedulingFailedText = wording::kSchedulingFailed.
 inline constexpr const char* kNotificationsOffText = wording::kNotificationsOff.shown;
 inline constexpr const char* kTimePassedText = "Saved in Reminders. The chosen time has passed.";
 inline constexpr const char* kReminderNotificationTitle = "PLOMVEX reminder";
+inline constexpr const char* kWaitingForServiceText =
+    "Waiting for a notification service: the reminder shows as soon as one runs.";
+// A reminder this close to its time already counts as waiting for a missing service.
+inline constexpr double kWaitingNoticeLeadSeconds = 5 * 60;
 
 // A screen-based preparation publishes a plain draft after this long at the latest.
 inline constexpr double kReminderPreparationTimeoutSeconds = 15;
@@ -66,6 +70,8 @@ public:
     // Removes the reminder and then its pending or shown notification; false (and the
     // notification left alone) when the removal could not be saved.
     bool cancelReminder(const QUuid& id);
+    // A due or soon-due reminder waits because no notification service runs.
+    bool waitingForNotificationService() const;
     void cancelReminderNotification(const QUuid& id);
 
 private:
@@ -79,6 +85,8 @@ private:
 
     QPointer<Tracker> tracker_;
     ReminderNotifications* notifications_;
+    // The reminder whose save put its status in the Tracker's reminder message.
+    std::optional<QUuid> messageReminder_;
 };
 
 } // namespace plomvex

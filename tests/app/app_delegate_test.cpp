@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -251,8 +252,26 @@ protected:
         };
         DelegateHooks hooks;
         hooks.prepareReminder = [this](bool fromScreen) { reminderPreparations << fromScreen; };
-        return std::make_unique<AppDelegate>(std::move(environment), platform, panels,
-                                             [](Tracker&) { return new QMainWindow; }, hooks);
+        hooks.stopWork = [this](QDeadlineTimer deadline) {
+            if (stopWork)
+                stopWork(deadline);
+        };
+        return std::make_unique<AppDelegate>(std::move(environment), platform, panels, [this](Tracker&) {
+            dashboardWindow = new QMainWindow;
+            return dashboardWindow.data();
+        }, hooks);
+    }
+
+    // The session on disk has ended (the data file as saved, not the Tracker's copy).
+    bool savedSessionEnded() const
+    {
+        QFile file(dataFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        const Outcome<TrackingData> saved = decodeTrackingData(std::string_view(bytes.constData(), size_t(bytes.size())));
+        return saved && !saved.value().active && !saved.value().completed.empty()
+            && saved.value().completed.back().endReason == EndReason::quit;
     }
 
     TrackingData runningData(std::optional<bool> pauseOnSystemEvents = std::nullopt)
@@ -283,6 +302,8 @@ protected:
     Action statusClockNewWork;
     Action statusClockRemindMe;
     QList<bool> reminderPreparations; // the screen flag of each "Remind Me"
+    std::function<void(QDeadlineTimer)> stopWork;
+    QPointer<QMainWindow> dashboardWindow;
 };
 
 TEST_F(AppDelegateTest, LaunchOpensTheDashboardAndListens)
@@ -363,6 +384,33 @@ TEST_F(AppDelegateTest, TerminationPausesWithAppClosedOnceAndReleasesTheDesktop)
     // Observers are gone: a late lock changes nothing.
     emit events.screenLockedChanged(true);
     EXPECT_FALSE(delegate->inactive());
+}
+
+// The quit tells every worker thread to stop before anything else, closes the window
+// (which keeps its place) and saves, and only then waits, once, within its one bound.
+TEST_F(AppDelegateTest, QuitTellsWorkersFirstSavesAndClosesThenWaitsWithinItsBound)
+{
+    struct StopCall {
+        qint64 remainingMs;
+        bool saved;
+        bool dashboardShown;
+    };
+    std::vector<StopCall> calls;
+    stopWork = [&](QDeadlineTimer deadline) {
+        calls.push_back({deadline.remainingTime(), savedSessionEnded(), dashboardWindow && dashboardWindow->isVisible()});
+    };
+    auto delegate = makeDelegate(runningData());
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    ASSERT_TRUE(dashboardWindow && dashboardWindow->isVisible());
+    delegate->applicationWillTerminate();
+
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].remainingMs, 0) << "told, not waited for";
+    EXPECT_FALSE(calls[0].saved);
+    EXPECT_TRUE(calls[1].saved);
+    EXPECT_FALSE(calls[1].dashboardShown);
+    EXPECT_GT(calls[1].remainingMs, 0);
+    EXPECT_LE(calls[1].remainingMs, AppDelegate::kQuitBoundMs);
 }
 
 TEST_F(AppDelegateTest, WithoutATrayTheHotKeyOpensTheStatusClockAtItsPlaceClearOfTheFloatingClock)

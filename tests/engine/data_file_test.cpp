@@ -1,3 +1,4 @@
+#include "engine/atomic_file.h"
 #include "engine/data_file.h"
 #include "model/json_coding.h"
 
@@ -363,6 +364,24 @@ TEST(DataFileSave, OnlyOurOwnStaleTemporaryFilesAreRemoved)
     for (const QString& name : kept)
         EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink() || QFileInfo::exists(dir.file(name))) << qPrintable(name);
     EXPECT_EQ(loadTrackingData(path).value().items.at(0).name, QStringLiteral("Study"));
+}
+
+// A write the quit does not wait for leaves its temporary file; the exit that skips the
+// teardown removes it, and only it: a finished write and its file stay.
+TEST(TrackedFileSystem, RemovesOnlyTheTemporaryFilesOfUnfinishedWrites)
+{
+    const test::TempDir dir;
+    ASSERT_TRUE(writeFileAtomically(dir.file("done.jpg"), std::string_view("whole"), trackedFileSystem()));
+    const Outcome<FileSystemSteps::TemporaryFile> unfinished =
+        trackedFileSystem().createTemporaryFile(dir.path(), QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(unfinished);
+    ::close(unfinished.value().descriptor);
+    ASSERT_TRUE(QFileInfo::exists(unfinished.value().path));
+
+    EXPECT_EQ(removeUnfinishedTemporaryFiles(), 1);
+    EXPECT_FALSE(QFileInfo::exists(unfinished.value().path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("done.jpg")});
+    EXPECT_EQ(removeUnfinishedTemporaryFiles(), 0);
 }
 
 } // namespace

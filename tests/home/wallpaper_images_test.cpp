@@ -35,7 +35,7 @@ TEST(WallpaperImages, DrawingTheBuiltInsForTheGridLeavesNoFullSizePictureResiden
     const auto restore = qScopeGuard([&] { qtPool->setMaxThreadCount(qtPoolThreads); });
     const test::TempDir dir;
     const std::vector<Wallpaper> home = builtInWallpapersIn(dir.file(QStringLiteral("home")));
-    ASSERT_TRUE(QtConcurrent::run(wallpaperWork().threads(), [&] {
+    ASSERT_TRUE(wallpaperWork().run([&] {
         return ensureBuiltInWallpaper(home[0].path) && !downsampledImage(home[0].path, kHomeImagePixels).isNull();
     }).result());
 
@@ -44,7 +44,7 @@ TEST(WallpaperImages, DrawingTheBuiltInsForTheGridLeavesNoFullSizePictureResiden
     std::vector<QFuture<QImage>> thumbnails;
     for (const Wallpaper& w : grid) {
         const QString path = w.path;
-        thumbnails.push_back(QtConcurrent::run(wallpaperWork().threads(), [path] {
+        thumbnails.push_back(wallpaperWork().run([path] {
             return ensureBuiltInWallpaper(path) ? downsampledImage(path, kTilePixels) : QImage();
         }));
     }
@@ -68,7 +68,7 @@ TEST(WallpaperImages, DrawingABuiltInOnAPoolThreadLeavesNothingResident)
     const test::TempDir dir;
     const QString path = builtInWallpapersIn(dir.path())[2].path;
     const long before = residentKilobytes();
-    ASSERT_TRUE(QtConcurrent::run(wallpaperWork().threads(), [path] { return ensureBuiltInWallpaper(path); }).result());
+    ASSERT_TRUE(wallpaperWork().run([path] { return ensureBuiltInWallpaper(path); }).result());
     const long fullSizeKilobytes = long(kBuiltInWidth) * kBuiltInHeight * 4 / 1024;
     EXPECT_LT(residentKilobytes() - before, fullSizeKilobytes / 2);
 }

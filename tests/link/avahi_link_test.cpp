@@ -3,9 +3,12 @@
 #include "link/phone_peer_runner.h"
 #include "platform/linux/avahi_service_advertiser.h"
 #include "platform/linux/tcp_link_network.h"
+#include "platform/owned_pool.h"
 #include "platform/private_avahi.h"
 
 #include <QElapsedTimer>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,41 @@ TEST(AvahiLinkTest, ARestartedDaemonFindsTheServiceAgainAndTheStatusFollows)
     link.stop();
     ASSERT_TRUE(waitUntil([&] { return status() == QString::fromUtf8(kLinkDisconnected); }));
     QDBusConnection::disconnectFromBus(QStringLiteral("avahi-link-test"));
+}
+
+// A daemon that hangs holds the link's thread in its teardown (Avahi's Free): the quit
+// tells the thread first and leaves it at its bound rather than waiting on the daemon.
+TEST(AvahiLinkTest, AHungDaemonHoldsTheQuitNoLongerThanItsBound)
+{
+    test::PrivateAvahi avahi;
+    if (const QString why = avahi.prepare(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    ASSERT_TRUE(avahi.startDaemon());
+    const std::uint16_t port = test::freePort();
+    const QString address = avahi.address();
+    LinkPlatform platform {
+        [] { return std::make_unique<TcpLinkNetwork>(); },
+        [address] {
+            return std::make_unique<AvahiServiceAdvertiser>(
+                QDBusConnection::connectToBus(address, QStringLiteral("avahi-quit-test")));
+        },
+        port,
+    };
+    {
+        CompanionLink link(platform);
+        link.start(QByteArray(32, '\x11'));
+        ASSERT_TRUE(waitUntil([&] { return avahi.browse(QString::fromLatin1(kLinkServiceType)) == int(port); }));
+
+        ASSERT_TRUE(avahi.pauseDaemon(true));
+        QElapsedTimer quitting;
+        quitting.start();
+        EXPECT_FALSE(stopAllWork(QDeadlineTimer(300)));
+        EXPECT_LT(quitting.elapsed(), 1000);
+        std::printf("stop of all work with the daemon hung: %lld ms\n", static_cast<long long>(quitting.elapsed()));
+        ASSERT_TRUE(avahi.pauseDaemon(false));
+        EXPECT_TRUE(stopAllWork(QDeadlineTimer(10000))); // answered now: the teardown ends
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("avahi-quit-test"));
 }
 
 // Another program already publishes the link's type under this machine's name: the link

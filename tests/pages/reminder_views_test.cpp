@@ -160,7 +160,7 @@ TEST_F(ReminderViews, TheComposerFollowsItsDraftAndTheClock)
     tracker().setNow(clock.now());
     EXPECT_FALSE(button(*blank, QStringLiteral("Set reminder"))->isEnabled());
     button(*blank, QStringLiteral("In 30 minutes"))->click();
-    EXPECT_EQ(blank->draft().date, clock.now() + 1800);
+    EXPECT_EQ(blank->draft().date, wholeMinuteOf(clock.now() + 1800));
     EXPECT_TRUE(button(*blank, QStringLiteral("Set reminder"))->isEnabled());
 
     auto permission = composer(QString(), kNow + 600, shown(wording::kReminderScreenAccess, QString()), true);
@@ -218,6 +218,37 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(notifications.removed, QStringList{uuidText(done)});
+}
+
+// With no notification service a due reminder pops up nowhere: the page says it waits,
+// until it is shown. The status of a save goes with the reminder when it is cancelled.
+TEST_F(ReminderViews, ThePageSaysAReminderWaitsForANotificationServiceAndDropsACancelledOnesStatus)
+{
+    RemindersView page(tracker(), reminders());
+    page.resize(900, 400);
+    auto* waiting = page.findChild<QLabel*>(QStringLiteral("waitingForService"));
+    auto* message = page.findChild<QLabel*>(QStringLiteral("reminderMessage"));
+    ASSERT_TRUE(waiting && message);
+    reminders().addReminder(QStringLiteral("Write"), kNow + 60, std::nullopt, [](bool) {});
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
+    EXPECT_FALSE(waiting->isVisibleTo(&page));
+
+    const auto republish = [&] {
+        clock.advance(1);
+        tracker().setNow(clock.now());
+    };
+    notifications.noService = true;
+    republish();
+    ASSERT_TRUE(test::waitUntil([&] { return waiting->isVisibleTo(&page); }));
+    EXPECT_EQ(waiting->text(),
+              QStringLiteral("Waiting for a notification service: the reminder shows as soon as one runs."));
+    notifications.noService = false; // a service took it
+    republish();
+    EXPECT_TRUE(test::waitUntil([&] { return !waiting->isVisibleTo(&page); }));
+
+    EXPECT_EQ(message->text(), QStringLiteral("Reminder scheduled."));
+    ASSERT_TRUE(reminders().cancelReminder(page.model().row(0).id));
+    EXPECT_TRUE(test::waitUntil([&] { return !message->isVisibleTo(&page); }));
 }
 
 TEST_F(ReminderViews, TabAndEnterFinishAReminderAndEveryButtonOfARowIsReachedFromTheKeyboard)

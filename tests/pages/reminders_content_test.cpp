@@ -2,6 +2,7 @@
 #include "reminders/suggested_reminder_slot.h"
 #include "support/fixtures.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -119,6 +120,28 @@ TEST(ReminderComposerContent, SuggestedTimeIsNeverLessThanAMinuteAhead)
         ReminderDraft draft = draftAt(now + 1800, c.suggested);
         remindAtSuggestedTime(draft, now);
         EXPECT_EQ(draft.date, c.expected) << c.name;
+    }
+}
+
+TEST(ReminderComposerContent, ChosenTimesAreWholeMinutes)
+{
+    const Date minute = monday(10);
+    struct Case {
+        const char* name;
+        std::function<void(ReminderDraft&, Date)> choose;
+        Date now;
+        Date expected;
+    };
+    const Case cases[] = {
+        {"in 30 minutes, seconds into the minute", remindInThirtyMinutes, minute + 35.5, minute + 30 * kMinute},
+        {"in 30 minutes, on the minute", remindInThirtyMinutes, minute, minute + 30 * kMinute},
+        {"suggested time passed, seconds into the minute", remindAtSuggestedTime, minute + 59.9, minute + kMinute},
+    };
+    for (const Case& c : cases) {
+        ReminderDraft draft = draftAt(minute + 1800, minute - 600);
+        c.choose(draft, c.now);
+        EXPECT_EQ(draft.date, c.expected) << c.name;
+        EXPECT_GT(draft.date, c.now) << c.name;
     }
 }
 

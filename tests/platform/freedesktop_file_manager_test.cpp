@@ -1,5 +1,6 @@
 #include "dbus_mock_bus.h"
 #include "platform/linux/freedesktop_file_manager.h"
+#include "support/hostile_images.h"
 #include "support/temp_dir.h"
 
 #include <QDBusArgument>
@@ -97,12 +98,16 @@ TEST(FreedesktopFileManagerTest, OpensTheFolderWithTheOpenerWhenNoFileManagerSho
         const char* name;
         const char* fileManagerCode; // nullptr: no file manager on the bus
         bool relative;               // the folder given relative to the working folder
+        bool file = false;           // a picture in the folder is revealed, not the folder
     };
     const Case cases[] = {
         {"no file manager", nullptr, false},
         {"relative path that starts with a dash", nullptr, true},
         {"file manager fails",
          "raise dbus.exceptions.DBusException('no window', name='org.freedesktop.DBus.Error.Failed')", false},
+        {"a file, no file manager: its folder opens", nullptr, false, true},
+        {"a file, the file manager fails: its folder opens",
+         "raise dbus.exceptions.DBusException('no window', name='org.freedesktop.DBus.Error.Failed')", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +127,11 @@ TEST(FreedesktopFileManagerTest, OpensTheFolderWithTheOpenerWhenNoFileManagerSho
         if (c.relative) {
             ASSERT_TRUE(QDir::setCurrent(home.path()));
         }
-        fileManager.revealFolder(c.relative ? name : folder);
+        const QString picture = QDir(folder).filePath(QStringLiteral("capture.jpg"));
+        if (c.file) {
+            ASSERT_TRUE(test::writeBytes(picture, "jpeg"));
+        }
+        fileManager.revealFolder(c.file ? picture : c.relative ? name : folder);
         QDir::setCurrent(previous);
 
         ASSERT_TRUE(waitUntil([&] { return opener.ran(); }));

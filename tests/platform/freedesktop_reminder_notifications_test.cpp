@@ -43,10 +43,13 @@ protected:
 
     bool startServer() { return bus.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}); }
     // The stand-in that shows at once and answers `delayMs` later, its ids from `firstId` on.
-    bool startLateServer(int delayMs, int firstId = 1)
+    bool startLateServer(int delayMs, int firstId = 1, int refusals = 0)
     {
         return bus.startMock(kService, {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
-                                        QStringLiteral(R"({"delay_ms": %1, "first_id": %2})").arg(delayMs).arg(firstId)});
+                                        QStringLiteral(R"({"delay_ms": %1, "first_id": %2, "refusals": %3})")
+                                            .arg(delayMs)
+                                            .arg(firstId)
+                                            .arg(refusals)});
     }
 
     std::unique_ptr<FreedesktopReminderNotifications> make(FreedesktopReminderNotifications::Timing timing = {})
@@ -403,6 +406,42 @@ TEST_F(FreedesktopReminderNotificationsTest, AServerThatAnswersAfterTheCallGaveU
     EXPECT_EQ(lateShown().size(), 1);
 }
 
+// The offer is in the store before the call goes: a program that ends before the server
+// answers (a hung server) leaves the request as maybe shown by that server, and the next
+// run, with that server still there, does not show it a second time.
+TEST_F(FreedesktopReminderNotificationsTest, AQuitBeforeTheAnswerLeavesTheRequestMaybeShownByThatServer)
+{
+    ASSERT_TRUE(startLateServer(60 * 1000));
+    {
+        auto notifications = make(kPatientTiming);
+        notifications->start();
+        ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
+        ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+        ASSERT_EQ(storedRequests().size(), 1);
+        ASSERT_TRUE(storedRequests().front().maybeShownBy);
+        EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
+    }
+    auto again = make(kShortTiming);
+    again->start();
+    pause(2 * kShortTiming.longestWaitMs);
+    EXPECT_EQ(lateShown().size(), 1);
+}
+
+// A server that answers with an error showed nothing: the request is offered again, not
+// kept as maybe shown for ever.
+TEST_F(FreedesktopReminderNotificationsTest, AServersRefusalIsOfferedAgain)
+{
+    ASSERT_TRUE(startLateServer(400, 5, 1)); // the refusal comes after the wait
+    auto notifications = make(kShortTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("refused"), 0.05).ok());
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }, 10000));
+    EXPECT_EQ(lateShown().front().body, QStringLiteral("Body of refused"));
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty() && storedRequests().isEmpty(); }));
+    ASSERT_EQ(notifications->delivered().size(), 1);
+    EXPECT_EQ(notifications->delivered().front().id, 5u);
+}
+
 // An answer that comes after the wait, while the call is still open, is taken as any other:
 // the request is shown and its id kept.
 TEST_F(FreedesktopReminderNotificationsTest, AnAnswerAfterTheWaitStillCounts)
@@ -503,10 +542,13 @@ TEST_F(FreedesktopReminderNotificationsTest, ALaterRunClosesWhatAnEarlierOneShow
                              {QVariant::fromValue(dismissed)}));
         ASSERT_TRUE(waitUntil([&] { return first->delivered().size() == 1; }));
     }
+    responses.watched.clear();
     auto second = make(kShortTiming);
     second->start();
     ASSERT_EQ(second->delivered().size(), 1);
     const quint32 id = second->delivered().front().id;
+    // A click on it counts as on one this run showed.
+    EXPECT_TRUE(waitUntil([&] { return responses.watched == QList<quint32> {id}; }));
     second->remove(QStringLiteral("shown"));
     ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {id}; }));
     EXPECT_TRUE(storedRequests().isEmpty());

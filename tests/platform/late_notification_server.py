@@ -2,7 +2,8 @@
 
 Parameters (JSON): "delay_ms" (int): how long each `Notify` waits before it answers, 0
 unless given; "first_id" (int): the first id it gives, 1 unless given, so a server
-started again hands out the same ids again, as real daemons do.
+started again hands out the same ids again, as real daemons do; "refusals" (int): how
+many `Notify` calls it answers with an error first (after the delay), showing nothing.
 
 What it did is read from its test object at /org/plomvex/NotificationTest
 (org.plomvex.NotificationTest): `Shown()` gives (id, sender, body) of every
@@ -28,9 +29,10 @@ class Server(dbus.service.Object):
     methods = {}
     interface = IFACE
 
-    def __init__(self, connection, delay_ms, first_id):
+    def __init__(self, connection, delay_ms, first_id, refusals):
         super().__init__(connection, PATH)
         self.delay_ms = delay_ms
+        self.refusals = refusals
         self.next_id = first_id
         self.shown = []
         self.closed = []
@@ -39,6 +41,16 @@ class Server(dbus.service.Object):
                          async_callbacks=('reply', 'error'))
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout, sender=None, reply=None,
                error=None):
+        if self.refusals:
+            self.refusals -= 1
+
+            def refuse():
+                error(dbus.exceptions.DBusException('too many notifications',
+                                                    name='org.freedesktop.Notifications.Error.Busy'))
+                return False
+
+            GLib.timeout_add(self.delay_ms, refuse)
+            return
         # On screen at once; only the answer is late, as from a server busy elsewhere.
         nid = self.next_id
         self.next_id += 1
@@ -74,7 +86,7 @@ class Server(dbus.service.Object):
 
 def load(mock, parameters):
     mock.notification_server = Server(mock.connection, int(parameters.get('delay_ms', 0)),
-                                      int(parameters.get('first_id', 1)))
+                                      int(parameters.get('first_id', 1)), int(parameters.get('refusals', 0)))
     mock.AddMethod(MAIN_IFACE, 'Shown', '', 'a(uss)', 'ret = self.notification_server.shown')
     mock.AddMethod(MAIN_IFACE, 'Closed', '', 'au', 'ret = self.notification_server.closed')
     mock.AddMethod(MAIN_IFACE, 'Dismiss', 'u', '',

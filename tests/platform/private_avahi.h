@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <cctype>
+#include <csignal>
 #include <optional>
 #include <utility>
 
@@ -93,6 +94,12 @@ public:
         daemon_.waitForFinished();
         QDBusConnection bus = connection();
         return waitUntil([&] { return !bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Avahi")).value(); });
+    }
+
+    // Freezes the daemon (SIGSTOP) or lets it go on (SIGCONT): a daemon that hangs.
+    bool pauseDaemon(bool paused)
+    {
+        return daemon_.state() == QProcess::Running && ::kill(pid_t(daemon_.processId()), paused ? SIGSTOP : SIGCONT) == 0;
     }
 
     // Another program publishing a service through the daemon (`avahi-publish -s`), as

@@ -33,6 +33,8 @@ public:
         });
     }
     void remove(const QString& identifier) override { removed.append(identifier); }
+    bool waitingForService(double) const override { return noService; }
+    bool noService = false;
 
     int heldAnswers() const { return int(held_.size()); }
     // Runs the held answers (and any they lead to) in order.

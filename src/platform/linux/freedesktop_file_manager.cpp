@@ -49,7 +49,11 @@ FreedesktopFileManager::~FreedesktopFileManager()
 
 void FreedesktopFileManager::revealFolder(const QString& path, Opened done)
 {
-    const QString folder = QFileInfo(path).absoluteFilePath();
+    const QFileInfo item(path);
+    const QString shown = item.absoluteFilePath();
+    // Without a file manager to show a file in, its folder opens: the opener given the
+    // file itself would open the picture in a viewer.
+    const QString folder = item.isDir() ? shown : item.absolutePath();
     if (!bus_.isConnected()) {
         runOpener(folder, std::move(done));
         return;
@@ -58,7 +62,7 @@ void FreedesktopFileManager::revealFolder(const QString& path, Opened done)
                                                        QString::fromLatin1(kObjectPath),
                                                        QString::fromLatin1(kInterface),
                                                        QStringLiteral("ShowItems"));
-    call << QStringList {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList {QUrl::fromLocalFile(shown).toString(QUrl::FullyEncoded)} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, folder, done = std::move(done)](QDBusPendingCallWatcher* finished) mutable {

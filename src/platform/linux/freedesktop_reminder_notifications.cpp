@@ -52,6 +52,9 @@ const QString kDefaultActionLabel = QStringLiteral("Show Reminders");
 // The freedesktop sound theme's name for a message alert: the desktop's default sound.
 const QString kSoundName = QStringLiteral("message-new-instant");
 constexpr int kServerDefaultTimeout = -1;
+// What a call that got no answer ends with: the local time limit, or a server that left
+// the bus before it answered.
+const QString kNoReplyError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 
 QJsonObject serverObject(const Server& server)
 {
@@ -288,9 +291,11 @@ void FreedesktopReminderNotifications::readStore()
     }
     pending_ = std::move(decoded->pending);
     delivered_ = std::move(decoded->delivered);
+    storedUnwatched_ = !delivered_.isEmpty();
     // Kept by an earlier run: what a server since gone gave or may have shown is let go.
     if (forgetWhatAGoneServerLeft())
         saveOrLog();
+    watchStoredIds();
 }
 
 void FreedesktopReminderNotifications::moveStoreAside(const QString& reason)
@@ -329,8 +334,21 @@ void FreedesktopReminderNotifications::serverSettled()
     toClose_.clear();
     if (forgetWhatAGoneServerLeft())
         saveOrLog();
+    watchStoredIds();
     // A server that starts (or starts again) takes what fell due while none was there.
     deliverDue();
+}
+
+void FreedesktopReminderNotifications::watchStoredIds()
+{
+    // Kept by an earlier run, and still the server's: a click on one shows the reminders
+    // as a click on one shown in this run does.
+    if (!storedUnwatched_ || !serverKnown() || !responses_)
+        return;
+    storedUnwatched_ = false;
+    for (const Delivered& shown : std::as_const(delivered_))
+        if (shown.server == currentServer())
+            responses_->watchNotification(shown.id, shown.server.name);
 }
 
 bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
@@ -424,6 +442,17 @@ void FreedesktopReminderNotifications::remove(const QString& identifier)
     }
 }
 
+bool FreedesktopReminderNotifications::waitingForService(double withinSeconds) const
+{
+    // Until the bus says who owns the name, nobody is known to be missing.
+    const bool noServer = !bus_.isConnected() || (ownerKnown_ && owner_.isEmpty());
+    const double horizon = clock_.now() + withinSeconds;
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& request) {
+        return request.due <= horizon && !request.maybeShownBy
+            && (noServer || notTaken_.contains(request.identifier));
+    });
+}
+
 bool FreedesktopReminderNotifications::drop(const QString& identifier)
 {
     return pending_.removeIf([&identifier](const Pending& p) { return p.identifier == identifier; }) > 0;
@@ -453,8 +482,7 @@ void FreedesktopReminderNotifications::deliverDue()
         return found;
     }();
     // The request stays in the store until the server says it showed it.
-    for (const Pending& request : due)
-        show(request);
+    show(due);
     arm();
 }
 
@@ -480,15 +508,35 @@ void FreedesktopReminderNotifications::arm()
         timer_.start(int(std::ceil(std::clamp(*waitMs, 0.0, double(timing_.longestWaitMs)))));
 }
 
-void FreedesktopReminderNotifications::show(const Pending& request)
+void FreedesktopReminderNotifications::show(const QList<Pending>& due)
 {
-    if (!bus_.isConnected()) {
-        notShown(request.identifier, QStringLiteral("no session bus"));
+    if (due.isEmpty())
+        return;
+    if (!bus_.isConnected() || !serverKnown() || owner_.isEmpty()) {
+        const QString reason = bus_.isConnected() ? QStringLiteral("no notification server") : QStringLiteral("no session bus");
+        for (const Pending& request : due)
+            notShown(request.identifier, reason);
         return;
     }
+    // Marked in the store before the calls go: a program that ends before the answers
+    // leaves them as maybe shown by this server, which a later run does not offer them to
+    // again, rather than as never offered.
+    const Server server = currentServer();
+    for (Pending& request : pending_)
+        if (std::any_of(due.begin(), due.end(), [&request](const Pending& p) { return p.identifier == request.identifier; }))
+            request.maybeShownBy = server;
+    saveOrLog();
+    for (const Pending& request : due)
+        notify(request, server);
+}
+
+void FreedesktopReminderNotifications::notify(const Pending& request, const Server& server)
+{
     const quint64 call = ++lastCall_;
     calls_.insert(request.identifier, call);
-    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
+    // To the server marked, by its unique name: had another taken the notification name
+    // meanwhile, the call fails rather than reaching one the mark does not name.
+    QDBusMessage message = QDBusMessage::createMethodCall(server.name, kPath, kService, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("plomvex")},
                             {QStringLiteral("sound-name"), kSoundName},
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
@@ -508,14 +556,8 @@ void FreedesktopReminderNotifications::unanswered(const QString& identifier, qui
 {
     if (calls_.value(identifier) != call)
         return; // answered, or removed
-    const auto request = std::find_if(pending_.begin(), pending_.end(),
-                                      [&identifier](const Pending& p) { return p.identifier == identifier; });
-    if (request == pending_.end() || request->maybeShownBy)
-        return;
-    // The server may be showing it and answer late; offered again it would show twice.
-    // Remembered in the store, so the next launch does not offer it to that server either.
-    request->maybeShownBy = currentServer();
-    saveOrLog();
+    // The server may be showing it and answer late; it stays marked as maybe shown by that
+    // server, and is not offered to it again.
     if (!unansweredLogged_)
         qWarning("The notification server did not answer in time; the reminder is not offered to it again.");
     unansweredLogged_ = true;
@@ -531,12 +573,21 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
             return;
         const auto request = std::find_if(pending_.begin(), pending_.end(),
                                           [&identifier](const Pending& p) { return p.identifier == identifier; });
-        if (request != pending_.end() && request->maybeShownBy) {
-            // It stays what it was, maybe shown, unless that server has gone meanwhile.
+        if (request == pending_.end())
+            return;
+        // No answer at all (the call's own time ran out, or the server left without one):
+        // it stays maybe shown, unless that server has gone meanwhile.
+        if (reply.errorName() == kNoReplyError) {
             if (forgetWhatAGoneServerLeft())
                 saveOrLog();
             deliverDue();
             return;
+        }
+        // The server said no, or was not there to ask: nothing was shown, and the request
+        // is offered again.
+        if (request->maybeShownBy) {
+            request->maybeShownBy.reset();
+            saveOrLog();
         }
         notShown(identifier, reply.errorMessage());
         return;

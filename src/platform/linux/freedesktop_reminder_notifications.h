@@ -19,9 +19,9 @@ class NotificationResponses;
 
 // How long reminder notifications wait on the notification server.
 struct ReminderNotificationTiming {
-    // A `Notify` unanswered this long may have been shown all the same (a busy server
-    // answers late): it is not offered again while the same server owns the name. The
-    // call itself stays open for the answer, whose id closes the notification if the
+    // A `Notify` unanswered this long is reported once in the log: the server is busy or
+    // stuck. The request stays maybe shown by it (as from the moment it was offered) and
+    // the call stays open for the answer, whose id closes the notification if the
     // reminder was cancelled meanwhile. D-Bus's usual reply timeout.
     int answerWaitMs = 25 * 1000;
     // How long a `Notify` call waits for its answer at all; a server that takes longer
@@ -66,8 +66,10 @@ public:
         QString title;
         QString body;
         double due = 0; // wall date, seconds since 2001
-        // The server that was asked to show it and did not answer in time: it may well
-        // have shown it, so it is not offered again while that server owns the name.
+        // The server it was offered to, from just before the offer until the server
+        // answers: it may have shown it, so it is not offered again while that server
+        // owns the name (also by a later run, should this one end before the answer).
+        // An answer without an id (a refusal) clears it.
         std::optional<Server> maybeShownBy;
 
         bool operator==(const Pending&) const = default;
@@ -102,6 +104,7 @@ public:
     void requestAuthorization(Authorization done) override;
     void add(const ReminderNotificationRequest& request, Added done) override;
     void remove(const QString& identifier) override;
+    bool waitingForService(double withinSeconds) const override;
 
     const QList<Pending>& pending() const { return pending_; }
     const QList<Delivered>& delivered() const { return delivered_; }
@@ -131,7 +134,11 @@ private:
     void moveStoreAside(const QString& reason);
     void deliverDue();
     void arm();
-    void show(const Pending& request);
+    // Offers the due requests to the server there now, marked in the store first.
+    void show(const QList<Pending>& due);
+    void notify(const Pending& request, const Server& server);
+    // Hands the ids an earlier run kept, of the server there now, to the responses.
+    void watchStoredIds();
     void unanswered(const QString& identifier, quint64 call);
     void answered(const QString& identifier, quint64 call, const QDBusMessage& reply);
     void notShown(const QString& identifier, const QString& reason);
@@ -157,6 +164,7 @@ private:
     QString busId_;
     bool busKnown_ = false;
     bool storeUnreadable_ = false;   // kept as it is and read again
+    bool storedUnwatched_ = false;   // ids read from the store, not yet watched
     bool waitingLogged_ = false;
     bool unansweredLogged_ = false;
     QTimer timer_;

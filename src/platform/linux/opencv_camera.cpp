@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -31,8 +32,16 @@ struct StreamState {
     QObject* receiver = nullptr;
     std::atomic<bool> stop = false;
     std::atomic<bool> finished = false;
+    std::condition_variable ended; // with `lock`, once `finished` is set
     std::atomic<bool> frameOutstanding = false;
     Camera::Callbacks callbacks;
+
+    void finish()
+    {
+        std::lock_guard guard(lock);
+        finished = true;
+        ended.notify_all();
+    }
 
     void post(std::function<void()> call)
     {
@@ -102,7 +111,7 @@ void captureLoop(std::shared_ptr<StreamState> state, QString device, QString seq
     if (!openCapture() || state->stop) {
         capture.release();
         state->post([state] { state->callbacks.failed(); });
-        state->finished = true;
+        state->finish();
         return;
     }
     if (!fromFiles) {
@@ -138,7 +147,7 @@ void captureLoop(std::shared_ptr<StreamState> state, QString device, QString seq
         });
     }
     capture.release();
-    state->finished = true;
+    state->finish();
 }
 
 } // namespace
@@ -152,6 +161,8 @@ OpenCvCamera::OpenCvCamera(QString imageSequence) : imageSequence_(std::move(ima
 
 OpenCvCamera::~OpenCvCamera()
 {
+    // A thread the quit gave up on is never waited for here: the program ends without
+    // this teardown then.
     for (const std::unique_ptr<CaptureThread>& capture : threads_)
         capture->state->stop = true;
     for (const std::unique_ptr<CaptureThread>& capture : threads_)
@@ -180,11 +191,39 @@ void OpenCvCamera::requestAccess(std::function<void(bool granted)> done)
     QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), granted] { done(granted); });
 }
 
+void OpenCvCamera::stopCaptures()
+{
+    stopped_ = true;
+    for (const std::unique_ptr<CaptureThread>& capture : threads_)
+        capture->state->stop = true;
+}
+
+bool OpenCvCamera::waitCapturesStopped(QDeadlineTimer deadline)
+{
+    for (const std::unique_ptr<CaptureThread>& capture : threads_) {
+        StreamState& state = *capture->state;
+        std::unique_lock guard(state.lock);
+        const auto ended = [&state] { return state.finished.load(); };
+        if (deadline.isForever())
+            state.ended.wait(guard, ended);
+        else if (!state.ended.wait_until(guard, deadline.deadline<std::chrono::steady_clock>(), ended))
+            return false;
+    }
+    for (const std::unique_ptr<CaptureThread>& capture : threads_)
+        capture->thread.join();
+    threads_.clear();
+    return true;
+}
+
 std::unique_ptr<CameraStream> OpenCvCamera::open(bool paperFormat, Callbacks callbacks)
 {
     auto state = std::make_shared<StreamState>();
     state->callbacks = std::move(callbacks);
     auto stream = std::make_unique<OpenCvStream>(state);
+    if (stopped_) { // the program is quitting: no device is opened any more
+        state->post([state] { state->callbacks.failed(); });
+        return stream;
+    }
     // Threads of earlier streams that have ended are joined here; one that still waits on
     // its device keeps to itself until it ends or the camera goes.
     std::erase_if(threads_, [](const std::unique_ptr<CaptureThread>& capture) {

@@ -142,7 +142,7 @@ QImage sizedFor(const QImage& image, const StreamConfiguration& configuration)
 X11ScreenCapture::X11ScreenCapture(QObject* parent) : QObject(parent), worker_(1)
 {
     // One thread, kept, so its connection and redirection are set up once.
-    worker_.threads()->setExpiryTimeout(-1);
+    worker_.keepThreads();
 }
 
 X11ScreenCapture::~X11ScreenCapture()
