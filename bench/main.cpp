@@ -12,7 +12,6 @@
 #include "model/goal_progress.h"
 #include "model/json_coding.h"
 #include "model/period_report.h"
-#include "platform/linux/x11_window_pixels.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +51,7 @@ constexpr const char* kUsage =
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
     "  camera       one camera frame analysis (faces, page, hands) of a drawn 640x480 desk\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
-    "  pages        every dashboard page opened through the navigation with motion on, then shown\n"
+    "  pages        every dashboard page opened through the navigation with motion on, shown, then scrolled\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "  screen-check CPU of one automatic screen check of a window, unchanged and after a typed line (X display)\n"
@@ -171,8 +170,6 @@ int main(int argc, char** argv)
     // widget application; offscreen needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The dashboard modes measure the windows as the program draws them.
-    plomvex::sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
