@@ -39,7 +39,7 @@ using bench::kBenchNow;
 constexpr const char* kUsage =
     "usage: plomvex-bench datafile|evaluate|dashboard|pages [--keep FILE] [--seconds N]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
-    "       plomvex-bench window --fixture NAME [--type-every N]\n"
+    "       plomvex-bench window --fixture NAME [--type-every N] [--blink-cursor]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench screensaver-poll [--seconds N]\n"
     "       plomvex-bench screen-check [--runs N]\n"
@@ -54,12 +54,14 @@ constexpr const char* kUsage =
     "  pages        every dashboard page opened through the navigation with motion on, shown, then scrolled\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
-    "  screen-check CPU of one automatic screen check of a window, unchanged and after a typed line (X display)\n"
+    "  screen-check CPU of one automatic screen check of a window, unchanged, its cursor blinking and after a\n"
+    "               typed line (X display)\n"
     "\n"
     "options:\n"
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
     "  --fixture NAME, --runs N  the ocr mode's window and how often it is read (--runs: also camera)\n"
     "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
+    "  --blink-cursor  the window mode blinks the editor's cursor\n"
     "  --seconds N  how long the dashboard mode runs (the pages mode: each page)\n"
     "  -h, --help   show this help\n";
 
