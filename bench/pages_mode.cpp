@@ -262,14 +262,18 @@ int pagesMode(const QStringList& args)
                 firstPaint.answered = [&] { repainted = double(clicked.nsecsElapsed()) / 1e6; };
                 firstPaint.armed = true;
                 const QPointF centre = QRectF(viewport->rect()).center();
+                const int before = area->verticalScrollBar()->value();
                 clicked.start();
                 QCoreApplication::postEvent(viewport,
                                             new QWheelEvent(centre, viewport->mapToGlobal(centre), QPoint(),
                                                             QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                                                             Qt::NoScrollPhase, false));
-                if (!runUntil([&] { return repainted.has_value(); }, 2000)) {
+                // A notch that moved nothing (the end of the page, or a part of it that
+                // takes the wheel itself) is no scroll to time.
+                if (!runUntil([&] { return repainted.has_value(); }, 2000)
+                    || area->verticalScrollBar()->value() == before) {
                     firstPaint.armed = false;
-                    break; // the end of the page: nothing more to draw
+                    break;
                 }
                 scrollMs.push_back(*repainted);
                 runFor(kScrollPauseMs);
