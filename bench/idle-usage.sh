@@ -5,7 +5,7 @@
 # the desktop pet on a fresh file: roaming, and resting (its figure bobbing, swaying and
 # blinking on the slow resting timeline).
 # Prints CPU % of one core and the largest resident set with the load averages; fails when
-# an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams, 0.3 %
+# an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams, 0.4 %
 # while it rests). Runs on the X server in DISPLAY, else under xvfb-run; starts openbox
 # when no window manager runs.
 # Usage: bench/idle-usage.sh [build-dir] [seconds] [runs]
@@ -143,5 +143,5 @@ measure status-clock-open-five-year-history "$work/history-clock.json" open-cloc
 with_companion "$work/pet-roaming.json" roam
 measure pet-roaming "$work/pet-roaming.json" "" 1
 with_companion "$work/pet-resting.json" rest
-measure pet-resting "$work/pet-resting.json" "" 0.3
+measure pet-resting "$work/pet-resting.json" "" 0.4
 exit "$failed"

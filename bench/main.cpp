@@ -14,7 +14,6 @@
 #include "model/json_coding.h"
 #include "model/period_report.h"
 #include "platform/guarded_image_reader.h"
-#include "platform/linux/x11_window_pixels.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +41,7 @@ using bench::kBenchNow;
 constexpr const char* kUsage =
     "usage: plomvex-bench datafile|evaluate|dashboard|pages [--keep FILE] [--seconds N]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
-    "       plomvex-bench window --fixture NAME [--type-every N]\n"
+    "       plomvex-bench window --fixture NAME [--type-every N] [--blink-cursor]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench screensaver-poll [--seconds N]\n"
     "       plomvex-bench screen-check [--runs N]\n"
@@ -55,16 +54,18 @@ constexpr const char* kUsage =
     "  ocr          text recognition of a rendered window, against the tesseract command\n"
     "  camera       one camera frame analysis (faces, page, hands) of a drawn 640x480 desk\n"
     "  dashboard    the session log shown with a session running, clicked now and then\n"
-    "  pages        every dashboard page opened through the navigation with motion on, then shown\n"
+    "  pages        every dashboard page opened through the navigation with motion on, shown, then scrolled\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
     "  images       time and memory of refusing each costly picture file as a wallpaper and a card\n"
-    "  screen-check CPU of one automatic screen check of a window, unchanged and after a typed line (X display)\n"
+    "  screen-check CPU of one automatic screen check of a window, unchanged, its cursor blinking and after a\n"
+    "               typed line (X display)\n"
     "\n"
     "options:\n"
     "  --keep FILE  keep what the mode generates (the history; the ocr mode's images, in a folder)\n"
     "  --fixture NAME, --runs N  the ocr mode's window and how often it is read (--runs: also camera)\n"
     "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
+    "  --blink-cursor  the window mode blinks the editor's cursor\n"
     "  --seconds N  how long the dashboard mode runs (the pages mode: each page)\n"
     "  -h, --help   show this help\n";
 
@@ -175,8 +176,6 @@ int main(int argc, char** argv)
     // widget application; offscreen needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The dashboard modes measure the windows as the program draws them.
-    plomvex::sendWindowPixelsOverConnection();
     QApplication app(argc, argv);
     setImageAllocationLimit(); // as the program does at start-up
     QStringList args = app.arguments().mid(1);

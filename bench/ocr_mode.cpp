@@ -172,6 +172,7 @@ int windowMode(const QStringList& args)
         return plomvex::bench::fail(QStringLiteral("window needs one --fixture"));
     const WindowKind kind = kinds.first();
     const int typeEverySeconds = plomvex::bench::wholeOption(args, QStringLiteral("--type-every"), 0, 0);
+    const bool blinking = args.contains(QStringLiteral("--blink-cursor"));
 
     QLabel window;
     window.setWindowTitle(QStringLiteral("Bench window: %1").arg(plomvex::fixtures::windowKindName(kind)));
@@ -180,14 +181,29 @@ int windowMode(const QStringList& args)
     window.move(0, 0);
     window.show();
 
-    // A user writing: one more line at the end of the editor now and then.
+    // A user writing: one more line at the end of the editor now and then; and the
+    // editor's cursor blinking where it rests, as a text field's does all day.
     QTimer typing;
+    QTimer blink;
     int typed = 0;
+    bool cursorShown = true;
+    const auto draw = [&] {
+        window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(kind, typed, cursorShown).image));
+    };
     QObject::connect(&typing, &QTimer::timeout, &window, [&] {
         ++typed;
-        window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(kind, typed).image));
+        cursorShown = true; // an editor shows the cursor lit as a key is typed
+        draw();
+        if (blink.isActive())
+            blink.start();
+    });
+    QObject::connect(&blink, &QTimer::timeout, &window, [&] {
+        cursorShown = !cursorShown;
+        draw();
     });
     if (typeEverySeconds > 0)
         typing.start(typeEverySeconds * 1000);
+    if (blinking)
+        blink.start(plomvex::fixtures::kCursorBlinkMs);
     return QApplication::exec();
 }

@@ -26,12 +26,16 @@
 #include "platform/fake/fake_secret_clipboard.h"
 #include "reminders/reminders.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <malloc.h>
 #include <optional>
@@ -52,6 +56,8 @@ constexpr int kStallProbeMs = 10;
 constexpr int kSettleMs = 1000;   // the fade and the page's first updates, before the CPU is measured
 constexpr int kGiveUpMs = 120000; // a page that has not answered by then counts as frozen
 constexpr int kRevealMs = 2500;   // the window's start-up cover
+constexpr int kScrollSteps = 8;   // wheel notches down the page, one at a time
+constexpr int kScrollPauseMs = 60; // between notches, as a hand turns the wheel
 
 // Runs the event loop until `done` holds or `ms` pass; whether it holds.
 bool runUntil(const std::function<bool()>& done, int ms)
@@ -93,6 +99,20 @@ protected:
         return false;
     }
 };
+
+// The page's largest scroll area that can scroll down, when it has one.
+QAbstractScrollArea* scrollAreaOf(QWidget* window)
+{
+    QAbstractScrollArea* largest = nullptr;
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible() || area->verticalScrollBar()->maximum() <= 0)
+            continue;
+        const auto size = [](const QWidget* widget) { return widget->width() * widget->height(); };
+        if (!largest || size(area) > size(largest))
+            largest = area;
+    }
+    return largest;
+}
 
 } // namespace
 
@@ -231,8 +251,44 @@ int pagesMode(const QStringList& args)
             std::fprintf(stderr, "the page %s was left\n", qPrintable(Dashboard::title(page)));
             failed = true;
         }
-        std::printf("page=\"%s\" answer_ms=%.1f worst_stall_ms=%.1f cpu_percent=%.2f rss_mb=%.1f\n",
-                    qPrintable(Dashboard::title(page)), *answerMs, worstStallMs, cpuPercent, residentMegabytes());
+        // A scroll down the page, a wheel notch at a time: each notch's time to the window's
+        // repaint, the median and the slowest.
+        std::vector<double> scrollMs;
+        if (QAbstractScrollArea* area = scrollAreaOf(&window)) {
+            QWidget* viewport = area->viewport();
+            for (int notch = 0; notch < kScrollSteps; ++notch) {
+                std::optional<double> repainted;
+                firstPaint.pageShown = [] { return true; };
+                firstPaint.answered = [&] { repainted = double(clicked.nsecsElapsed()) / 1e6; };
+                firstPaint.armed = true;
+                const QPointF centre = QRectF(viewport->rect()).center();
+                const int before = area->verticalScrollBar()->value();
+                clicked.start();
+                QCoreApplication::postEvent(viewport,
+                                            new QWheelEvent(centre, viewport->mapToGlobal(centre), QPoint(),
+                                                            QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                                                            Qt::NoScrollPhase, false));
+                // A notch that moved nothing (the end of the page, or a part of it that
+                // takes the wheel itself) is no scroll to time.
+                if (!runUntil([&] { return repainted.has_value(); }, 2000)
+                    || area->verticalScrollBar()->value() == before) {
+                    firstPaint.armed = false;
+                    break;
+                }
+                scrollMs.push_back(*repainted);
+                runFor(kScrollPauseMs);
+            }
+        }
+        QByteArray scroll("none");
+        if (!scrollMs.empty()) {
+            std::sort(scrollMs.begin(), scrollMs.end());
+            scroll = QByteArray::number(scrollMs[scrollMs.size() / 2], 'f', 1) + "/"
+                + QByteArray::number(scrollMs.back(), 'f', 1);
+        }
+        std::printf("page=\"%s\" answer_ms=%.1f worst_stall_ms=%.1f cpu_percent=%.2f rss_mb=%.1f "
+                    "scroll_median_max_ms=%s\n",
+                    qPrintable(Dashboard::title(page)), *answerMs, worstStallMs, cpuPercent, residentMegabytes(),
+                    scroll.constData());
         std::fflush(stdout);
     }
     ticker.stop();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What screen checks cost the running program: a session running, checks every 15 s on
 # the front window, the editor fixture in front, for two minutes each way: checks off,
-# checks on with the window unchanged, and with a line typed every 5 s. Prints CPU % of
-# one core for each; fails when over the goals (unchanged under 1 %, typing under 3 %).
+# checks on with the window unchanged, with only the editor's cursor blinking, and with
+# the cursor blinking and a line typed every 5 s. Prints CPU % of one core for each;
+# fails when over the goals (unchanged and blinking under 1 %, typing under 3 %).
 # Runs under its own Xvfb with openbox. Usage: bench/screen-check-usage.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,9 +32,10 @@ sleep 1
 ticks="$(getconf CLK_TCK)"
 
 # One measured run: $1 names it, $2 turns the checks on (true/false), $3 the typing period
-# (0: the window never changes). Prints the CPU % of one core the program used.
+# (0: no typing), $4 "blink" to blink the editor's cursor. Prints the CPU % of one core
+# the program used.
 measure() {
-  local name="$1" checks="$2" typing="$3" run="$work/$1"
+  local name="$1" checks="$2" typing="$3" blink="${4:-}" run="$work/$1"
   mkdir -p "$run/runtime" && chmod 700 "$run/runtime"
   # A session of "Ledger reconciliation" paused on quit a moment ago: the program continues
   # it at start without opening the dashboard.
@@ -53,7 +55,9 @@ PY
   local session_id
   session_id="$(/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["completed"][0]["id"])' "$run/tracking.json")"
 
-  QT_QPA_PLATFORM=xcb "$bench" window --fixture editor --type-every "$typing" >/dev/null 2>&1 &
+  local window_options=(--fixture editor --type-every "$typing")
+  [ "$blink" = blink ] && window_options+=(--blink-cursor)
+  QT_QPA_PLATFORM=xcb "$bench" window "${window_options[@]}" >/dev/null 2>&1 &
   local window_pid=$!
   pids+=("$window_pid")
   local window=""
@@ -94,9 +98,12 @@ off="$(measure off false 0)"
 echo "screen checks off: CPU ${off} % of one core (over ${seconds} s)"
 unchanged="$(measure unchanged true 0)"
 echo "screen checks on, window unchanged: CPU ${unchanged} % of one core"
-typing="$(measure typing true 5)"
-echo "screen checks on, a line typed every 5 s: CPU ${typing} % of one core"
+blinking="$(measure blinking true 0 blink)"
+echo "screen checks on, the cursor blinking: CPU ${blinking} % of one core"
+typing="$(measure typing true 5 blink)"
+echo "screen checks on, the cursor blinking and a line typed every 5 s: CPU ${typing} % of one core"
 failed=0
 awk -v c="$unchanged" 'BEGIN { exit !(c < 1) }' || { echo "unchanged window over the goal (1 %)" >&2; failed=1; }
+awk -v c="$blinking" 'BEGIN { exit !(c < 1) }' || { echo "blinking cursor over the goal (1 %)" >&2; failed=1; }
 awk -v c="$typing" 'BEGIN { exit !(c < 3) }' || { echo "typing over the goal (3 %)" >&2; failed=1; }
 exit "$failed"

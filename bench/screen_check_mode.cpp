@@ -108,33 +108,49 @@ int screenCheckMode(const QStringList& args)
     if (!check())
         return plomvex::bench::fail(QStringLiteral("the first check read nothing"));
 
-    const auto perCheck = [&](bool typing) -> std::optional<double> {
+    // Between checks the window stays as it was, or only its cursor blinks (each check
+    // finds it in the other half of the blink), or a line is typed.
+    enum class Between { unchanged, blink, typing };
+    bool cursorShown = true;
+    const auto perCheck = [&](Between between) -> std::optional<double> {
         double cpu = 0;
         steps = {};
         for (int run = 0; run < runs; ++run) {
-            if (typing) {
-                window.setPixmap(QPixmap::fromImage(plomvex::fixtures::renderWindow(WindowKind::editor, ++typed).image));
-                plomvex::bench::runFor(200); // drawn before the check, as a user types between checks
+            if (between != Between::unchanged) {
+                if (between == Between::typing)
+                    ++typed;
+                cursorShown = between == Between::typing || !cursorShown;
+                window.setPixmap(QPixmap::fromImage(
+                    plomvex::fixtures::renderWindow(WindowKind::editor, typed, cursorShown).image));
+                plomvex::bench::runFor(200); // drawn before the check, as between two checks
             }
             const double before = plomvex::bench::processCpuSeconds();
             if (!check())
                 return std::nullopt;
             cpu += plomvex::bench::processCpuSeconds() - before;
         }
+        const char* name = between == Between::typing ? "a line typed"
+            : between == Between::blink                 ? "cursor blinking"
+                                                        : "window unchanged";
         std::printf("  %s: window list %.2f ms, capture and comparison %.2f ms, blank probe %.2f ms, reading %.2f ms\n",
-                    typing ? "a line typed" : "window unchanged", steps[0] * 1000 / runs, steps[1] * 1000 / runs,
-                    steps[2] * 1000 / runs, steps[3] * 1000 / runs);
+                    name, steps[0] * 1000 / runs, steps[1] * 1000 / runs, steps[2] * 1000 / runs,
+                    steps[3] * 1000 / runs);
         return cpu * 1000 / runs;
     };
-    const std::optional<double> unchanged = perCheck(false);
+    const std::optional<double> unchanged = perCheck(Between::unchanged);
     if (!unchanged)
         return plomvex::bench::fail(QStringLiteral("an unchanged check failed"));
-    const std::optional<double> typing = perCheck(true);
+    const std::optional<double> blinking = perCheck(Between::blink);
+    if (!blinking)
+        return plomvex::bench::fail(QStringLiteral("a check of the blinking cursor failed"));
+    const std::optional<double> typing = perCheck(Between::typing);
     if (!typing)
         return plomvex::bench::fail(QStringLiteral("a check after typing failed"));
     // At one check every 15 s: share of one core.
     std::printf("screen check, window unchanged: cpu_ms_per_check=%.1f (%.3f %% of a core at one check per 15 s)\n",
                 *unchanged, *unchanged / 150.0);
+    std::printf("screen check, cursor blinking:  cpu_ms_per_check=%.1f (%.3f %% of a core at one check per 15 s)\n",
+                *blinking, *blinking / 150.0);
     std::printf("screen check, a line typed:     cpu_ms_per_check=%.1f (%.3f %% of a core at one check per 15 s)\n",
                 *typing, *typing / 150.0);
     return 0;

@@ -88,16 +88,23 @@ function(plomvex_tests name)
   target_compile_definitions(${name} PRIVATE
     PLOMVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLOMVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # Tests whose suite name starts with X11 drive the shared virtual display
-  # (pointer, focus, typed input), so they run one at a time.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120 # listing is slow for a sanitized program on a busy machine
     TEST_FILTER "-X11*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  # Tests whose suite name starts with X11 drive a desktop (pointer, focus, typed
+  # input): each runs on a virtual display of its own, started for it and ended after
+  # it, so none meets what the one before left on the screen. The discovery reads the
+  # launcher when called, so it applies to these tests only. They still run one at a
+  # time: they share the session bus, where the tray's tests own well-known names, and a
+  # desktop test's waits are for a program that has the cores to itself.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${PROJECT_SOURCE_DIR}/tests/support/with-own-display)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     TEST_FILTER "X11*"
     PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
 endfunction()

@@ -2,6 +2,7 @@
 #include "app/app_delegate.h"
 #include "app/app_glyph.h"
 #include "app/panel_factories.h"
+#include "app/startup_environment.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "ui/control_style.h"
 #include "dashboard/dashboard_window.h"
@@ -32,7 +33,6 @@
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/linux/status_notifier_hosts.h"
 #include "platform/linux/tcp_link_network.h"
-#include "platform/linux/x11_window_pixels.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -104,12 +104,10 @@ int main(int argc, char** argv)
 {
     using namespace plomvex;
 
-    // Panels place themselves, which Wayland does not allow: prefer XWayland where it runs.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    sendWindowPixelsOverConnection();
+    StartupEnvironment startupEnvironment;
+    preferXWaylandForPanels(startupEnvironment);
     QApplication app(argc, argv);
+    startupEnvironment.restore();
     // Qt's decode limit is one for the whole process: set here, before any thread reads.
     setImageAllocationLimit();
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.

@@ -1,6 +1,6 @@
 #include "dashboard/dashboard_wordmark.h"
 
-#include "ui/accessible_control.h"
+#include "ui/painted_control.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "home/home_spotify_widget.h"
 #include "model/linux_wording.h"
 
-#include "ui/accessible_control.h"
+#include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"

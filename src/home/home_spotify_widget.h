@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/accessible_control.h"
+#include "ui/painted_control.h"
 
 #include "music/spotify_playback.h"
 

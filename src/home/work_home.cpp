@@ -1,6 +1,6 @@
 #include "home/work_home.h"
 
-#include "ui/accessible_control.h"
+#include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"

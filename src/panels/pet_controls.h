@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/accessible_control.h"
+#include "ui/painted_control.h"
 
 #include "model/tracking_data.h"
 #include "panels/panel_geometry.h"

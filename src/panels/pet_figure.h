@@ -40,18 +40,18 @@ struct PetPose {
 // The pose of the ember (no picture) or of a pictured design at animation time `t`.
 PetPose petPose(bool ember, double t, bool still, double devicePixelRatio);
 
-// The resting pet's timeline runs at 3 frames a second. What a frame costs the program is
-// mostly the toolkit's wake, repaint and flush to the X server, which stay the same however
-// little of the figure is drawn; at this rate the resting pet stays near a fifth of a percent
-// of a core while its bob, sway and look still read as a living figure (the two-second bob
-// takes six poses).
-inline constexpr int kRestFramesPerTick = 3;
+// The resting pet's timeline runs at 4 frames a second: fewer, and the two-second bob
+// (4 pt up and down) visibly jumps between poses on a figure that is always in sight. A
+// frame costs the program mostly the toolkit's wake, repaint and flush, the same however
+// little of the figure changed; the figure itself is copied from kept images, and at this
+// rate the resting pet stays near a quarter of a percent of a core.
+inline constexpr int kRestFramesPerTick = 4;
 // The program's tick, which wakes it once a second whatever else runs.
 inline constexpr int kProgramTickMs = 1000;
 inline constexpr int kRestFrameIntervalMs = kProgramTickMs / kRestFramesPerTick;
 // How long the resting timeline waits after a frame at animation time `t`, and whether
-// the wake must keep its time. A plain frame waits on to the next third of the tick's
-// second when the program's last tick was `sinceTickMs` ago, so that every third frame
+// the wake must keep its time. A plain frame waits on to the next quarter of the tick's
+// second when the program's last tick was `sinceTickMs` ago, so that every fourth frame
 // falls on the tick and is drawn in the tick's own wake rather than in one of its own (that
 // frame's wait runs a little past the tick, for a tick that comes late); with no tick heard
 // within the second, the frame interval. Plain frames may come a little early or late. A

@@ -218,6 +218,26 @@ QList<QImage> readableColumns(const QImage& strip, int left, int width)
 
 } // namespace
 
+RecognitionMemory::Frame* RecognitionMemory::frameWith(const std::function<bool(const Frame&)>& matches)
+{
+    const auto found = std::find_if(frames_.begin(), frames_.end(), matches);
+    if (found == frames_.end())
+        return nullptr;
+    // Seen again: it stays remembered longest.
+    std::rotate(frames_.begin(), found, found + 1);
+    return &frames_.front();
+}
+
+const QStringList* RecognitionMemory::knownPiece(std::size_t key) const
+{
+    for (const Frame& frame : frames_) {
+        const auto known = frame.pieceLines.constFind(key);
+        if (known != frame.pieceLines.constEnd())
+            return &*known;
+    }
+    return nullptr;
+}
+
 Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& image, const RecognitionCancel& cancel,
                                       RecognitionMemory* memory)
 {
@@ -226,22 +246,27 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return QStringList();
     RecognitionMemory::Work work;
-    if (memory && memory->frameFingerprint_ && memory->frameImage_ == image.cacheKey()) {
-        // The very image read last time (a capture that found the window unchanged).
-        work.frameReused = true;
-        memory->lastWork_ = work;
-        return memory->frameLines_;
+    const qint64 imageKey = image.cacheKey();
+    if (memory) {
+        // The very image read before (a capture that found the window unchanged).
+        if (const RecognitionMemory::Frame* known =
+                memory->frameWith([&](const RecognitionMemory::Frame& frame) { return frame.image == imageKey; })) {
+            work.frameReused = true;
+            memory->lastWork_ = work;
+            return known->lines;
+        }
     }
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
 
-    std::optional<std::size_t> fingerprint;
+    std::size_t fingerprint = 0;
     if (memory) {
         fingerprint = frameFingerprint(grey);
-        if (memory->frameFingerprint_ == fingerprint) {
-            memory->frameImage_ = image.cacheKey();
+        if (RecognitionMemory::Frame* known = memory->frameWith(
+                [&](const RecognitionMemory::Frame& frame) { return frame.fingerprint == fingerprint; })) {
+            known->image = imageKey;
             work.frameReused = true;
             memory->lastWork_ = work;
-            return memory->frameLines_;
+            return known->lines;
         }
     }
 
@@ -257,8 +282,7 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
                 std::size_t key = 0;
                 if (memory) {
                     key = rowsHash(column, 0, column.height(), column.width());
-                    const auto known = memory->pieceLines_.constFind(key);
-                    if (known != memory->pieceLines_.constEnd()) {
+                    if (const QStringList* known = memory->knownPiece(key)) {
                         lines.append(*known);
                         pieceLines.insert(key, *known);
                         continue;
@@ -276,10 +300,9 @@ Outcome<QStringList> recognizeInBands(const BandReader& readBand, const QImage& 
     }
 
     if (memory) {
-        memory->frameImage_ = image.cacheKey();
-        memory->frameFingerprint_ = fingerprint;
-        memory->frameLines_ = lines;
-        memory->pieceLines_ = std::move(pieceLines);
+        memory->frames_.push_front({imageKey, fingerprint, lines, std::move(pieceLines)});
+        if (memory->frames_.size() > RecognitionMemory::kRememberedFrames)
+            memory->frames_.pop_back();
         memory->lastWork_ = work;
     }
     return lines;

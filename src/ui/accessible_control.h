@@ -1,31 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QAccessible>
-
-#include <optional>
 
 namespace plomvex {
-
-// A control we paint ourselves that acts on a click: a button to Qt, so Tab reaches it
-// (a click does not take the focus from where the user was), Space and Enter press it,
-// and a screen reader is told its `role` (a button, a link or a tab) and can press it,
-// which is the same as the click. Its name is the widget's accessible name.
-class PaintedControl : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit PaintedControl(QAccessible::Role role, QWidget* parent = nullptr);
-
-    QAccessible::Role accessibleRole() const { return role_; }
-    // A tab says whether it is the chosen one; none for other controls.
-    virtual std::optional<bool> selectedState() const { return std::nullopt; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QAccessible::Role role_;
-};
 
 // A button we paint ourselves: Tab reaches it and it wears the focus ring there, but a
 // click does not take the focus from where the user was. Space presses it as on any
@@ -34,5 +11,9 @@ void makeKeyboardButton(QAbstractButton* button);
 
 // Enter and Return press the button as Space does.
 void pressOnEnter(QAbstractButton* button);
+
+// Enter, Return and Space press the button at once, for a control that draws no pressed
+// look.
+void pressOnEnterAndSpace(QAbstractButton* button);
 
 } // namespace plomvex

@@ -98,17 +98,17 @@ TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
         {true, 4.6 * 2 + 0.05, std::nullopt, {91, true}},           // shut: they open at 0.14 into the cycle
         {true, 4.6 * 3 + 0.1395, std::nullopt, {2, true}},          // a moment before they open, never 0
         {false, 4.55, std::nullopt, {kRestFrameIntervalMs, false}}, // a picture has no eyes
-        // After the program's tick, on to the next third of its second, from a frame woken
-        // on its third, a little early or a little late...
-        {true, 0.5, 0, {333, false}},
-        {true, 0.5, 3, {330, false}},
-        {true, 0.5, 329, {337, false}},
-        {true, 0.5, 340, {326, false}},
+        // After the program's tick, on to the next quarter of its second, from a frame woken
+        // on its quarter, a little early or a little late...
+        {true, 0.5, 0, {250, false}},
+        {true, 0.5, 3, {247, false}},
+        {true, 0.5, 246, {254, false}},
+        {true, 0.5, 507, {243, false}},
         // ...and the frame on the next tick waits past it, for the tick to draw it.
-        {true, 0.5, 670, {480, false}},
-        {false, 0.5, 670, {480, false}},
+        {true, 0.5, 752, {398, false}},
+        {false, 0.5, 752, {398, false}},
         {true, 0.5, 1200, {kRestFrameIntervalMs, false}}, // no tick heard within the second
-        {true, 4.45, 670, {151, true}},                   // a blink's edge before that keeps its time
+        {true, 4.45, 752, {151, true}},                   // a blink's edge before that keeps its time
     };
     for (const Case& c : cases)
         EXPECT_EQ(restFrameWait(c.ember, c.t, c.sinceTick), c.wait)
@@ -134,6 +134,8 @@ TEST(PetFigureTest, TheRestingTimelineIsSlowButSeesEveryBlink)
         EXPECT_EQ(shutSeen, blinks) << start;
         EXPECT_GE(openedSeen, blinks - 1) << start;
         EXPECT_LE(frames, 60 * 1000 / kRestFrameIntervalMs + 2 * (blinks + 1)) << "the rest rate, " << start;
+        // Fewer, and the bob jumps between poses.
+        EXPECT_GE(frames, 4 * 60) << "at least four frames a second, " << start;
     }
 }
 

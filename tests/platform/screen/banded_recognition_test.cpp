@@ -178,6 +178,53 @@ TEST(BandedRecognitionTest, OnlyPiecesThatChangedSinceTheLastFrameAreReadAgain)
     }
 }
 
+// The guided frame with a text cursor, a bar two pixels wide, just after the first line's
+// strokes; `shown` false is the dark half of its blink, where the frame is as drawn.
+QImage cursorFrame(int firstStrokes, int secondStrokes, bool shown)
+{
+    QImage frame = guidedFrame(firstStrokes, secondStrokes, 200);
+    if (shown)
+        QPainter(&frame).fillRect(80 + firstStrokes * 9 + 4, 30, 2, 16, Qt::black);
+    return frame;
+}
+
+// A window whose cursor blinks is found by each check in either half of the blink: once
+// both have been read, neither is read again, and a line typed meanwhile is read once.
+// The memory holds a few frames, not all.
+TEST(BandedRecognitionTest, ACursorBlinkingInAnUnchangedWindowIsNotReadAgain)
+{
+    struct Step {
+        const char* name;
+        QImage frame;
+        bool frameReused;
+        int piecesRead;
+    };
+    const Step steps[] = {
+        {"the cursor lit, first seen", cursorFrame(20, 30, true), false, 3},
+        {"the cursor dark, first seen", cursorFrame(20, 30, false), false, 1},
+        {"lit again", cursorFrame(20, 30, true), true, 0},
+        {"dark again", cursorFrame(20, 30, false), true, 0},
+        {"lit again, a line typed below", cursorFrame(20, 31, true), false, 1},
+        {"dark, with the typed line", cursorFrame(20, 31, false), false, 0},
+        {"lit, with the typed line", cursorFrame(20, 31, true), true, 0},
+        // Three frames seen since: the first is forgotten, its pieces read again.
+        {"another line typed", cursorFrame(20, 32, true), false, 1},
+        {"and another", cursorFrame(20, 33, true), false, 1},
+        {"the first frame again", cursorFrame(20, 30, true), false, 1},
+    };
+    CountingReader counting;
+    RecognitionMemory memory;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Outcome<QStringList> read = recognizeInBands(counting.reader(), step.frame, RecognitionCancel(), &memory);
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(memory.lastWork().frameReused, step.frameReused);
+        EXPECT_EQ(memory.lastWork().piecesRead, step.piecesRead);
+        CountingReader fresh;
+        EXPECT_EQ(read.value(), recognizeInBands(fresh.reader(), step.frame, RecognitionCancel()).value());
+    }
+}
+
 // The engine is handed no rule: a thin line on the panel's ground through every row is
 // painted over with the ground, while the strokes beside it, and a part of the panel
 // with a ground of its own whose light strokes touch the panel's ground, stay as drawn.
