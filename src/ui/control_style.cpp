@@ -362,7 +362,11 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(widget ? workAccent(widget) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
+    // In the accent of the control it rings: the ring itself lives on the window, outside
+    // the root that carries the accent.
+    const auto* ring = qobject_cast<const QFocusFrame*>(widget);
+    const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
+    painter->setPen(QPen(ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
     const double inset = kFocusRingWidth / 2;
     const double radius = kFrameRadius + kFocusRingMargin;
     painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);

@@ -4,6 +4,8 @@
 #include "app/main_menu.h"
 #include "app/status_item_content.h"
 #include "app/tick_cadence.h"
+#include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "model/json_coding.h"
 #include "platform/x11_test_support.h"
 #include "platform/fake/fake_global_hot_key.h"
@@ -483,6 +485,22 @@ TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
     notifications.respond(3);
     EXPECT_TRUE(delegate->tracker().showReminders());
     EXPECT_TRUE(delegate->dashboard()->isVisible());
+}
+
+// The accent stored in the record is the program's from the launch on, and a new choice
+// is at once: what no window root reaches (pop-ups, the focus ring) draws with it.
+TEST_F(AppDelegateTest, TheProgramsAccentFollowsTheRecordFromTheLaunchOn)
+{
+    TrackingData data = runningData();
+    data.accentName = QStringLiteral("Mint");
+    auto delegate = makeDelegate(data);
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_EQ(programAccent(), accentColor(AccentChoice::mint));
+    ASSERT_TRUE(delegate->tracker().update([](TrackingData& d) { d.accentName = QStringLiteral("Sky"); }));
+    EXPECT_EQ(programAccent(), accentColor(AccentChoice::sky));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), accentColor(AccentChoice::sky));
+    ASSERT_TRUE(delegate->tracker().update([](TrackingData& d) { d.accentName.reset(); }));
+    EXPECT_EQ(programAccent(), Palette::ember());
 }
 
 TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)

@@ -11,6 +11,8 @@
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
 #include "ui/glass_controls.h"
+#include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "pages/planning_pages.h"
 #include "panels/floating_settings_view.h"
 #include "support/wait_until.h"
@@ -21,6 +23,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFocusFrame>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -361,6 +366,57 @@ TEST_F(ControlStyleTest, TheRingShowsOnlyWhileTheKeyboardIsInUse)
     press(second, Qt::Key_Right);
     settle();
     EXPECT_TRUE(ringShown()) << "after a key";
+}
+
+// The ring is drawn in the accent of the control it rings, though it lives on the window,
+// outside the root that carries the accent; what no root reaches (a parentless stage,
+// a pop-up's list) takes the program's accent, which changes at once for all of them.
+TEST_F(ControlStyleTest, TheRingAndWhatNoRootReachesWearTheChosenAccent)
+{
+    const QColor mint = accentColor(AccentChoice::mint);
+    const QColor sky = accentColor(AccentChoice::sky);
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* root = new QWidget;
+    setWorkAccent(root, mint);
+    auto* inner = new QHBoxLayout(root);
+    auto* first = new ActionButton(QStringLiteral("First"), false);
+    auto* second = new ActionButton(QStringLiteral("Second"), false);
+    inner->addWidget(first);
+    inner->addWidget(second);
+    layout->addWidget(root);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(first, &tab);
+    settle();
+    QFocusFrame* ring = nullptr;
+    for (QFocusFrame* frame : host.findChildren<QFocusFrame*>())
+        if (frame->isVisible())
+            ring = frame;
+    ASSERT_NE(ring, nullptr);
+    const QImage drawn = ring->grab().toImage();
+    int inMint = 0;
+    int inEmber = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            inMint += pixel.alpha() == 255 && pixel.rgb() == mint.rgb();
+            inEmber += pixel.alpha() == 255 && pixel.rgb() == Palette::ember().rgb();
+        }
+    }
+    EXPECT_GT(inMint, 20);
+    EXPECT_EQ(inEmber, 0);
+
+    QWidget stage; // no root above it, as a widget staged in a graphics scene
+    setProgramAccent(sky);
+    EXPECT_EQ(workAccent(&stage), sky);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), sky) << "pop-ups' lists";
+    EXPECT_EQ(workAccent(second), mint) << "a root's own accent stays";
+    setProgramAccent(Palette::ember());
+    EXPECT_EQ(workAccent(&stage), Palette::ember());
 }
 
 // A list that paints the ring on its current row keeps the same rule: clicked, it shows
