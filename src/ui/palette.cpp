@@ -130,6 +130,9 @@ QPalette darkPalette(const QColor& accent)
     palette.setColor(QPalette::Link, accent);
     palette.setColor(QPalette::Mid, Palette::line());
     palette.setColor(QPalette::Dark, Palette::line());
+    // The toolkit etches disabled text (a list's group headers) with the light colour under
+    // it; left white, it blurs light text on the dark fill.
+    palette.setColor(QPalette::Light, Palette::card());
     palette.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());

@@ -419,6 +419,34 @@ TEST_F(ControlStyleTest, TheRingAndWhatNoRootReachesWearTheChosenAccent)
     EXPECT_EQ(workAccent(&stage), Palette::ember());
 }
 
+// A picker's group header is a disabled row: drawn flat in the muted colour, with no
+// light etching beneath it.
+TEST_F(ControlStyleTest, GroupHeadersInAPickersListAreDrawnFlat)
+{
+    // As the program has it: menus and lists are windows of their own on the application's palette.
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(darkPalette(Palette::ember()));
+    QComboBox picker;
+    picker.addItem(QStringLiteral("School"));
+    auto* model = qobject_cast<QStandardItemModel*>(picker.model());
+    ASSERT_NE(model, nullptr);
+    model->item(0)->setFlags(Qt::NoItemFlags);
+    picker.resize(200, 30);
+    picker.show();
+    picker.showPopup();
+    settle();
+    const QImage drawn = picker.view()->viewport()->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            light += pixel.red() > 225 && pixel.green() > 225 && pixel.blue() > 225;
+        }
+    picker.hidePopup();
+    QApplication::setPalette(previous);
+    EXPECT_EQ(light, 0);
+}
+
 // A list that paints the ring on its current row keeps the same rule: clicked, it shows
 // none; a key pressed brings it.
 TEST_F(ControlStyleTest, AListFocusedByAClickShowsItsRingOnlyOnceAKeyIsPressed)
