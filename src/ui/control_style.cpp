@@ -349,6 +349,9 @@ void ControlStyle::followFocus(QWidget* now)
     if (!focusRing_)
         focusRing_ = new QFocusFrame(now);
     focusRing_->setWidget(now);
+    // Following a control into another parent moves the ring there, and a moved widget is
+    // hidden until shown again: a Tab that scrolls a list to its control must not lose it.
+    focusRing_->show();
 }
 
 void ControlStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

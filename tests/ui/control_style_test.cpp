@@ -15,6 +15,8 @@
 #include "ui/program_accent.h"
 #include "pages/planning_pages.h"
 #include "panels/floating_settings_view.h"
+#include "panels/status_clock.h"
+#include "support/fixtures.h"
 #include "support/wait_until.h"
 
 #include <QAbstractSlider>
@@ -445,6 +447,46 @@ TEST_F(ControlStyleTest, GroupHeadersInAPickersListAreDrawnFlat)
     picker.hidePopup();
     QApplication::setPalette(previous);
     EXPECT_EQ(light, 0);
+}
+
+// The ring follows the control Tab reaches when reaching it scrolls a see-through list:
+// it lies around the control, where the control now is.
+TEST_F(ControlStyleTest, TheRingFollowsTheFocusWhenTabScrollsTheStatusClocksList)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([](TrackingData& d) {
+        d.onboarded = true;
+        for (int i = 1; i <= 14; ++i)
+            test::addItem(d, QStringLiteral("Work item %1").arg(i), WorkGroup::school);
+    }));
+    StatusClockView view(*tracker, {});
+    view.resize(352, 430);
+    view.chooseGroup(WorkGroup::school);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    settle();
+    int checked = 0;
+    for (int press = 0; press < 40; ++press) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !ControlStyle::wearsFocusRing(now))
+            continue;
+        QFocusFrame* ring = nullptr;
+        for (QFocusFrame* frame : view.findChildren<QFocusFrame*>())
+            if (frame->isVisible())
+                ring = frame;
+        const QString name = now->accessibleName().isEmpty() ? now->property("text").toString() : now->accessibleName();
+        ASSERT_NE(ring, nullptr) << name.toStdString();
+        const QRect control(now->mapTo(&view, QPoint(0, 0)), now->size());
+        const QRect around(ring->mapTo(&view, QPoint(0, 0)), ring->size());
+        EXPECT_TRUE(around.contains(control)) << name.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 16);
 }
 
 // A list that paints the ring on its current row keeps the same rule: clicked, it shows
