@@ -11,6 +11,8 @@
 #include "platform/tray_hosts.h"
 #include "platform/system_events.h"
 #include "platform/termination_requests.h"
+#include "ui/palette.h"
+#include "ui/program_accent.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -67,6 +69,11 @@ void AppDelegate::applicationDidFinishLaunching(const QStringList& arguments)
         resumed = tracker_->continueAfterUpdate(*session, clock.now());
 
     buildMenus();
+    // The accent the user chose reaches what no window root does (pop-ups, the focus ring,
+    // widgets staged in a graphics scene) from the launch on and at once when changed.
+    const auto followAccent = [this] { setProgramAccent(accentColor(accentChoice(tracker_->data()))); };
+    connect(tracker_.get(), &Tracker::dataChanged, this, followAccent);
+    followAccent();
 
     if (panelFactories_.statusClock) {
         QPointer<AppDelegate> self(this);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -63,6 +64,27 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
         if (QWidget* window = QApplication::activeWindow())
             window->close();
     });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool MainMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    if (quit->shortcut().isEmpty() || pressed != quit->shortcut()[0])
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed as a key press, so the menu bar's own shortcut never quits a second time.
+        event->accept();
+        return true;
+    }
+    if (!key->isAutoRepeat())
+        quit->trigger();
+    return true;
 }
 
 void MainMenu::setHotKey(HotKey state)

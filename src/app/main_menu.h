@@ -24,6 +24,11 @@ public:
     // The tray icon's context menu (owned by the caller).
     QMenu* trayMenu() const;
 
+    // Quit's key works in every window of the program: the status clock, a floating panel,
+    // a sheet that blocks the dashboard behind it. The menu bar's shortcut reaches none of
+    // them, so the key is taken from the application's events before a window sees it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QAction* about = nullptr;
     QAction* remindMe = nullptr;
     QAction* hide = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/overview_content.h"
 #include "model/duration_text.h"
+#include "ui/locale_texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +51,7 @@ std::vector<AxisMark> dayAxisMarks(const std::vector<Report::Day>& days, ReportP
         } else {
             if (i % kMonthLabelEvery != 0)
                 continue;
-            mark.label = locale.monthName(day.month(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                         QString::number(day.day());
+            mark.label = abbreviatedMonthDayText(day, locale);
         }
         marks.push_back(mark);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/panel_widgets.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -105,11 +106,15 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
     QFont titleFont = title_->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     title_->setFont(titleFont);
-    title_->setWordWrap(true);
+    // A name is the user's own text: one without spaces must break anywhere and end in an
+    // ellipsis, never set the card's width, or the timer and "Clock out" leave the window.
+    limitLines(title_, 2);
+    title_->setMinimumWidth(1);
     title_->setObjectName(QStringLiteral("currentWorkTitle"));
     left->addWidget(title_);
     status_ = makeCaption(QString(), frame);
-    status_->setWordWrap(true);
+    limitLines(status_, 2);
+    status_->setMinimumWidth(1);
     status_->setObjectName(QStringLiteral("currentWorkStatus"));
     status_->hide();
     left->addWidget(status_);
@@ -176,9 +181,14 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
     row->addWidget(new SymbolLabel(QStringLiteral("calendar"), 20, accent, scheduled));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
-    scheduledTitle_ = makeTextLabel(QString(), 15, QFont::DemiBold, Palette::text(), scheduled);
+    // One line each, cut with an ellipsis: the row holds the item's name and keeps "Clock in" on
+    // the page however long it is.
+    scheduledTitle_ = new FittingLine(1, FittingLine::Overflow::elide, scheduled);
+    setLabelLook(scheduledTitle_, 15, QFont::DemiBold, Palette::text());
+    scheduledTitle_->setObjectName(QStringLiteral("scheduledTitle"));
     texts->addWidget(scheduledTitle_);
-    scheduledDetail_ = makeCaption(QString(), scheduled);
+    scheduledDetail_ = new FittingLine(1, FittingLine::Overflow::elide, scheduled);
+    setLabelLook(scheduledDetail_, 12, QFont::Normal, Palette::muted());
     texts->addWidget(scheduledDetail_);
     row->addLayout(texts, 1);
     auto* clockIn = new ActionButton(QStringLiteral("Clock in"), true, scheduled);
@@ -201,9 +211,9 @@ void OverviewPage::apply(const OverviewPageContent& content, bool quietWorkOn, b
     const CurrentWorkCard& card = content.card;
     groupSymbol_->setSymbol(card.symbol);
     setTextIfChanged(groupLabel_, card.label);
-    setTextIfChanged(title_, card.title);
+    setLimitedText(title_, card.title);
     const bool hasStatus = card.statusLine && !card.statusLine->isEmpty();
-    setTextIfChanged(status_, hasStatus ? *card.statusLine : QString());
+    setLimitedText(status_, hasStatus ? *card.statusLine : QString());
     status_->setVisible(hasStatus);
     if (switchWork_->text() != card.switchMenuTitle)
         switchWork_->setText(card.switchMenuTitle);

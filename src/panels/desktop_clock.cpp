@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <cmath>
@@ -19,6 +21,15 @@ namespace {
 
 constexpr int kFadeMs = 270;
 constexpr QSizeF kTimeBlock {232, 94};
+constexpr double kTimeBlockRadius = 27;
+constexpr double kQuoteCardRadius = 17;
+
+QRegion roundedRegion(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
 
 } // namespace
 
@@ -64,8 +75,10 @@ DesktopClockFace::DesktopClockFace(QWidget* parent)
         update();
     });
     connect(&fade_, &QVariantAnimation::finished, this, [this] {
-        if (!quote_)
+        if (!quote_) {
             shown_.reset();
+            notifyOutline();
+        }
         update();
     });
     minute_.setSingleShot(true);
@@ -89,9 +102,11 @@ void DesktopClockFace::setQuote(const std::optional<DesktopQuote>& quote, bool r
         quoteOpacity_ = target;
         if (!quote)
             shown_.reset();
+        notifyOutline();
         update();
         return;
     }
+    notifyOutline();
     // A new quote replacing another comes in from clear.
     fade_.setStartValue(quote ? 0.0 : quoteOpacity_);
     fade_.setEndValue(target);
@@ -118,6 +133,50 @@ void DesktopClockFace::hideEvent(QHideEvent* event)
     fade_.stop();
 }
 
+QRectF DesktopClockFace::timeBlock() const
+{
+    return {(width() - kTimeBlock.width()) / 2, 0, kTimeBlock.width(), kTimeBlock.height()};
+}
+
+QRectF DesktopClockFace::quoteCard() const
+{
+    if (!shown_)
+        return {};
+    const QuoteLines lines = quoteLines(*shown_);
+    const double cardWidth = width() - 10;
+    const double textWidth = cardWidth - 38;
+    const QRectF quoteBounds = QFontMetricsF(pixelFont(14, QFont::Medium))
+                                   .boundingRect(QRectF(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap,
+                                                 lines.quote);
+    const double authorHeight = QFontMetricsF(pixelFont(10, QFont::DemiBold)).height();
+    return {5, timeBlock().bottom() + 8, cardWidth, 13 + quoteBounds.height() + 8 + authorHeight + 13};
+}
+
+QRegion DesktopClockFace::outline() const
+{
+    QRegion region = roundedRegion(timeBlock(), kTimeBlockRadius);
+    if (shown_)
+        region += roundedRegion(quoteCard(), kQuoteCardRadius);
+    return region;
+}
+
+void DesktopClockFace::setOutlineChanged(std::function<void()> changed)
+{
+    outlineChanged_ = std::move(changed);
+}
+
+void DesktopClockFace::notifyOutline()
+{
+    if (outlineChanged_)
+        outlineChanged_();
+}
+
+void DesktopClockFace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    notifyOutline();
+}
+
 void DesktopClockFace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -127,8 +186,8 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
     const QLocale locale;
 
     // The time block: hour and minute over the weekday and date.
-    const QRectF block((width() - kTimeBlock.width()) / 2, 0, kTimeBlock.width(), kTimeBlock.height());
-    paintPopupGlass(painter, block, 27, 0.91, false);
+    const QRectF block = timeBlock();
+    paintPopupGlass(painter, block, kTimeBlockRadius, 0.91, false);
     QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss")); // never seconds, whatever the locale
     const QString time = locale.toString(now.time(), format);
@@ -162,14 +221,13 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
     const QuoteLines lines = quoteLines(*shown_);
     const QFont quoteFont = pixelFont(14, QFont::Medium);
     const QFont authorFont = pixelFont(10, QFont::DemiBold);
-    const double cardWidth = width() - 10;
-    const double textWidth = cardWidth - 38;
+    const double textWidth = width() - 10 - 38;
     const QRectF quoteBounds = QFontMetricsF(quoteFont).boundingRect(
         QRectF(0, 0, textWidth, 10000), Qt::AlignHCenter | Qt::TextWordWrap, lines.quote);
     const double authorHeight = QFontMetricsF(authorFont).height();
-    const QRectF card(5, block.bottom() + 8, cardWidth, 13 + quoteBounds.height() + 8 + authorHeight + 13);
+    const QRectF card = quoteCard();
     painter.setOpacity(quoteOpacity_);
-    paintPopupGlass(painter, card, 17, 0.94, false);
+    paintPopupGlass(painter, card, kQuoteCardRadius, 0.94, false);
     painter.setPen(Qt::white);
     painter.setFont(quoteFont);
     painter.drawText(QRectF(card.left() + 19, card.top() + 13, textWidth, quoteBounds.height()),
@@ -200,9 +258,17 @@ DesktopClock::~DesktopClock()
 void DesktopClock::makePanel()
 {
     window_ = new PanelWindow({QStringLiteral("PLOMVEX desktop clock"), kDesktopClockSize, 0, false}, windows_);
+    // The clock floats over other windows ignoring the mouse. A window the window manager
+    // frames takes clicks on its frame, which the window's own empty input shape does not
+    // cover, so the window manager is kept out: the window goes on every workspace, out of
+    // the taskbar and above the others on its own.
+    window_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     window_->setWindowFlag(Qt::WindowTransparentForInput, true);
     face_ = new DesktopClockFace(window_);
     face_->setQuote(quote_, true);
+    // Where no compositor blends it, the window is cut to the glass it draws: the time
+    // block, and the quote's card while one shows.
+    face_->setOutlineChanged([this] { window_->setOutline(face_->outline().translated(face_->pos())); });
     window_->setContent(face_);
 }
 

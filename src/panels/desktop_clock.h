@@ -5,6 +5,7 @@
 #include "panels/panel_geometry.h"
 
 #include <QObject>
+#include <QRegion>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -48,14 +49,22 @@ public:
     // Tests pin the time shown.
     void setTimeSource(std::function<QDateTime()> now) { now_ = std::move(now); }
     bool minuteTimerRunning() const { return minute_.isActive(); }
+    // The glass it draws, in its own coordinates: the time block, and the quote's card from
+    // the moment a quote comes until it has faded out. `changed` hears of every change.
+    QRegion outline() const;
+    void setOutlineChanged(std::function<void()> changed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void scheduleMinute();
+    void notifyOutline();
+    QRectF timeBlock() const;
+    QRectF quoteCard() const;
 
     std::optional<DesktopQuote> quote_;
     std::optional<DesktopQuote> shown_; // what is drawn, kept while it fades out
@@ -63,6 +72,7 @@ private:
     QVariantAnimation fade_;
     QTimer minute_;
     std::function<QDateTime()> now_;
+    std::function<void()> outlineChanged_;
 };
 
 // The owner of the desktop quote clock: the schedule, the published quote and the

@@ -1,5 +1,6 @@
 #include "reminders/suggested_reminder_slot.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -9,6 +10,15 @@
 namespace plomvex {
 
 namespace {
+
+// The locale's short time without seconds: some locales' short format (the C locale's
+// among them) carries them, and a suggested time is whole minutes.
+QString hourAndMinuteFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    return format;
+}
 
 constexpr double kHourSeconds = 3600;
 constexpr int kBandHours = 2;
@@ -154,7 +164,7 @@ ReminderSlot suggestReminderSlot(const TrackingData& data, std::optional<QUuid> 
                 if (from) {
                     const Date to = *from + kBandHours * kHourSeconds;
                     const auto wall = [&calendar](Date date) {
-                        return calendar.locale().toString(calendar.localTime(date), QLocale::ShortFormat);
+                        return calendar.locale().toString(calendar.localTime(date), hourAndMinuteFormat(calendar.locale()));
                     };
                     description = QStringLiteral("You’ve logged the most time on similar work around %1 to %2.")
                                       .arg(wall(*from), wall(to));

@@ -3,6 +3,7 @@
 #include "ui/palette.h"
 #include "ui/tab_order.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -206,12 +207,46 @@ private:
     std::function<void(QWidget*)> changed_;
 };
 
+// Enter presses whatever wears the focus ring, as Space does: a button is clicked, a
+// picker opens its list. Qt's buttons leave Enter to a dialog's default button, and
+// outside a dialog nothing takes it; the user who reached a control by Tab expects either
+// key to act on it. A text field, a list or a slider keeps Enter for itself.
+class EnterPressesFocus : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
+            || watched != QApplication::focusWidget())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* control = static_cast<QWidget*>(watched);
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (!key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+        auto* picker = qobject_cast<QComboBox*>(control);
+        if (picker && !picker->isEditable()) {
+            if (!key->isAutoRepeat() && picker->isEnabled())
+                picker->showPopup();
+            return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     wheelGuard_ = new WheelGuard(this);
     readingOrder_ = new ReadingOrderTabs(this);
+    enterPresses_ = new EnterPressesFocus(this);
     keyboardUse_ = new KeyboardUse(this, [this](QWidget* window) {
         QWidget* focused = QApplication::focusWidget();
         if (!focused || focused->window() != window)
@@ -274,6 +309,9 @@ void ControlStyle::unpolish(QWidget* widget)
 void ControlStyle::polish(QApplication* application)
 {
     QProxyStyle::polish(application);
+    // The filter installed last sees an event first: a key Enter presses with is still a key
+    // the keyboard is used with.
+    application->installEventFilter(enterPresses_);
     application->installEventFilter(readingOrder_);
     application->installEventFilter(keyboardUse_);
     QObject::disconnect(focusConnection_);
@@ -288,6 +326,7 @@ void ControlStyle::unpolish(QApplication* application)
 {
     application->removeEventFilter(readingOrder_);
     application->removeEventFilter(keyboardUse_);
+    application->removeEventFilter(enterPresses_);
     QObject::disconnect(focusConnection_);
     // Qt goes on through the widgets it listed before this, the ring among them.
     if (focusRing_) {
@@ -310,6 +349,9 @@ void ControlStyle::followFocus(QWidget* now)
     if (!focusRing_)
         focusRing_ = new QFocusFrame(now);
     focusRing_->setWidget(now);
+    // Following a control into another parent moves the ring there, and a moved widget is
+    // hidden until shown again: a Tab that scrolls a list to its control must not lose it.
+    focusRing_->show();
 }
 
 void ControlStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -323,7 +365,11 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(widget ? workAccent(widget) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
+    // In the accent of the control it rings: the ring itself lives on the window, outside
+    // the root that carries the accent.
+    const auto* ring = qobject_cast<const QFocusFrame*>(widget);
+    const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
+    painter->setPen(QPen(ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
     const double inset = kFocusRingWidth / 2;
     const double radius = kFrameRadius + kFocusRingMargin;
     painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);

@@ -63,6 +63,7 @@ private:
     QObject* wheelGuard_ = nullptr;
     QObject* readingOrder_ = nullptr;
     QObject* keyboardUse_ = nullptr;
+    QObject* enterPresses_ = nullptr;
     QPointer<QFocusFrame> focusRing_;
     QMetaObject::Connection focusConnection_;
 };

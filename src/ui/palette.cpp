@@ -1,5 +1,7 @@
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -8,6 +10,12 @@ namespace plomvex {
 namespace {
 
 constexpr const char* kWorkAccentProperty = "plomvexWorkAccent";
+
+QColor& chosenAccent()
+{
+    static QColor accent = Palette::ember();
+    return accent;
+}
 
 } // namespace
 
@@ -77,7 +85,26 @@ QColor workAccent(const QWidget* widget)
         if (value.isValid())
             return value.value<QColor>();
     }
-    return Palette::ember();
+    return programAccent();
+}
+
+QColor programAccent()
+{
+    return chosenAccent();
+}
+
+void setProgramAccent(const QColor& accent)
+{
+    if (chosenAccent() == accent)
+        return;
+    chosenAccent() = accent;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QApplication::setPalette(darkPalette(accent));
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->update();
+    }
 }
 
 void setWorkAccent(QWidget* root, const QColor& accent)
@@ -103,6 +130,9 @@ QPalette darkPalette(const QColor& accent)
     palette.setColor(QPalette::Link, accent);
     palette.setColor(QPalette::Mid, Palette::line());
     palette.setColor(QPalette::Dark, Palette::line());
+    // The toolkit etches disabled text (a list's group headers) with the light colour under
+    // it; left white, it blurs light text on the dark fill.
+    palette.setColor(QPalette::Light, Palette::card());
     palette.setColor(QPalette::Disabled, QPalette::Text, Palette::muted());
     palette.setColor(QPalette::Disabled, QPalette::WindowText, Palette::muted());
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, Palette::muted());

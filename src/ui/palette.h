@@ -29,7 +29,7 @@ QColor accentColor(AccentChoice accent);
 AccentChoice accentChoice(const TrackingData& data);
 
 // The accent a widget draws with: the nearest ancestor (or itself) that carries one,
-// else ember. Window roots set it with setWorkAccent.
+// else the program's accent (ui/program_accent.h). Window roots set it with setWorkAccent.
 QColor workAccent(const QWidget* widget);
 void setWorkAccent(QWidget* root, const QColor& accent);
 

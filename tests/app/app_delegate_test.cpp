@@ -4,6 +4,8 @@
 #include "app/main_menu.h"
 #include "app/status_item_content.h"
 #include "app/tick_cadence.h"
+#include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "model/json_coding.h"
 #include "platform/x11_test_support.h"
 #include "platform/fake/fake_global_hot_key.h"
@@ -16,8 +18,11 @@
 #include "support/other_platform_words.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -107,6 +112,46 @@ TEST(MainMenuTest, MenusUseThisDesktopsWordsAndNameTheHotKeyBesideShowClock)
     for (QAction* action : window->actions())
         windowTexts << action->text();
     EXPECT_TRUE(windowTexts.contains(QStringLiteral("Show Clock (Ctrl+Alt+Super+W anywhere)")));
+}
+
+// Quit's key is taken in any window of the program, a sheet or panel as much as the
+// dashboard, and only that key quits, once a press.
+TEST(MainMenuTest, QuitsOnItsKeyInEveryWindowAndOnlyOnIt)
+{
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        bool repeat;
+        int quits;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q", Qt::ControlModifier, Qt::Key_Q, false, 1},
+        {"Ctrl+Q held down", Qt::ControlModifier, Qt::Key_Q, true, 0},
+        {"Q alone", Qt::NoModifier, Qt::Key_Q, false, 0},
+        {"Ctrl+Shift+Q", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Q, false, 0},
+        {"Ctrl+W", Qt::ControlModifier, Qt::Key_W, false, 0},
+    };
+    MainMenu menu;
+    int quits = 0;
+    QObject::connect(menu.quit, &QAction::triggered, [&quits] { ++quits; });
+    QWidget panel; // a window without the menu bar, as the status clock or a sheet is
+    auto* field = new QLineEdit(&panel);
+    panel.show();
+    field->setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quits = 0;
+        // What the window system sends: the override first, then the press unless a shortcut took it.
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers, QString(), c.repeat);
+        override.ignore();
+        QApplication::sendEvent(field, &override);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.repeat);
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(quits, c.quits);
+        if (c.key == Qt::Key_Q && c.modifiers == Qt::ControlModifier)
+            EXPECT_TRUE(override.isAccepted()) << "the menu bar's shortcut never quits a second time";
+    }
 }
 
 TEST(StatusItemContentTest, TheClockOpensUnderAKnownIconElseAtThePointerOfAClickElseAtItsPlace)
@@ -488,6 +533,22 @@ TEST_F(AppDelegateTest, NotificationResponseShowsRemindersInTheDashboard)
     notifications.respond(3);
     EXPECT_TRUE(delegate->tracker().showReminders());
     EXPECT_TRUE(delegate->dashboard()->isVisible());
+}
+
+// The accent stored in the record is the program's from the launch on, and a new choice
+// is at once: what no window root reaches (pop-ups, the focus ring) draws with it.
+TEST_F(AppDelegateTest, TheProgramsAccentFollowsTheRecordFromTheLaunchOn)
+{
+    TrackingData data = runningData();
+    data.accentName = QStringLiteral("Mint");
+    auto delegate = makeDelegate(data);
+    delegate->applicationDidFinishLaunching({"plomvex"});
+    EXPECT_EQ(programAccent(), accentColor(AccentChoice::mint));
+    ASSERT_TRUE(delegate->tracker().update([](TrackingData& d) { d.accentName = QStringLiteral("Sky"); }));
+    EXPECT_EQ(programAccent(), accentColor(AccentChoice::sky));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), accentColor(AccentChoice::sky));
+    ASSERT_TRUE(delegate->tracker().update([](TrackingData& d) { d.accentName.reset(); }));
+    EXPECT_EQ(programAccent(), Palette::ember());
 }
 
 TEST_F(AppDelegateTest, SetUpIsAskedForOnlyUntilTheDataIsMarkedSetUp)

@@ -373,5 +373,62 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     EXPECT_TRUE(finishes(*program));
 }
 
+// The desktop clock floats over other windows ignoring the mouse: a click anywhere in its
+// rectangle, beside or under its glass, reaches the window below. Nothing of it (no
+// window-manager frame either) takes the click.
+TEST_F(X11PanelsProgramTest, AClickOnTheDesktopClockReachesTheWindowBelow)
+{
+    TrackingData data = quietRecord();
+    data.desktopClockEnabled = true;
+    data.desktopClockQuotes = false;
+    const QStringList arguments = continueEssay(data);
+    writeData(data);
+
+    // A window of another program under the whole top of the screen, which reports its clicks.
+    QProcess below;
+    below.start(QStringLiteral("xev"), {"-name", "Below the clock", "-geometry", "1920x520+0+0", "-event", "button"});
+    ASSERT_TRUE(below.waitForStarted(kProgramTimeoutMs));
+    std::optional<QString> belowId;
+    ASSERT_TRUE(waitUntil([&] { return (belowId = window(QStringLiteral("Below the clock"))).has_value(); },
+                          kProgramTimeoutMs));
+
+    auto program = start(arguments);
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    std::optional<QString> clock;
+    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX desktop clock"))).has_value(); },
+                          kProgramTimeoutMs));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", *belowId}));
+    const QRect frame = geometry(*clock);
+    ASSERT_EQ(frame.size(), QSize(344, 205));
+
+    struct Case {
+        const char* name;
+        QPoint offset;
+    };
+    const Case cases[] = {
+        {"beside the time", QPoint(20, 60)},
+        {"under the time", QPoint(172, 150)},
+        {"on the time", QPoint(172, 47)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint point = frame.topLeft() + c.offset;
+        ASSERT_TRUE(xClientArea(*belowId).contains(point));
+        below.readAllStandardOutput();
+        ASSERT_TRUE(clickAt(point));
+        QByteArray heard;
+        EXPECT_TRUE(waitUntil([&] {
+            below.waitForReadyRead(50);
+            heard += below.readAllStandardOutput();
+            return heard.contains("ButtonRelease");
+        }, kProgramTimeoutMs));
+    }
+
+    below.kill();
+    below.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
 } // namespace
 } // namespace plomvex

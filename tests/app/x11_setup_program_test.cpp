@@ -128,5 +128,50 @@ TEST_F(X11SetupProgramTest, QuittingWithTheSheetOpenLeavesTheSetUpToBeAskedAgain
     EXPECT_TRUE(waitUntil([&] { return sheetInFront(); }, kProgramTimeoutMs)) << "the set-up is asked again";
 }
 
+// Ctrl+Q quits from whichever of the program's windows has the keyboard, with the usual
+// status and at once; quit at the first-run sheet, the set-up is asked again next time.
+TEST_F(X11SetupProgramTest, CtrlQQuitsFromTheSetUpSheetAndFromTheStatusClock)
+{
+    constexpr int kQuitMs = 1000;
+    struct Case {
+        const char* name;
+        bool setUp; // the data file is set up, so no sheet comes
+        QString window;
+    };
+    const Case cases[] = {
+        {"first-run sheet", false, QStringLiteral("Set up PLOMVEX")},
+        {"status clock", true, QStringLiteral("PLOMVEX Clock")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFile);
+        if (c.setUp) {
+            TrackingData data;
+            data.onboarded = true;
+            data.presetsInstalled = true;
+            writeData(data);
+        }
+        std::unique_ptr<QProcess> program = start();
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program); }, kProgramTimeoutMs));
+        if (c.setUp) {
+            ASSERT_TRUE(waitUntil([] { return !dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
+            ASSERT_TRUE(xdotool({"key", "ctrl+alt+super+w"}));
+        }
+        std::optional<QString> id;
+        ASSERT_TRUE(waitUntil([&] { return (id = window(c.window)).has_value() && activeWindow() == *id; },
+                              kProgramTimeoutMs));
+        ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+        const bool quit = program->waitForFinished(kQuitMs);
+        EXPECT_TRUE(quit) << "ended within a second";
+        if (!quit)
+            ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        const std::optional<TrackingData> left = readData();
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->onboarded.value_or(false), c.setUp) << "a quit at the sheet leaves it to come again";
+    }
+}
+
 } // namespace
 } // namespace plomvex

@@ -352,6 +352,27 @@ TEST(AnalyticsContent, MonthLabelsEveryFifthDay)
     EXPECT_EQ(chart.bars[29].accessibilityValue, "<1m");
 }
 
+// The 30-day axis writes month and day in the locale's own order and words.
+TEST(AnalyticsContent, MonthLabelsFollowTheLocale)
+{
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"US English", QLocale(QLocale::English, QLocale::UnitedStates), "May 9"},
+        {"German", QLocale(QLocale::German, QLocale::Germany), "9. Mai"},
+        {"French", QLocale(QLocale::French, QLocale::France), "9 mai"},
+    };
+    for (const Case& c : cases) {
+        const Calendar calendar(QTimeZone::utc(), c.locale);
+        const DailyChart chart = dailyChart(reportOf(std::vector<double>(30, 0), 0), ReportPeriod::month, calendar);
+        ASSERT_FALSE(chart.dayMarks.empty()) << c.name;
+        EXPECT_EQ(chart.dayMarks[0].label, QString::fromUtf8(c.first)) << c.name;
+    }
+}
+
 TEST(AnalyticsContent, ActivityTiles)
 {
     Report report;

@@ -8,6 +8,7 @@
 #include "engine/tracker_fixture.h"
 #include "support/wait_until.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -523,6 +524,63 @@ TEST_F(DashboardWindowTest, EditorSheetGrowsWithItsFailureLine)
     ASSERT_NE(hint, nullptr);
     EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
     sheet->reject();
+}
+
+// A name without a place to break never widens the current work card: at the window's
+// default and smallest sizes the timer and "Clock out" stay whole inside the page's view.
+TEST_F(DashboardWindowTest, ALongNameLeavesTheTimerAndClockOutOnThePage)
+{
+    struct Case {
+        const char* name;
+        int nameLength;
+    };
+    const Case cases[] = {
+        {"80 characters", 80},
+        {"40 characters", 40},
+    };
+    // The default size first: the name laid out for it must still give way when the window narrows.
+    const QSize sizes[] = {QSize(1000, 690), QSize(862, 590)};
+    for (const Case& c : cases) {
+        const QString name = QString("Thesis_chapter_3_qualitative_analysis_").repeated(3).left(c.nameLength);
+        const WorkItem item = test::item(name);
+        ASSERT_TRUE(tracker->update([&](TrackingData& data) { data.items = {item}; }));
+        window->resize(sizes[0]);
+        tracker->startWorkNow(item.id);
+        window->showPage(Page::dashboard);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + " px");
+            window->resize(size);
+            QApplication::processEvents();
+            QScrollArea* scroll = nullptr;
+            for (QWidget* up = window->overviewPage()->parentWidget(); up && !scroll; up = up->parentWidget())
+                scroll = qobject_cast<QScrollArea*>(up);
+            ASSERT_NE(scroll, nullptr);
+            QWidget* view = scroll->viewport();
+            const auto inView = [view](QWidget* widget) {
+                const QRect shown(widget->mapTo(view, QPoint(0, 0)), widget->size());
+                return widget->isVisible() && view->rect().contains(shown);
+            };
+            QLabel* timer = label("sessionTimer");
+            ASSERT_NE(timer, nullptr);
+            EXPECT_TRUE(inView(timer)) << timer->mapTo(view, QPoint(0, 0)).x() << " in " << view->width();
+            EXPECT_GE(timer->width(), timer->sizeHint().width()) << "the whole timer shows";
+            QPushButton* clockOut = nullptr;
+            for (QPushButton* button : window->overviewPage()->findChildren<QPushButton*>())
+                if (button->text() == "Clock out")
+                    clockOut = button;
+            ASSERT_NE(clockOut, nullptr);
+            EXPECT_TRUE(inView(clockOut));
+            QLabel* title = label("currentWorkTitle");
+            EXPECT_TRUE(inView(title));
+            EXPECT_EQ(title->accessibleName(), name) << "the whole name stays the title's name";
+            const QStringList lines = title->text().split('\n');
+            EXPECT_LE(lines.size(), 2);
+            for (const QString& line : lines)
+                EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(line), title->contentsRect().width())
+                    << "no line is cut at the card's edge: " << line.toStdString();
+        }
+        tracker->clockOut();
+    }
 }
 
 } // namespace

@@ -105,5 +105,39 @@ TEST_F(DesktopClockTest, QuotesComeWhileClockedInAndGoWithACheckIn)
     EXPECT_FALSE(clockOwner->quote()) << "quotes turned off";
 }
 
+// Without a compositor the window shows only the glass it draws, and the mouse goes
+// through it to the window below, with no window-manager frame around it to take a click.
+TEST_F(DesktopClockTest, WithoutACompositorTheWindowIsCutToItsGlassAndTakesNoClicks)
+{
+    windows.compositor = false;
+    clockIn(report);
+    clockOwner->update(false, 100);
+    ASSERT_TRUE(shown());
+    PanelWindow* window = clockOwner->window();
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+
+    struct Case {
+        const char* name;
+        QPoint point;
+        bool withoutQuote;
+        bool withQuote;
+    };
+    const Case cases[] = {
+        {"time block", QPoint(172, 47), true, true},
+        {"beside the time block", QPoint(20, 20), false, false},
+        {"under the time block", QPoint(172, 140), false, true},
+    };
+    ASSERT_FALSE(clockOwner->quote());
+    for (const Case& c : cases)
+        EXPECT_EQ(window->mask().contains(c.point), c.withoutQuote) << c.name << ", no quote";
+    double t = 1000;
+    while (!clockOwner->quote() && t < 1100)
+        clockOwner->update(false, t++);
+    ASSERT_TRUE(clockOwner->quote());
+    for (const Case& c : cases)
+        EXPECT_EQ(window->mask().contains(c.point), c.withQuote) << c.name << ", quote shown";
+}
+
 } // namespace
 } // namespace plomvex

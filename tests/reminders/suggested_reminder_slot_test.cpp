@@ -130,6 +130,32 @@ TEST(SuggestedReminderSlot, AnItemWithoutGroupSharesThePersonalGroup)
               QStringLiteral("You’ve logged the most time on similar work around 6:00 PM to 8:00 PM."));
 }
 
+// The band's hours are written in the locale's short time, whole minutes in every locale,
+// also those whose short format carries seconds.
+TEST(SuggestedReminderSlot, TheBandsHoursAreTheLocalesTimeWithoutSeconds)
+{
+    struct Case {
+        const char* name;
+        QLocale locale;
+        const char* band;
+    };
+    const Case cases[] = {
+        {"US English", QLocale(QLocale::English, QLocale::UnitedStates), "6:00 PM to 8:00 PM"},
+        {"C", QLocale::c(), "18:00 to 20:00"},
+        {"German", QLocale(QLocale::German, QLocale::Germany), "18:00 to 20:00"},
+    };
+    for (const Case& c : cases) {
+        TrackingData data;
+        const WorkItem diary = addItem(data, QStringLiteral("Diary"), WorkGroup::personal);
+        addHistory(data, diary, 18, 60);
+        const Calendar calendar(QTimeZone("Europe/Berlin"), c.locale);
+        const ReminderSlot slot = suggestReminderSlot(data, diary.id, monday(9), calendar);
+        EXPECT_EQ(slot.description, QStringLiteral("You’ve logged the most time on similar work around %1.")
+                                        .arg(QString::fromUtf8(c.band)))
+            << c.name;
+    }
+}
+
 TEST(SuggestedReminderSlot, TheTopBandWinsTiesByTheEarlierHourAndNamesItselfWhenItsSecondHourIsUsed)
 {
     TrackingData data;

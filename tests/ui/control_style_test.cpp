@@ -11,8 +11,12 @@
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
 #include "ui/glass_controls.h"
+#include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "pages/planning_pages.h"
 #include "panels/floating_settings_view.h"
+#include "panels/status_clock.h"
+#include "support/fixtures.h"
 #include "support/wait_until.h"
 
 #include <QAbstractSlider>
@@ -21,6 +25,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFocusFrame>
+#include <QImage>
+#include <QStandardItemModel>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -361,6 +368,125 @@ TEST_F(ControlStyleTest, TheRingShowsOnlyWhileTheKeyboardIsInUse)
     press(second, Qt::Key_Right);
     settle();
     EXPECT_TRUE(ringShown()) << "after a key";
+}
+
+// The ring is drawn in the accent of the control it rings, though it lives on the window,
+// outside the root that carries the accent; what no root reaches (a parentless stage,
+// a pop-up's list) takes the program's accent, which changes at once for all of them.
+TEST_F(ControlStyleTest, TheRingAndWhatNoRootReachesWearTheChosenAccent)
+{
+    const QColor mint = accentColor(AccentChoice::mint);
+    const QColor sky = accentColor(AccentChoice::sky);
+    QWidget host;
+    auto* layout = new QHBoxLayout(&host);
+    auto* root = new QWidget;
+    setWorkAccent(root, mint);
+    auto* inner = new QHBoxLayout(root);
+    auto* first = new ActionButton(QStringLiteral("First"), false);
+    auto* second = new ActionButton(QStringLiteral("Second"), false);
+    inner->addWidget(first);
+    inner->addWidget(second);
+    layout->addWidget(root);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return host.isActiveWindow(); }));
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(first, &tab);
+    settle();
+    QFocusFrame* ring = nullptr;
+    for (QFocusFrame* frame : host.findChildren<QFocusFrame*>())
+        if (frame->isVisible())
+            ring = frame;
+    ASSERT_NE(ring, nullptr);
+    const QImage drawn = ring->grab().toImage();
+    int inMint = 0;
+    int inEmber = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            inMint += pixel.alpha() == 255 && pixel.rgb() == mint.rgb();
+            inEmber += pixel.alpha() == 255 && pixel.rgb() == Palette::ember().rgb();
+        }
+    }
+    EXPECT_GT(inMint, 20);
+    EXPECT_EQ(inEmber, 0);
+
+    QWidget stage; // no root above it, as a widget staged in a graphics scene
+    setProgramAccent(sky);
+    EXPECT_EQ(workAccent(&stage), sky);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), sky) << "pop-ups' lists";
+    EXPECT_EQ(workAccent(second), mint) << "a root's own accent stays";
+    setProgramAccent(Palette::ember());
+    EXPECT_EQ(workAccent(&stage), Palette::ember());
+}
+
+// A picker's group header is a disabled row: drawn flat in the muted colour, with no
+// light etching beneath it.
+TEST_F(ControlStyleTest, GroupHeadersInAPickersListAreDrawnFlat)
+{
+    // As the program has it: menus and lists are windows of their own on the application's palette.
+    const QPalette previous = QApplication::palette();
+    QApplication::setPalette(darkPalette(Palette::ember()));
+    QComboBox picker;
+    picker.addItem(QStringLiteral("School"));
+    auto* model = qobject_cast<QStandardItemModel*>(picker.model());
+    ASSERT_NE(model, nullptr);
+    model->item(0)->setFlags(Qt::NoItemFlags);
+    picker.resize(200, 30);
+    picker.show();
+    picker.showPopup();
+    settle();
+    const QImage drawn = picker.view()->viewport()->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            light += pixel.red() > 225 && pixel.green() > 225 && pixel.blue() > 225;
+        }
+    picker.hidePopup();
+    QApplication::setPalette(previous);
+    EXPECT_EQ(light, 0);
+}
+
+// The ring follows the control Tab reaches when reaching it scrolls a see-through list:
+// it lies around the control, where the control now is.
+TEST_F(ControlStyleTest, TheRingFollowsTheFocusWhenTabScrollsTheStatusClocksList)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    ASSERT_TRUE(tracker->update([](TrackingData& d) {
+        d.onboarded = true;
+        for (int i = 1; i <= 14; ++i)
+            test::addItem(d, QStringLiteral("Work item %1").arg(i), WorkGroup::school);
+    }));
+    StatusClockView view(*tracker, {});
+    view.resize(352, 430);
+    view.chooseGroup(WorkGroup::school);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
+    settle();
+    int checked = 0;
+    for (int press = 0; press < 40; ++press) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !ControlStyle::wearsFocusRing(now))
+            continue;
+        QFocusFrame* ring = nullptr;
+        for (QFocusFrame* frame : view.findChildren<QFocusFrame*>())
+            if (frame->isVisible())
+                ring = frame;
+        const QString name = now->accessibleName().isEmpty() ? now->property("text").toString() : now->accessibleName();
+        ASSERT_NE(ring, nullptr) << name.toStdString();
+        const QRect control(now->mapTo(&view, QPoint(0, 0)), now->size());
+        const QRect around(ring->mapTo(&view, QPoint(0, 0)), ring->size());
+        EXPECT_TRUE(around.contains(control)) << name.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 16);
 }
 
 // A list that paints the ring on its current row keeps the same rule: clicked, it shows

@@ -20,6 +20,12 @@
 #include "support/wait_until.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
+#include <QComboBox>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGraphicsProxyWidget>
@@ -324,6 +330,124 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     settle();
     EXPECT_EQ(tabFaults(&checkIn).toStdString(), "") << "check-in panel";
     EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
+}
+
+// While the test presses controls, whatever they open with a loop of its own (a sheet, a
+// confirmation, a menu) is closed again, so the press returns.
+class ClosesWhatOpens : public QObject {
+public:
+    ClosesWhatOpens()
+    {
+        timer_.setInterval(10);
+        connect(&timer_, &QTimer::timeout, this, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The offscreen platform does not always give a window back the activation a closed sheet
+// took; the program's own sheets hand the keyboard back (the desktop tests).
+void activate(QWidget* widget)
+{
+    widget->window()->activateWindow();
+    if (!test::waitUntil([&] { return widget->isActiveWindow(); }, 200))
+        QApplication::setActiveWindow(widget->window());
+}
+
+// What Return did to the control with the focus: "" when it acted as a press would (a
+// button clicked, a picker's list opened), else what went wrong.
+QString returnFault(QWidget* control)
+{
+    int clicks = 0;
+    QMetaObject::Connection counting;
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        counting = QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    auto* picker = qobject_cast<QComboBox*>(control);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    if (picker) {
+        const bool opened = picker->view()->isVisible();
+        picker->hidePopup();
+        return opened ? QString() : QStringLiteral("its list did not open");
+    }
+    QObject::disconnect(counting);
+    return clicks == 1 ? QString() : QStringLiteral("%1 clicks").arg(clicks);
+}
+
+// Return presses every button and picker Tab reaches, on every page and panel: the
+// control is reached again after each press (a press may change the page) and pressed.
+TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
+{
+    std::unique_ptr<Tracker> tracker = makeTracker();
+    tracker->setNow(clock.now());
+    WorkItem essay;
+    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+        d.onboarded = true;
+        d.presetsInstalled = true;
+        essay = test::addItem(d, "History essay", WorkGroup::school);
+        test::addItem(d, "Client call", WorkGroup::quarnel);
+        d.reminders = std::vector<WorkReminder> {
+            {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, essay.id}};
+    }));
+    tracker->startWorkNow(essay.id);
+    ClosesWhatOpens closer;
+    int pressed = 0;
+    const auto pressAll = [&](const char* name, QWidget* root, const std::function<void()>& show) {
+        show();
+        settle();
+        activate(root);
+        const std::vector<QWidget*> walk = tabWalk(root);
+        std::vector<QPointer<QWidget>> stops(walk.begin(), walk.end());
+        for (size_t i = 0; i < stops.size(); ++i) {
+            show();
+            settle();
+            QWidget* control = stops[i];
+            const bool acts = qobject_cast<QAbstractButton*>(control)
+                || (qobject_cast<QComboBox*>(control) && !static_cast<QComboBox*>(control)->isEditable());
+            if (!control || !acts || !control->isVisible() || !control->isEnabled())
+                continue;
+            activate(control);
+            ASSERT_TRUE(control->isActiveWindow()) << name;
+            control->setFocus(Qt::TabFocusReason);
+            const QString what = describe(control, root);
+            EXPECT_EQ(returnFault(control).toStdString(), "") << name << ": " << what.toStdString();
+            ++pressed;
+            settle();
+        }
+    };
+
+    test::EveryPageWindow pages(*tracker, dir.file("none"));
+    DashboardWindow& window = pages.window;
+    for (Dashboard::Page page : Dashboard::allPages()) {
+        const std::string title = Dashboard::title(page).toStdString();
+        pressAll(title.c_str(), &window, [&] {
+            window.show();
+            if (window.page() != page)
+                window.showPage(page);
+        });
+    }
+    window.hide();
+
+    StatusClockView status(*tracker, {});
+    status.resize(352, 430);
+    pressAll("status clock", &status, [&] { status.show(); });
+    status.hide();
+    PetWorkPicker picker(*tracker, {});
+    picker.resize(300, 520);
+    pressAll("pet work picker", &picker, [&] { picker.show(); });
+    picker.hide();
+    QuickPetView quickTime(*tracker, [] {}, [] {});
+    quickTime.resize(540, 286);
+    quickTime.showSection(PetSection::time);
+    pressAll("pet time actions", &quickTime, [&] { quickTime.show(); });
+    EXPECT_GT(pressed, 60) << "the walk reaches the controls";
 }
 
 QStringList names(const std::vector<QWidget*>& widgets)
