@@ -344,6 +344,20 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
     for (const auto& [place, times] : closedAt)
         EXPECT_LT(times, 100) << place;
 
+    // Neither the oldest nor the newest is the one that goes each time: the first comer,
+    // with seven after it, is pushed out by the next sometimes, not always, not never.
+    int firstPushedOut = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        endpoint.begin(key(kSecret));
+        const Connection first = network.connect();
+        for (std::size_t i = 1; i < kMaxHandshakingConnections; ++i)
+            network.connect();
+        network.connect();
+        firstPushedOut += network.isOpen(first) ? 0 : 1;
+    }
+    EXPECT_GT(firstPushedOut, 0);
+    EXPECT_LT(firstPushedOut, 20);
+
     // Hosts holding two give way before those holding one, whatever their age.
     endpoint.begin(key(kSecret));
     std::map<QString, std::vector<Connection>> from;
@@ -401,6 +415,9 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
     std::vector<Address> twentySources;
     for (int i = 1; i <= 20; ++i)
         twentySources.push_back(ipv4(QStringLiteral("10.9.0.%1").arg(i)));
+    std::vector<Address> freshSources; // each connects once a round: never refused for failing
+    for (int i = 1; i <= 60; ++i)
+        freshSources.push_back(ipv4(QStringLiteral("10.8.%1.%2").arg(i / 200).arg(i % 200 + 1)));
     std::vector<Address> ownNetwork;
     for (int i = 1; i <= 40; ++i)
         ownNetwork.push_back(inNetwork(0x1000 + i));
@@ -416,6 +433,8 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
          twentySources, 3},
         {"20 distinct sources flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
          ipv4(QStringLiteral("10.1.0.7")), twentySources, 1},
+        {"fresh addresses flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
+         ipv4(QStringLiteral("10.1.0.7")), freshSources, 1},
         {"a flood from the phone's own /64, the phone at its last address", inNetwork(0x77), inNetwork(0x77),
          ownNetwork, 1},
         {"a flood from the phone's own /64, the phone at a new address", inNetwork(0x77), inNetwork(0x78),
