@@ -176,7 +176,7 @@ bool LinkEndpoint::makeRoomFor(const LinkNetwork::Source& source)
     if (lastPhoneAddress_ && source.address == *lastPhoneAddress_) {
         for (std::size_t i = 0; i < handshaking_.size(); ++i) {
             if (handshaking_[i].lastPhoneAddress) {
-                closeHandshake(i);
+                closeHandshake(i, false);
                 break;
             }
         }

@@ -56,7 +56,7 @@ inline constexpr std::size_t kMaxAddressesPerNetwork = 4;
 // accept and a close per connection, and leaves the places to hosts that have not
 // flooded, the phone at a new address among them. The phone's last address is never
 // refused so.
-inline constexpr int kStrikesBeforeRefusal = 4;
+inline constexpr int kStrikesBeforeRefusal = 8;
 inline constexpr double kStrikeWindowSeconds = 10.0;
 // Addresses whose strikes are remembered at once; beyond it the oldest windows go.
 inline constexpr std::size_t kMaxStruckAddresses = 1024;

@@ -425,22 +425,23 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
         const char* name;
         std::optional<Address> lastAddress; // where the phone last proved the pairing
         Address phone;                      // where it connects from now
-        std::vector<Address> flood;         // each connects three times, in turn
+        std::vector<Address> flood;         // each connects once a round, in turn
+        int rounds;                         // while the phone handshakes
         int tries;                          // the phone is in within these
     };
     const Case cases[] = {
         {"20 distinct sources flooding while the phone handshakes", std::nullopt, ipv4(QStringLiteral("10.1.0.7")),
-         twentySources, 3},
+         twentySources, 10, 3},
         {"20 distinct sources flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
-         ipv4(QStringLiteral("10.1.0.7")), twentySources, 1},
+         ipv4(QStringLiteral("10.1.0.7")), twentySources, 3, 1},
         {"fresh addresses flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
-         ipv4(QStringLiteral("10.1.0.7")), freshSources, 1},
+         ipv4(QStringLiteral("10.1.0.7")), freshSources, 3, 1},
         {"a flood from the phone's own /64, the phone at its last address", inNetwork(0x77), inNetwork(0x77),
-         ownNetwork, 1},
+         ownNetwork, 3, 1},
         {"a flood from the phone's own /64, the phone at a new address", inNetwork(0x77), inNetwork(0x78),
-         ownNetwork, 3},
+         ownNetwork, 3, 3},
         {"the phone's last address flooded by a neighbour", ipv4(QStringLiteral("192.168.1.20")),
-         ipv4(QStringLiteral("192.168.1.21")), {ipv4(QStringLiteral("192.168.1.20"))}, 1},
+         ipv4(QStringLiteral("192.168.1.21")), {ipv4(QStringLiteral("192.168.1.20"))}, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +463,7 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
             ASSERT_TRUE(network.isOpen(id));
             QByteArray salt = network.takeWritten(id);
             phone.takeSalt(PhoneSide::bodies(salt).at(0));
-            for (int round = 0; round < 3; ++round)
+            for (int round = 0; round < c.rounds; ++round)
                 for (const Address& from : c.flood)
                     network.connect(from.address, from.network);
             EXPECT_LE(endpoint.handshaking(), kMaxHandshakingConnections + 1);

@@ -368,6 +368,7 @@ def clock_within(host, port, secret, source, seconds):
         except (Dropped, OSError):
             if time.monotonic() - started >= seconds:
                 raise AssertionError("no clock within %.1f s" % seconds)
+            time.sleep(0.1)  # a phone pauses before it tries again
 
 
 def many_host_flood(host, port, secret):

@@ -47,7 +47,7 @@ constexpr int kIpv6NetworkBytes = 8;
 // link reads what its connections sent, so a peer that connects again and again never
 // holds up the phone's handshake behind a long run of accepts; what the kernel queues
 // meanwhile waits there, not in this process.
-constexpr int kAcceptsPerTurn = 16;
+constexpr int kAcceptsPerTurn = 4;
 
 } // namespace
 
