@@ -10,6 +10,8 @@
 #include <chrono>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include <string.h>
@@ -55,16 +57,24 @@ void freeItems(GList* items) { g_list_free_full(items, g_object_unref); }
 void freeTable(GHashTable* table) { g_hash_table_unref(table); }
 void freeError(GError* error) { g_error_free(error); }
 
-// An unlock call's outcome, filled in by its callback.
-struct UnlockCall {
+// A call that may raise a prompt, run to its answer: its callback fills this in.
+struct PromptingCall {
     bool done = false;
-    GList* unlocked = nullptr;
+    GList* unlocked = nullptr; // an unlock's answer
+    bool stored = false;       // a save's answer
 };
 
 void unlockDone(GObject* source, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<UnlockCall*>(data);
+    auto* call = static_cast<PromptingCall*>(data);
     secret_service_unlock_finish(SECRET_SERVICE(source), result, &call->unlocked, nullptr);
+    call->done = true;
+}
+
+void storeDone(GObject*, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<PromptingCall*>(data);
+    call->stored = secret_password_store_finish(result, nullptr);
     call->done = true;
 }
 
@@ -73,18 +83,19 @@ gboolean wake(GCancellable*, gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// Asks the keyring to unlock `objects` (its prompt may stay open as long as the user
-// likes) and waits until it answers or `cancellable` is cancelled; the items unlocked.
-// libsecret's own blocking call can wait for good: a keyring that leaves the bus while its
-// prompt is open never completes the call, and cancelling does not end it either. Here
+// Starts a call that may raise a prompt (which may stay open as long as the user likes)
+// and waits until it answers or `cancellable` is cancelled; the answer, or nothing.
+// libsecret's own blocking calls can wait for good: a keyring that leaves the bus while
+// its prompt is open never completes them, and cancelling does not end them either. Here
 // the call runs on a main context of its own, which stops being run when cancelled; the
-// call left behind is never dispatched again.
-GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cancellable)
+// call left behind is never dispatched again, and keeps what it was given.
+std::unique_ptr<PromptingCall> runPrompting(GCancellable* cancellable,
+                                            const std::function<void(PromptingCall*)>& start)
 {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    auto* call = new UnlockCall;
-    secret_service_unlock(service, objects, cancellable, unlockDone, call);
+    auto* call = new PromptingCall;
+    start(call);
     GSource* cancelled = g_cancellable_source_new(cancellable);
     g_source_set_callback(cancelled, G_SOURCE_FUNC(wake), nullptr, nullptr);
     g_source_attach(cancelled, context);
@@ -93,14 +104,18 @@ GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cance
     g_source_destroy(cancelled);
     g_source_unref(cancelled);
     g_main_context_pop_thread_default(context);
-    GList* unlocked = nullptr;
-    if (call->done) {
-        unlocked = call->unlocked;
-        delete call;
-    }
-    // Else the call still holds `call` and the context: both are left to it, never run.
     g_main_context_unref(context);
-    return unlocked;
+    if (!call->done)
+        return nullptr; // left to the call
+    return std::unique_ptr<PromptingCall>(call);
+}
+
+GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cancellable)
+{
+    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
+        secret_service_unlock(service, objects, cancellable, unlockDone, c);
+    });
+    return call ? call->unlocked : nullptr;
 }
 
 } // namespace
@@ -327,15 +342,14 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
 bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 {
     SecretValue* value = secret_value_new(code.constData(), gssize(code.size()), "application/octet-stream");
-    GError* error = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel,
-                                                              value, cancel ? cancel->cancellable : nullptr, &error,
-                                                              "service", kServiceValue, "account", kAccountValue,
-                                                              nullptr);
+    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
+    // Saving into a locked keyring raises its unlock prompt.
+    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
+        secret_password_store_binary(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel, value, cancellable,
+                                     storeDone, c, "service", kServiceValue, "account", kAccountValue, nullptr);
+    });
     secret_value_unref(value);
-    if (error)
-        g_error_free(error);
-    return stored;
+    return call && call->stored;
 }
 
 namespace {
