@@ -17,10 +17,11 @@ public:
     // On the link thread: builds the network side and the endpoint.
     void build(CompanionLink* owner)
     {
+        delayedCalls_ = std::make_unique<QtDelayedCalls>();
         network_ = platform_.makeNetwork();
         advertiser_ = platform_.makeAdvertiser();
         endpoint_ = std::make_unique<LinkEndpoint>(
-            LinkEndpoint::Services {*network_, *advertiser_, delayedCalls_, platform_.port});
+            LinkEndpoint::Services {*network_, *advertiser_, *delayedCalls_, platform_.port});
         link_ = owner;
         QPointer<CompanionLink> link(owner);
         endpoint_->publish = [this, link](const QString& status, bool connected) {
@@ -50,6 +51,8 @@ public:
         endpoint_.reset();
         advertiser_.reset();
         network_.reset();
+        // Its timers live on this thread.
+        delayedCalls_.reset();
     }
 
     LinkEndpoint* endpoint() const { return endpoint_.get(); }
@@ -75,7 +78,7 @@ public:
 private:
     LinkPlatform platform_;
     QPointer<CompanionLink> link_;
-    QtDelayedCalls delayedCalls_;
+    std::unique_ptr<QtDelayedCalls> delayedCalls_;
     std::unique_ptr<LinkNetwork> network_;
     std::unique_ptr<ServiceAdvertiser> advertiser_;
     std::unique_ptr<LinkEndpoint> endpoint_;

@@ -27,12 +27,15 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
             self->handle(message);
     };
     store_.onChanged = [self] {
-        if (!self || (self->access_ != PairingAccess::locked && self->access_ != PairingAccess::noKeyring))
+        if (!self)
             return;
-        // A lookup in flight may have been answered by the keyring that just went away.
-        if (self->lookingUp_)
+        // A lookup in flight may have been answered by the keyring that just went away
+        // (cancelled when it left): it looks again once answered, whatever it found.
+        if (self->lookingUp_) {
             self->lookAgain_ = true;
-        else
+            return;
+        }
+        if (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring)
             self->lookUp();
     };
     // Queued, so the sync reads the data after the change is complete.

@@ -1,8 +1,11 @@
 #include "link/link_endpoint.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <chrono>
 
 namespace plomvex {
 
@@ -33,7 +36,7 @@ LinkEndpoint::LinkEndpoint(Services services)
     : services_(std::move(services)), self_(std::make_shared<LinkEndpoint*>(this))
 {
     services_.network.setEvents({
-        [this](LinkNetwork::ConnectionID c, const QString& source) { accepted(c, source); },
+        [this](LinkNetwork::ConnectionID c, const LinkNetwork::Source& source) { accepted(c, source); },
         [this](LinkNetwork::ConnectionID c, QByteArray bytes) { received(c, bytes); },
         [this](LinkNetwork::ConnectionID c) { started(c); },
         [this](LinkNetwork::ConnectionID c) { drop(c); },
@@ -41,8 +44,20 @@ LinkEndpoint::LinkEndpoint(Services services)
     services_.advertiser.onChange = [this](ServiceAdvertiser::Result now) { advertisementChanged(now); };
 }
 
+double LinkEndpoint::monotonicSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::size_t LinkEndpoint::randomIndex(std::size_t n)
+{
+    return std::size_t(QRandomGenerator::global()->bounded(quint32(n)));
+}
+
 LinkEndpoint::~LinkEndpoint()
 {
+    if (sweepCall_)
+        services_.delayedCalls.cancel(*sweepCall_);
     services_.network.setEvents({});
     services_.advertiser.onChange = nullptr;
     *self_ = nullptr;
@@ -131,65 +146,188 @@ LinkEndpoint::Peer* LinkEndpoint::find(LinkNetwork::ConnectionID connection)
     return nullptr;
 }
 
-void LinkEndpoint::after(double seconds, std::function<void(LinkEndpoint&)> call)
+void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source)
 {
-    std::weak_ptr<LinkEndpoint*> weak = self_;
-    services_.delayedCalls.after(seconds, [weak, call = std::move(call)] {
-        const std::shared_ptr<LinkEndpoint*> self = weak.lock();
-        if (self && *self)
-            call(**self);
-    });
-}
-
-void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection, const QString& source)
-{
-    // One phone at a time: while one is connected, a newcomer is refused at once.
+    // One phone at a time: while one is connected, a newcomer is refused at once, and so
+    // is one over its address's bound, before any salt or key is made for it.
     if (!listening_ || phone_) {
         services_.network.close(connection);
         return;
     }
-    makeRoomFor(source);
+    const bool lastPhoneAddress = lastPhoneAddress_ && source.address == *lastPhoneAddress_;
+    if ((!lastPhoneAddress && penalized(source.address)) || !makeRoomFor(source)) {
+        strike(source.address);
+        services_.network.close(connection);
+        return;
+    }
     Peer& peer = handshaking_.emplace_back();
     peer.id = connection;
     peer.source = source;
-    after(kHandshakeDeadlineSeconds, [connection](LinkEndpoint& endpoint) {
-        if (!endpoint.phone_ || endpoint.phone_->id != connection)
-            endpoint.drop(connection);
-    });
+    peer.lastPhoneAddress = lastPhoneAddress;
+    setDeadline(peer, DeadlineKind::handshake, kHandshakeDeadlineSeconds);
     // An accepted TCP connection is ready at once.
     startHandshake(handshaking_.back());
 }
 
-void LinkEndpoint::makeRoomFor(const QString& source)
+bool LinkEndpoint::makeRoomFor(const LinkNetwork::Source& source)
 {
-    const auto countFrom = [this](const QString& from) {
-        return std::size_t(std::count_if(handshaking_.begin(), handshaking_.end(),
-                                         [&from](const Peer& peer) { return peer.source == from; }));
-    };
-    // The newcomer counts for its own source, which gives way first among equals: a host
-    // that keeps connecting pushes out only its own connections.
-    const std::size_t own = countFrom(source) + 1;
-    const bool overOwn = own > kMaxHandshakingPerSource;
-    if (!overOwn && handshaking_.size() < kMaxHandshakingConnections)
-        return;
-    QString busiest = source;
-    std::size_t most = own;
-    if (!overOwn) {
-        for (const Peer& peer : handshaking_) { // oldest first: among equals the oldest goes
-            const std::size_t count = countFrom(peer.source);
-            if (count > most) {
-                busiest = peer.source;
-                most = count;
+    // The phone's last address has a place of its own, outside the bound: nothing from
+    // anywhere else can take it. Its newest try takes the place of an older one.
+    if (lastPhoneAddress_ && source.address == *lastPhoneAddress_) {
+        for (std::size_t i = 0; i < handshaking_.size(); ++i) {
+            if (handshaking_[i].lastPhoneAddress) {
+                closeHandshake(i, false);
+                break;
             }
         }
+        return true;
     }
-    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
-                                 [&busiest](const Peer& peer) { return peer.source == busiest; });
-    // With every place taken by other hosts, one connection each, the oldest goes.
-    const auto gone = it != handshaking_.end() ? it : handshaking_.begin();
-    const LinkNetwork::ConnectionID closed = gone->id;
-    handshaking_.erase(gone);
+    std::size_t own = 0;
+    std::vector<std::size_t> pool;
+    std::vector<std::size_t> sameNetwork;
+    QSet<QString> networkAddresses;
+    for (std::size_t i = 0; i < handshaking_.size(); ++i) {
+        const Peer& peer = handshaking_[i];
+        if (peer.lastPhoneAddress)
+            continue;
+        pool.push_back(i);
+        if (peer.source.address == source.address)
+            ++own;
+        if (peer.source.network == source.network) {
+            sameNetwork.push_back(i);
+            networkAddresses.insert(peer.source.address);
+        }
+    }
+    if (own >= kMaxHandshakingPerSource)
+        return false;
+    if (own == 0 && std::size_t(networkAddresses.size()) >= kMaxAddressesPerNetwork) {
+        // A new address of a network that holds its share: it competes with its own network.
+        shedOneOf(sameNetwork, source.address);
+        return true;
+    }
+    if (pool.size() >= kMaxHandshakingConnections)
+        shedOneOf(pool, source.address);
+    return true;
+}
+
+void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among, const QString& newcomer)
+{
+    // The newcomer counts for its own address, which gives way first among equals: a
+    // host's next connection replaces its own before anyone else's.
+    QHash<QString, std::size_t> perAddress;
+    perAddress[newcomer] = 1;
+    std::size_t most = 1;
+    for (const std::size_t i : among)
+        most = std::max(most, ++perAddress[handshaking_[i].source.address]);
+    std::vector<std::size_t> busiest;
+    for (const std::size_t i : among)
+        if (perAddress.value(handshaking_[i].source.address) == most)
+            busiest.push_back(i);
+    if (busiest.empty())
+        return;
+    closeHandshake(busiest[services_.pick(busiest.size()) % busiest.size()]);
+}
+
+bool LinkEndpoint::penalized(const QString& address)
+{
+    const auto it = strikes_.find(address);
+    if (it == strikes_.end())
+        return false;
+    if (services_.uptime() - it->since > kStrikeWindowSeconds) {
+        strikes_.erase(it);
+        return false;
+    }
+    return it->count >= kStrikesBeforeRefusal;
+}
+
+void LinkEndpoint::strike(const QString& address)
+{
+    const double now = services_.uptime();
+    auto it = strikes_.find(address);
+    if (it == strikes_.end()) {
+        if (std::size_t(strikes_.size()) >= kMaxStruckAddresses) {
+            // Only addresses still within their window are worth keeping.
+            strikes_.removeIf([now](const auto& entry) { return now - entry.value().since > kStrikeWindowSeconds; });
+            if (std::size_t(strikes_.size()) >= kMaxStruckAddresses)
+                strikes_.clear();
+        }
+        it = strikes_.insert(address, Strikes {0, now});
+    } else if (now - it->since > kStrikeWindowSeconds) {
+        *it = Strikes {0, now};
+    }
+    ++it->count;
+}
+
+void LinkEndpoint::closeHandshake(std::size_t index, bool struck)
+{
+    Peer& peer = handshaking_[index];
+    if (struck)
+        strike(peer.source.address);
+    const LinkNetwork::ConnectionID closed = peer.id;
+    clearDeadlines(peer);
+    handshaking_.erase(handshaking_.begin() + std::ptrdiff_t(index));
     services_.network.close(closed);
+}
+
+void LinkEndpoint::setDeadline(Peer& peer, DeadlineKind kind, double seconds)
+{
+    clearDeadline(peer, kind);
+    const double at = services_.uptime() + seconds;
+    deadlines_.insert({at, peer.id, kind});
+    (kind == DeadlineKind::handshake ? peer.handshakeDue : peer.frameDue) = at;
+    armSweep();
+}
+
+void LinkEndpoint::clearDeadline(Peer& peer, DeadlineKind kind)
+{
+    std::optional<double>& due = kind == DeadlineKind::handshake ? peer.handshakeDue : peer.frameDue;
+    if (!due)
+        return;
+    deadlines_.erase({*due, peer.id, kind});
+    due.reset();
+    // A sweep armed for a deadline that went stays armed: it finds nothing and arms for
+    // the next. Only with none left is it called off, so nothing waits for nothing.
+    if (deadlines_.empty())
+        armSweep();
+}
+
+void LinkEndpoint::clearDeadlines(Peer& peer)
+{
+    clearDeadline(peer, DeadlineKind::handshake);
+    clearDeadline(peer, DeadlineKind::frame);
+}
+
+void LinkEndpoint::armSweep()
+{
+    if (deadlines_.empty()) {
+        if (sweepCall_)
+            services_.delayedCalls.cancel(*sweepCall_);
+        sweepCall_.reset();
+        return;
+    }
+    const double earliest = deadlines_.begin()->at;
+    if (sweepCall_ && sweepAt_ <= earliest)
+        return;
+    if (sweepCall_)
+        services_.delayedCalls.cancel(*sweepCall_);
+    sweepAt_ = earliest;
+    // Cancelled by the destructor, so it never outlives the endpoint.
+    sweepCall_ = services_.delayedCalls.schedule(std::max(0.0, earliest - services_.uptime()), [this] { sweep(); });
+}
+
+void LinkEndpoint::sweep()
+{
+    sweepCall_.reset();
+    const double now = services_.uptime();
+    while (!deadlines_.empty() && deadlines_.begin()->at <= now) {
+        const Deadline due = *deadlines_.begin();
+        deadlines_.erase(deadlines_.begin());
+        if (Peer* peer = find(due.connection)) {
+            (due.kind == DeadlineKind::handshake ? peer->handshakeDue : peer->frameDue).reset();
+            drop(due.connection);
+        }
+    }
+    armSweep();
 }
 
 void LinkEndpoint::startHandshake(Peer& peer)
@@ -216,6 +354,7 @@ void LinkEndpoint::writeFrame(const QByteArray& body, LinkNetwork::ConnectionID 
 void LinkEndpoint::receiveHeader(Peer& peer)
 {
     peer.inFrame = false;
+    clearDeadline(peer, DeadlineKind::frame);
     peer.expectingHeader = true;
     peer.expected = kHeaderBytes;
     services_.network.receive(peer.id, kHeaderBytes);
@@ -261,12 +400,7 @@ void LinkEndpoint::frameBegun(Peer& peer)
     // A peer that is alive but sends a frame a byte at a time, or a part of a header and
     // then nothing, would otherwise hold the phone's place for good.
     peer.inFrame = true;
-    const std::uint64_t frame = ++peer.frames;
-    after(kFrameDeadlineSeconds, [connection = peer.id, frame](LinkEndpoint& endpoint) {
-        const Peer* late = endpoint.find(connection);
-        if (late && late->inFrame && late->frames == frame)
-            endpoint.drop(connection);
-    });
+    setDeadline(peer, DeadlineKind::frame, kFrameDeadlineSeconds);
 }
 
 void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)
@@ -306,10 +440,12 @@ void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
                                  [connection](const Peer& peer) { return peer.id == connection; });
     phone_ = std::move(*it);
     handshaking_.erase(it);
+    clearDeadline(*phone_, DeadlineKind::handshake);
+    phone_->lastPhoneAddress = false;
+    lastPhoneAddress_ = phone_->source.address;
     // The phone has proved the pairing: the others still handshaking are let go.
-    for (const Peer& other : handshaking_)
-        services_.network.close(other.id);
-    handshaking_.clear();
+    while (!handshaking_.empty())
+        closeHandshake(handshaking_.size() - 1, false);
     seal(message::Handshake {}, *phone_);
     publishStatus(kLinkConnected, true);
 }
@@ -335,6 +471,7 @@ void LinkEndpoint::seal(const CompanionMessage& message, Peer& peer)
 void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
 {
     if (phone_ && phone_->id == connection) {
+        clearDeadlines(*phone_);
         phone_.reset();
         services_.network.close(connection);
         // Back to listening, and to what the advertisement says: a phone that browses
@@ -346,8 +483,7 @@ void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
                                  [connection](const Peer& peer) { return peer.id == connection; });
     if (it == handshaking_.end())
         return;
-    handshaking_.erase(it);
-    services_.network.close(connection);
+    closeHandshake(std::size_t(it - handshaking_.begin()));
     // Strangers come and go without the status changing each time.
     if (status_ != idleStatus())
         publishStatus(idleStatus(), false);
@@ -362,6 +498,8 @@ void LinkEndpoint::closeAll()
         open.push_back(peer.id);
     phone_.reset();
     handshaking_.clear();
+    deadlines_.clear();
+    armSweep();
     for (const LinkNetwork::ConnectionID connection : open)
         services_.network.close(connection);
 }

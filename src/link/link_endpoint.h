@@ -8,6 +8,7 @@
 #include "model/linux_wording.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace plomvex {
@@ -34,16 +36,30 @@ inline constexpr const char* kLinkServiceType = "_plomvex-link._tcp";
 inline constexpr qsizetype kMaxFrameBody = 2'000'000;      // bytes of one frame, both ways
 inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to the phone's handshake
 inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
-// Connections handshaking at once. Anyone on the network can connect, and only the
-// handshake tells the phone from a stranger, so a stranger must not hold the one place:
-// over this bound a handshake makes room for the newcomer, the oldest of the source that
-// holds the most.
+// Connections handshaking at once, besides the one place kept for the phone's last
+// address. Anyone on the network can connect, and only the handshake tells the phone from
+// a stranger, so no stranger may hold the one place. Over this bound a handshake makes
+// room for the newcomer: one of the hosts holding the most, chosen at random, so that no
+// pattern of connecting evicts a chosen connection (the phone's) for certain.
 inline constexpr std::size_t kMaxHandshakingConnections = 8;
-// Connections handshaking at once from one source (one host). A newcomer over it takes
-// the place of its own source's oldest, so a host that connects again and again only
-// ever replaces its own connections and never pushes out another host's handshake, the
-// phone's among them. Two leave room for a phone whose reconnect overlaps its last try.
+// Connections handshaking at once from one address. A newcomer over it is refused before
+// any salt is made or key derived, so a host that connects again and again costs an
+// accept and a close. Two leave room for a phone whose reconnect overlaps its last try.
 inline constexpr std::size_t kMaxHandshakingPerSource = 2;
+// Distinct addresses handshaking at once from one network (an IPv6 /64, where a host
+// picks any number of addresses). A new address over it takes the place of a handshake
+// of its own network, chosen as above, so a network's hosts compete among themselves.
+inline constexpr std::size_t kMaxAddressesPerNetwork = 4;
+// An address whose handshakes keep ending without the pairing (shed, refused, dropped at a
+// fault or a deadline) this many times within the window is refused at once until the
+// window ends, the way a mail or SSH server penalises a source: a flood then costs an
+// accept and a close per connection, and leaves the places to hosts that have not
+// flooded, the phone at a new address among them. The phone's last address is never
+// refused so.
+inline constexpr int kStrikesBeforeRefusal = 8;
+inline constexpr double kStrikeWindowSeconds = 10.0;
+// Addresses whose strikes are remembered at once; beyond it the oldest windows go.
+inline constexpr std::size_t kMaxStruckAddresses = 1024;
 
 // The desktop's side of the phone link: listens, sends each new connection a salt and
 // checks its sealed handshake, then seals and opens every message with a counter per
@@ -60,7 +76,14 @@ public:
         DelayedCalls& delayedCalls;
         std::optional<std::uint16_t> port; // a fixed port, else any free one
         std::function<std::optional<QByteArray>()> random = randomBytes32;
+        // Seconds on a monotonic clock, the one the delayed calls count on.
+        std::function<double()> uptime = monotonicSeconds;
+        // A uniformly random index below n (n > 0): which handshake makes room.
+        std::function<std::size_t(std::size_t n)> pick = randomIndex;
     };
+
+    static double monotonicSeconds();
+    static std::size_t randomIndex(std::size_t n);
 
     explicit LinkEndpoint(Services services);
     ~LinkEndpoint();
@@ -81,6 +104,8 @@ public:
     std::optional<LinkNetwork::ConnectionID> connection() const;
     bool authenticated() const { return phone_.has_value(); }
     std::size_t handshaking() const { return handshaking_.size(); }
+    // Deadlines waiting (handshakes' and unfinished frames').
+    std::size_t deadlines() const { return deadlines_.size(); }
     // Keys held: the pairing secret and each connection's two.
     int keysHeld() const;
     std::uint64_t sentCount() const { return phone_ ? phone_->sent : 0; }
@@ -98,14 +123,33 @@ private:
         qsizetype expected = 0;
         bool expectingHeader = true;
         bool inFrame = false;      // a frame's first byte came, its last not yet
-        std::uint64_t frames = 0;  // frames begun, so a frame's deadline knows its frame
-        QString source;            // the host it connects from
+        LinkNetwork::Source source; // where it connects from
+        bool lastPhoneAddress = false; // holds the place kept for the phone's last address
+        std::optional<double> handshakeDue;
+        std::optional<double> frameDue;
+    };
+
+    enum class DeadlineKind { handshake, frame };
+    struct Deadline {
+        double at;
+        LinkNetwork::ConnectionID connection;
+        DeadlineKind kind;
+        auto operator<=>(const Deadline&) const = default;
     };
 
     void listen();
-    void accepted(LinkNetwork::ConnectionID connection, const QString& source);
-    // Closes a handshake to make room for a newcomer from `source`, when one must go.
-    void makeRoomFor(const QString& source);
+    void accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source);
+    // Whether a newcomer from `source` may handshake, after closing a handshake to make
+    // room for it when one must go.
+    bool makeRoomFor(const LinkNetwork::Source& source);
+    // Closes one of `among` (indexes into the handshakes), at random among those whose
+    // address holds the most, counting the newcomer's.
+    void shedOneOf(const std::vector<std::size_t>& among, const QString& newcomer);
+    // Forgets a handshake that ends (its deadlines with it) and closes its connection;
+    // `struck`: it ended without proving the pairing, which counts against its address.
+    void closeHandshake(std::size_t index, bool struck = true);
+    bool penalized(const QString& address);
+    void strike(const QString& address);
     Peer* find(LinkNetwork::ConnectionID connection);
     void startHandshake(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
@@ -114,10 +158,15 @@ private:
     void started(LinkNetwork::ConnectionID connection);
     // Starts the deadline of the frame whose first byte just came.
     void frameBegun(Peer& peer);
+    // Deadlines: one ordered set, swept by one scheduled call armed for the earliest.
+    void setDeadline(Peer& peer, DeadlineKind kind, double seconds);
+    void clearDeadline(Peer& peer, DeadlineKind kind);
+    void clearDeadlines(Peer& peer);
+    void armSweep();
+    void sweep();
     void handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void authenticate(LinkNetwork::ConnectionID connection);
     void seal(const CompanionMessage& message, Peer& peer);
-    void after(double seconds, std::function<void(LinkEndpoint&)> call);
     void drop(LinkNetwork::ConnectionID connection);
     void closeAll();
     void publishStatus(const char* status, bool connected);
@@ -131,6 +180,17 @@ private:
     std::optional<std::uint16_t> port_;
     std::optional<Peer> phone_;               // the authenticated phone
     std::vector<Peer> handshaking_;           // oldest first
+    // The address the phone last proved the pairing from: one place is kept for it.
+    std::optional<QString> lastPhoneAddress_;
+    std::set<Deadline> deadlines_;
+    struct Strikes {
+        int count;
+        double since; // the window's start
+    };
+    QHash<QString, Strikes> strikes_;
+    // The scheduled sweep and when it falls due.
+    std::optional<DelayedCalls::CallID> sweepCall_;
+    double sweepAt_ = 0;
     const char* status_ = nullptr;            // the last status published
     std::optional<ServiceAdvertiser::Result> advertisement_;
     // Lets delayed calls see whether the endpoint still exists.

@@ -15,11 +15,17 @@ class LinkNetwork {
 public:
     using ConnectionID = std::uint64_t;
 
+    // Where a connection comes from: the peer's exact address, and the network within
+    // which a host picks its own addresses at will (the /64 of an IPv6 address; an IPv4
+    // address is a network of its own).
+    struct Source {
+        QString address;
+        QString network;
+    };
+
     struct Events {
-        // A peer connected from `source`; it is ready for reading and writing. The source
-        // names the sending host: an IPv4 address, or the /64 network of an IPv6 address
-        // (a host picks addresses within its network at will).
-        std::function<void(ConnectionID, QString source)> accepted;
+        // A peer connected from `source`; it is ready for reading and writing.
+        std::function<void(ConnectionID, const Source& source)> accepted;
         // Exactly the bytes asked for by the last `receive`.
         std::function<void(ConnectionID, QByteArray)> received;
         // Some of the bytes asked for by the last `receive` arrived, not all of them yet;

@@ -134,6 +134,53 @@ TEST_F(KeyringPairingTest, WhileTheUnlockPromptIsOpenAfterCreatingTheProgramKeep
     EXPECT_FALSE(bridge->paired());
 }
 
+// "Unpair iPhone" with the keyring locked and its unlock refused: the pairing stays in
+// the keyring, so it stays in force here too, and the page says the removal failed.
+TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringThatStaysLockedKeepsThePairingAndSaysSo)
+{
+    const QByteArray code(32, '\x63');
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+    makePanel();
+    bridge->startIfPaired();
+    ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }));
+    ASSERT_TRUE(test::MockPrompter::start(bus, false));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+
+    QPushButton* unpair = button(QStringLiteral("Unpair iPhone"));
+    ASSERT_TRUE(unpair);
+    unpair->click();
+    ASSERT_TRUE(waitUntil([&] { return bridge->note().has_value(); }));
+    EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingRemoveFailed)));
+    EXPECT_TRUE(bridge->paired());
+    EXPECT_EQ(link->stops, 0);
+    EXPECT_TRUE(button(QStringLiteral("Show pairing code")));
+    EXPECT_FALSE(button(QStringLiteral("Create pairing code")));
+    EXPECT_EQ(keyring.pairingItems(bus.connection()), 1);
+}
+
+// GNOME Keyring is killed while its unlock prompt is open, then started again: the page
+// does not stay stuck on the call that waited for the prompt, and offers "Unlock".
+TEST_F(KeyringPairingTest, AKeyringKilledWithItsPromptOpenAndStartedAgainIsOfferedForUnlocking)
+{
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x64')));
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    makePanel();
+    bridge->startIfPaired();
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+    EXPECT_EQ(bridge->access(), PairingAccess::lookingUp);
+
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path(), false));
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Unlock")) != nullptr; }, 5000));
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(bridge->access(), PairingAccess::locked);
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingLocked)));
+}
+
 // No keyring at launch, then GNOME Keyring starts and later restarts, all under the
 // running panel: the pairing is read when it comes, and "Unpair iPhone" removes it
 // through the restarted daemon.

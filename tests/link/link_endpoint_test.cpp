@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 
 namespace plomvex {
 namespace {
@@ -61,11 +62,21 @@ protected:
         return phone.open(PhoneSide::bodies(stream));
     }
 
+    // Connections open on the network, handshaking or the phone's.
+    std::size_t openConnections() const
+    {
+        return std::size_t(std::count_if(network.peers.begin(), network.peers.end(),
+                                         [](const FakeLinkNetwork::Peer& peer) { return peer.open; }));
+    }
+
     ManualClock clock {0, 100};
     ManualDelayedCalls delayed {clock};
     FakeLinkNetwork network;
     FakeServiceAdvertiser advertiser;
-    LinkEndpoint endpoint {{network, advertiser, delayed, std::nullopt}};
+    std::mt19937 shuffle {7}; // the endpoint's random picks, the same every run
+    LinkEndpoint endpoint {{network, advertiser, delayed, std::nullopt, randomBytes32,
+                            [this] { return clock.uptime(); },
+                            [this](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(shuffle); }}};
     QStringList statuses;
     std::vector<bool> connectedFlags;
     std::vector<CompanionMessage> delivered;
@@ -306,33 +317,64 @@ TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
     EXPECT_TRUE(endpoint.authenticated());
 }
 
-TEST_F(LinkEndpointTest, OverTheBoundTheOldestHandshakeMakesRoom)
+// Over the bound a random handshake of the busiest hosts makes room, never a fixed one:
+// whichever connection was first or last, it is not the one pushed out every time.
+TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
 {
     endpoint.begin(key(kSecret));
     std::vector<Connection> strangers;
     for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
         strangers.push_back(network.connect());
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-    for (const Connection stranger : strangers)
-        EXPECT_TRUE(network.isOpen(stranger));
+    // Every host holds one: each newcomer closes one of them at random, never itself.
+    std::map<std::size_t, int> closedAt; // place among the strangers -> times closed
+    for (int round = 0; round < 200; ++round) {
+        const Connection newcomer = network.connect();
+        EXPECT_TRUE(network.isOpen(newcomer));
+        EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+        for (std::size_t i = 0; i < strangers.size(); ++i) {
+            if (!network.isOpen(strangers[i])) {
+                ++closedAt[i];
+                strangers[i] = newcomer; // the newcomer holds that place from now on
+            }
+        }
+    }
+    // Each place was given up now and then; none every time, none never.
+    EXPECT_EQ(closedAt.size(), kMaxHandshakingConnections);
+    for (const auto& [place, times] : closedAt)
+        EXPECT_LT(times, 100) << place;
 
-    PhoneSide phone {kSecret};
-    const Connection id = connectPhone(phone);
-    EXPECT_FALSE(network.isOpen(strangers.front()));
-    EXPECT_TRUE(network.isOpen(strangers[1]));
+    // Neither the oldest nor the newest is the one that goes each time: the first comer,
+    // with seven after it, is pushed out by the next sometimes, not always, not never.
+    int firstPushedOut = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        endpoint.begin(key(kSecret));
+        const Connection first = network.connect();
+        for (std::size_t i = 1; i < kMaxHandshakingConnections; ++i)
+            network.connect();
+        network.connect();
+        firstPushedOut += network.isOpen(first) ? 0 : 1;
+    }
+    EXPECT_GT(firstPushedOut, 0);
+    EXPECT_LT(firstPushedOut, 20);
+
+    // Hosts holding two give way before those holding one, whatever their age.
+    endpoint.begin(key(kSecret));
+    std::map<QString, std::vector<Connection>> from;
+    for (const char* host : {"10.0.0.4", "10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.3", "10.0.0.2", "10.0.0.5",
+                             "10.0.0.3"})
+        from[QString::fromLatin1(host)].push_back(network.connect(QString::fromLatin1(host)));
+    ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
+    EXPECT_TRUE(network.isOpen(newcomer));
+    for (const char* single : {"10.0.0.4", "10.0.0.5"})
+        EXPECT_TRUE(network.isOpen(from[QString::fromLatin1(single)][0])) << single;
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-    // The oldest goes each time, so a newcomer is never the one pushed out.
-    const Connection another = network.connect();
-    EXPECT_FALSE(network.isOpen(strangers[1]));
-    EXPECT_TRUE(network.isOpen(another));
-    network.feed(id, phone.sealed(message::Handshake {}));
-    EXPECT_TRUE(endpoint.authenticated());
-    EXPECT_FALSE(network.isOpen(another));
 }
 
-// One host that connects again and again, replacing each connection as it is dropped,
-// pushes out only its own: the phone's handshake from another host stays and completes.
-TEST_F(LinkEndpointTest, AFloodFromOneHostNeverPushesOutAnotherHostsHandshake)
+// A host over its bound is refused before it costs a salt or a key: the connections it
+// has keep their places, and so does the phone's handshake from another host.
+TEST_F(LinkEndpointTest, AFloodFromOneHostIsRefusedOverItsBound)
 {
     endpoint.begin(key(kSecret));
     const QString flooder = QStringLiteral("192.0.2.66");
@@ -340,10 +382,11 @@ TEST_F(LinkEndpointTest, AFloodFromOneHostNeverPushesOutAnotherHostsHandshake)
     const auto connectMore = [&](int count) {
         for (int i = 0; i < count; ++i) {
             flood.push_back(network.connect(flooder));
-            // The newcomer is never the one pushed out, and its host holds no more than its share.
-            EXPECT_TRUE(network.isOpen(flood.back()));
-            EXPECT_EQ(std::count_if(flood.begin(), flood.end(), [&](Connection c) { return network.isOpen(c); }),
-                      std::ptrdiff_t(std::min<std::size_t>(flood.size(), kMaxHandshakingPerSource)));
+            const bool kept = network.isOpen(flood.back());
+            EXPECT_EQ(kept, flood.size() <= kMaxHandshakingPerSource);
+            if (!kept) {
+                EXPECT_TRUE(network.takeWritten(flood.back()).isEmpty()); // not even a salt
+            }
         }
     };
     connectMore(20);
@@ -351,41 +394,169 @@ TEST_F(LinkEndpointTest, AFloodFromOneHostNeverPushesOutAnotherHostsHandshake)
     const Connection id = connectPhone(phone, QStringLiteral("198.51.100.7"));
     connectMore(20);
     EXPECT_TRUE(network.isOpen(id));
+    EXPECT_EQ(endpoint.keysHeld(), 1 + 2 * int(kMaxHandshakingPerSource + 1));
     network.feed(id, phone.sealed(message::Handshake {}));
     EXPECT_TRUE(endpoint.authenticated());
     EXPECT_EQ(endpoint.connection(), id);
 }
 
-// With every place taken, a newcomer from a host with fewer connections takes the place of
-// the busiest host's oldest, and with one each of the oldest of all.
-TEST_F(LinkEndpointTest, WithEveryPlaceTakenTheBusiestHostGivesWay)
+// The paired phone gets in whatever other hosts do: its last address has a place of its
+// own, and from a new address it is one of many in a random choice, so a few tries do.
+TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
+{
+    struct Address {
+        QString address;
+        QString network;
+    };
+    const auto ipv4 = [](const QString& a) { return Address {a, a}; };
+    const auto inNetwork = [](int host) {
+        return Address {QStringLiteral("2001:db8:1::%1").arg(host, 0, 16), QStringLiteral("2001:db8:1::/64")};
+    };
+    std::vector<Address> twentySources;
+    for (int i = 1; i <= 20; ++i)
+        twentySources.push_back(ipv4(QStringLiteral("10.9.0.%1").arg(i)));
+    std::vector<Address> freshSources; // each connects once a round: never refused for failing
+    for (int i = 1; i <= 60; ++i)
+        freshSources.push_back(ipv4(QStringLiteral("10.8.%1.%2").arg(i / 200).arg(i % 200 + 1)));
+    std::vector<Address> ownNetwork;
+    for (int i = 1; i <= 40; ++i)
+        ownNetwork.push_back(inNetwork(0x1000 + i));
+    struct Case {
+        const char* name;
+        std::optional<Address> lastAddress; // where the phone last proved the pairing
+        Address phone;                      // where it connects from now
+        std::vector<Address> flood;         // each connects once a round, in turn
+        int rounds;                         // while the phone handshakes
+        int tries;                          // the phone is in within these
+    };
+    const Case cases[] = {
+        {"20 distinct sources flooding while the phone handshakes", std::nullopt, ipv4(QStringLiteral("10.1.0.7")),
+         twentySources, 10, 3},
+        {"20 distinct sources flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
+         ipv4(QStringLiteral("10.1.0.7")), twentySources, 3, 1},
+        {"fresh addresses flooding, the phone at its last address", ipv4(QStringLiteral("10.1.0.7")),
+         ipv4(QStringLiteral("10.1.0.7")), freshSources, 3, 1},
+        {"a flood from the phone's own /64, the phone at its last address", inNetwork(0x77), inNetwork(0x77),
+         ownNetwork, 3, 1},
+        {"a flood from the phone's own /64, the phone at a new address", inNetwork(0x77), inNetwork(0x78),
+         ownNetwork, 3, 3},
+        {"the phone's last address flooded by a neighbour", ipv4(QStringLiteral("192.168.1.20")),
+         ipv4(QStringLiteral("192.168.1.21")), {ipv4(QStringLiteral("192.168.1.20"))}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endpoint.begin(key(kSecret));
+        if (c.lastAddress) {
+            PhoneSide before {kSecret};
+            const Connection id = network.connect(c.lastAddress->address, c.lastAddress->network);
+            QByteArray salt = network.takeWritten(id);
+            before.takeSalt(PhoneSide::bodies(salt).at(0));
+            network.feed(id, before.sealed(message::Handshake {}));
+            ASSERT_TRUE(endpoint.authenticated());
+            network.hangUp(id);
+        }
+        int tries = 0;
+        while (!endpoint.authenticated() && tries < c.tries) {
+            ++tries;
+            PhoneSide phone {kSecret};
+            const Connection id = network.connect(c.phone.address, c.phone.network);
+            ASSERT_TRUE(network.isOpen(id));
+            QByteArray salt = network.takeWritten(id);
+            phone.takeSalt(PhoneSide::bodies(salt).at(0));
+            for (int round = 0; round < c.rounds; ++round)
+                for (const Address& from : c.flood)
+                    network.connect(from.address, from.network);
+            EXPECT_LE(endpoint.handshaking(), kMaxHandshakingConnections + 1);
+            if (network.isOpen(id))
+                network.feed(id, phone.sealed(message::Handshake {}));
+        }
+        EXPECT_TRUE(endpoint.authenticated()) << "after " << tries << " tries";
+        endpoint.reset();
+    }
+}
+
+// An address whose handshakes keep failing is refused at once for the rest of its window,
+// before any salt; other addresses and the phone's last one are not, and once the window
+// ends the address is taken again.
+TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
 {
     endpoint.begin(key(kSecret));
-    // Three hosts with two each, two with one: eight, the bound.
-    const QStringList hosts {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2"), QStringLiteral("10.0.0.3"),
-                             QStringLiteral("10.0.0.4"), QStringLiteral("10.0.0.5")};
-    std::map<Connection, QString> from;
-    for (const QString& host : {hosts[3], hosts[0], hosts[1], hosts[0], hosts[2], hosts[1], hosts[4], hosts[2]})
-        from[network.connect(host)] = host;
-    ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-    const auto open = [&] {
-        std::vector<Connection> ids;
-        for (const auto& [id, host] : from)
-            if (network.isOpen(id))
-                ids.push_back(id);
-        return ids;
+    const QString phoneAddress = QStringLiteral("10.1.0.7");
+    PhoneSide before {kSecret};
+    const Connection first = connectPhone(before, phoneAddress);
+    network.feed(first, before.sealed(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.hangUp(*endpoint.connection());
+
+    const auto failOnce = [&](const QString& address) {
+        const Connection id = network.connect(address);
+        if (network.isOpen(id))
+            network.feed(id, PhoneSide::header(0)); // a fault
+        return network.isOpen(id);
     };
-    // A new host: the first of the busiest (10.0.0.1's first, connection 2) goes, not 10.0.0.4's older one.
-    const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
-    EXPECT_TRUE(network.isOpen(newcomer));
-    EXPECT_FALSE(network.isOpen(2));
-    EXPECT_TRUE(network.isOpen(1));
-    EXPECT_EQ(open().size(), 7u);
-    // A host with one already gives way itself when the busiest hold no more than it would.
-    const Connection second = network.connect(QStringLiteral("10.0.0.6"));
-    EXPECT_TRUE(network.isOpen(second));
-    EXPECT_FALSE(network.isOpen(newcomer));
-    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    const QString flooder = QStringLiteral("10.6.0.1");
+    for (int i = 0; i < kStrikesBeforeRefusal; ++i)
+        failOnce(flooder);
+    const Connection refused = network.connect(flooder);
+    EXPECT_FALSE(network.isOpen(refused));
+    EXPECT_TRUE(network.takeWritten(refused).isEmpty()); // not even a salt
+    EXPECT_EQ(endpoint.handshaking(), 0u);
+
+    // The phone's last address fails as often and is still taken.
+    for (int i = 0; i < 2 * kStrikesBeforeRefusal; ++i)
+        failOnce(phoneAddress);
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone, phoneAddress);
+    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(endpoint.authenticated());
+    network.hangUp(id);
+
+    // Another address is taken, and the flooder once its window has passed.
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
+    clock.advance(kStrikeWindowSeconds + 0.1);
+    delayed.runDue();
+    EXPECT_TRUE(network.isOpen(network.connect(flooder)));
+}
+
+// Every connection's deadline goes with it: however many come and go, no more deadlines
+// wait than connections are open, and with none open nothing is scheduled at all.
+TEST_F(LinkEndpointTest, DeadlinesNeverOutnumberOpenConnections)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> open;
+    for (int i = 0; i < 1000; ++i) {
+        const Connection id = network.connect(QStringLiteral("10.0.%1.1").arg(i % 20));
+        if (network.isOpen(id))
+            open.push_back(id);
+        if (i % 5 == 0 && network.isOpen(id))
+            network.feed(id, PhoneSide::header(100).left(2)); // a frame begun, with its own deadline
+        if (i % 3 == 0 && !open.empty()) {
+            network.hangUp(open.front());
+            open.erase(open.begin());
+        }
+        if (i % 7 == 0) {
+            clock.advance(0.5); // some reach their handshake deadline
+            delayed.runDue();
+        }
+        ASSERT_LE(std::size_t(delayed.pending()), openConnections()) << i;
+        ASSERT_LE(endpoint.deadlines(), 2 * openConnections()) << i;
+    }
+    // The last ones are closed by their deadlines; then nothing waits.
+    clock.advance(kFrameDeadlineSeconds);
+    delayed.runDue();
+    EXPECT_EQ(openConnections(), 0u);
+    EXPECT_EQ(delayed.pending(), 0);
+    EXPECT_EQ(endpoint.deadlines(), 0u);
+
+    // And deadlines still work: a silent newcomer goes at its deadline, not before.
+    const Connection silent = network.connect();
+    clock.advance(kHandshakeDeadlineSeconds - 0.1);
+    delayed.runDue();
+    EXPECT_TRUE(network.isOpen(silent));
+    clock.advance(0.1);
+    delayed.runDue();
+    EXPECT_FALSE(network.isOpen(silent));
+    EXPECT_EQ(delayed.pending(), 0);
 }
 
 TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)

@@ -77,6 +77,11 @@ TEST_F(LinkLoopbackTest, AFloodFromOneAddressNeverKeepsOutThePhoneFromAnother)
     EXPECT_EQ(run("one-host-flood").toStdString(), "ok");
 }
 
+TEST_F(LinkLoopbackTest, AFloodFromTwentyAddressesNeverKeepsOutThePhone)
+{
+    EXPECT_EQ(run("many-host-flood").toStdString(), "ok");
+}
+
 TEST_F(LinkLoopbackTest, APhoneStuckInAHeaderIsDroppedAtTheFrameDeadline)
 {
     EXPECT_EQ(run("partial-header").toStdString(), "ok");
@@ -89,6 +94,31 @@ TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
     test::waitUntil([] { return false; }, 300);
     EXPECT_EQ(bridge->link().status(), QString::fromUtf8(kLinkUnavailable));
     EXPECT_FALSE(statuses.contains(QString::fromUtf8(kLinkWaiting)));
+}
+
+// A host is counted by its exact address, and an IPv6 host also by the /64 it picks its
+// addresses in: SLAAC and link-local neighbours share a /64 but never an address.
+TEST(TcpLinkNetworkTest, ASourceIsTheExactAddressAndItsNetwork)
+{
+    struct Case {
+        const char* name;
+        const char* peer;
+        const char* address;
+        const char* network;
+    };
+    const Case cases[] = {
+        {"IPv4", "192.168.1.20", "192.168.1.20", "192.168.1.20"},
+        {"IPv4 mapped into IPv6", "::ffff:192.168.1.20", "192.168.1.20", "192.168.1.20"},
+        {"global IPv6", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2::/64"},
+        {"its neighbour", "2001:db8:1:2:ffff::1", "2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
+        {"link-local with a scope", "fe80::1234%eth0", "fe80::1234", "fe80::/64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinkNetwork::Source source = TcpLinkNetwork::sourceOf(QHostAddress(QString::fromLatin1(c.peer)));
+        EXPECT_EQ(source.address, QString::fromLatin1(c.address));
+        EXPECT_EQ(source.network, QString::fromLatin1(c.network));
+    }
 }
 
 using test::residentKilobytes;

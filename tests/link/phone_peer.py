@@ -5,8 +5,11 @@ Usage: phone_peer.py HOST PORT CODE_HEX SCENARIO
 Prints "ok" and exits 0 when the scenario went as expected, else prints why and exits 1.
 Only loopback addresses are accepted as HOST. Every wait is bounded.
 """
+import errno
 import json
+import multiprocessing
 import os
+import select
 import socket
 import struct
 import sys
@@ -147,8 +150,8 @@ def clock_in(host, port, secret):
     phone.close()
 
 
-def expect_dropped(host, port, secret, what, after_salt, authenticate=False):
-    phone = Phone(host, port, secret)
+def expect_dropped(host, port, secret, what, after_salt, authenticate=False, source=None):
+    phone = Phone(host, port, secret, source=source)
     if authenticate:
         phone.handshake()
     else:
@@ -174,9 +177,11 @@ def malformed(host, port, secret):
         ("a replayed frame", replay, True),
         ("end of stream mid-frame", lambda p: (p.sock.sendall(struct.pack(">I", 100) + b"x"), p.sock.shutdown(socket.SHUT_WR)), True),
     ]
-    for what, after_salt, authenticate in cases:
-        expect_dropped(host, port, secret, what, after_salt, authenticate)
-    expect_dropped(host, port, bytes(32), "wrong secret", lambda p: p.send({"handshake": {}}))
+    # Each from an address of its own: an address whose handshakes keep failing is
+    # refused for a while, which is not what these cases look at.
+    for number, (what, after_salt, authenticate) in enumerate(cases):
+        expect_dropped(host, port, secret, what, after_salt, authenticate, source="127.0.2.%d" % (number + 1))
+    expect_dropped(host, port, bytes(32), "wrong secret", lambda p: p.send({"handshake": {}}), source="127.0.2.99")
     # After all of it a real phone still pairs.
     phone = Phone(host, port, secret)
     phone.handshake()
@@ -228,14 +233,14 @@ def flood(host, port, secret):
 
 
 def squatters(host, port, secret):
-    """Three strangers connect and hold on until dropped, again and again, as fast as they
-    can; the phone still gets in within two seconds, every time."""
+    """Three strangers on another host connect and hold on until dropped, again and again,
+    as fast as they can; the phone still gets in within two seconds, every time."""
     stop = threading.Event()
 
     def squat():
         while not stop.is_set():
             try:
-                with socket.create_connection((host, port), timeout=WAIT) as s:
+                with socket.create_connection((host, port), timeout=WAIT, source_address=("127.0.0.3", 0)) as s:
                     s.settimeout(0.2)
                     while not stop.is_set():
                         try:
@@ -308,6 +313,88 @@ def one_host_flood(host, port, secret):
             thread.join(WAIT)
 
 
+def redial_flood(host, port, sources, per_source, seconds, counter):
+    """Keeps `per_source` connections open from each source address, dialling again at once
+    whenever one is closed, from one select loop, for at most `seconds`."""
+    open_sockets = {}
+
+    def dial(source):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setblocking(False)
+        try:
+            s.bind((source, 0))
+            s.connect_ex((host, port))
+        except OSError:
+            s.close()
+            return
+        open_sockets[s] = source
+        counter.value += 1
+
+    for source in sources:
+        for _ in range(per_source):
+            dial(source)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        readable, _, _ = select.select(list(open_sockets), [], [], 0.05)
+        for s in readable:
+            try:
+                if s.recv(65536):
+                    continue  # a salt: held, never answered
+            except BlockingIOError:
+                continue
+            except OSError as error:
+                if error.errno in (errno.EAGAIN, errno.EINPROGRESS):
+                    continue
+            source = open_sockets.pop(s)
+            s.close()
+            dial(source)
+    for s in open_sockets:
+        s.close()
+
+
+def clock_within(host, port, secret, source, seconds):
+    """The phone tries again at once whenever it is dropped; seconds until it has the clock."""
+    started = time.monotonic()
+    while True:
+        try:
+            phone = Phone(host, port, secret, source=source)
+            try:
+                phone.sock.settimeout(max(0.1, started + seconds - time.monotonic()))
+                phone.handshake()
+                phone.receive_until("clock")
+                return time.monotonic() - started
+            finally:
+                phone.close()
+        except (Dropped, OSError):
+            if time.monotonic() - started >= seconds:
+                raise AssertionError("no clock within %.1f s" % seconds)
+            time.sleep(0.1)  # a phone pauses before it tries again
+
+
+def many_host_flood(host, port, secret):
+    """Twenty addresses keep four connections each, redialling at once as each is closed,
+    while the phone, at a new address at first, connects ten times: it has the clock within
+    two seconds each time, and again within two seconds once the flood has stopped."""
+    counter = multiprocessing.Value("l", 0, lock=False)
+    sources = ["127.0.1.%d" % i for i in range(1, 21)]
+    attacker = multiprocessing.get_context("fork").Process(
+        target=redial_flood, args=(host, port, sources, 4, 20.0, counter), daemon=True)
+    attacker.start()
+    try:
+        time.sleep(0.5)  # the flood holds every place before the phone comes
+        for attempt in range(1, 11):
+            time.sleep(0.2)
+            elapsed = clock_within(host, port, secret, "127.0.0.2", 2.0 * PATIENCE)
+            check(elapsed < 2.0 * PATIENCE, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
+        flooded = counter.value
+    finally:
+        attacker.terminate()
+        attacker.join(WAIT)
+    check(flooded > 200, "only %d flooding connections" % flooded)
+    for source in ("127.0.0.2", "127.0.0.3"):
+        clock_within(host, port, secret, source, 2.0 * PATIENCE)
+
+
 def partial_header(host, port, secret):
     """A paired phone sends one byte of a header and stops: dropped at the frame deadline."""
     phone = Phone(host, port, secret)
@@ -328,6 +415,7 @@ SCENARIOS = {
     "flood": flood,
     "squatters": squatters,
     "one-host-flood": one_host_flood,
+    "many-host-flood": many_host_flood,
     "partial-header": partial_header,
 }
 

@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusConnectionInterface>
@@ -81,6 +82,25 @@ public:
         if (reply.type() != QDBusMessage::ReplyMessage)
             qWarning("unlock: %s", qPrintable(reply.errorMessage()));
         return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
+    // Items holding the phone pairing, locked or not, as the keyring's own search
+    // answers over the bus; -1 when it does not answer.
+    int pairingItems(QDBusConnection bus) const
+    {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage search = QDBusMessage::createMethodCall(kName, QStringLiteral("/org/freedesktop/secrets"),
+                                                             QStringLiteral("org.freedesktop.Secret.Service"),
+                                                             QStringLiteral("SearchItems"));
+        search << QVariant::fromValue(QMap<QString, QString> {{QStringLiteral("service"), QStringLiteral("com.plomvex.local-clock")},
+                                                              {QStringLiteral("account"), QStringLiteral("pairing-v1")}});
+        const QDBusMessage reply = bus.call(search);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return -1;
+        const auto paths = [](const QVariant& list) {
+            return int(qdbus_cast<QList<QDBusObjectPath>>(list.value<QDBusArgument>()).size());
+        };
+        return paths(reply.arguments().at(0)) + paths(reply.arguments().at(1));
     }
 
     // Stops the keyring daemon, as a session without one or a crash leaves the bus.

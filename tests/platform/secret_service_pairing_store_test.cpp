@@ -188,6 +188,77 @@ TEST_F(SecretServiceTest, AnUnlockIsCountedOnlyOnceRequestedAndAskingAgainRaises
     EXPECT_EQ(test::MockPrompter::prompts(bus), 2);
 }
 
+// Removing a pairing whose keyring is locked: the store asks to unlock (one prompt) and
+// removes it once unlocked, the keyring's search confirming it went; a keyring left
+// locked answers "failed" and keeps the item. A locked item is never "not found".
+TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
+{
+    struct Case {
+        const char* name;
+        bool userUnlocks; // the user types the password into the prompt; else refused
+        PairingStore::RemoveResult result;
+        int itemsLeft;
+    };
+    const Case cases[] = {
+        {"unlocked at the prompt", true, PairingStore::RemoveResult::removed, 0},
+        {"the prompt refused", false, PairingStore::RemoveResult::failed, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::MockPrompter::start(bus, c.userUnlocks));
+        SecretServicePairingStore store(bus.connection());
+        ASSERT_TRUE(save(store, QByteArray(32, '\x61')));
+        ASSERT_TRUE(keyring.lock(bus.connection()));
+        ASSERT_EQ(keyring.pairingItems(bus.connection()), 1);
+
+        std::optional<PairingStore::RemoveResult> answer;
+        store.remove([&](PairingStore::RemoveResult result) { answer = result; });
+        ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+        EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
+        if (c.userUnlocks) {
+            // The password is typed: the keyring opens and its prompter goes away.
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        }
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.result);
+        EXPECT_EQ(keyring.pairingItems(bus.connection()), c.itemsLeft);
+        if (!c.userUnlocks)
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+    }
+}
+
+// The keyring goes away while its unlock prompt is open: the call waiting on it is
+// cancelled and answers "no keyring" within a second, and the next call runs.
+TEST_F(SecretServiceTest, AKeyringLeavingWithItsPromptOpenEndsTheCallInFlight)
+{
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    SecretServicePairingStore store(bus.connection());
+    ASSERT_TRUE(save(store, QByteArray(32, '\x62')));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    std::optional<PairingStore::Lookup> asked;
+    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+    waitUntil([] { return false; }, 300);
+    ASSERT_FALSE(asked); // the prompt is open
+
+    QElapsedTimer took;
+    took.start();
+    ASSERT_TRUE(keyring.stop(bus.connection()));
+    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }, 5000));
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(asked->state, State::noStore);
+    EXPECT_EQ(lookUp(store)->state, State::noStore); // the next call is not stuck behind it
+
+    // It comes back, its login keyring locked: the store says so, and a lookup finds it locked.
+    int changes = 0;
+    store.onChanged = [&] { ++changes; };
+    ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path(), false));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
+    EXPECT_EQ(lookUp(store)->state, State::locked);
+}
+
 // A save into a locked keyring waits on its unlock prompt on the store's worker: the
 // caller goes on at once, and a store going away meanwhile (the program quitting) takes
 // less than a second, the prompt still open.

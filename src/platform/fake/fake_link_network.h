@@ -18,7 +18,7 @@ public:
         qsizetype wanted = 0;
         bool begun = false; // `started` was reported for this read
         bool open = true;
-        QString source;
+        Source source;
     };
 
     bool failListen = false;
@@ -52,12 +52,16 @@ public:
             peers[connection].open = false;
     }
 
-    // A new peer from `source` (by default a source of its own); its id.
-    ConnectionID connect(QString source = {})
+    // A new peer from `address` (by default an address of its own) in `network` (by
+    // default the address alone, as for IPv4); its id.
+    ConnectionID connect(QString address = {}, QString network = {})
     {
         const ConnectionID id = next_++;
-        if (source.isEmpty())
-            source = QStringLiteral("192.0.2.%1").arg(id);
+        if (address.isEmpty())
+            address = QStringLiteral("192.0.2.%1").arg(id);
+        if (network.isEmpty())
+            network = address;
+        const Source source {address, network};
         peers.insert(id, Peer {});
         peers[id].source = source;
         if (events_.accepted)

@@ -5,8 +5,13 @@
 
 #include <QDBusServiceWatcher>
 #include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include <string.h>
@@ -52,17 +57,81 @@ void freeItems(GList* items) { g_list_free_full(items, g_object_unref); }
 void freeTable(GHashTable* table) { g_hash_table_unref(table); }
 void freeError(GError* error) { g_error_free(error); }
 
+// A call that may raise a prompt, run to its answer: its callback fills this in.
+struct PromptingCall {
+    bool done = false;
+    GList* unlocked = nullptr; // an unlock's answer
+    bool stored = false;       // a save's answer
+};
+
+void unlockDone(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<PromptingCall*>(data);
+    secret_service_unlock_finish(SECRET_SERVICE(source), result, &call->unlocked, nullptr);
+    call->done = true;
+}
+
+void storeDone(GObject*, GAsyncResult* result, gpointer data)
+{
+    auto* call = static_cast<PromptingCall*>(data);
+    call->stored = secret_password_store_finish(result, nullptr);
+    call->done = true;
+}
+
+gboolean wake(GCancellable*, gpointer)
+{
+    return G_SOURCE_REMOVE;
+}
+
+// Starts a call that may raise a prompt (which may stay open as long as the user likes)
+// and waits until it answers or `cancellable` is cancelled; the answer, or nothing.
+// libsecret's own blocking calls can wait for good: a keyring that leaves the bus while
+// its prompt is open never completes them, and cancelling does not end them either. Here
+// the call runs on a main context of its own, which stops being run when cancelled; the
+// call left behind is never dispatched again, and keeps what it was given.
+std::unique_ptr<PromptingCall> runPrompting(GCancellable* cancellable,
+                                            const std::function<void(PromptingCall*)>& start)
+{
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    auto* call = new PromptingCall;
+    start(call);
+    GSource* cancelled = g_cancellable_source_new(cancellable);
+    g_source_set_callback(cancelled, G_SOURCE_FUNC(wake), nullptr, nullptr);
+    g_source_attach(cancelled, context);
+    while (!call->done && !g_cancellable_is_cancelled(cancellable))
+        g_main_context_iteration(context, TRUE);
+    g_source_destroy(cancelled);
+    g_source_unref(cancelled);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (!call->done)
+        return nullptr; // left to the call
+    return std::unique_ptr<PromptingCall>(call);
+}
+
+GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cancellable)
+{
+    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
+        secret_service_unlock(service, objects, cancellable, unlockDone, c);
+    });
+    return call ? call->unlocked : nullptr;
+}
+
 } // namespace
 
 // Lets a caller cancel a blocking call (its unlock prompt included).
 struct SecretServicePairingStore::Cancel {
     GCancellable* cancellable = g_cancellable_new();
+    Cancel() = default;
+    Cancel(const Cancel&) = delete;
+    Cancel& operator=(const Cancel&) = delete;
     ~Cancel() { g_object_unref(cancellable); }
+    bool cancelled() const { return g_cancellable_is_cancelled(cancellable); }
 };
 
 // What the store and its worker share; it outlives a store whose worker is still busy.
 struct SecretServicePairingStore::Shared {
-    Cancel cancel;
     // The store is going away: calls still queued are not made.
     std::atomic<bool> stopping {false};
     // The keyring's name changed hands since libsecret's shared service was made.
@@ -83,8 +152,35 @@ struct SecretServicePairingStore::Shared {
         receiver = nullptr;
     }
 
+    // The call in flight, which the main thread may cancel: its number and its own
+    // cancellable (a cancelled one stays cancelled, so each call has a new one).
+    void begin(std::uint64_t call, Cancel& cancel)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        inFlight = call;
+        cancellable = cancel.cancellable;
+        g_object_ref(cancellable);
+    }
+    void end()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        inFlight = 0;
+        if (cancellable)
+            g_object_unref(cancellable);
+        cancellable = nullptr;
+    }
+    // Cancels the call in flight, or only call number `call` when given.
+    void cancel(std::uint64_t call = 0)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (cancellable && (call == 0 || call == inFlight))
+            g_cancellable_cancel(cancellable);
+    }
+
     std::mutex mutex;
     QObject* receiver = nullptr;
+    std::uint64_t inFlight = 0;
+    GCancellable* cancellable = nullptr;
 };
 
 SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObject* parent)
@@ -113,14 +209,13 @@ SecretServicePairingStore::~SecretServicePairingStore()
     shared_->stopping = true;
     shared_->forget();
     pool_->clear();
+    // The call in flight, most likely waiting on an unlock prompt, is cancelled: libsecret
+    // dismisses the prompt and the call returns.
+    shared_->cancel();
     if (pool_->waitForDone(kStopWaitMs))
         delete pool_;
-    // Otherwise the call in flight waits on the keyring, most likely on its unlock
-    // prompt. The prompt is left to the user rather than dismissed from under it
-    // (GNOME Keyring can fail an assertion and go down when a prompt is dismissed before
-    // its prompter is ready): the call ends when the user answers or the keyring goes,
-    // delivers nothing, and the worker with its pool is left to it rather than holding
-    // the program.
+    // Otherwise the keyring does not answer even the dismissal: the worker with its pool
+    // is left to end on its own, delivering nothing, rather than holding the program.
 }
 
 void SecretServicePairingStore::keyringChanged()
@@ -134,20 +229,30 @@ void SecretServicePairingStore::ownerChanged(const QString&, const QString&, con
     // libsecret keeps one service object (and its session) per process, bound to the
     // daemon it first met: after a restart every call through it fails.
     shared_->stale = true;
-    if (!newOwner.isEmpty())
+    // A call waiting on a keyring that left (its prompt among it) would wait for good:
+    // it is cancelled and answers as if no keyring were there.
+    if (newOwner.isEmpty())
+        shared_->cancel();
+    else
         keyringChanged();
 }
 
-void SecretServicePairingStore::run(std::function<void(Shared& shared)> job)
+void SecretServicePairingStore::run(std::function<void(Shared& shared, Cancel& cancel)> job)
 {
     std::shared_ptr<Shared> shared = shared_;
-    pool_->start([shared, job = std::move(job)] {
+    const std::uint64_t call = ++calls_;
+    pool_->start([shared, call, job = std::move(job)] {
         if (shared->stopping)
             return;
         if (shared->stale.exchange(false))
             secret_service_disconnect();
-        job(*shared);
+        Cancel cancel;
+        shared->begin(call, cancel);
+        job(*shared, cancel);
+        shared->end();
     });
+    // No call waits without a bound, a prompt the user leaves open included.
+    QTimer::singleShot(std::chrono::seconds(kCallBoundSeconds), this, [shared, call] { shared->cancel(call); });
 }
 
 void SecretServicePairingStore::lookUp(LookedUp done)
@@ -162,9 +267,11 @@ void SecretServicePairingStore::askToUnlock(LookedUp done)
 
 void SecretServicePairingStore::lookUpAsking(bool always, LookedUp done)
 {
-    run([always, done = std::move(done)](Shared& shared) {
+    run([always, done = std::move(done)](Shared& shared, Cancel& cancel) {
         bool asked = false;
-        const Lookup lookup = lookUpNow(always || !shared.asked, &shared.cancel, &asked);
+        Lookup lookup = lookUpNow(always || !shared.asked, &cancel, &asked);
+        if (cancel.cancelled())
+            lookup = {Lookup::State::noStore, {}};
         if (asked)
             shared.asked = true;
         shared.deliver([done, lookup] { done(lookup); });
@@ -175,8 +282,8 @@ void SecretServicePairingStore::save(const QByteArray& code, Saved done)
 {
     // A copy of its own, wiped once saved: the caller's bytes are the caller's to wipe.
     auto bytes = std::make_shared<QByteArray>(code.constData(), code.size());
-    run([bytes, done = std::move(done)](Shared& shared) {
-        const bool saved = saveNow(*bytes, &shared.cancel);
+    run([bytes, done = std::move(done)](Shared& shared, Cancel& cancel) {
+        const bool saved = saveNow(*bytes, &cancel) && !cancel.cancelled();
         explicit_bzero(bytes->data(), size_t(bytes->size()));
         shared.deliver([done, saved] { done(saved); });
     });
@@ -184,8 +291,8 @@ void SecretServicePairingStore::save(const QByteArray& code, Saved done)
 
 void SecretServicePairingStore::remove(Removed done)
 {
-    run([done = std::move(done)](Shared& shared) {
-        const RemoveResult result = removeNow(&shared.cancel);
+    run([done = std::move(done)](Shared& shared, Cancel& cancel) {
+        const RemoveResult result = removeNow(&cancel);
         shared.deliver([done, result] { done(result); });
     });
 }
@@ -214,16 +321,11 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
         if (askedToUnlock)
             *askedToUnlock = true;
         GList one {item, nullptr, nullptr};
-        GList* unlocked = nullptr;
-        secret_service_unlock_sync(SECRET_SERVICE(service.value), &one, cancellable, &unlocked, &error.value);
+        GList* unlocked = unlockObjects(SECRET_SERVICE(service.value), &one, cancellable);
         const bool opened = unlocked != nullptr;
         g_list_free_full(unlocked, g_object_unref);
         if (!opened)
             return {Lookup::State::locked, {}};
-        if (error.value) {
-            g_error_free(error.value);
-            error.value = nullptr;
-        }
     }
     if (!secret_item_load_secret_sync(item, cancellable, &error.value))
         return {secret_item_get_locked(item) ? Lookup::State::locked : Lookup::State::noStore, {}};
@@ -240,27 +342,71 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
 bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 {
     SecretValue* value = secret_value_new(code.constData(), gssize(code.size()), "application/octet-stream");
-    GError* error = nullptr;
-    const gboolean stored = secret_password_store_binary_sync(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel,
-                                                              value, cancel ? cancel->cancellable : nullptr, &error,
-                                                              "service", kServiceValue, "account", kAccountValue,
-                                                              nullptr);
+    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
+    // Saving into a locked keyring raises its unlock prompt.
+    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
+        secret_password_store_binary(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel, value, cancellable,
+                                     storeDone, c, "service", kServiceValue, "account", kAccountValue, nullptr);
+    });
     secret_value_unref(value);
+    return call && call->stored;
+}
+
+namespace {
+
+// Every item holding a pairing, locked ones included (they are found without a prompt);
+// nothing, with `failed` set, when the keyring could not be asked.
+GList* searchPairings(SecretService* service, GCancellable* cancellable, bool* failed)
+{
+    Owned<GHashTable, freeTable> attributes {
+        secret_attributes_build(pairingSchema(), "service", kServiceValue, "account", kAccountValue, nullptr)};
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(service, pairingSchema(), attributes.value, SECRET_SEARCH_ALL,
+                                              cancellable, &error);
+    *failed = error != nullptr;
     if (error)
         g_error_free(error);
-    return stored;
+    return items;
 }
+
+} // namespace
 
 PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
 {
-    GError* error = nullptr;
-    const gboolean removed = secret_password_clear_sync(pairingSchema(), cancel ? cancel->cancellable : nullptr, &error, "service", kServiceValue,
-                                                        "account", kAccountValue, nullptr);
-    if (error) {
-        g_error_free(error);
+    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
+    Owned<GError, freeError> error;
+    Owned<GObject, unrefObject> service {G_OBJECT(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error.value))};
+    if (!service.value)
         return RemoveResult::failed;
+    bool failed = false;
+    Owned<GList, freeItems> items {searchPairings(SECRET_SERVICE(service.value), cancellable, &failed)};
+    if (failed)
+        return RemoveResult::failed;
+    if (!items.value)
+        return RemoveResult::notFound;
+    // A locked item cannot be deleted: the keyring is asked to unlock them all, one
+    // prompt. Whether it did is seen below, by what is left.
+    GList* locked = nullptr;
+    for (GList* it = items.value; it; it = it->next)
+        if (secret_item_get_locked(SECRET_ITEM(it->data)))
+            locked = g_list_prepend(locked, it->data);
+    if (locked) {
+        GList* unlocked = unlockObjects(SECRET_SERVICE(service.value), locked, cancellable);
+        g_list_free(locked);
+        g_list_free_full(unlocked, g_object_unref);
+        if (cancellable && g_cancellable_is_cancelled(cancellable))
+            return RemoveResult::failed;
     }
-    return removed ? RemoveResult::removed : RemoveResult::notFound;
+    for (GList* it = items.value; it; it = it->next) {
+        GError* deleteError = nullptr;
+        secret_item_delete_sync(SECRET_ITEM(it->data), cancellable, &deleteError);
+        if (deleteError)
+            g_error_free(deleteError);
+    }
+    // The keyring's word that the item went is what it holds afterwards, not the call's
+    // answer: an item left in place means the old code would still connect next time.
+    Owned<GList, freeItems> left {searchPairings(SECRET_SERVICE(service.value), cancellable, &failed)};
+    return failed || left.value ? RemoveResult::failed : RemoveResult::removed;
 }
 
 } // namespace plomvex

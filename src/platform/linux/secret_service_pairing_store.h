@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,9 +15,11 @@ namespace plomvex {
 
 // The pairing code in the desktop's Secret Service (GNOME Keyring, KWallet) through
 // libsecret: one item with the attributes service "com.plomvex.local-clock" and account
-// "pairing-v1", holding the 32 raw bytes. Every call runs on one worker thread of the
-// store's own, one after another, so an unlock prompt (which the keyring may raise for a
-// lookup, a save or a removal) never holds the program's window. A lookup asks a locked
+// "pairing-v1", holding the 32 raw bytes. Every call runs on the one thread of a
+// QThreadPool of the store's own, one after another, so an unlock prompt (which the
+// keyring may raise for a lookup, a save or a removal) never holds the program's window.
+// A call in flight is cancelled when the keyring leaves the bus, when it has taken
+// `kCallBoundSeconds`, and when the store goes away. A lookup asks a locked
 // keyring to unlock once per run, counted only once it really asked; `askToUnlock` asks
 // again. The keyring is followed on `bus`: when it starts or a collection changes (is
 // unlocked), `onChanged` runs; when the name changes hands (the keyring restarted),
@@ -25,8 +28,9 @@ class SecretServicePairingStore final : public QObject, public PairingStore {
     Q_OBJECT
 public:
     explicit SecretServicePairingStore(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
-    // Drops the calls not yet made and waits for the one in flight at most `kStopWaitMs`:
-    // an unlock prompt still open (or a keyring that does not answer) never holds quitting.
+    // Drops the calls not yet made, cancels the one in flight (dismissing its prompt) and
+    // waits for it at most `kStopWaitMs`: an unlock prompt still open, or a keyring that
+    // does not answer, never holds quitting.
     ~SecretServicePairingStore() override;
 
     void lookUp(LookedUp done) override;
@@ -34,7 +38,10 @@ public:
     void save(const QByteArray& code, Saved done) override;
     void remove(Removed done) override;
 
-    static constexpr int kStopWaitMs = 800;
+    static constexpr int kStopWaitMs = 300;
+    // The longest any one call may take, an unlock prompt the user leaves open included;
+    // then it is cancelled and answers as if no keyring were there.
+    static constexpr int kCallBoundSeconds = 300;
 
     // The calls themselves, blocking: for the worker (and tests). `askedToUnlock` is set
     // when the lookup raised an unlock request.
@@ -51,12 +58,13 @@ private:
     struct Shared;
     // Runs `job` on the worker; `job` hands its answer to `deliver`, which runs on the
     // main thread while the store lives.
-    void run(std::function<void(Shared& shared)> job);
+    void run(std::function<void(Shared& shared, Cancel& cancel)> job);
     void lookUpAsking(bool always, LookedUp done);
 
     QDBusConnection bus_;
     std::shared_ptr<Shared> shared_;
     QThreadPool* pool_;
+    std::uint64_t calls_ = 0;
 };
 
 } // namespace plomvex

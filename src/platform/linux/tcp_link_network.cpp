@@ -43,21 +43,30 @@ void setLiveness(QTcpSocket& socket)
 
 // Bytes of an IPv6 address that name its network; the rest a host picks itself.
 constexpr int kIpv6NetworkBytes = 8;
+// Connections taken from the listener per turn of the event loop. Between turns the
+// link reads what its connections sent, so a peer that connects again and again never
+// holds up the phone's handshake behind a long run of accepts; what the kernel queues
+// meanwhile waits there, not in this process.
+constexpr int kAcceptsPerTurn = 4;
 
 } // namespace
 
-QString TcpLinkNetwork::sourceOf(const QHostAddress& address)
+LinkNetwork::Source TcpLinkNetwork::sourceOf(const QHostAddress& address)
 {
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4); // also an IPv4 address mapped into IPv6
-    if (isIpv4)
-        return QHostAddress(ipv4).toString();
+    if (isIpv4) {
+        const QString text = QHostAddress(ipv4).toString();
+        return {text, text};
+    }
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return address.toString();
-    Q_IPV6ADDR network = address.toIPv6Address();
+        return {address.toString(), address.toString()};
+    // The scope (a link-local address's interface) is no part of the host's address.
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    const QString exact = QHostAddress(bytes).toString();
     for (int i = kIpv6NetworkBytes; i < 16; ++i)
-        network[i] = 0;
-    return QHostAddress(network).toString() + QStringLiteral("/64");
+        bytes[i] = 0;
+    return {exact, QHostAddress(bytes).toString() + QStringLiteral("/64")};
 }
 
 TcpLinkNetwork::TcpLinkNetwork(QObject* parent) : QObject(parent) {}
@@ -79,6 +88,8 @@ std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t>
 {
     stopListening();
     server_ = new QTcpServer(this);
+    // Qt takes connections from the kernel only as far as this many wait unclaimed.
+    server_->setMaxPendingConnections(kAcceptsPerTurn);
     connect(server_, &QTcpServer::newConnection, this, &TcpLinkNetwork::acceptPending);
     if (!server_->listen(QHostAddress::Any, port.value_or(0))) {
         delete server_;
@@ -94,15 +105,31 @@ void TcpLinkNetwork::stopListening()
     server_ = nullptr;
 }
 
+void TcpLinkNetwork::scheduleAccept()
+{
+    if (acceptScheduled_)
+        return;
+    acceptScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        acceptScheduled_ = false;
+        acceptPending();
+    }, Qt::QueuedConnection);
+}
+
 void TcpLinkNetwork::acceptPending()
 {
-    while (server_ && server_->hasPendingConnections()) {
+    for (int taken = 0; server_ && server_->hasPendingConnections(); ++taken) {
+        if (taken == kAcceptsPerTurn) {
+            // The rest on the next turn, after the reads that wait.
+            scheduleAccept();
+            return;
+        }
         QTcpSocket* socket = server_->nextPendingConnection();
         socket->setParent(this);
         socket->setReadBufferSize(kSocketReadChunk);
         setLiveness(*socket);
         const ConnectionID id = next_++;
-        const QString source = sourceOf(socket->peerAddress());
+        const Source source = sourceOf(socket->peerAddress());
         peers_.insert(id, Peer {socket, 0, false, {}});
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { pump(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { lost(id); });

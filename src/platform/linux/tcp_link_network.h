@@ -30,8 +30,8 @@ public:
     void write(ConnectionID connection, const QByteArray& bytes) override;
     void close(ConnectionID connection) override;
 
-    // The source a connection from `address` counts against: see `Events::accepted`.
-    static QString sourceOf(const QHostAddress& address);
+    // Where a connection from `address` comes from: see `Source`.
+    static Source sourceOf(const QHostAddress& address);
 
 private:
     struct Peer {
@@ -42,6 +42,7 @@ private:
     };
 
     void acceptPending();
+    void scheduleAccept();
     void pump(ConnectionID connection);
     void schedulePump(ConnectionID connection);
     void lost(ConnectionID connection);
@@ -50,6 +51,7 @@ private:
     QTcpServer* server_ = nullptr;
     QHash<ConnectionID, Peer> peers_;
     ConnectionID next_ = 1;
+    bool acceptScheduled_ = false;
 };
 
 // This computer's addresses a phone on the same network can reach: those of the
