@@ -555,6 +555,30 @@ TEST_F(FreedesktopReminderNotificationsTest, ALaterRunClosesWhatAnEarlierOneShow
     EXPECT_TRUE(storedDelivered().isEmpty());
 }
 
+// A server that lets the notification name go while its answer is still to come, and
+// takes the name back, may still be showing the reminder: when the call runs out it is not
+// offered to that server a second time.
+TEST_F(FreedesktopReminderNotificationsTest, AServerThatLetTheNameGoDuringTheCallIsNotOfferedTheReminderAgain)
+{
+    ASSERT_TRUE(startLateServer(60 * 1000));
+    const QString server = serverName();
+    constexpr FreedesktopReminderNotifications::Timing timing {300, 1500, 400};
+    auto notifications = make(timing);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("held"), 0.01).ok());
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+
+    // Nobody serves for a moment, then the same server again, its call still open.
+    ASSERT_TRUE(bus.call(server, kTestPath, kTestInterface, QStringLiteral("LetNameGo"), {}));
+    ASSERT_TRUE(bus.call(server, kTestPath, kTestInterface, QStringLiteral("TakeName"), {}));
+    ASSERT_TRUE(waitUntil([&] { return serverName() == server; }));
+    pause(timing.callLimitMs + 2 * timing.longestWaitMs);
+    EXPECT_EQ(lateShown().size(), 1);
+    ASSERT_EQ(notifications->pending().size(), 1);
+    ASSERT_TRUE(notifications->pending().front().maybeShownBy);
+    EXPECT_EQ(notifications->pending().front().maybeShownBy->name, server);
+}
+
 // A store the system will not hand over now (here a read that fails with an I/O error) is
 // not a bad store: it stays where it is, nothing is saved over it, and it is read again,
 // so its reminder still comes once it reads.

@@ -8,7 +8,10 @@ many `Notify` calls it answers with an error first (after the delay), showing no
 What it did is read from its test object at /org/plomvex/NotificationTest
 (org.plomvex.NotificationTest): `Shown()` gives (id, sender, body) of every
 notification it showed, in order; `Closed()` the ids it was asked to close;
-`Dismiss(id)` closes one as the user does, with its NotificationClosed signal.
+`Dismiss(id)` closes one as the user does, with its NotificationClosed signal;
+`LetNameGo()` gives up the notification name and `TakeName()` takes it again, while the
+server stays on the bus and keeps answering the calls it holds (reach it by its unique name
+in between).
 '''
 
 import dbus
@@ -91,3 +94,5 @@ def load(mock, parameters):
     mock.AddMethod(MAIN_IFACE, 'Closed', '', 'au', 'ret = self.notification_server.closed')
     mock.AddMethod(MAIN_IFACE, 'Dismiss', 'u', '',
                    'self.notification_server.NotificationClosed(dbus.UInt32(args[0]), dbus.UInt32(2))')
+    mock.AddMethod(MAIN_IFACE, 'LetNameGo', '', '', 'self.connection.release_name("%s")' % BUS_NAME)
+    mock.AddMethod(MAIN_IFACE, 'TakeName', '', '', 'self.connection.request_name("%s")' % BUS_NAME)
