@@ -12,6 +12,7 @@
 #include "engine/tracker.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -579,8 +580,33 @@ void DashboardWindow::syncHeader()
     newWork_->setVisible(content.newWork);
 }
 
+std::optional<int> DashboardWindow::pageUnderPointer() const
+{
+    QWidget* viewport = scroll_->viewport();
+    if (!pageView_ || !pageView_->isVisible() || !viewport->isVisible()
+        || !viewport->rect().contains(viewport->mapFromGlobal(QCursor::pos())))
+        return std::nullopt;
+    return pageView_->mapTo(viewport, QPoint()).y();
+}
+
+void DashboardWindow::keepPageAt(int top)
+{
+    // The nested layouts settle one level per round of requests.
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!pageView_)
+        return;
+    const int moved = pageView_->mapTo(scroll_->viewport(), QPoint()).y() - top;
+    if (moved != 0)
+        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + moved);
+}
+
 void DashboardWindow::syncAboveTheLine()
 {
+    // A notice or failure line appearing above the page would push the page down under the
+    // pointer, onto whatever the user was about to click: the page keeps its place on screen
+    // and the new line comes in above the view, where scrolling up shows it.
+    const std::optional<int> pinned = pageUnderPointer();
     if (!aboveTheLine_) {
         aboveTheLine_ = new QWidget(pageArea_);
         auto* above = new QVBoxLayout(aboveTheLine_);
@@ -627,6 +653,8 @@ void DashboardWindow::syncAboveTheLine()
         }
     }
     aboveTheLine_->setVisible(failure || notice_);
+    if (pinned)
+        keepPageAt(*pinned);
 }
 
 void DashboardWindow::syncPageView()

@@ -132,6 +132,11 @@ private:
     void syncHome();
     void syncHeader();
     void syncAboveTheLine();
+    // Where the page sits in the scrolled area's viewport while the pointer is over it (the
+    // user may be about to click there); none otherwise.
+    std::optional<int> pageUnderPointer() const;
+    // Scrolls so that the page sits at `top` again after the lines above it changed.
+    void keepPageAt(int top);
     void syncPageView();
     void fitPageArea();
     void syncOverview();

@@ -81,7 +81,6 @@ NavigationRow::NavigationRow(Page page, bool current, const QColor& accent, QWid
     setCheckable(true); // the current page's row reads as selected
     setChecked(current);
     setCursor(Qt::PointingHandCursor);
-    pressOnEnter(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,5 @@
 #include "dashboard/work_settings_page.h"
 
-#include "ui/accessible_control.h"
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
@@ -151,7 +150,6 @@ void WorkSettingsPage::render()
             option->setObjectName(QStringLiteral("accentOption"));
             option->setAutoDefault(false);
             option->setCheckable(true);
-            pressOnEnter(option);
             connect(option, &QPushButton::clicked, this, [this, choice] {
                 tracker_.updateAccentName(choice);
                 scheduleRender(); // a refused change shows the stored choice again

@@ -1,6 +1,5 @@
 #include "home/home_settings_view.h"
 
-#include "ui/accessible_control.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
@@ -96,7 +95,6 @@ public:
         setAccessibleName(wallpaper.title);
         setMinimumWidth(HomeSettingsView::kTileMinimumWidth);
         setFixedHeight(73 + 6 + 16);
-        pressOnEnter(this);
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
             if (watcher->isCanceled())
@@ -113,7 +111,6 @@ public:
             remove->setAccessibleName(QStringLiteral("Remove ") + wallpaper.title);
             remove->setFixedSize(22, 22);
             remove->setCursor(Qt::PointingHandCursor);
-            pressOnEnter(remove);
             remove->setStyleSheet(QStringLiteral("QPushButton { background: rgba(0,0,0,173); border: none; border-radius: 11px; }"));
         }
     }

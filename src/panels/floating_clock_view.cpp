@@ -196,25 +196,28 @@ QWidget* FloatingClockView::buildSheet()
     rows->addWidget(verification_);
 
     auto* actionsRow = new QHBoxLayout();
-    auto* dashboard = new ActionButton(QStringLiteral("Dashboard"), false, body);
+    auto* dashboard = new ActionButton(QStringLiteral("Dashboard"), false, sheet);
     connect(dashboard, &QPushButton::clicked, this, [this] {
         if (actions_.openDashboard)
             actions_.openDashboard();
     });
-    break_ = new ActionButton(QStringLiteral("Break"), false, body);
+    break_ = new ActionButton(QStringLiteral("Break"), false, sheet);
     connect(break_, &QPushButton::clicked, this, [this] { tracker_.takeBreak(); });
-    pause_ = new ActionButton(QStringLiteral("Pause"), true, body);
+    pause_ = new ActionButton(QStringLiteral("Pause"), true, sheet);
     connect(pause_, &QPushButton::clicked, this, [this] { pauseNow(tracker_); });
     actionsRow->addWidget(dashboard);
     actionsRow->addStretch(1);
     actionsRow->addWidget(break_);
     actionsRow->addWidget(pause_);
-    rows->addLayout(actionsRow);
     rows->addStretch(1);
 
     makeSeeThroughScrollArea(scroll, body);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(scroll, 1);
+    // The actions stay below the scrolling part: a check-in's question fills the sheet, and
+    // the row at its end would otherwise be cut at the panel's edge.
+    actionsRow->setContentsMargins(14, 8, 14, 14);
+    column->addLayout(actionsRow);
     return sheet;
 }
 

@@ -14,8 +14,6 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,38 +36,15 @@ void selectValue(QComboBox* picker, Value value)
     picker->setCurrentIndex(picker->findData(int(value)));
 }
 
-// A pull-down picker that may be narrower than its longest choice: the settings sit in
-// the pet's expanded panel as well as on the dashboard, and a row that insists on its
-// full width pushes the rest of the form past the panel's edge. Squeezed, it ends the
-// current choice with an ellipsis; the open list still shows every title whole.
-class NarrowingPicker : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-    QSize minimumSizeHint() const override
-    {
-        QSize hint = QComboBox::minimumSizeHint();
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        const QSize room = style()->sizeFromContents(QStyle::CT_ComboBox, &option,
-                                                     QSize(fontMetrics().horizontalAdvance(QStringLiteral("Mm…")), 0),
-                                                     this);
-        hint.setWidth(std::min(hint.width(), room.width()));
-        return hint;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-};
+// A pull-down picker as wide as its longest choice: a squeezed picker ends its title with an
+// ellipsis ("Floating compa…"), so the layout gives it its full width and moves the row instead.
+QComboBox* makeWholePicker(QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
 
 } // namespace
 
@@ -120,14 +95,26 @@ FloatingSettingsView::FloatingSettingsView(Tracker& tracker, bool insidePet, QWi
     quotesLayout->addWidget(quotes_);
     column->addWidget(quotesRow_);
 
+    // On the dashboard both pickers share a row; the pet's panel is too narrow for both whole,
+    // so there each picker takes a row of its own.
     auto* pickers = new QHBoxLayout();
     pickers->setSpacing(19);
-    const auto picker = [this, pickers](const QString& title) {
+    const auto picker = [this, pickers, column](const QString& title) {
         auto* label = new QLabel(title, this);
-        auto* box = new NarrowingPicker(this);
+        auto* box = makeWholePicker(this);
         box->setAccessibleName(title);
-        pickers->addWidget(label);
-        pickers->addWidget(box);
+        label->setBuddy(box);
+        if (insidePet_) {
+            auto* row = new QHBoxLayout();
+            row->setSpacing(9);
+            row->addWidget(label);
+            row->addWidget(box);
+            row->addStretch(1);
+            column->addLayout(row);
+        } else {
+            pickers->addWidget(label);
+            pickers->addWidget(box);
+        }
         return box;
     };
     style_ = picker(QStringLiteral("Style"));
@@ -150,7 +137,10 @@ FloatingSettingsView::FloatingSettingsView(Tracker& tracker, bool insidePet, QWi
         });
     });
     pickers->addStretch(1);
-    column->addLayout(pickers);
+    if (insidePet_)
+        delete pickers;
+    else
+        column->addLayout(pickers);
 
     showWhileIdle_ = new QCheckBox(QStringLiteral("Show while clocked out"), this);
     connect(showWhileIdle_, &QCheckBox::toggled, this, [this](bool on) {

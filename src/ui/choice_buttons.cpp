@@ -1,6 +1,5 @@
 #include "ui/choice_buttons.h"
 
-#include "ui/accessible_control.h"
 
 #include <QAbstractButton>
 
@@ -11,7 +10,6 @@ ChoiceButtons::ChoiceButtons(QObject* parent) : QObject(parent) {}
 void ChoiceButtons::addButton(QAbstractButton* button, int id)
 {
     button->setCheckable(true);
-    pressOnEnter(button);
     buttons_.emplace_back(button, id);
     connect(button, &QAbstractButton::toggled, this, [this, button](bool on) {
         if (on)

@@ -1,8 +1,7 @@
 #include "ui/painted_control.h"
 
-#include "ui/accessible_control.h"
-
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 
 namespace plomvex {
 
@@ -65,7 +64,17 @@ PaintedControl::PaintedControl(QAccessible::Role role, QWidget* parent) : QAbstr
     // Laid out as the plain widget it is drawn as, not as a push button.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFocusPolicy(Qt::TabFocus);
-    pressOnEnterAndSpace(this);
+}
+
+void PaintedControl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
+    event->accept();
 }
 
 void PaintedControl::paintEvent(QPaintEvent*)

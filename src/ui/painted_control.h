@@ -22,6 +22,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Space acts at once: the control draws no pressed look to hold until the key is let go.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAccessible::Role role_;

@@ -10,6 +10,7 @@
 #include "engine/tracker_fixture.h"
 #include "support/acting_controls.h"
 #include "support/fixtures.h"
+#include "support/program_style.h"
 #include "support/wait_until.h"
 #include "home/home_clock_controls.h"
 #include "ui/glass_controls.h"
@@ -178,6 +179,7 @@ TEST_F(AccessibleNamesTest, AScreenReaderPressesAPaintedControlAsAClickWould)
 
 TEST_F(AccessibleNamesTest, TabReachesAPaintedControlAndEnterOrSpacePressesIt)
 {
+    const test::ProgramStyle style;
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     auto* before = new QPushButton(QStringLiteral("Before"), &window);

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QSettings>
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QVariantAnimation>
@@ -159,6 +160,56 @@ TEST_F(DashboardWindowTest, ANewFailureOnALongPageIsBroughtIntoView)
     window->refresh();
     QApplication::processEvents();
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+}
+
+// The check-in notice comes and goes above the page: with the pointer over the page it must
+// not move what the user is about to click; with the pointer elsewhere it shows in view.
+TEST_F(DashboardWindowTest, TheNoticeLeavesThePageWhereItWasUnderThePointer)
+{
+    window->setPageView(Page::activity, [](const Dashboard::PageContext& context) -> QWidget* {
+        auto* tall = new QWidget(context.parent);
+        tall->setMinimumHeight(3000);
+        return tall;
+    });
+    window->showPage(Page::activity);
+    QApplication::processEvents();
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* candidate : window->findChildren<QScrollArea*>())
+        if (candidate->verticalScrollBar()->maximum() > 1000)
+            scroll = candidate;
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    const auto pageTop = [&] { return window->pageView()->mapTo(viewport, QPoint()).y(); };
+    const WorkCheckIn pending = test::checkIn(clock.now(), clock.now() + 30);
+    const struct {
+        const char* name;
+        bool pointerOnPage;
+        bool checkIn;
+        bool pageStays;
+    } steps[] = {
+        {"a check-in under the pointer", true, true, true},
+        {"the check-in answered under the pointer", true, false, true},
+        {"a check-in with the pointer elsewhere", false, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        QCursor::setPos(step.pointerOnPage ? viewport->mapToGlobal(viewport->rect().center())
+                                           : window->mapToGlobal(QPoint(-200, -200)));
+        const int before = pageTop();
+        ASSERT_TRUE(tracker->update([&](TrackingData& d) {
+            d.checkIn = step.checkIn ? std::optional<WorkCheckIn>(pending) : std::nullopt;
+        }));
+        window->refresh();
+        QApplication::processEvents();
+        if (step.pageStays) {
+            EXPECT_EQ(pageTop(), before);
+        } else {
+            auto* notice = window->findChild<QWidget*>(QStringLiteral("checkInNotice"));
+            ASSERT_TRUE(notice && notice->isVisible());
+            const QRect inViewport(notice->mapTo(viewport, QPoint()), notice->size());
+            EXPECT_TRUE(viewport->rect().contains(inViewport)) << "the notice is in view";
+        }
+    }
 }
 
 TEST_F(DashboardWindowTest, NewWorkRequestOpensTheEditorOnTheWorkPage)

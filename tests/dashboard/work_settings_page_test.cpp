@@ -1,5 +1,7 @@
 #include "dashboard/work_settings_page.h"
 
+#include "support/program_style.h"
+#include "support/wait_until.h"
 #include "work_items_tracker_fixture.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +60,10 @@ TEST_F(WorkSettingsWidget, TheGreetingFieldStartsWithTheAccountsFirstNameAndSave
 // as Space does.
 TEST_F(WorkSettingsWidget, ReturnOrEnterOnAnAccentOptionChoosesIt)
 {
+    const test::ProgramStyle style;
     auto page = makePage();
+    page->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return page->isActiveWindow(); }));
     const struct {
         const char* accent;
         Qt::Key key;
@@ -67,6 +72,7 @@ TEST_F(WorkSettingsWidget, ReturnOrEnterOnAnAccentOptionChoosesIt)
     for (const auto& press : presses) {
         QPushButton* option = button(page.get(), QString::fromLatin1(press.accent));
         ASSERT_TRUE(option) << press.accent;
+        option->setFocus(Qt::TabFocusReason);
         QKeyEvent down(QEvent::KeyPress, press.key, press.modifiers);
         QApplication::sendEvent(option, &down);
         QKeyEvent up(QEvent::KeyRelease, press.key, press.modifiers);

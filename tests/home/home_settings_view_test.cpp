@@ -3,6 +3,7 @@
 #include "home/home_settings_view.h"
 #include "home/home_wallpapers.h"
 #include "model/json_coding.h"
+#include "support/program_style.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
@@ -193,12 +194,15 @@ TEST_F(HomeSettingsViewTest, TheWallpaperGridTakesAsManyColumnsAsItsWidthHolds)
 // as Space does.
 TEST_F(HomeSettingsViewTest, ReturnOrEnterOnAWallpaperTileChoosesIt)
 {
+    const test::ProgramStyle style;
     HomeWallpapers library(*tracker, {{QStringLiteral("built:a"), QStringLiteral("A"), dir.file("a.jpg"), false},
                                       {QStringLiteral("built:b"), QStringLiteral("B"), dir.file("b.jpg"), false},
                                       {QStringLiteral("built:c"), QStringLiteral("C"), dir.file("c.jpg"), false}});
     HomeSettingsView view(*tracker, library);
     view.resize(900, 600);
     view.show();
+    view.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return view.isActiveWindow(); }));
     const auto tile = [&](const QString& title) -> QAbstractButton* {
         for (QAbstractButton* one : view.grid()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
             if (one->accessibleName() == title)
@@ -214,6 +218,7 @@ TEST_F(HomeSettingsViewTest, ReturnOrEnterOnAWallpaperTileChoosesIt)
     for (const auto& press : presses) {
         QAbstractButton* target = tile(QString::fromLatin1(press.title));
         ASSERT_TRUE(target) << press.title;
+        target->setFocus(Qt::TabFocusReason);
         QKeyEvent down(QEvent::KeyPress, press.key, press.modifiers);
         QApplication::sendEvent(target, &down);
         QKeyEvent up(QEvent::KeyRelease, press.key, press.modifiers);

@@ -229,6 +229,29 @@ TEST_F(FloatingClockTest, TheExpandedSheetShowsTheCompactActivityTableAndKeepsIt
     EXPECT_EQ(details->value(QStringLiteral("Recent-input time"))->text(), "10m");
 }
 
+TEST_F(FloatingClockTest, TheExpandedTimerShowsItsWholeBottomRowDuringACheckIn)
+{
+    clockIn(report);
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    for (double size : {50.0, 100.0, 200.0}) {
+        SCOPED_TRACE(size);
+        setPreferences([&](FloatingPreferences& p) { p.size = size; });
+        owner->setExpanded(true);
+        owner->refresh();
+        QApplication::processEvents();
+        FloatingClockView* view = owner->clockView();
+        for (const char* title : {"Dashboard", "Break", "Pause", "Keep tracking", "Pause now"}) {
+            SCOPED_TRACE(title);
+            QAbstractButton* button = nullptr;
+            for (QAbstractButton* candidate : view->findChildren<QAbstractButton*>())
+                if (candidate->text() == QLatin1String(title) && candidate->isVisibleTo(view))
+                    button = candidate;
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << "cut by the panel";
+        }
+    }
+}
+
 TEST_F(FloatingClockTest, ADragMovesTheClockAndStoresItsCentre)
 {
     clockIn(report);

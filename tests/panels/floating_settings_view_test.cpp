@@ -5,10 +5,13 @@
 #include "panels_fixture.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace plomvex {
 namespace {
@@ -107,6 +110,34 @@ TEST_F(FloatingSettingsViewTest, TheFormFollowsTheStyle)
     EXPECT_EQ(view->draft().preferences().petWhileIdle, false);
     EXPECT_FALSE(view->draft().preferences().showWhileIdle);
     EXPECT_EQ(view->opacity().value->text(), "90%");
+}
+
+TEST_F(FloatingSettingsViewTest, EachPickerShowsItsLongestChoiceWholeWithinTheForm)
+{
+    struct Case {
+        const char* name;
+        bool insidePet;
+        int width; // the room the form gets in its host
+    };
+    const Case cases[] = {
+        {"pet panel", true, 366},
+        {"dashboard page", false, 560},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = open(c.insidePet);
+        view->resize(c.width, 600);
+        QApplication::processEvents();
+        for (QComboBox* picker : {view->style(), view->corner()}) {
+            SCOPED_TRACE(picker->accessibleName().toStdString());
+            int longest = 0;
+            for (int i = 0; i < picker->count(); ++i)
+                longest = std::max(longest, picker->fontMetrics().horizontalAdvance(picker->itemText(i)));
+            EXPECT_GT(picker->width(), longest);
+            EXPECT_GE(picker->width(), picker->sizeHint().width());
+            EXPECT_LE(picker->geometry().right(), view->width());
+        }
+    }
 }
 
 } // namespace

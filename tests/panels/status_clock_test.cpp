@@ -6,9 +6,11 @@
 #include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "ui/palette.h"
+#include "ui/tab_order.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 #include "support/pointer_clicks.h"
+#include "support/program_style.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -255,6 +257,23 @@ TEST_F(StatusClockTest, OpeningTurnsToTheActiveItemsGroupAndTheCloseButtonCloses
     ASSERT_TRUE(close);
     close->click();
     EXPECT_FALSE(visible());
+}
+
+// The close button sits at the panel's top corner, and Tab reaches it first.
+TEST_F(StatusClockTest, TabReachesTheCloseButtonFirst)
+{
+    const test::ProgramStyle style;
+    open();
+    QWidget* panel = clock_->view()->window();
+    panel->activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isActiveWindow(); }));
+    QWidget* first = panel->nextInFocusChain();
+    while (first != panel && !(first->focusPolicy() & Qt::TabFocus && first->isVisibleTo(panel)))
+        first = first->nextInFocusChain();
+    EXPECT_EQ(first->accessibleName().toStdString(), "Close clock");
+    const std::vector<QWidget*> stops = tabStopsInReadingOrder(panel);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front()->accessibleName().toStdString(), "Close clock");
 }
 
 TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)

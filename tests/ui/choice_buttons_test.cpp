@@ -1,6 +1,7 @@
 // A row of filters or segments: one is chosen, and Tab stops at every one of them.
 #include "ui/choice_buttons.h"
 
+#include "support/program_style.h"
 #include "support/wait_until.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ namespace {
 
 TEST(ChoiceButtons, OneStaysChosenAndTabStopsAtEveryButton)
 {
+    const test::ProgramStyle style;
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     ChoiceButtons choices(&window);
