@@ -66,7 +66,7 @@ endfunction()
 
 # One test program per tests/ folder: every *.cpp in it, run through ctest.
 function(plomvex_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;ENV;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "ALONE" "DEPS;ENV;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
@@ -88,11 +88,26 @@ function(plomvex_tests name)
   target_compile_definitions(${name} PRIVATE
     PLOMVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLOMVEX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(excluded "X11*")
+  if(ARG_ALONE)
+    set(excluded "X11*:${ARG_ALONE}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120 # listing is slow for a sanitized program on a busy machine
-    TEST_FILTER "-X11*"
+    TEST_FILTER "-${excluded}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  # ALONE names tests (a gtest filter) whose promise is a time under load they make
+  # themselves, such as a flood of connections the program must still let the phone
+  # through: run beside other tests on two cores, they measure the machine, not the
+  # program.
+  if(ARG_ALONE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_FILTER "${ARG_ALONE}"
+      PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  endif()
   # Tests whose suite name starts with X11 drive a desktop (pointer, focus, typed
   # input): each runs on a virtual display of its own, started for it and ended after
   # it, so none meets what the one before left on the screen. The discovery reads the
