@@ -641,7 +641,14 @@ void DashboardWindow::syncAboveTheLine()
             key = QStringLiteral("paused ") + paused->id.toString() + paused->name;
     }
     if (key != noticeKey_) {
-        delete notice_;
+        // The notice's own button may have brought this change about while its click is
+        // still being handled: it goes once that event is over.
+        if (notice_) {
+            notice_->hide();
+            notice_->setObjectName(QString());
+            notice_->deleteLater();
+            notice_ = nullptr;
+        }
         noticeKey_ = key;
         if (!key.isEmpty()) {
             notice_ = checkInNotice_ ? checkInNotice_(pageContext(aboveTheLine_))
