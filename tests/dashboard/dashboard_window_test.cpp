@@ -58,6 +58,23 @@ protected:
 
     QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
 
+    // A page much taller than the window, shown; gives the scroll area it scrolls in.
+    QScrollArea* showTallPage()
+    {
+        window->setPageView(Page::activity, [](const Dashboard::PageContext& context) -> QWidget* {
+            auto* tall = new QWidget(context.parent);
+            tall->setMinimumHeight(3000);
+            return tall;
+        });
+        window->showPage(Page::activity);
+        QApplication::processEvents();
+        QScrollArea* scroll = nullptr;
+        for (QScrollArea* candidate : window->findChildren<QScrollArea*>())
+            if (candidate->verticalScrollBar()->maximum() > 1000)
+                scroll = candidate;
+        return scroll;
+    }
+
     std::unique_ptr<Tracker> tracker;
     std::unique_ptr<DashboardWindow> window;
 };
@@ -134,17 +151,7 @@ TEST_F(DashboardWindowTest, FailureLineShowsAboveThePageButNotOnHome)
 
 TEST_F(DashboardWindowTest, ANewFailureOnALongPageIsBroughtIntoView)
 {
-    window->setPageView(Page::activity, [](const Dashboard::PageContext& context) -> QWidget* {
-        auto* tall = new QWidget(context.parent);
-        tall->setMinimumHeight(3000);
-        return tall;
-    });
-    window->showPage(Page::activity);
-    QApplication::processEvents();
-    QScrollArea* scroll = nullptr;
-    for (QScrollArea* candidate : window->findChildren<QScrollArea*>())
-        if (candidate->verticalScrollBar()->maximum() > 1000)
-            scroll = candidate;
+    QScrollArea* scroll = showTallPage();
     ASSERT_NE(scroll, nullptr);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); // at the card low on the page
     tracker->setFailure("Enter a latitude from -90 to 90.");
@@ -166,17 +173,7 @@ TEST_F(DashboardWindowTest, ANewFailureOnALongPageIsBroughtIntoView)
 // not move what the user is about to click; with the pointer elsewhere it shows in view.
 TEST_F(DashboardWindowTest, TheNoticeLeavesThePageWhereItWasUnderThePointer)
 {
-    window->setPageView(Page::activity, [](const Dashboard::PageContext& context) -> QWidget* {
-        auto* tall = new QWidget(context.parent);
-        tall->setMinimumHeight(3000);
-        return tall;
-    });
-    window->showPage(Page::activity);
-    QApplication::processEvents();
-    QScrollArea* scroll = nullptr;
-    for (QScrollArea* candidate : window->findChildren<QScrollArea*>())
-        if (candidate->verticalScrollBar()->maximum() > 1000)
-            scroll = candidate;
+    QScrollArea* scroll = showTallPage();
     ASSERT_NE(scroll, nullptr);
     QWidget* viewport = scroll->viewport();
     const auto pageTop = [&] { return window->pageView()->mapTo(viewport, QPoint()).y(); };

@@ -17,6 +17,20 @@ namespace {
 
 using test::waitUntil;
 
+// Real sockets, advertised through the test's own avahi-daemon over a bus connection of
+// the given name.
+LinkPlatform advertisedThrough(test::PrivateAvahi& avahi, const QString& connectionName, std::uint16_t port)
+{
+    const QString address = avahi.address();
+    return LinkPlatform {
+        [] { return std::make_unique<TcpLinkNetwork>(); },
+        [address, connectionName] {
+            return std::make_unique<AvahiServiceAdvertiser>(QDBusConnection::connectToBus(address, connectionName));
+        },
+        port,
+    };
+}
+
 // The link on its own thread with real sockets, advertised through the real avahi-daemon
 // (in a namespace of the test's own): the daemon is restarted under it, as an upgrade does.
 TEST(AvahiLinkTest, ARestartedDaemonFindsTheServiceAgainAndTheStatusFollows)
@@ -27,15 +41,7 @@ TEST(AvahiLinkTest, ARestartedDaemonFindsTheServiceAgainAndTheStatusFollows)
     ASSERT_TRUE(avahi.startDaemon());
 
     const std::uint16_t port = test::freePort();
-    const QString address = avahi.address();
-    LinkPlatform platform {
-        [] { return std::make_unique<TcpLinkNetwork>(); },
-        [address] {
-            return std::make_unique<AvahiServiceAdvertiser>(
-                QDBusConnection::connectToBus(address, QStringLiteral("avahi-link-test")));
-        },
-        port,
-    };
+    const LinkPlatform platform = advertisedThrough(avahi, QStringLiteral("avahi-link-test"), port);
     CompanionLink link(platform);
     const auto status = [&] { return link.status(); };
     link.start(QByteArray(32, '\x11'));
@@ -67,15 +73,7 @@ TEST(AvahiLinkTest, AHungDaemonHoldsTheQuitNoLongerThanItsBound)
         GTEST_SKIP() << qPrintable(why);
     ASSERT_TRUE(avahi.startDaemon());
     const std::uint16_t port = test::freePort();
-    const QString address = avahi.address();
-    LinkPlatform platform {
-        [] { return std::make_unique<TcpLinkNetwork>(); },
-        [address] {
-            return std::make_unique<AvahiServiceAdvertiser>(
-                QDBusConnection::connectToBus(address, QStringLiteral("avahi-quit-test")));
-        },
-        port,
-    };
+    const LinkPlatform platform = advertisedThrough(avahi, QStringLiteral("avahi-quit-test"), port);
     {
         CompanionLink link(platform);
         link.start(QByteArray(32, '\x11'));
