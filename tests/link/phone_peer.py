@@ -348,6 +348,10 @@ def redial_flood(host, port, sources, per_source, seconds, counter):
             source = open_sockets.pop(s)
             s.close()
             dial(source)
+        if PATIENCE > 1:
+            # A build that runs the program several times slower meets a flood slowed as
+            # much: the promise is about the program's share, not the machine's.
+            time.sleep(0.05 * (PATIENCE - 1))
     for s in open_sockets:
         s.close()
 
