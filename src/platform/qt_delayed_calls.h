@@ -36,8 +36,6 @@ public:
     }
 
 private:
-    // Each call a timer id of its own, killed when called off: a cancelled call leaves
-    // nothing behind in the event loop's timer list.
     // Each call a timer of its own, killed when called off: a cancelled call leaves
     // nothing behind in the event loop's timer list. Call ids are never reused (timer ids
     // are), so a late cancel cannot call off another call.

@@ -48,6 +48,11 @@ constexpr int kIpv6NetworkBytes = 8;
 // holds up the phone's handshake behind a long run of accepts; what the kernel queues
 // meanwhile waits there, not in this process.
 constexpr int kAcceptsPerTurn = 4;
+// Connections the kernel keeps waiting for the link to take. When this queue is full the
+// kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
+// second or more: so the queue is deep enough for a flood's sockets to wait in beside the
+// phone's (Qt's own default is 50), and the link drains it a few at a time.
+constexpr int kListenBacklog = 1024;
 
 } // namespace
 
@@ -90,6 +95,7 @@ std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t>
     server_ = new QTcpServer(this);
     // Qt takes connections from the kernel only as far as this many wait unclaimed.
     server_->setMaxPendingConnections(kAcceptsPerTurn);
+    server_->setListenBacklogSize(kListenBacklog);
     connect(server_, &QTcpServer::newConnection, this, &TcpLinkNetwork::acceptPending);
     if (!server_->listen(QHostAddress::Any, port.value_or(0))) {
         delete server_;
