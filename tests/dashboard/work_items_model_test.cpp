@@ -1,10 +1,12 @@
 #include "ui/work_items_content.h"
 #include "dashboard/work_items_model.h"
 
+#include "model_signals.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace plomvex {
@@ -12,36 +14,7 @@ namespace {
 
 using test::makeItem;
 
-// What a model told its views while this lives: resets, and the rows of each insert,
-// remove, move and change.
-struct ModelSignals {
-    explicit ModelSignals(QAbstractItemModel* model)
-    {
-        QObject::connect(model, &QAbstractItemModel::modelReset, &receiver, [this] { ++resets; });
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, &receiver, [this] { ++layouts; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, &receiver,
-                         [this](const QModelIndex&, int first, int last) { inserted.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &receiver,
-                         [this](const QModelIndex&, int first, int last) { removed.push_back({first, last}); });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, &receiver,
-                         [this](const QModelIndex&, int first, int, const QModelIndex&, int to) {
-                             moved.push_back({first, to});
-                         });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, &receiver,
-                         [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                             changed.push_back({from.row(), to.row()});
-                             resized = resized || roles.contains(Qt::SizeHintRole);
-                         });
-    }
-    QObject receiver; // ends the connections with this
-    int resets = 0;
-    int layouts = 0;
-    bool resized = false;
-    std::vector<std::pair<int, int>> inserted;
-    std::vector<std::pair<int, int>> removed;
-    std::vector<std::pair<int, int>> moved;
-    std::vector<std::pair<int, int>> changed;
-};
+using test::ModelSignals;
 
 using Rows = std::vector<std::pair<int, int>>;
 
@@ -117,7 +90,8 @@ TEST_F(WorkItemsModelTest, EachChangeIsReportedForTheRowsItTouchesNeverAsAReset)
         EXPECT_EQ(told.inserted, c.inserted);
         EXPECT_EQ(told.removed, c.removed);
         EXPECT_EQ(told.moved, c.moved);
-        EXPECT_EQ(told.resized, c.resized);
+        EXPECT_EQ(std::ranges::any_of(told.roles, [](const QList<int>& roles) { return roles.contains(Qt::SizeHintRole); }),
+                  c.resized);
         expectSameAsContent();
     }
 }
