@@ -99,17 +99,12 @@ class AccessibleNamesTest : public test::TrackerTest {};
 
 TEST_F(AccessibleNamesTest, EveryActingControlOnEveryPageAndPanelHasAName)
 {
-    std::unique_ptr<Tracker> tracker = makeTracker();
-    tracker->setNow(clock.now());
     WorkItem essay;
-    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
-        d.onboarded = true;
-        d.presetsInstalled = true;
-        essay = test::addItem(d, "History essay", WorkGroup::school);
+    std::unique_ptr<Tracker> tracker = makeSetUpTracker(essay, [](TrackingData& d, const WorkItem&) {
         AccountabilityPreferences p;
         p.checkIns = true;
         d.preferences = p;
-    }));
+    });
     tracker->startWorkNow(essay.id);
     test::EveryPageWindow pages(*tracker, dir.file("none"));
     // Rows with painted controls on the lists that have them: a reminder due ("Done") and

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,24 @@ protected:
             .floatingTimerOnlyDefault = floatingTimerOnlyDefault,
             .motionSetting = &motion,
         });
+    }
+
+    // A tracker past its first run, its clock read, holding "History essay" (School) and
+    // whatever else `more` adds in the same update.
+    std::unique_ptr<Tracker> makeSetUpTracker(WorkItem& essay,
+                                              const std::function<void(TrackingData&, const WorkItem&)>& more = {})
+    {
+        std::unique_ptr<Tracker> tracker = makeTracker();
+        tracker->setNow(clock.now());
+        const bool saved = tracker->update([&](TrackingData& d) {
+            d.onboarded = true;
+            d.presetsInstalled = true;
+            essay = addItem(d, "History essay", WorkGroup::school);
+            if (more)
+                more(d, essay);
+        });
+        EXPECT_TRUE(saved);
+        return tracker;
     }
 
     QByteArray fileBytes() const { return readFileBytes(dataFile); }

@@ -57,20 +57,15 @@ TEST_F(SettingsPagesRender, ActivityAndPhonePages)
          {DesktopService::screenCapture, false, QStringLiteral("Screen checks cannot read windows in a Wayland session")},
          {DesktopService::hotKey, false, QStringLiteral("Wayland gives applications no global hot key here: open the "
                                                         "status clock from the tray icon")}}};
-    std::unique_ptr<Tracker> tracker = makeTracker();
-    tracker->setNow(clock.now());
     WorkItem essay;
-    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
-        d.onboarded = true;
-        d.presetsInstalled = true;
-        essay = test::addItem(d, "History essay", WorkGroup::school);
+    std::unique_ptr<Tracker> tracker = makeSetUpTracker(essay, [this](TrackingData& d, const WorkItem&) {
         d.locationEnabled = true;
         WellnessEntry run {QUuid::createUuid(), clock.now() - 7200, WellnessEntry::Kind::workout, "Morning run", 42, 380};
         WellnessEntry lunch {QUuid::createUuid(), clock.now() - 20000, WellnessEntry::Kind::meal, "Lunch", {}, 650};
         WellnessEntry library {QUuid::createUuid(), clock.now() - 90000, WellnessEntry::Kind::place, "Library", {}, {}};
         d.linkedWellness = std::vector<WellnessEntry> {run, library};
         d.wellness = std::vector<WellnessEntry> {lunch};
-    }));
+    });
     apps.setFront(ApplicationInfo {QStringLiteral("Text Editor"), 42, QStringLiteral("org.example.Editor"), true, false});
     apps.setRunning({{QStringLiteral("Text Editor"), 42, {}, true, false}, {QStringLiteral("Files"), 43, {}, true, false}});
     input.setAge(InputEventType::keyDown, 4);

@@ -385,17 +385,12 @@ QString returnFault(QWidget* control)
 // control is reached again after each press (a press may change the page) and pressed.
 TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
 {
-    std::unique_ptr<Tracker> tracker = makeTracker();
-    tracker->setNow(clock.now());
     WorkItem essay;
-    ASSERT_TRUE(tracker->update([&](TrackingData& d) {
-        d.onboarded = true;
-        d.presetsInstalled = true;
-        essay = test::addItem(d, "History essay", WorkGroup::school);
+    std::unique_ptr<Tracker> tracker = makeSetUpTracker(essay, [this](TrackingData& d, const WorkItem& item) {
         test::addItem(d, "Client call", WorkGroup::quarnel);
         d.reminders = std::vector<WorkReminder> {
-            {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, essay.id}};
-    }));
+            {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, item.id}};
+    });
     tracker->startWorkNow(essay.id);
     ClosesWhatOpens closer;
     int pressed = 0;
