@@ -149,8 +149,9 @@ TEST(MainMenuTest, QuitsOnItsKeyInEveryWindowAndOnlyOnIt)
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.repeat);
         QApplication::sendEvent(field, &press);
         EXPECT_EQ(quits, c.quits);
-        if (c.key == Qt::Key_Q && c.modifiers == Qt::ControlModifier)
+        if (c.key == Qt::Key_Q && c.modifiers == Qt::ControlModifier) {
             EXPECT_TRUE(override.isAccepted()) << "the menu bar's shortcut never quits a second time";
+        }
     }
 }
 
