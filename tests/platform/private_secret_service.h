@@ -14,6 +14,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <signal.h>
+
 namespace plomvex::test {
 
 // A real Secret Service (GNOME Keyring, unlocked with an empty password) on the bus at
@@ -110,6 +112,11 @@ public:
         keyring_.waitForFinished();
         return waitUntil([&] { return !bus.interface()->isServiceRegistered(kName).value(); });
     }
+
+    // Stops the daemon in its tracks (SIGSTOP), as a hung keyring: it keeps its name on the
+    // bus and answers nothing until `resume`.
+    bool pause() { return ::kill(pid_t(keyring_.processId()), SIGSTOP) == 0; }
+    bool resume() { return ::kill(pid_t(keyring_.processId()), SIGCONT) == 0; }
 
     ~PrivateSecretService()
     {

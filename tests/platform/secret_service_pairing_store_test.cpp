@@ -259,6 +259,59 @@ TEST_F(SecretServiceTest, AKeyringLeavingWithItsPromptOpenEndsTheCallInFlight)
     EXPECT_EQ(lookUp(store)->state, State::locked);
 }
 
+// A keyring that stops answering but keeps its name on the bus (a stopped or deadlocked
+// daemon): each step of a call that raises no prompt is bounded, so the call answers as if
+// no keyring were there within the bound, not after D-Bus's own 25 s, and once the keyring
+// answers again the next call reads it.
+TEST_F(SecretServiceTest, AHungKeyringAnswersWithinTheBoundAndTheNextCallRunsOnceItAnswers)
+{
+    struct Case {
+        const char* name;
+        bool reachedBefore; // the store has met this daemon already: the search hangs
+        bool removal;
+    };
+    const Case cases[] = {
+        {"reaching the keyring", false, false},
+        {"searching", true, false},
+        {"removing", true, true},
+    };
+    const QByteArray code(32, '\x71');
+    {
+        SecretServicePairingStore saver(bus.connection());
+        ASSERT_TRUE(save(saver, code));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SecretServicePairingStore store(bus.connection());
+        if (c.reachedBefore)
+            ASSERT_EQ(lookUp(store)->state, State::found);
+        ASSERT_TRUE(keyring.pause());
+        QElapsedTimer took;
+        took.start();
+        bool answered = false;
+        if (c.removal) {
+            std::optional<PairingStore::RemoveResult> removed;
+            store.remove([&](PairingStore::RemoveResult result) { removed = result; });
+            answered = waitUntil([&] { return removed.has_value(); }, SecretServicePairingStore::kQueryBoundMs + 5000);
+            EXPECT_EQ(removed, PairingStore::RemoveResult::failed);
+        } else {
+            std::optional<PairingStore::Lookup> found;
+            store.lookUp([&](const PairingStore::Lookup& lookup) { found = lookup; });
+            answered = waitUntil([&] { return found.has_value(); }, SecretServicePairingStore::kQueryBoundMs + 5000);
+            if (found)
+                EXPECT_EQ(found->state, State::noStore);
+        }
+        const qint64 elapsed = took.elapsed();
+        ASSERT_TRUE(keyring.resume());
+        ASSERT_TRUE(answered);
+        EXPECT_GE(elapsed, SecretServicePairingStore::kQueryBoundMs - 100);
+        EXPECT_LT(elapsed, SecretServicePairingStore::kQueryBoundMs + 1000);
+        const std::optional<PairingStore::Lookup> after = lookUp(store);
+        EXPECT_EQ(after->state, State::found);
+        EXPECT_EQ(after->code, code);
+    }
+}
+
 // A save into a locked keyring waits on its unlock prompt on the store's worker: the
 // caller goes on at once, and a store going away meanwhile (the program quitting) takes
 // less than a second, the prompt still open.
