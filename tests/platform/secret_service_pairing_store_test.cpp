@@ -1,3 +1,4 @@
+#include "platform/answering_prompter.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
@@ -189,8 +190,9 @@ TEST_F(SecretServiceTest, AnUnlockIsCountedOnlyOnceRequestedAndAskingAgainRaises
 }
 
 // Removing a pairing whose keyring is locked: the store asks to unlock (one prompt) and
-// removes it once unlocked, the keyring's search confirming it went; a keyring left
-// locked answers "failed" and keeps the item. A locked item is never "not found".
+// removes it once the user typed the password into that prompt, the keyring's search
+// confirming it went; a keyring left locked answers "failed" and keeps the item. A
+// locked item is never "not found".
 TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
 {
     struct Case {
@@ -205,7 +207,13 @@ TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(test::MockPrompter::start(bus, c.userUnlocks));
+        std::optional<test::AnsweringPrompter> user;
+        if (c.userUnlocks) {
+            user.emplace();
+            ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword));
+        } else {
+            ASSERT_TRUE(test::MockPrompter::start(bus, false));
+        }
         SecretServicePairingStore store(bus.connection());
         ASSERT_TRUE(save(store, QByteArray(32, '\x61')));
         ASSERT_TRUE(keyring.lock(bus.connection()));
@@ -213,19 +221,21 @@ TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
 
         std::optional<PairingStore::RemoveResult> answer;
         store.remove([&](PairingStore::RemoveResult result) { answer = result; });
-        ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
-        EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
-        if (c.userUnlocks) {
-            // The password is typed: the keyring opens and its prompter goes away.
-            ASSERT_TRUE(keyring.unlock(bus.connection()));
-            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
-        }
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, c.result);
         EXPECT_EQ(keyring.pairingItems(bus.connection()), c.itemsLeft);
-        if (!c.userUnlocks)
+        if (user) {
+            EXPECT_EQ(user->prompts(), 1);
+            EXPECT_EQ(user->passwordsAsked(), 1); // the password the user typed was taken
+            user.reset();
+            ASSERT_TRUE(waitUntil([&] {
+                return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
+            }));
+        } else {
+            EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
             ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
-        ASSERT_TRUE(keyring.unlock(bus.connection()));
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+        }
     }
 }
 
