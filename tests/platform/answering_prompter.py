@@ -13,8 +13,10 @@ The conversation, on the bus given as the only argument:
 
 The password travels sealed ("sx-aes-1"): Diffie-Hellman over the 1536-bit MODP group
 (RFC 3526, generator 2) agrees a secret, HKDF-SHA256 (no salt, no info) makes a 16-byte
-key of it, and AES-128-CBC with PKCS#7 padding and a random IV seals the password. Each
-message is a key file group "[sx-aes-1]" with base64 fields public, secret and iv.
+key of it (the secret as its shortest big-endian bytes: a secret whose top byte is zero
+is 191 bytes, not padded to the prime's 192; padded, one unlock in 256 fails), and
+AES-128-CBC with PKCS#7 padding and a random IV seals the password. Each message is a
+key file group "[sx-aes-1]" with base64 fields public, secret and iv.
 
 Every call it receives is printed on standard output, one line each, for the test to count.
 """
@@ -45,7 +47,6 @@ PRIME = int(
     '98DA48361C55D39A69163FA8FD24CF5F83655D23DCA3AD961C62F356208552BB'
     '9ED529077096966D670C354E4ABC9804F1746C08CA237327FFFFFFFFFFFFFFFF', 16)
 GENERATOR = 2
-PRIME_BYTES = (PRIME.bit_length() + 7) // 8
 
 
 def unsigned(number, length=None):
@@ -74,7 +75,7 @@ class Exchange:
         theirs = int.from_bytes(base64.b64decode(fields(their_exchange)['public']), 'big')
         if not 1 < theirs < PRIME - 1:
             raise ValueError('their public key is out of range')
-        shared = unsigned(pow(theirs, self.private, PRIME), PRIME_BYTES)
+        shared = unsigned(pow(theirs, self.private, PRIME))
         key = HKDF(algorithm=hashes.SHA256(), length=16, salt=None, info=None).derive(shared)
         iv = secrets.token_bytes(16)
         padder = padding.PKCS7(128).padder()
