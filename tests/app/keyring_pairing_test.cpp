@@ -2,6 +2,7 @@
 #include "link/desktop_link.h"
 #include "link/recording_link.h"
 #include "pages/desktop_link_view.h"
+#include "platform/answering_prompter.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/fake/fake_secret_clipboard.h"
 #include "platform/linux/secret_service_pairing_store.h"
@@ -157,6 +158,29 @@ TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringThatStaysLockedKeepsThePai
     EXPECT_TRUE(button(QStringLiteral("Show pairing code")));
     EXPECT_FALSE(button(QStringLiteral("Create pairing code")));
     EXPECT_EQ(keyring.pairingItems(bus.connection()), 1);
+}
+
+// "Unpair iPhone" with the keyring locked, the user typing the password into the prompt
+// it raises: the pairing leaves the keyring, the link stops, and the page offers a new code.
+TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringUnlockedAtItsPromptRemovesThePairing)
+{
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x65')));
+    makePanel();
+    bridge->startIfPaired();
+    ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }));
+    test::AnsweringPrompter user;
+    ASSERT_TRUE(user.start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+
+    QPushButton* unpair = button(QStringLiteral("Unpair iPhone"));
+    ASSERT_TRUE(unpair);
+    unpair->click();
+    ASSERT_TRUE(waitUntil([&] { return !bridge->paired() || bridge->note(); }));
+    EXPECT_FALSE(bridge->note());
+    EXPECT_EQ(user.prompts(), 1);
+    EXPECT_EQ(link->stops, 1);
+    EXPECT_TRUE(button(QStringLiteral("Create pairing code")));
+    EXPECT_EQ(keyring.pairingItems(bus.connection()), 0);
 }
 
 // GNOME Keyring is killed while its unlock prompt is open, then started again: the page

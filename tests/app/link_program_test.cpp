@@ -1,4 +1,5 @@
 #include "app/link_program_fixture.h"
+#include "platform/mock_prompter.h"
 
 namespace plomvex {
 namespace {
@@ -53,6 +54,26 @@ TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
     EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
     program->terminate();
     EXPECT_TRUE(finishes(*program));
+}
+
+// Asked to quit while the keyring's unlock prompt is open (the user has not typed yet):
+// the call waiting on it is cancelled, and the program ends within a second, status 0.
+TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsWithinASecond)
+{
+    writeData(linkData());
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0 && catchesSigterm(*program); },
+                          kProgramTimeoutMs));
+    waitUntil([] { return false; }, 300);
+
+    QElapsedTimer took;
+    took.start();
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_EQ(program->exitCode(), 0);
 }
 
 } // namespace

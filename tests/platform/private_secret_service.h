@@ -14,12 +14,17 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <signal.h>
+
 namespace plomvex::test {
 
 // A real Secret Service (GNOME Keyring, unlocked with an empty password) on the bus at
 // `busAddress`, its keyrings under `folder`: never the user's keyring. Stopped with the object.
 class PrivateSecretService {
 public:
+    // The login keyring's password: the line "\n" on the daemon's standard input.
+    inline static const QByteArray kPassword = QByteArrayLiteral("\n");
+
     // True once the service is on the bus. Not `unlocked`, a login keyring made before
     // stays locked, as after a login that did not unlock it.
     bool start(const QString& busAddress, QDBusConnection bus, const QString& folder, bool unlocked = true)
@@ -39,7 +44,7 @@ public:
         if (!keyring_.waitForStarted())
             return false;
         if (unlocked)
-            keyring_.write("\n"); // an empty password: creates and unlocks the login keyring
+            keyring_.write(kPassword); // creates and unlocks the login keyring
         keyring_.closeWriteChannel();
         return waitUntil([&] {
             return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value();
@@ -69,8 +74,7 @@ public:
             return false;
         QDBusArgument secret;
         secret.beginStructure();
-        // The password given at start: the line "\n" on its standard input.
-        secret << session.arguments().at(1).value<QDBusObjectPath>() << QByteArray() << QByteArray("\n")
+        secret << session.arguments().at(1).value<QDBusObjectPath>() << QByteArray() << kPassword
                << QStringLiteral("text/plain");
         secret.endStructure();
         QDBusMessage unlock = QDBusMessage::createMethodCall(
@@ -110,6 +114,11 @@ public:
         keyring_.waitForFinished();
         return waitUntil([&] { return !bus.interface()->isServiceRegistered(kName).value(); });
     }
+
+    // Stops the daemon in its tracks (SIGSTOP), as a hung keyring: it keeps its name on the
+    // bus and answers nothing until `resume`.
+    bool pause() { return ::kill(pid_t(keyring_.processId()), SIGSTOP) == 0; }
+    bool resume() { return ::kill(pid_t(keyring_.processId()), SIGCONT) == 0; }
 
     ~PrivateSecretService()
     {

@@ -1,3 +1,4 @@
+#include "platform/answering_prompter.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
@@ -189,8 +190,9 @@ TEST_F(SecretServiceTest, AnUnlockIsCountedOnlyOnceRequestedAndAskingAgainRaises
 }
 
 // Removing a pairing whose keyring is locked: the store asks to unlock (one prompt) and
-// removes it once unlocked, the keyring's search confirming it went; a keyring left
-// locked answers "failed" and keeps the item. A locked item is never "not found".
+// removes it once the user typed the password into that prompt, the keyring's search
+// confirming it went; a keyring left locked answers "failed" and keeps the item. A
+// locked item is never "not found".
 TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
 {
     struct Case {
@@ -205,7 +207,13 @@ TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(test::MockPrompter::start(bus, c.userUnlocks));
+        std::optional<test::AnsweringPrompter> user;
+        if (c.userUnlocks) {
+            user.emplace();
+            ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword));
+        } else {
+            ASSERT_TRUE(test::MockPrompter::start(bus, false));
+        }
         SecretServicePairingStore store(bus.connection());
         ASSERT_TRUE(save(store, QByteArray(32, '\x61')));
         ASSERT_TRUE(keyring.lock(bus.connection()));
@@ -213,19 +221,21 @@ TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
 
         std::optional<PairingStore::RemoveResult> answer;
         store.remove([&](PairingStore::RemoveResult result) { answer = result; });
-        ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
-        EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
-        if (c.userUnlocks) {
-            // The password is typed: the keyring opens and its prompter goes away.
-            ASSERT_TRUE(keyring.unlock(bus.connection()));
-            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
-        }
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, c.result);
         EXPECT_EQ(keyring.pairingItems(bus.connection()), c.itemsLeft);
-        if (!c.userUnlocks)
+        if (user) {
+            EXPECT_EQ(user->prompts(), 1);
+            EXPECT_EQ(user->passwordsAsked(), 1); // the password the user typed was taken
+            user.reset();
+            ASSERT_TRUE(waitUntil([&] {
+                return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
+            }));
+        } else {
+            EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
             ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
-        ASSERT_TRUE(keyring.unlock(bus.connection()));
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+        }
     }
 }
 
@@ -257,6 +267,59 @@ TEST_F(SecretServiceTest, AKeyringLeavingWithItsPromptOpenEndsTheCallInFlight)
     ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path(), false));
     ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
     EXPECT_EQ(lookUp(store)->state, State::locked);
+}
+
+// A keyring that stops answering but keeps its name on the bus (a stopped or deadlocked
+// daemon): each step of a call that raises no prompt is bounded, so the call answers as if
+// no keyring were there within the bound, not after D-Bus's own 25 s, and once the keyring
+// answers again the next call reads it.
+TEST_F(SecretServiceTest, AHungKeyringAnswersWithinTheBoundAndTheNextCallRunsOnceItAnswers)
+{
+    struct Case {
+        const char* name;
+        bool reachedBefore; // the store has met this daemon already: the search hangs
+        bool removal;
+    };
+    const Case cases[] = {
+        {"reaching the keyring", false, false},
+        {"searching", true, false},
+        {"removing", true, true},
+    };
+    const QByteArray code(32, '\x71');
+    {
+        SecretServicePairingStore saver(bus.connection());
+        ASSERT_TRUE(save(saver, code));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SecretServicePairingStore store(bus.connection());
+        if (c.reachedBefore)
+            ASSERT_EQ(lookUp(store)->state, State::found);
+        ASSERT_TRUE(keyring.pause());
+        QElapsedTimer took;
+        took.start();
+        bool answered = false;
+        if (c.removal) {
+            std::optional<PairingStore::RemoveResult> removed;
+            store.remove([&](PairingStore::RemoveResult result) { removed = result; });
+            answered = waitUntil([&] { return removed.has_value(); }, SecretServicePairingStore::kQueryBoundMs + 5000);
+            EXPECT_EQ(removed, PairingStore::RemoveResult::failed);
+        } else {
+            std::optional<PairingStore::Lookup> found;
+            store.lookUp([&](const PairingStore::Lookup& lookup) { found = lookup; });
+            answered = waitUntil([&] { return found.has_value(); }, SecretServicePairingStore::kQueryBoundMs + 5000);
+            if (found)
+                EXPECT_EQ(found->state, State::noStore);
+        }
+        const qint64 elapsed = took.elapsed();
+        ASSERT_TRUE(keyring.resume());
+        ASSERT_TRUE(answered);
+        EXPECT_GE(elapsed, SecretServicePairingStore::kQueryBoundMs - 100);
+        EXPECT_LT(elapsed, SecretServicePairingStore::kQueryBoundMs + 1000);
+        const std::optional<PairingStore::Lookup> after = lookUp(store);
+        EXPECT_EQ(after->state, State::found);
+        EXPECT_EQ(after->code, code);
+    }
 }
 
 // A save into a locked keyring waits on its unlock prompt on the store's worker: the

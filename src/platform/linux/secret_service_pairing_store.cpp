@@ -57,65 +57,163 @@ void freeItems(GList* items) { g_list_free_full(items, g_object_unref); }
 void freeTable(GHashTable* table) { g_hash_table_unref(table); }
 void freeError(GError* error) { g_error_free(error); }
 
-// A call that may raise a prompt, run to its answer: its callback fills this in.
-struct PromptingCall {
-    bool done = false;
-    GList* unlocked = nullptr; // an unlock's answer
-    bool stored = false;       // a save's answer
+// One asynchronous libsecret call in flight: its callback keeps the result.
+struct AsyncCall {
+    GAsyncResult* result = nullptr;
+    // Given up on: a late answer only frees the call.
+    bool abandoned = false;
 };
 
-void unlockDone(GObject* source, GAsyncResult* result, gpointer data)
+void keepResult(GObject*, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<PromptingCall*>(data);
-    secret_service_unlock_finish(SECRET_SERVICE(source), result, &call->unlocked, nullptr);
-    call->done = true;
+    auto* call = static_cast<AsyncCall*>(data);
+    if (call->abandoned) {
+        delete call;
+        return;
+    }
+    call->result = G_ASYNC_RESULT(g_object_ref(result));
 }
 
-void storeDone(GObject*, GAsyncResult* result, gpointer data)
-{
-    auto* call = static_cast<PromptingCall*>(data);
-    call->stored = secret_password_store_finish(result, nullptr);
-    call->done = true;
-}
-
-gboolean wake(GCancellable*, gpointer)
+gboolean wake(gpointer)
 {
     return G_SOURCE_REMOVE;
 }
 
-// Starts a call that may raise a prompt (which may stay open as long as the user likes)
-// and waits until it answers or `cancellable` is cancelled; the answer, or nothing.
-// libsecret's own blocking calls can wait for good: a keyring that leaves the bus while
-// its prompt is open never completes them, and cancelling does not end them either. Here
-// the call runs on a main context of its own, which stops being run when cancelled; the
-// call left behind is never dispatched again, and keeps what it was given.
-std::unique_ptr<PromptingCall> runPrompting(GCancellable* cancellable,
-                                            const std::function<void(PromptingCall*)>& start)
+gboolean wakeCancelled(GCancellable*, gpointer)
+{
+    return G_SOURCE_REMOVE;
+}
+
+gboolean cancelAtBound(gpointer cancellable)
+{
+    g_cancellable_cancel(G_CANCELLABLE(cancellable));
+    return G_SOURCE_REMOVE;
+}
+
+// A cancelled D-Bus call answers on its next turn; it is waited for this long so what it
+// holds is freed, and left behind after that (a prompting call that never answers).
+constexpr guint kCancelGraceMs = 50;
+
+GSource* attach(GSource* source, GMainContext* context, GSourceFunc callback, gpointer data)
+{
+    g_source_set_callback(source, callback, data, nullptr);
+    g_source_attach(source, context);
+    return source;
+}
+
+void detach(GSource* source)
+{
+    g_source_destroy(source);
+    g_source_unref(source);
+}
+
+// Starts an asynchronous call and waits until it answers or `cancellable` is cancelled
+// (the keyring left the bus, the store goes away), or `boundMs` passed (0: no bound of its
+// own), which cancels `cancellable` too: the rest of the job then ends at once. The result
+// to finish the call with, or nothing. libsecret's blocking calls are no use here: a
+// keyring that leaves the bus while its prompt is open never completes them, and
+// cancelling does not end them either. The call runs on a main context of its own, which
+// stops being run once given up on; a call left behind is never dispatched again and
+// keeps what it was given.
+GAsyncResult* runBounded(GCancellable* cancellable, guint boundMs,
+                         const std::function<void(GAsyncReadyCallback callback, gpointer data)>& start)
 {
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    auto* call = new PromptingCall;
-    start(call);
-    GSource* cancelled = g_cancellable_source_new(cancellable);
-    g_source_set_callback(cancelled, G_SOURCE_FUNC(wake), nullptr, nullptr);
-    g_source_attach(cancelled, context);
-    while (!call->done && !g_cancellable_is_cancelled(cancellable))
+    auto* call = new AsyncCall;
+    start(keepResult, call);
+    GSource* cancelled = attach(g_cancellable_source_new(cancellable), context, G_SOURCE_FUNC(wakeCancelled), nullptr);
+    GSource* bound = boundMs > 0 ? attach(g_timeout_source_new(boundMs), context, cancelAtBound, cancellable) : nullptr;
+    while (!call->result && !g_cancellable_is_cancelled(cancellable))
         g_main_context_iteration(context, TRUE);
-    g_source_destroy(cancelled);
-    g_source_unref(cancelled);
+    if (!call->result) {
+        GSource* grace = attach(g_timeout_source_new(kCancelGraceMs), context, wake, nullptr);
+        while (!call->result && !g_source_is_destroyed(grace))
+            g_main_context_iteration(context, TRUE);
+        detach(grace);
+    }
+    detach(cancelled);
+    if (bound)
+        detach(bound);
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
-    if (!call->done)
-        return nullptr; // left to the call
-    return std::unique_ptr<PromptingCall>(call);
+    GAsyncResult* result = call->result;
+    if (result)
+        delete call;
+    else
+        call->abandoned = true; // left to the call
+    return result;
 }
 
+void unrefResult(GAsyncResult* result) { g_object_unref(result); }
+using Result = Owned<GAsyncResult, unrefResult>;
+
+// The shared service, or nothing when the keyring cannot be reached within the bound.
+SecretService* getService(GCancellable* cancellable)
+{
+    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
+                                           [&](GAsyncReadyCallback callback, gpointer data) {
+                                               secret_service_get(SECRET_SERVICE_NONE, cancellable, callback, data);
+                                           })};
+    if (!result.value)
+        return nullptr;
+    Owned<GError, freeError> error;
+    return secret_service_get_finish(result.value, &error.value);
+}
+
+// Every item holding a pairing (locked ones are found without a prompt); nothing, with
+// `failed` set, when the keyring could not be asked.
+GList* searchPairings(SecretService* service, SecretSearchFlags flags, GCancellable* cancellable, bool* failed)
+{
+    Owned<GHashTable, freeTable> attributes {
+        secret_attributes_build(pairingSchema(), "service", kServiceValue, "account", kAccountValue, nullptr)};
+    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
+                                           [&](GAsyncReadyCallback callback, gpointer data) {
+                                               secret_service_search(service, pairingSchema(), attributes.value, flags,
+                                                                     cancellable, callback, data);
+                                           })};
+    *failed = true;
+    if (!result.value)
+        return nullptr;
+    Owned<GError, freeError> error;
+    GList* items = secret_service_search_finish(service, result.value, &error.value);
+    *failed = error.value != nullptr;
+    return items;
+}
+
+bool loadSecret(SecretItem* item, GCancellable* cancellable)
+{
+    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
+                                           [&](GAsyncReadyCallback callback, gpointer data) {
+                                               secret_item_load_secret(item, cancellable, callback, data);
+                                           })};
+    Owned<GError, freeError> error;
+    return result.value && secret_item_load_secret_finish(item, result.value, &error.value);
+}
+
+void deleteItem(SecretItem* item, GCancellable* cancellable)
+{
+    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
+                                           [&](GAsyncReadyCallback callback, gpointer data) {
+                                               secret_item_delete(item, cancellable, callback, data);
+                                           })};
+    Owned<GError, freeError> error;
+    if (result.value)
+        secret_item_delete_finish(item, result.value, &error.value);
+}
+
+// Asks the keyring to unlock `objects`, which may raise its prompt: bounded only by the
+// store's bound for the whole call, since the user may take their time.
 GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cancellable)
 {
-    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
-        secret_service_unlock(service, objects, cancellable, unlockDone, c);
-    });
-    return call ? call->unlocked : nullptr;
+    Result result {runBounded(cancellable, 0, [&](GAsyncReadyCallback callback, gpointer data) {
+        secret_service_unlock(service, objects, cancellable, callback, data);
+    })};
+    GList* unlocked = nullptr;
+    Owned<GError, freeError> error;
+    if (result.value)
+        secret_service_unlock_finish(service, result.value, &unlocked, &error.value);
+    return unlocked;
 }
 
 } // namespace
@@ -299,18 +397,17 @@ void SecretServicePairingStore::remove(Removed done)
 
 PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, Cancel* cancel, bool* askedToUnlock)
 {
-    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
-    Owned<GError, freeError> error;
-    Owned<GObject, unrefObject> service {G_OBJECT(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error.value))};
+    // Called alone (a test), the call still has its bounds.
+    Cancel own;
+    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
+    Owned<GObject, unrefObject> service {G_OBJECT(getService(cancellable))};
     if (!service.value)
         return {Lookup::State::noStore, {}};
-    Owned<GHashTable, freeTable> attributes {
-        secret_attributes_build(pairingSchema(), "service", kServiceValue, "account", kAccountValue, nullptr)};
     // Found in a locked collection too, without a prompt: the item is known to be there.
-    Owned<GList, freeItems> items {secret_service_search_sync(SECRET_SERVICE(service.value), pairingSchema(),
-                                                              attributes.value, SECRET_SEARCH_NONE, cancellable,
-                                                              &error.value)};
-    if (error.value)
+    bool failed = false;
+    Owned<GList, freeItems> items {
+        searchPairings(SECRET_SERVICE(service.value), SECRET_SEARCH_NONE, cancellable, &failed)};
+    if (failed)
         return {Lookup::State::noStore, {}};
     if (!items.value)
         return {Lookup::State::none, {}};
@@ -327,7 +424,7 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
         if (!opened)
             return {Lookup::State::locked, {}};
     }
-    if (!secret_item_load_secret_sync(item, cancellable, &error.value))
+    if (!loadSecret(item, cancellable))
         return {secret_item_get_locked(item) ? Lookup::State::locked : Lookup::State::noStore, {}};
     SecretValue* value = secret_item_get_secret(item);
     if (!value)
@@ -341,45 +438,28 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
 
 bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 {
+    Cancel own;
+    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
     SecretValue* value = secret_value_new(code.constData(), gssize(code.size()), "application/octet-stream");
-    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
-    // Saving into a locked keyring raises its unlock prompt.
-    const std::unique_ptr<PromptingCall> call = runPrompting(cancellable, [&](PromptingCall* c) {
+    // Saving into a locked keyring raises its unlock prompt: bounded by the whole call's bound.
+    Result result {runBounded(cancellable, 0, [&](GAsyncReadyCallback callback, gpointer data) {
         secret_password_store_binary(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel, value, cancellable,
-                                     storeDone, c, "service", kServiceValue, "account", kAccountValue, nullptr);
-    });
+                                     callback, data, "service", kServiceValue, "account", kAccountValue, nullptr);
+    })};
     secret_value_unref(value);
-    return call && call->stored;
+    Owned<GError, freeError> error;
+    return result.value && secret_password_store_finish(result.value, &error.value);
 }
-
-namespace {
-
-// Every item holding a pairing, locked ones included (they are found without a prompt);
-// nothing, with `failed` set, when the keyring could not be asked.
-GList* searchPairings(SecretService* service, GCancellable* cancellable, bool* failed)
-{
-    Owned<GHashTable, freeTable> attributes {
-        secret_attributes_build(pairingSchema(), "service", kServiceValue, "account", kAccountValue, nullptr)};
-    GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, pairingSchema(), attributes.value, SECRET_SEARCH_ALL,
-                                              cancellable, &error);
-    *failed = error != nullptr;
-    if (error)
-        g_error_free(error);
-    return items;
-}
-
-} // namespace
 
 PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
 {
-    GCancellable* cancellable = cancel ? cancel->cancellable : nullptr;
-    Owned<GError, freeError> error;
-    Owned<GObject, unrefObject> service {G_OBJECT(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &error.value))};
+    Cancel own;
+    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
+    Owned<GObject, unrefObject> service {G_OBJECT(getService(cancellable))};
     if (!service.value)
         return RemoveResult::failed;
     bool failed = false;
-    Owned<GList, freeItems> items {searchPairings(SECRET_SERVICE(service.value), cancellable, &failed)};
+    Owned<GList, freeItems> items {searchPairings(SECRET_SERVICE(service.value), SECRET_SEARCH_ALL, cancellable, &failed)};
     if (failed)
         return RemoveResult::failed;
     if (!items.value)
@@ -394,18 +474,14 @@ PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
         GList* unlocked = unlockObjects(SECRET_SERVICE(service.value), locked, cancellable);
         g_list_free(locked);
         g_list_free_full(unlocked, g_object_unref);
-        if (cancellable && g_cancellable_is_cancelled(cancellable))
+        if (g_cancellable_is_cancelled(cancellable))
             return RemoveResult::failed;
     }
-    for (GList* it = items.value; it; it = it->next) {
-        GError* deleteError = nullptr;
-        secret_item_delete_sync(SECRET_ITEM(it->data), cancellable, &deleteError);
-        if (deleteError)
-            g_error_free(deleteError);
-    }
+    for (GList* it = items.value; it; it = it->next)
+        deleteItem(SECRET_ITEM(it->data), cancellable);
     // The keyring's word that the item went is what it holds afterwards, not the call's
     // answer: an item left in place means the old code would still connect next time.
-    Owned<GList, freeItems> left {searchPairings(SECRET_SERVICE(service.value), cancellable, &failed)};
+    Owned<GList, freeItems> left {searchPairings(SECRET_SERVICE(service.value), SECRET_SEARCH_ALL, cancellable, &failed)};
     return failed || left.value ? RemoveResult::failed : RemoveResult::removed;
 }
 

@@ -19,9 +19,10 @@ namespace plomvex {
 // QThreadPool of the store's own, one after another, so an unlock prompt (which the
 // keyring may raise for a lookup, a save or a removal) never holds the program's window.
 // A call in flight is cancelled when the keyring leaves the bus, when it has taken
-// `kCallBoundSeconds`, and when the store goes away. A lookup asks a locked
-// keyring to unlock once per run, counted only once it really asked; `askToUnlock` asks
-// again. The keyring is followed on `bus`: when it starts or a collection changes (is
+// `kCallBoundSeconds`, when one of its steps that raises no prompt (reaching the keyring,
+// searching, reading, deleting) has taken `kQueryBoundMs`, and when the store goes away.
+// A lookup asks a locked keyring to unlock once per run, counted only once it really
+// asked; `askToUnlock` asks again. The keyring is followed on `bus`: when it starts or a collection changes (is
 // unlocked), `onChanged` runs; when the name changes hands (the keyring restarted),
 // libsecret's shared connection, bound to the old daemon, is dropped before the next call.
 class SecretServicePairingStore final : public QObject, public PairingStore {
@@ -42,6 +43,12 @@ public:
     // The longest any one call may take, an unlock prompt the user leaves open included;
     // then it is cancelled and answers as if no keyring were there.
     static constexpr int kCallBoundSeconds = 300;
+    // The longest one step that raises no prompt may take. A keyring on the same machine
+    // answers these in milliseconds; one that does not within this is hung (stopped,
+    // swapped out, deadlocked), and the call answers as if no keyring were there rather
+    // than leaving the page looking up for D-Bus's own 25 s. Long enough for the keyring
+    // to be started on demand at login; a keyring that appears later is looked at again.
+    static constexpr int kQueryBoundMs = 2000;
 
     // The calls themselves, blocking: for the worker (and tests). `askedToUnlock` is set
     // when the lookup raised an unlock request.

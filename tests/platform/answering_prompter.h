@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/ends_with_test.h"
+#include "support/wait_until.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QString>
+
+namespace plomvex::test {
+
+// The keyring's prompter played by a user who types the password into every unlock
+// prompt: tests/platform/answering_prompter.py on the test's bus. It answers the way the
+// real prompter does (the password sealed in the secret exchange), so the keyring unlocks
+// through its own prompt, as on a desktop. Stopped with the object.
+class AnsweringPrompter {
+public:
+    inline static const QString kName = QStringLiteral("org.gnome.keyring.SystemPrompter");
+
+    // True once it owns the prompter's name on the bus at `busAddress`.
+    bool start(const QString& busAddress, QDBusConnection bus, const QByteArray& password)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithTest(process_);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/answering_prompter.py"), busAddress});
+        if (!process_.waitForStarted())
+            return false;
+        // The password on its standard input, never on a command line others can read.
+        process_.write(password);
+        process_.closeWriteChannel();
+        return waitUntil([&] { return bus.interface()->isServiceRegistered(kName).value(); });
+    }
+
+    // Prompts the keyring has begun, and passwords it asked for (more than one: the
+    // password was refused).
+    int prompts() { return count("BeginPrompting"); }
+    int passwordsAsked() { return count("PerformPrompt password"); }
+
+    ~AnsweringPrompter()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    int count(const char* call)
+    {
+        output_ += process_.readAllStandardOutput();
+        int found = 0;
+        for (const QByteArray& line : output_.split('\n'))
+            if (line.startsWith(call))
+                ++found;
+        return found;
+    }
+
+    QProcess process_;
+    QByteArray output_;
+};
+
+} // namespace plomvex::test
