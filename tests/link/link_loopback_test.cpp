@@ -41,7 +41,8 @@ protected:
             statuses.push_back(bridge->link().status());
         });
         bridge->startIfPaired();
-        ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkUnavailable); }));
+        ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkUnavailable); }))
+            << "the link's status: " << bridge->link().status().toStdString() << ", port " << port;
     }
 
     QString run(const char* scenario) { return test::runPhonePeer(port, *store.stored, QString::fromLatin1(scenario)); }
