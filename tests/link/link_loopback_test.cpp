@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace plomvex {
 namespace {
 
@@ -37,7 +41,8 @@ protected:
             statuses.push_back(bridge->link().status());
         });
         bridge->startIfPaired();
-        ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkUnavailable); }));
+        ASSERT_TRUE(test::waitUntil([&] { return bridge->link().status() == QString::fromUtf8(kLinkUnavailable); }))
+            << "the link's status: " << bridge->link().status().toStdString() << ", port " << port;
     }
 
     QString run(const char* scenario) { return test::runPhonePeer(port, *store.stored, QString::fromLatin1(scenario)); }
@@ -119,6 +124,39 @@ TEST(TcpLinkNetworkTest, ASourceIsTheExactAddressAndItsNetwork)
         EXPECT_EQ(source.address, QString::fromLatin1(c.address));
         EXPECT_EQ(source.network, QString::fromLatin1(c.network));
     }
+}
+
+// A host that dials again as soon as it is closed keeps the kernel's queue from running
+// dry. Taken all in one turn of the loop, its connections would hold up for as long as it
+// keeps dialling what waits behind them: the phone's salt, its handshake, its clock.
+TEST(TcpLinkNetworkTest, WaitingConnectionsAreTakenAFewPerTurnOfTheLoop)
+{
+    TcpLinkNetwork network;
+    int accepted = 0;
+    int sinceTurn = 0;
+    int mostInOneTurn = 0;
+    network.setEvents({
+        [&](LinkNetwork::ConnectionID, const LinkNetwork::Source&) {
+            ++accepted;
+            mostInOneTurn = std::max(mostInOneTurn, ++sinceTurn);
+            // Runs once the loop has turned.
+            QMetaObject::invokeMethod(&network, [&] { sinceTurn = 0; }, Qt::QueuedConnection);
+        },
+        {}, {}, {},
+    });
+    const std::optional<std::uint16_t> port = network.listen(std::nullopt);
+    ASSERT_TRUE(port);
+    // All of them wait in the kernel's queue before the loop first runs.
+    constexpr int kWaiting = 5 * TcpLinkNetwork::kAcceptsPerTurn;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < kWaiting; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, *port);
+        ASSERT_TRUE(clients.back()->waitForConnected(2000));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return accepted == kWaiting; }));
+    EXPECT_GE(mostInOneTurn, 1);
+    EXPECT_LE(mostInOneTurn, TcpLinkNetwork::kAcceptsPerTurn);
 }
 
 using test::residentKilobytes;

@@ -378,8 +378,7 @@ def clock_within(host, port, secret, source, seconds):
 def many_host_flood(host, port, secret):
     """Twenty addresses keep four connections each, redialling at once as each is closed,
     while the phone, at a new address at first, connects ten times: it has the clock within
-    four seconds each time (mostly well under one; now and then a connect waits for a
-    retransmitted SYN), and within two seconds once the flood has stopped."""
+    two seconds each time, and again once the flood has stopped."""
     counter = multiprocessing.Value("l", 0, lock=False)
     sources = ["127.0.1.%d" % i for i in range(1, 21)]
     attacker = multiprocessing.get_context("fork").Process(
@@ -390,10 +389,10 @@ def many_host_flood(host, port, secret):
         for attempt in range(1, 11):
             time.sleep(0.2)
             try:
-                elapsed = clock_within(host, port, secret, "127.0.0.2", 4.0 * PATIENCE)
+                elapsed = clock_within(host, port, secret, "127.0.0.2", 2.0 * PATIENCE)
             except AssertionError as error:
                 raise AssertionError("attempt %d: %s" % (attempt, error))
-            check(elapsed < 4.0 * PATIENCE, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
+            check(elapsed < 2.0 * PATIENCE, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
         flooded = counter.value
     finally:
         attacker.terminate()

@@ -24,11 +24,13 @@ inline constexpr int kPhonePeerPatience = 1;
 inline constexpr int kPhonePeerPatience = 1;
 #endif
 
-// A free loopback port (the system's pick, released again at once).
+// A free port (the system's pick, released again at once), free on every address the
+// link listens on: IPv4 and IPv6 alike, not only on loopback's IPv4 address, where a port
+// that another program holds on IPv6 would look free and the link could not open it.
 inline std::uint16_t freePort()
 {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
+    probe.listen(QHostAddress::Any, 0);
     return std::uint16_t(probe.serverPort());
 }
 

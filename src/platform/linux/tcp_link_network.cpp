@@ -43,11 +43,6 @@ void setLiveness(QTcpSocket& socket)
 
 // Bytes of an IPv6 address that name its network; the rest a host picks itself.
 constexpr int kIpv6NetworkBytes = 8;
-// Connections taken from the listener per turn of the event loop. Between turns the
-// link reads what its connections sent, so a peer that connects again and again never
-// holds up the phone's handshake behind a long run of accepts; what the kernel queues
-// meanwhile waits there, not in this process.
-constexpr int kAcceptsPerTurn = 4;
 // Connections the kernel keeps waiting for the link to take. When this queue is full the
 // kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
 // second or more: so the queue is deep enough for a flood's sockets to wait in beside the
@@ -93,10 +88,15 @@ std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t>
 {
     stopListening();
     server_ = new QTcpServer(this);
-    // Qt takes connections from the kernel only as far as this many wait unclaimed.
+    // Qt takes connections from the kernel only as far as this many wait unclaimed, and
+    // keeps taking them within one turn of the loop for as long as fewer wait. So they are
+    // claimed from a later turn, never from inside its signal: claimed there, none ever
+    // waits, and against a host that dials again as soon as it is closed the kernel's queue
+    // never runs dry, so the one turn goes on for seconds while the phone's salt, its
+    // handshake and its clock wait behind it.
     server_->setMaxPendingConnections(kAcceptsPerTurn);
     server_->setListenBacklogSize(kListenBacklog);
-    connect(server_, &QTcpServer::newConnection, this, &TcpLinkNetwork::acceptPending);
+    connect(server_, &QTcpServer::newConnection, this, &TcpLinkNetwork::scheduleAccept);
     if (!server_->listen(QHostAddress::Any, port.value_or(0))) {
         delete server_;
         server_ = nullptr;

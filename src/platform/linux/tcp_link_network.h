@@ -33,6 +33,12 @@ public:
     // Where a connection from `address` comes from: see `Source`.
     static Source sourceOf(const QHostAddress& address);
 
+    // Connections taken from the listener per turn of the event loop. Between turns the
+    // link reads what its connections sent, so a peer that connects again and again never
+    // holds up the phone's handshake behind a long run of accepts; what the kernel queues
+    // meanwhile waits there, not in this process.
+    static constexpr int kAcceptsPerTurn = 4;
+
 private:
     struct Peer {
         QTcpSocket* socket = nullptr;
