@@ -3,6 +3,7 @@
 #include "support/hostile_images.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
 #include <QElapsedTimer>
@@ -67,7 +68,22 @@ protected:
         EXPECT_LT(took, 1000) << "SIGTERM " << moment << " ms after the launch";
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
+        // What the wallpaper jobs were writing when the quit came goes with them.
+        EXPECT_EQ(temporaryFiles(), QStringList{}) << "SIGTERM " << moment << " ms after the launch";
         return took;
+    }
+
+    // Files left half-written under the test's folder (atomic writes name theirs ".NAME.XXXXXX").
+    QStringList temporaryFiles() const
+    {
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName().startsWith(QLatin1Char('.')))
+                found << QDir(dir.path()).relativeFilePath(path);
+        }
+        return found;
     }
 
     void quitTwentyTimes()
