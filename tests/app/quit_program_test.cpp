@@ -167,6 +167,9 @@ TEST_F(QuitProgramTest, QuitsWithinItsBoundWhileTheCameraHangsAndSavesTheSession
         EXPECT_FALSE(saved->active);
         ASSERT_EQ(saved->completed.size(), data.completed.size() + 1) << "the resumed session was saved";
         EXPECT_EQ(saved->completed.back().endReason, EndReason::quit);
+        // The claim on the data file goes with the run: no socket or lock is left.
+        const QStringList claim = QDir(dir.file("runtime")).entryList({QStringLiteral("plomvex-*")}, QDir::Files | QDir::System);
+        EXPECT_TRUE(claim.isEmpty()) << qPrintable(claim.join(QStringLiteral(", ")));
     }
     QStringList shown;
     for (const qint64 took : times)

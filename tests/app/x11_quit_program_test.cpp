@@ -114,6 +114,9 @@ TEST_F(X11QuitProgramTest, AFastExitKeepsTheDashboardWhereTheUserLeftItAndNoTemp
             left << file;
     }
     EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(QStringLiteral(", ")));
+    // Nor is its claim on the data file: the socket and lock go with the run.
+    const QStringList claim = QDir(dir.file("runtime")).entryList({QStringLiteral("plomvex-*")}, QDir::Files | QDir::System);
+    EXPECT_TRUE(claim.isEmpty()) << qPrintable(claim.join(QStringLiteral(", ")));
     const std::optional<TrackingData> saved = readData();
     ASSERT_TRUE(saved);
     ASSERT_FALSE(saved->completed.empty());
