@@ -15,6 +15,9 @@ namespace {
 // How many quits each test makes, and the bound each must keep.
 constexpr int kQuits = 10;
 constexpr qint64 kQuitLimitMs = 1000;
+// Each browse waits for the daemon's answers, and a busy machine takes a while to find
+// the program's service.
+constexpr int kAdvertisedTimeoutMs = 30000;
 
 // The paired program advertising its phone link through the real avahi-daemon (in the
 // test's own namespaces, on a private system bus): SIGTERM ends it within a second with
@@ -96,7 +99,7 @@ TEST_F(QuitAdvertisedLinkTest, SigtermWhileAdvertisedEndsWithinASecondEvenWithTh
         for (int run = 0; run < kQuits && !HasFailure(); ++run) {
             SCOPED_TRACE(run);
             auto program = start();
-            ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program) && advertised(); }, kProgramTimeoutMs));
+            ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program) && advertised(); }, kAdvertisedTimeoutMs));
             if (frozen)
                 ASSERT_TRUE(avahi.pauseDaemon(true));
             pause(QRandomGenerator::global()->bounded(1000));
