@@ -307,8 +307,10 @@ int main(int argc, char** argv)
     delegate.applicationWillTerminate();
     if (!workStopped) {
         qWarning("PLOMVEX: a worker thread did not stop in time; ending without teardown.");
-        // What the unfinished jobs were writing goes with them.
+        // What the unfinished jobs were writing goes with them, and the claim on the data
+        // file with its socket and lock, as the end of a whole teardown leaves them.
         removeUnfinishedTemporaryFiles();
+        instance.release();
         // Only our own streams: flushing every stream would wait on one a stuck thread
         // holds in the middle of its read (a picture read through stdio).
         std::fflush(stdout);

@@ -3,12 +3,14 @@
 #include "support/hostile_images.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,7 +68,22 @@ protected:
         EXPECT_LT(took, 1000) << "SIGTERM " << moment << " ms after the launch";
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
+        // What the wallpaper jobs were writing when the quit came goes with them.
+        EXPECT_EQ(temporaryFiles(), QStringList{}) << "SIGTERM " << moment << " ms after the launch";
         return took;
+    }
+
+    // Files left half-written under the test's folder (atomic writes name theirs ".NAME.XXXXXX").
+    QStringList temporaryFiles() const
+    {
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileName().startsWith(QLatin1Char('.')))
+                found << QDir(dir.path()).relativeFilePath(path);
+        }
+        return found;
     }
 
     void quitTwentyTimes()
@@ -104,46 +121,63 @@ TEST_F(QuitProgramSlowPictureTest, QuitsAtOnceWhileASlowPictureDecodes)
 // A camera that never delivers holds its capture thread where no stop flag reaches it
 // (here the pictures standing in for the device come from a pipe nobody writes to).
 // The quit leaves that thread behind: it ends within its bound, with status zero, and
-// the session it ended is saved as ended by the quit.
+// the session it ended is saved as ended by the quit; ten times, SIGTERM at a random
+// moment of the first second of the hold.
 TEST_F(QuitProgramTest, QuitsWithinItsBoundWhileTheCameraHangsAndSavesTheSession)
 {
-    TrackingData data = readData().value();
-    AccountabilityPreferences& preferences = *data.preferences;
-    preferences.periodicCamera = true;
-    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 10);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
-    writeData(data);
-    const QByteArray pipe = QFile::encodeName(dir.file("camera00.png"));
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const TrackingData first = readData().value();
+    QList<qint64> times;
+    for (int run = 0; run < 10 && !HasFailure(); ++run) {
+        SCOPED_TRACE(run);
+        TrackingData data = first;
+        AccountabilityPreferences& preferences = *data.preferences;
+        preferences.periodicCamera = true;
+        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 10);
+        last.endReason = EndReason::quit;
+        data.pausedItemID = essay.id;
+        data.pausedReason = EndReason::quit;
+        writeData(data);
+        const QByteArray pipe = QFile::encodeName(dir.file("camera00.png"));
+        ::unlink(pipe.constData());
+        ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
 
-    qputenv("PLOMVEX_CAMERA_IMAGES", dir.file("camera%02d.png").toLocal8Bit());
-    auto program = start({QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)});
-    qunsetenv("PLOMVEX_CAMERA_IMAGES");
-    ASSERT_TRUE(waitUntil([&] { return essayRuns() && catchesSigterm(*program); }, kProgramTimeoutMs));
-    // The capture thread waits in its open until a writer comes; this writer then sends
-    // nothing, so the thread goes on waiting in its read.
-    int writer = -1;
-    ASSERT_TRUE(waitUntil([&] { return (writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                          kProgramTimeoutMs));
-    const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+        qputenv("PLOMVEX_CAMERA_IMAGES", dir.file("camera%02d.png").toLocal8Bit());
+        auto program = start({QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)});
+        qunsetenv("PLOMVEX_CAMERA_IMAGES");
+        ASSERT_TRUE(waitUntil([&] { return essayRuns() && catchesSigterm(*program); }, kProgramTimeoutMs));
+        // The capture thread waits in its open until a writer comes; this writer then sends
+        // nothing, so the thread goes on waiting in its read.
+        int writer = -1;
+        ASSERT_TRUE(waitUntil([&] { return (writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                              kProgramTimeoutMs));
+        const auto closeWriter = qScopeGuard([writer] { ::close(writer); });
+        waitUntil([] { return false; }, QRandomGenerator::global()->bounded(1000));
 
-    QElapsedTimer quitting;
-    quitting.start();
-    program->terminate();
-    ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
-    const qint64 took = quitting.elapsed();
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
-    EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_LT(took, 1000);
-    RecordProperty("quit_ms", int(took));
-    std::printf("quit with the camera held: %lld ms\n", static_cast<long long>(took));
-    const std::optional<TrackingData> saved = readData();
-    ASSERT_TRUE(saved);
-    EXPECT_FALSE(saved->active);
-    ASSERT_EQ(saved->completed.size(), data.completed.size() + 1) << "the resumed session was saved";
-    EXPECT_EQ(saved->completed.back().endReason, EndReason::quit);
+        QElapsedTimer quitting;
+        quitting.start();
+        program->terminate();
+        ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
+        const qint64 took = quitting.elapsed();
+        times << took;
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_LT(took, 1000);
+        const std::optional<TrackingData> saved = readData();
+        ASSERT_TRUE(saved);
+        EXPECT_FALSE(saved->active);
+        ASSERT_EQ(saved->completed.size(), data.completed.size() + 1) << "the resumed session was saved";
+        EXPECT_EQ(saved->completed.back().endReason, EndReason::quit);
+        // The claim on the data file goes with the run: no socket or lock is left.
+        const QStringList claim = QDir(dir.file("runtime")).entryList({QStringLiteral("plomvex-*")}, QDir::Files | QDir::System);
+        EXPECT_TRUE(claim.isEmpty()) << qPrintable(claim.join(QStringLiteral(", ")));
+    }
+    QStringList shown;
+    for (const qint64 took : times)
+        shown << QString::number(took);
+    const qint64 longest = times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
+    RecordProperty("longest_quit_ms", int(longest));
+    std::printf("quits with the camera held: %s ms (longest %lld ms)\n", qPrintable(shown.join(QLatin1Char(' '))),
+                static_cast<long long>(longest));
 }
 
 } // namespace

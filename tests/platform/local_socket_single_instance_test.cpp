@@ -74,6 +74,26 @@ TEST(LocalSocketSingleInstanceTest, AClaimLeftByAnEndedCopyIsTakenOver)
     EXPECT_TRUE(next.claim());
 }
 
+// Given up before the process ends (a quit that skips its teardown): nothing of the
+// claim stays in the runtime folder, and the next copy takes it.
+TEST(LocalSocketSingleInstanceTest, AClaimGivenUpLeavesNothingBehindAndTheNextCopyTakesIt)
+{
+    test::TempDir runtime;
+    LocalSocketSingleInstance ending(QStringLiteral("k"), runtime.path());
+    ASSERT_TRUE(ending.claim());
+    ASSERT_FALSE(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    ending.release();
+    EXPECT_TRUE(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        << qPrintable(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                          .join(QStringLiteral(", ")));
+    EXPECT_FALSE(ending.holdsLock());
+    LocalSocketSingleInstance next(QStringLiteral("k"), runtime.path());
+    EXPECT_TRUE(next.claim());
+    EXPECT_TRUE(next.holdsLock());
+    ending.release(); // again, and at its end: the next copy's claim stays
+    EXPECT_TRUE(QFileInfo::exists(runtime.file(QStringLiteral("plomvex-k.socket"))));
+}
+
 // A client socket connected without blocking (the event loop runs while the listener's
 // queue is full), or -1.
 int connectTo(const QString& socketPath)

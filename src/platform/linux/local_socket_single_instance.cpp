@@ -57,10 +57,19 @@ LocalSocketSingleInstance::LocalSocketSingleInstance(const QString& key, const Q
 
 LocalSocketSingleInstance::~LocalSocketSingleInstance()
 {
+    release();
+}
+
+void LocalSocketSingleInstance::release()
+{
     if (listener_ >= 0) {
+        if (notifier_)
+            notifier_->setEnabled(false);
         ::close(listener_);
+        listener_ = -1;
         QFile::remove(socketPath_);
     }
+    lock_.reset();
 }
 
 QString LocalSocketSingleInstance::keyForDataFile(const QString& standardisedDataFile)

@@ -24,6 +24,9 @@ public:
 
     bool claim() override;
     bool askRunningCopyToShow() override;
+    // Gives the claim up now, socket and lock file removed, as the end of the run does:
+    // a quit that ends without its teardown leaves nothing of it in the runtime folder.
+    void release();
 
     // Why the last claim() could not decide (false with this set): a lock path that is
     // not a regular file, which no later launch could get past either. Names the path.
