@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 namespace plomvex {
 
@@ -17,8 +19,9 @@ namespace {
 const QString kNoEngine = QStringLiteral("The camera and text recognition module (%1) could not be loaded.")
                               .arg(QLatin1String(kVisionModuleName));
 
-// The module's handle, opened once for the process and never closed (engines made from it
-// live as long as the program).
+// The module's handle, opened once for the process and never closed: an engine let go is
+// made again from it, and libraries that have run threads of their own do not unload
+// cleanly.
 void* visionModule()
 {
     static void* const handle = [] {
@@ -48,21 +51,95 @@ Function* entry(const char* name)
 
 } // namespace
 
-TextRecognizer* LazyTextRecognizer::engine()
+LazyTextRecognizer::LazyTextRecognizer(const Clock& clock, DelayedCalls& delayedCalls, Maker make)
+    : clock_(clock), delayedCalls_(delayedCalls), make_(std::move(make)), owner_(std::make_unique<QObject>())
 {
-    std::call_once(made_, [this] {
-        if (auto* create = entry<decltype(plomvexCreateTextRecognizer)>("plomvexCreateTextRecognizer"))
-            engine_.reset(create());
-    });
-    return engine_.get();
+    if (!make_) {
+        make_ = []() -> std::unique_ptr<TextRecognizer> {
+            if (auto* create = entry<decltype(plomvexCreateTextRecognizer)>("plomvexCreateTextRecognizer"))
+                return std::unique_ptr<TextRecognizer>(create());
+            return nullptr;
+        };
+    }
+}
+
+LazyTextRecognizer::~LazyTextRecognizer()
+{
+    if (idleCheck_)
+        delayedCalls_.cancel(*idleCheck_);
+}
+
+void LazyTextRecognizer::setKeepLoaded(std::function<bool()> keepLoaded) { keepLoaded_ = std::move(keepLoaded); }
+
+bool LazyTextRecognizer::loaded() const
+{
+    const std::lock_guard lock(mutex_);
+    return engine_ != nullptr;
 }
 
 Outcome<QStringList> LazyTextRecognizer::recognizeText(const QImage& image, const RecognitionCancel& cancel,
                                                        RecognitionMemory* memory)
 {
-    if (TextRecognizer* made = engine())
-        return made->recognizeText(image, cancel, memory);
-    return Outcome<QStringList>::failure(kNoEngine);
+    TextRecognizer* engine = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!engine_) {
+            engine_ = make_();
+            if (engine_) {
+                lastUse_ = clock_.uptime();
+                // The owner's thread starts watching the idle spell.
+                QMetaObject::invokeMethod(owner_.get(), [this] { scheduleIdleCheck(kIdleReleaseSeconds); },
+                                          Qt::QueuedConnection);
+            }
+        }
+        if (!engine_)
+            return Outcome<QStringList>::failure(kNoEngine);
+        ++running_;
+        engine = engine_.get();
+    }
+    Outcome<QStringList> lines = engine->recognizeText(image, cancel, memory);
+    const std::lock_guard lock(mutex_);
+    --running_;
+    lastUse_ = clock_.uptime();
+    return lines;
+}
+
+void LazyTextRecognizer::scheduleIdleCheck(double seconds)
+{
+    if (idleCheck_)
+        delayedCalls_.cancel(*idleCheck_);
+    idleCheck_ = delayedCalls_.schedule(seconds, [this] {
+        idleCheck_.reset();
+        checkIdle();
+    });
+}
+
+void LazyTextRecognizer::checkIdle()
+{
+    const bool keep = keepLoaded_ && keepLoaded_();
+    std::unique_ptr<TextRecognizer> released;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!engine_)
+            return;
+        const double idle = clock_.uptime() - lastUse_;
+        if (running_ > 0 || keep) {
+            // Looked at again a whole spell later: a running recognition ends long before,
+            // and a switch turned off waits at most one spell.
+            scheduleIdleCheck(kIdleReleaseSeconds);
+            return;
+        }
+        if (idle < kIdleReleaseSeconds) {
+            scheduleIdleCheck(kIdleReleaseSeconds - idle);
+            return;
+        }
+        released = std::move(engine_);
+    }
+    // Out of the lock: a worker starting a recognition meanwhile makes a new engine.
+    released.reset();
+    // glibc keeps what the engine freed in its heaps (the worker threads' arenas too), so
+    // the program's resident memory would not come down without handing it back.
+    malloc_trim(0);
 }
 
 FrameDetectors* LazyFrameDetectors::engine()
