@@ -16,37 +16,52 @@ namespace plomvex {
 
 namespace {
 
-const QString kNoEngine = QStringLiteral("The camera and text recognition module (%1) could not be loaded.")
-                              .arg(QLatin1String(kVisionModuleName));
+QString noEngine(const char* kind, const char* moduleName)
+{
+    return QStringLiteral("The %1 module (%2) could not be loaded.").arg(QLatin1String(kind), QLatin1String(moduleName));
+}
 
-// The module's handle, opened once for the process and never closed: an engine let go is
-// made again from it, and libraries that have run threads of their own do not unload
-// cleanly.
+// A module's handle, opened on first use and never closed: an engine let go is made again
+// from it, and libraries that have run threads of their own do not unload cleanly.
+void* openModule(const char* name)
+{
+    const QDir programs(QCoreApplication::applicationDirPath());
+    for (const QString& path : {programs.filePath(QLatin1String(name)),
+                                programs.filePath(QLatin1String(kInstalledVisionFolder) + QLatin1Char('/')
+                                                  + QLatin1String(name))}) {
+        if (!QFileInfo::exists(path))
+            continue;
+        // Deep binding: the recognition engine's libraries find the module's own OpenMP
+        // entry points before the runtime that the toolkit already brought in.
+        if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
+            return opened;
+        qWarning("%s", dlerror());
+    }
+    return nullptr;
+}
+
 void* visionModule()
 {
-    static void* const handle = [] {
-        const QDir programs(QCoreApplication::applicationDirPath());
-        for (const QString& path : {programs.filePath(QLatin1String(kVisionModuleName)),
-                                    programs.filePath(QLatin1String(kInstalledVisionFolder) + QLatin1Char('/')
-                                                      + QLatin1String(kVisionModuleName))}) {
-            if (!QFileInfo::exists(path))
-                continue;
-            // Deep binding: the recognition engine's libraries find the module's own OpenMP
-            // entry points before the runtime that the toolkit already brought in.
-            if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
-                return opened;
-            qWarning("%s", dlerror());
-        }
-        return static_cast<void*>(nullptr);
-    }();
+    static void* const handle = openModule(kVisionModuleName);
     return handle;
+}
+
+void* textModule()
+{
+    static void* const handle = openModule(kTextModuleName);
+    return handle;
+}
+
+template <typename Function>
+Function* entry(void* module, const char* name)
+{
+    return module ? reinterpret_cast<Function*>(dlsym(module, name)) : nullptr;
 }
 
 template <typename Function>
 Function* entry(const char* name)
 {
-    void* module = visionModule();
-    return module ? reinterpret_cast<Function*>(dlsym(module, name)) : nullptr;
+    return entry<Function>(visionModule(), name);
 }
 
 } // namespace
@@ -56,7 +71,7 @@ LazyTextRecognizer::LazyTextRecognizer(const Clock& clock, DelayedCalls& delayed
 {
     if (!make_) {
         make_ = []() -> std::unique_ptr<TextRecognizer> {
-            if (auto* create = entry<decltype(plomvexCreateTextRecognizer)>("plomvexCreateTextRecognizer"))
+            if (auto* create = entry<decltype(plomvexCreateTextRecognizer)>(textModule(), "plomvexCreateTextRecognizer"))
                 return std::unique_ptr<TextRecognizer>(create());
             return nullptr;
         };
@@ -93,7 +108,7 @@ Outcome<QStringList> LazyTextRecognizer::recognizeText(const QImage& image, cons
             }
         }
         if (!engine_)
-            return Outcome<QStringList>::failure(kNoEngine);
+            return Outcome<QStringList>::failure(noEngine("text recognition", kTextModuleName));
         ++running_;
         engine = engine_.get();
     }
@@ -155,35 +170,35 @@ Outcome<int> LazyFrameDetectors::faceCount(const CameraFrame& frame)
 {
     if (FrameDetectors* made = engine())
         return made->faceCount(frame);
-    return Outcome<int>::failure(kNoEngine);
+    return Outcome<int>::failure(noEngine("camera", kVisionModuleName));
 }
 
 Outcome<std::vector<ImageLabel>> LazyFrameDetectors::classify(const CameraFrame& frame)
 {
     if (FrameDetectors* made = engine())
         return made->classify(frame);
-    return Outcome<std::vector<ImageLabel>>::failure(kNoEngine);
+    return Outcome<std::vector<ImageLabel>>::failure(noEngine("camera", kVisionModuleName));
 }
 
 Outcome<std::vector<QRectF>> LazyFrameDetectors::rectangles(const CameraFrame& frame, const RectangleSearch& search)
 {
     if (FrameDetectors* made = engine())
         return made->rectangles(frame, search);
-    return Outcome<std::vector<QRectF>>::failure(kNoEngine);
+    return Outcome<std::vector<QRectF>>::failure(noEngine("camera", kVisionModuleName));
 }
 
 Outcome<std::vector<QRectF>> LazyFrameDetectors::documents(const CameraFrame& frame)
 {
     if (FrameDetectors* made = engine())
         return made->documents(frame);
-    return Outcome<std::vector<QRectF>>::failure(kNoEngine);
+    return Outcome<std::vector<QRectF>>::failure(noEngine("camera", kVisionModuleName));
 }
 
 Outcome<std::vector<DetectedHand>> LazyFrameDetectors::hands(const CameraFrame& frame, int maximumHands)
 {
     if (FrameDetectors* made = engine())
         return made->hands(frame, maximumHands);
-    return Outcome<std::vector<DetectedHand>>::failure(kNoEngine);
+    return Outcome<std::vector<DetectedHand>>::failure(noEngine("camera", kVisionModuleName));
 }
 
 Camera* LazyCamera::engine()

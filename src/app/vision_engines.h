@@ -17,10 +17,11 @@
 
 namespace plomvex {
 
-// The program's camera, frame detectors and text recognizer: each loads the vision module
-// and makes its engine on first use, so a program that never checks the camera or the
-// screen never maps OpenCV or Tesseract. Without the module every call fails softly: no
-// text, no detection, a camera that reports failure.
+// The program's camera, frame detectors and text recognizer: each loads its module (the
+// camera's and detectors' OpenCV one, the recognizer's Tesseract one) and makes its engine
+// on first use, so a program that never checks the camera or the screen never maps OpenCV
+// or Tesseract. Without its module every call fails softly: no text, no detection, a
+// camera that reports failure.
 //
 // The text engine is let go again once nothing has used it for an idle spell, unless its
 // owner keeps it (while screen checks are on, which read the screen every few seconds):
@@ -35,7 +36,7 @@ public:
     // burst of image checks reads again well within it; a reminder now and then does not.
     static constexpr double kIdleReleaseSeconds = 180;
 
-    // `make` makes the engine (by default the vision module's); `clock` measures the idle
+    // `make` makes the engine (by default the text module's); `clock` measures the idle
     // spell, `delayedCalls` wakes the owner once a spell may be over.
     LazyTextRecognizer(const Clock& clock, DelayedCalls& delayedCalls, Maker make = {});
     ~LazyTextRecognizer() override;
