@@ -17,21 +17,35 @@ namespace {
 
 constexpr double kSpell = LazyTextRecognizer::kIdleReleaseSeconds;
 
+// An engine the recognizer owns in front of a scripted one the test keeps, so an engine
+// let go too early shows as let go instead of taking the running recognition with it.
+class OwnedEngine final : public TextRecognizer {
+public:
+    OwnedEngine(FakeTextRecognizer& engine, std::atomic<int>& destroyed) : engine_(engine), destroyed_(destroyed) {}
+    ~OwnedEngine() override { ++destroyed_; }
+    using TextRecognizer::recognizeText;
+    Outcome<QStringList> recognizeText(const QImage& image, const RecognitionCancel& cancel,
+                                       RecognitionMemory* memory) override
+    {
+        return engine_.recognizeText(image, cancel, memory);
+    }
+
+private:
+    FakeTextRecognizer& engine_;
+    std::atomic<int>& destroyed_;
+};
+
 // The text engine as the program holds it, over a scripted engine; the idle spell runs
 // on a manual clock.
 class LazyTextRecognizerTest : public ::testing::Test {
 protected:
     LazyTextRecognizerTest()
         : recognizer(clock, calls, [this] {
-              auto engine = std::make_unique<FakeTextRecognizer>();
-              engine->setResult(QStringList {QStringLiteral("line")});
-              if (holdNextEngine)
-                  engine->hold();
-              lastEngine = engine.get();
               ++made;
-              return engine;
+              return std::make_unique<OwnedEngine>(engine, destroyed);
           })
     {
+        engine.setResult(QStringList {QStringLiteral("line")});
     }
 
     bool recognize()
@@ -51,9 +65,9 @@ protected:
 
     ManualClock clock;
     ManualDelayedCalls calls {clock};
-    bool holdNextEngine = false;
-    std::atomic<FakeTextRecognizer*> lastEngine = nullptr; // set on the worker that made it
-    int made = 0;
+    FakeTextRecognizer engine;
+    std::atomic<int> made = 0;
+    std::atomic<int> destroyed = 0;
     LazyTextRecognizer recognizer;
 };
 
@@ -69,6 +83,7 @@ TEST_F(LazyTextRecognizerTest, IsMadeOnFirstUseAndLetGoAfterAnIdleSpellLeavingNo
     EXPECT_TRUE(recognizer.loaded());
     pass(1);
     EXPECT_FALSE(recognizer.loaded());
+    EXPECT_EQ(destroyed, 1);
     // Idle and released: no timer wakes the program any more.
     EXPECT_EQ(calls.pending(), 0);
 }
@@ -89,16 +104,17 @@ TEST_F(LazyTextRecognizerTest, EachRecognitionStartsTheSpellAgain)
 
 TEST_F(LazyTextRecognizerTest, IsNotLetGoWhileARecognitionRuns)
 {
-    holdNextEngine = true;
+    engine.hold();
     std::thread worker([this] { recognize(); });
-    while (!lastEngine.load() || lastEngine.load()->running() == 0)
+    while (engine.running() == 0)
         std::this_thread::yield();
 
     pass(kSpell * 3);
     EXPECT_TRUE(recognizer.loaded());
+    EXPECT_EQ(destroyed, 0);
     pass(10);
 
-    lastEngine.load()->release();
+    engine.release();
     worker.join();
     // The spell counts from the end of the recognition.
     pass(kSpell - 10);
