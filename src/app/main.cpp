@@ -54,6 +54,7 @@
 #include "platform/wayland/portal_screen_cast.h"
 #include "platform/linux/x11_window_picker.h"
 #include "platform/owned_pool.h"
+#include "platform/qt_delayed_calls.h"
 #include "reminders/reminders.h"
 
 #include <QApplication>
@@ -161,7 +162,9 @@ int main(int argc, char** argv)
     environment.inputEvents = &session.inputEvents();
     environment.serviceSources = session.sources();
     environment.locationProvider = &location;
-    LazyTextRecognizer textRecognizer;
+    // The text engine's idle release is timed on the main thread's event loop.
+    QtDelayedCalls mainThreadCalls;
+    LazyTextRecognizer textRecognizer(clock, mainThreadCalls);
     X11WindowPicker windowPicker(qint32(QCoreApplication::applicationPid()));
     UnavailableTaskTitleModel taskTitleModel;
     JournalSystemLog screenLog(kScreenLogSubsystem, kScreenLogCategory);
@@ -300,6 +303,8 @@ int main(int argc, char** argv)
     AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
                          dashboard, hooks);
     trackerOfDelegate = &delegate.tracker();
+    // Screen checks read the screen every few seconds: their engine stays while they are on.
+    textRecognizer.setKeepLoaded([&delegate] { return delegate.tracker().accountabilityPreferences().screenChecks; });
     reminders = std::make_unique<Reminders>(delegate.tracker(), &reminderNotifications);
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
     reminderNotifications.start();

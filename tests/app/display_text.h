@@ -70,8 +70,10 @@ inline QString readDisplayText(const QRect& area, const QString& picture)
         QDir().mkpath(folder);
         shot.save(QDir(folder).filePath(picture + QStringLiteral(".png")));
     }
-    static TesseractTextRecognizer recognizer;
-    const Outcome<QStringList> read = recognizer.recognizeText(
+    // Kept for the test program's life and never destroyed: the recognizer's engines may
+    // not outlive Tesseract's own caches, which go at exit before a static's destructor runs.
+    static TesseractTextRecognizer* const recognizer = new TesseractTextRecognizer();
+    const Outcome<QStringList> read = recognizer->recognizeText(
         shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
     return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
 }

@@ -8,9 +8,7 @@
 
 #include <dlfcn.h>
 
-#include <map>
 #include <memory>
-#include <tuple>
 #include <utility>
 
 namespace plomvex {
@@ -44,6 +42,8 @@ Function runtimeEntry(const char* name)
 // allow no active parallel level on this thread either: no team of other threads.
 void keepEngineOnThisThread()
 {
+    if (engineRunsInline)
+        return;
     engineRunsInline = true;
     using SetMaxActiveLevels = void (*)(int);
     static const auto setMaxActiveLevels = runtimeEntry<SetMaxActiveLevels>("omp_set_max_active_levels");
@@ -51,39 +51,21 @@ void keepEngineOnThisThread()
         setMaxActiveLevels(0);
 }
 
-struct EngineKey {
-    QByteArray dataPath;
-    QByteArray language;
-    bool operator<(const EngineKey& other) const
-    {
-        return std::tie(dataPath, language) < std::tie(other.dataPath, other.language);
-    }
-};
-
-// The engines of the current thread, loaded once per data set; a failed load is remembered.
-tesseract::TessBaseAPI* threadEngine(const QByteArray& dataPath, const QByteArray& language)
+// Loads the engine for one worker thread; none when the data cannot be loaded.
+std::unique_ptr<tesseract::TessBaseAPI> loadEngine(const QByteArray& dataPath, const QByteArray& language)
 {
-    thread_local std::map<EngineKey, std::unique_ptr<tesseract::TessBaseAPI>> engines;
-    const EngineKey key{dataPath, language};
-    auto found = engines.find(key);
-    if (found == engines.end()) {
-        keepEngineOnThisThread();
-        auto engine = std::make_unique<tesseract::TessBaseAPI>();
-        // Debian ships the fast LSTM-only English model; the legacy engine has no data.
-        if (engine->Init(dataPath.constData(), language.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
-            engine.reset();
-        } else {
-            // Screen captures carry no resolution; the engine's note that it estimated
-            // one would otherwise reach the program's error output on every check.
-            engine->SetVariable("debug_file", "/dev/null");
-            // Screen text is read band by band (banded_recognition.h), and the aligned
-            // columns of code, terminals and grids sent the table finder into seconds of
-            // work per frame for no words.
-            engine->SetVariable("textord_tabfind_find_tables", "0");
-        }
-        found = engines.emplace(key, std::move(engine)).first;
-    }
-    return found->second.get();
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    // Debian ships the fast LSTM-only English model; the legacy engine has no data.
+    if (engine->Init(dataPath.constData(), language.constData(), tesseract::OEM_LSTM_ONLY) != 0)
+        return nullptr;
+    // Screen captures carry no resolution; the engine's note that it estimated
+    // one would otherwise reach the program's error output on every check.
+    engine->SetVariable("debug_file", "/dev/null");
+    // Screen text is read band by band (banded_recognition.h), and the aligned
+    // columns of code, terminals and grids sent the table finder into seconds of
+    // work per frame for no words.
+    engine->SetVariable("textord_tabfind_find_tables", "0");
+    return engine;
 }
 
 bool recognitionCancelled(void* cancel, int /*words*/)
@@ -135,6 +117,24 @@ TesseractTextRecognizer::TesseractTextRecognizer(QByteArray dataPath, QByteArray
 {
 }
 
+TesseractTextRecognizer::~TesseractTextRecognizer()
+{
+    engines_.clear();
+    // The dictionaries the engines loaded stay in Tesseract's own cache for the next
+    // engine; a recognizer let go takes them with it.
+    tesseract::TessBaseAPI::ClearPersistentCache();
+}
+
+tesseract::TessBaseAPI* TesseractTextRecognizer::threadEngine()
+{
+    keepEngineOnThisThread();
+    const std::lock_guard lock(mutex_);
+    auto found = engines_.find(std::this_thread::get_id());
+    if (found == engines_.end())
+        found = engines_.emplace(std::this_thread::get_id(), loadEngine(dataPath_, language_)).first;
+    return found->second.get();
+}
+
 Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image, const RecognitionCancel& cancel,
                                                             RecognitionMemory* memory)
 {
@@ -143,7 +143,7 @@ Outcome<QStringList> TesseractTextRecognizer::recognizeText(const QImage& image,
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return QStringList();
 
-    tesseract::TessBaseAPI* engine = threadEngine(dataPath_, language_);
+    tesseract::TessBaseAPI* engine = threadEngine();
     if (!engine) {
         return Outcome<QStringList>::failure(
             QStringLiteral("Text recognition is unavailable: the English recognition data could not be loaded."));

@@ -2,7 +2,6 @@
 
 #include "platform/linux/opencv_camera.h"
 #include "platform/linux/opencv_frame_detectors.h"
-#include "platform/linux/tesseract_text_recognizer.h"
 
 extern "C" {
 
@@ -14,10 +13,5 @@ plomvex::Camera* plomvexCreateCamera(const QString* imageSequence)
 plomvex::FrameDetectors* plomvexCreateFrameDetectors()
 {
     return new plomvex::OpenCvFrameDetectors();
-}
-
-plomvex::TextRecognizer* plomvexCreateTextRecognizer()
-{
-    return new plomvex::TesseractTextRecognizer();
 }
 }

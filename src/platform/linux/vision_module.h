@@ -4,10 +4,11 @@
 #include "platform/frame_detectors.h"
 #include "platform/text_recognizer.h"
 
-// The camera, frame-detection and text-recognition engines built as a module of their own,
-// which the program loads when a check first needs one: OpenCV and Tesseract bring some
-// two hundred shared libraries that an idle program has no use for. Each entry point
-// makes a new engine, owned by the caller.
+// The camera and frame-detection engines built as one module, and the text-recognition
+// engine as another, which the program loads when a check first needs one: OpenCV and
+// Tesseract bring some two hundred shared libraries that an idle program has no use for,
+// and text recognition (a reminder read from the screen) needs only Tesseract's few.
+// Each entry point makes a new engine, owned by the caller.
 extern "C" {
 plomvex::Camera* plomvexCreateCamera(const QString* imageSequence);
 plomvex::FrameDetectors* plomvexCreateFrameDetectors();
@@ -15,7 +16,8 @@ plomvex::TextRecognizer* plomvexCreateTextRecognizer();
 }
 
 namespace plomvex {
-// The module's file, looked for beside the program and then in its private folder.
+// The modules' files, looked for beside the program and then in its private folder.
 inline constexpr char kVisionModuleName[] = "plomvex-vision.so";
+inline constexpr char kTextModuleName[] = "plomvex-text.so";
 inline constexpr char kInstalledVisionFolder[] = "../libexec/plomvex";
 } // namespace plomvex
