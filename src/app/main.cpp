@@ -25,6 +25,7 @@
 #include "panels/paper_guide_window.h"
 #include "ui/work_choices.h"
 #include "platform/guarded_image_reader.h"
+#include "platform/screen_capture.h"
 #include "platform/linux/avahi_service_advertiser.h"
 #include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"
@@ -305,6 +306,9 @@ int main(int argc, char** argv)
     trackerOfDelegate = &delegate.tracker();
     // Screen checks read the screen every few seconds: their engine stays while they are on.
     textRecognizer.setKeepLoaded([&delegate] { return delegate.tracker().accountabilityPreferences().screenChecks; });
+    // The last window read is kept to spot an unchanged window at the next check; with the
+    // engine gone no check is near, so it goes too.
+    textRecognizer.setOnRelease([&session] { session.screenCapture().forgetKeptImages(); });
     reminders = std::make_unique<Reminders>(delegate.tracker(), &reminderNotifications);
     delegate.applicationDidFinishLaunching(QCoreApplication::arguments());
     reminderNotifications.start();

@@ -86,6 +86,8 @@ LazyTextRecognizer::~LazyTextRecognizer()
 
 void LazyTextRecognizer::setKeepLoaded(std::function<bool()> keepLoaded) { keepLoaded_ = std::move(keepLoaded); }
 
+void LazyTextRecognizer::setOnRelease(std::function<void()> released) { onRelease_ = std::move(released); }
+
 bool LazyTextRecognizer::loaded() const
 {
     const std::lock_guard lock(mutex_);
@@ -152,6 +154,8 @@ void LazyTextRecognizer::checkIdle()
     }
     // Out of the lock: a worker starting a recognition meanwhile makes a new engine.
     released.reset();
+    if (onRelease_)
+        onRelease_();
     // glibc keeps what the engine freed in its heaps (the worker threads' arenas too), so
     // the program's resident memory would not come down without handing it back.
     malloc_trim(0);

@@ -46,6 +46,9 @@ public:
     // Asked on the owner's thread when an idle spell is over: true keeps the engine for
     // another spell.
     void setKeepLoaded(std::function<bool()> keepLoaded);
+    // Called on the owner's thread each time the engine is let go, before the freed memory
+    // is handed back: what else was kept only to read text again can go with it.
+    void setOnRelease(std::function<void()> released);
     // Whether an engine is made now (any thread).
     bool loaded() const;
 
@@ -62,6 +65,7 @@ private:
     DelayedCalls& delayedCalls_;
     Maker make_;
     std::function<bool()> keepLoaded_;
+    std::function<void()> onRelease_;
     std::unique_ptr<QObject> owner_; // lives on the owner's thread; workers post to it
     std::optional<DelayedCalls::CallID> idleCheck_; // owner thread only
 

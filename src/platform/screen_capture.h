@@ -35,6 +35,10 @@ public:
     // One image of the filter's content, sized by the configuration, without the pointer.
     virtual void captureImage(const CaptureFilter& filter, const StreamConfiguration& configuration, QUuid token,
                               CaptureDone done) = 0;
+    // Lets go of what is kept between captures to make the next one cheaper (the last
+    // window read); the next capture reads afresh. For when nothing will read the screen
+    // for a while.
+    virtual void forgetKeptImages() {}
 };
 
 // The frame reduced to the 24 x 24 grey values of the blank-frame test, drawn with

@@ -73,6 +73,11 @@ protected:
 
 TEST_F(LazyTextRecognizerTest, IsMadeOnFirstUseAndLetGoAfterAnIdleSpellLeavingNothingScheduled)
 {
+    int releases = 0;
+    recognizer.setOnRelease([&] {
+        ++releases;
+        EXPECT_EQ(destroyed, 1) << "told after the engine is gone";
+    });
     EXPECT_FALSE(recognizer.loaded());
     EXPECT_EQ(calls.pending(), 0);
     ASSERT_TRUE(recognize());
@@ -81,9 +86,11 @@ TEST_F(LazyTextRecognizerTest, IsMadeOnFirstUseAndLetGoAfterAnIdleSpellLeavingNo
 
     pass(kSpell - 1);
     EXPECT_TRUE(recognizer.loaded());
+    EXPECT_EQ(releases, 0);
     pass(1);
     EXPECT_FALSE(recognizer.loaded());
     EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(releases, 1);
     // Idle and released: no timer wakes the program any more.
     EXPECT_EQ(calls.pending(), 0);
 }

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -291,6 +292,16 @@ Outcome<QImage> X11ScreenCapture::captureOnWorker(const CaptureFilter& filter, c
         return lastWindow_.sized;
     lastWindow_ = {filter.windowID, read.size(), pixels, configuration, sizedFor(read, configuration)};
     return lastWindow_.sized;
+}
+
+void X11ScreenCapture::forgetKeptImages()
+{
+    worker_.start([this] {
+        lastWindow_ = {};
+        // A window's pixels are megabytes that glibc keeps in this thread's heap once freed;
+        // handed back, the program's resident memory comes down with them.
+        malloc_trim(0);
+    });
 }
 
 Outcome<QImage> X11ScreenCapture::captureWindow(Display* dpy, quint32 windowID)

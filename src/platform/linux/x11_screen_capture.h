@@ -25,6 +25,7 @@ public:
     QList<OnScreenWindowEntry> onScreenWindows() override;
     void captureImage(const CaptureFilter& filter, const StreamConfiguration& configuration, QUuid token,
                       CaptureDone done) override;
+    void forgetKeptImages() override;
 
     // Blocks until no capture runs (for shutdown and tests).
     void waitForCaptures();

@@ -137,6 +137,13 @@ TEST_F(X11ScreenCaptureTest, AnUnchangedWindowComesBackAsTheSameImage)
         return redrawn.has_value();
     }));
     EXPECT_NE(redrawn->cacheKey(), smaller.value().cacheKey());
+
+    // Once told to forget what it keeps, it reads the unchanged window afresh.
+    capture_.forgetKeptImages();
+    const Outcome<QImage> afresh = capture(filter, {400, 300});
+    ASSERT_TRUE(afresh.ok());
+    EXPECT_NE(afresh.value().cacheKey(), redrawn->cacheKey());
+    EXPECT_EQ(afresh.value(), *redrawn);
 }
 
 TEST_F(X11ScreenCaptureTest, DrawsADisplayWithoutExcludedWindowsOrWithOneApplicationOnly)
