@@ -612,10 +612,7 @@ TEST_F(AppDelegateTest, ContinuingAfterAnUpdateResumesWithoutTheDashboard)
     TrackingData data;
     data.onboarded = true;
     essay = test::addItem(data, "Essay");
-    Session& last = test::addSession(data, essay, kStart - 600, kStart - 30);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
+    Session& last = test::addPausedOnQuit(data, essay, kStart - 600, kStart - 30);
     const QString id = last.id.toString(QUuid::WithoutBraces);
 
     auto delegate = makeDelegate(data);

@@ -24,10 +24,7 @@ TEST_F(ProgramTest, ARecurringCameraCheckReadsOneFrameAndKeepsItsThumbnail)
     preferences.saveCameraSamples = true;
     data.preferences = preferences;
     essay = test::addItem(data, "Essay");
-    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 10);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
+    Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 10);
     writeData(data);
 
     qputenv("PLOMVEX_CAMERA_IMAGES", dir.file("desk%02d.png").toLocal8Bit());

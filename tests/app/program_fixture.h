@@ -217,10 +217,7 @@ protected:
             data.preferences->pauseOnSystemEvents = pauseOnSystemEvents;
         }
         essay = test::addItem(data, "Essay");
-        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - secondsAgo);
-        last.endReason = EndReason::quit;
-        data.pausedItemID = essay.id;
-        data.pausedReason = EndReason::quit;
+        Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - secondsAgo);
         writeData(data);
         return last.id;
     }

@@ -100,12 +100,14 @@ TEST_F(QuitAdvertisedLinkTest, SigtermWhileAdvertisedEndsWithinASecondEvenWithTh
             SCOPED_TRACE(run);
             auto program = start();
             ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program) && advertised(); }, kAdvertisedTimeoutMs));
-            if (frozen)
+            if (frozen) {
                 ASSERT_TRUE(avahi.pauseDaemon(true));
+            }
             pause(QRandomGenerator::global()->bounded(1000));
             times << terminate(*program);
-            if (frozen)
+            if (frozen) {
                 ASSERT_TRUE(avahi.pauseDaemon(false));
+            }
         }
         report(frozen ? "quits with the service advertised and the daemon frozen"
                       : "quits with the service advertised",

@@ -132,10 +132,7 @@ TEST_F(QuitProgramTest, QuitsWithinItsBoundWhileTheCameraHangsAndSavesTheSession
         TrackingData data = first;
         AccountabilityPreferences& preferences = *data.preferences;
         preferences.periodicCamera = true;
-        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 10);
-        last.endReason = EndReason::quit;
-        data.pausedItemID = essay.id;
-        data.pausedReason = EndReason::quit;
+        Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 10);
         writeData(data);
         const QByteArray pipe = QFile::encodeName(dir.file("camera00.png"));
         ::unlink(pipe.constData());

@@ -19,10 +19,7 @@ protected:
         data.preferences = AccountabilityPreferences {};
         data.preferences->checkIns = false;
         essay = test::addItem(data, "Essay", WorkGroup::school);
-        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
-        last.endReason = EndReason::quit;
-        data.pausedItemID = essay.id;
-        data.pausedReason = EndReason::quit;
+        Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 5);
         if (more)
             more(data);
         writeData(data);

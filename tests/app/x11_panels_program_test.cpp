@@ -38,10 +38,7 @@ protected:
     QStringList continueEssay(TrackingData& data)
     {
         essay = test::addItem(data, "Essay", WorkGroup::school);
-        Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
-        last.endReason = EndReason::quit;
-        data.pausedItemID = essay.id;
-        data.pausedReason = EndReason::quit;
+        Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 5);
         return {QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)};
     }
 

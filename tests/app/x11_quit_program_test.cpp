@@ -39,10 +39,7 @@ TEST_F(X11QuitProgramTest, AFastExitKeepsTheDashboardWhereTheUserLeftItAndNoTemp
     data.preferences->checkIns = false;
     data.preferences->periodicCamera = true;
     essay = test::addItem(data, "Essay");
-    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 10);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
+    Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 10);
     writeData(data);
     // The camera's pictures come from a pipe that is opened and never written to: the
     // capture thread waits in its read, where no stop request reaches it.

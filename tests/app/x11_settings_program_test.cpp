@@ -237,10 +237,7 @@ TEST_F(X11SettingsProgramTest, SignalAgesMoveWhileTypingGoesIntoAnotherWindow)
     // the engine samples every two seconds.
     TrackingData data = quietRecord();
     essay = test::addItem(data, "Essay", WorkGroup::school);
-    Session& last = test::addSession(data, essay, wallNow() - 900, wallNow() - 5);
-    last.endReason = EndReason::quit;
-    data.pausedItemID = essay.id;
-    data.pausedReason = EndReason::quit;
+    Session& last = test::addPausedOnQuit(data, essay, wallNow() - 900, wallNow() - 5);
     const QStringList resume {QStringLiteral("--continue-after-update"), last.id.toString(QUuid::WithoutBraces)};
     writeData(data);
     TrackingData resumed = data; // as the program has it once Essay goes on

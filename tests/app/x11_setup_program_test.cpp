@@ -163,8 +163,9 @@ TEST_F(X11SetupProgramTest, CtrlQQuitsFromTheSetUpSheetAndFromTheStatusClock)
         ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
         const bool quit = program->waitForFinished(kQuitMs);
         EXPECT_TRUE(quit) << "ended within a second";
-        if (!quit)
+        if (!quit) {
             ASSERT_TRUE(finishes(*program));
+        }
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->exitCode(), 0);
         const std::optional<TrackingData> left = readData();

@@ -108,4 +108,15 @@ inline Session& addSession(TrackingData& data, const WorkItem& item, Date start,
     return *data.active;
 }
 
+// A finished session of `item` that the last run ended on quit, left paused so the next
+// run offers to continue it.
+inline Session& addPausedOnQuit(TrackingData& data, const WorkItem& item, Date start, Date end)
+{
+    Session& last = addSession(data, item, start, end);
+    last.endReason = EndReason::quit;
+    data.pausedItemID = item.id;
+    data.pausedReason = EndReason::quit;
+    return last;
+}
+
 } // namespace plomvex::test
