@@ -65,8 +65,10 @@
 #include <QProcessEnvironment>
 #include <QSystemTrayIcon>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 #include <memory>
 
 namespace {
@@ -106,6 +108,15 @@ int main(int argc, char** argv)
 {
     using namespace plomvex;
 
+    // The signals that ask for a quit are held from the first line until their handler is in
+    // place: one that comes while Qt starts then waits for the handler instead of killing the
+    // program. Threads started meanwhile keep them held, so they reach the main thread.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    for (const int quitSignal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&quitSignals, quitSignal);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+
     StartupEnvironment startupEnvironment;
     preferXWaylandForPanels(startupEnvironment);
     QApplication app(argc, argv);
@@ -122,6 +133,11 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("plomvex"));
     QApplication::setQuitOnLastWindowClosed(false); // closing the dashboard leaves it running
     QApplication::setWindowIcon(applicationIcon());
+
+    // Caught from here on: a quit asked for in the first moments of a launch waits for the
+    // event loop and ends the program as any other quit does.
+    PosixTerminationRequests terminationRequests;
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
 
     const QString dataFile = chooseDataFile(QProcessEnvironment::systemEnvironment(), defaultDataFileURL());
 
@@ -146,7 +162,6 @@ int main(int argc, char** argv)
         removeStaleTemporaryFiles(FreedesktopReminderNotifications::storeFileFor(dataFile));
     }
 
-    PosixTerminationRequests terminationRequests;
     SystemClock clock;
     // X11's services or the Wayland compositor's, decided once from the session.
     SessionPlatform session(DesktopSession::detect(QProcessEnvironment::systemEnvironment()), clock,
