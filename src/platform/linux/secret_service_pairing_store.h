@@ -22,9 +22,10 @@ namespace plomvex {
 // `kCallBoundSeconds`, when one of its steps that raises no prompt (reaching the keyring,
 // searching, reading, deleting) has taken `kQueryBoundMs`, and when the store goes away.
 // A lookup asks a locked keyring to unlock once per run, counted only once it really
-// asked; `askToUnlock` asks again. The keyring is followed on `bus`: when it starts or a collection changes (is
-// unlocked), `onChanged` runs; when the name changes hands (the keyring restarted),
-// libsecret's shared connection, bound to the old daemon, is dropped before the next call.
+// asked; `askToUnlock` asks again. The keyring is followed on `bus`: when it starts or a
+// collection changes (is unlocked), `onChanged` runs; when the name changes hands (the
+// keyring restarted), libsecret's shared connection, bound to the old daemon, is dropped
+// before the next call.
 class SecretServicePairingStore final : public QObject, public PairingStore {
     Q_OBJECT
 public:

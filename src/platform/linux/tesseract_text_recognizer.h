@@ -22,9 +22,10 @@ inline constexpr char kRecognitionLanguage[] = "eng";
 // Text recognition with Tesseract: one engine per worker thread, loaded on that
 // thread's first use and kept as long as the recognizer, which owns them all: letting
 // the recognizer go frees every engine (no recognition may run then). It goes before the
-// program's exit: as a static its engines would outlive Tesseract's own caches. The image is read in line bands and panels
-// (banded_recognition.h), each as one block without table finding, so a cancelled
-// recognition stops within one band; each text line is the engine's best reading.
+// program's exit: as a static its engines would outlive Tesseract's own caches. The
+// image is read in line bands and panels (banded_recognition.h), each as one block
+// without table finding, so a cancelled recognition stops within one band; each text
+// line is the engine's best reading.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     explicit TesseractTextRecognizer(QByteArray dataPath = kTessdataPath, QByteArray language = kRecognitionLanguage);
