@@ -2,6 +2,7 @@
 
 #include "model/uuid_text.h"
 #include "platform/dbus_mock_bus.h"
+#include "platform/dunst_daemon.h"
 #include "platform/linux/freedesktop_reminder_notifications.h"
 
 #include <QDBusInterface>
@@ -67,18 +68,7 @@ protected:
     {
         dunst.kill();
         dunst.waitForFinished();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("HOME"), dir.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("dunst-config")));
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.file(QStringLiteral("none")));
-        dunst.setProcessEnvironment(environment);
-        dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        dunst.setStandardOutputFile(QProcess::nullDevice());
-        dunst.start(QStringLiteral("dunst"), {});
-        QDBusConnection connection = bus.connection();
-        return dunst.waitForStarted()
-            && waitUntil([&] { return connection.interface()->isServiceRegistered(kService).value(); });
+        return test::startDunst(dunst, bus, dir, QStringLiteral("dunst-config"));
     }
     bool freezeDunst(bool frozen) { return ::kill(pid_t(dunst.processId()), frozen ? SIGSTOP : SIGCONT) == 0; }
 

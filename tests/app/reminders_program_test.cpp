@@ -35,7 +35,7 @@ protected:
             data.reminders.emplace();
         data.reminders->push_back(reminder);
         if (scheduled)
-            requests.append({uuidText(reminder.id), QStringLiteral("PLOMVEX reminder"), title, date});
+            requests.append({uuidText(reminder.id), QStringLiteral("PLOMVEX reminder"), title, date, {}});
         return reminder;
     }
 

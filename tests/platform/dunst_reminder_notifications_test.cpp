@@ -1,4 +1,5 @@
 #include "platform/dbus_mock_bus.h"
+#include "platform/dunst_daemon.h"
 #include "platform/fake/fake_notification_responses.h"
 #include "platform/linux/freedesktop_reminder_notifications.h"
 #include "platform/linux/system_clock.h"
@@ -33,22 +34,7 @@ protected:
         dunst.waitForFinished();
     }
 
-    bool startDunst()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        environment.insert(QStringLiteral("HOME"), dir.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.file(QStringLiteral("none")));
-        dunst.setProcessEnvironment(environment);
-        dunst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        dunst.setStandardOutputFile(QProcess::nullDevice());
-        dunst.start(QStringLiteral("dunst"), {});
-        QDBusConnection connection = bus.connection();
-        return dunst.waitForStarted() && waitUntil([&] {
-            return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value();
-        });
-    }
+    bool startDunst() { return test::startDunst(dunst, bus, dir, QStringLiteral("config")); }
 
     // How many notifications dunst shows now and has shown before, from its own interface.
     int dunstCount(const char* property) const

@@ -293,8 +293,9 @@ TEST_F(SecretServiceTest, AHungKeyringAnswersWithinTheBoundAndTheNextCallRunsOnc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SecretServicePairingStore store(bus.connection());
-        if (c.reachedBefore)
+        if (c.reachedBefore) {
             ASSERT_EQ(lookUp(store)->state, State::found);
+        }
         ASSERT_TRUE(keyring.pause());
         QElapsedTimer took;
         took.start();
@@ -308,8 +309,9 @@ TEST_F(SecretServiceTest, AHungKeyringAnswersWithinTheBoundAndTheNextCallRunsOnc
             std::optional<PairingStore::Lookup> found;
             store.lookUp([&](const PairingStore::Lookup& lookup) { found = lookup; });
             answered = waitUntil([&] { return found.has_value(); }, SecretServicePairingStore::kQueryBoundMs + 5000);
-            if (found)
+            if (found) {
                 EXPECT_EQ(found->state, State::noStore);
+            }
         }
         const qint64 elapsed = took.elapsed();
         ASSERT_TRUE(keyring.resume());
