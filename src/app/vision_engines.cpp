@@ -1,5 +1,6 @@
 #include "app/vision_engines.h"
 
+#include "platform/linux/heap_return.h"
 #include "platform/linux/video_device.h"
 #include "platform/linux/vision_module.h"
 
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <dlfcn.h>
-#include <malloc.h>
 
 namespace plomvex {
 
@@ -153,12 +153,9 @@ void LazyTextRecognizer::checkIdle()
         released = std::move(engine_);
     }
     // Out of the lock: a worker starting a recognition meanwhile makes a new engine.
-    released.reset();
+    freeReturningHeapTops([&released] { released.reset(); });
     if (onRelease_)
         onRelease_();
-    // glibc keeps what the engine freed in its heaps (the worker threads' arenas too), so
-    // the program's resident memory would not come down without handing it back.
-    malloc_trim(0);
 }
 
 FrameDetectors* LazyFrameDetectors::engine()

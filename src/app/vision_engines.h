@@ -46,8 +46,8 @@ public:
     // Asked on the owner's thread when an idle spell is over: true keeps the engine for
     // another spell.
     void setKeepLoaded(std::function<bool()> keepLoaded);
-    // Called on the owner's thread each time the engine is let go, before the freed memory
-    // is handed back: what else was kept only to read text again can go with it.
+    // Called on the owner's thread each time the engine is let go: what else was kept only
+    // to read text again can go with it.
     void setOnRelease(std::function<void()> released);
     // Whether an engine is made now (any thread).
     bool loaded() const;

@@ -10,7 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -166,6 +172,70 @@ TEST_F(LazyTextRecognizerTest, AnEngineThatCannotBeMadeFailsEachRecognitionAndSc
     EXPECT_FALSE(lines.ok());
     QCoreApplication::processEvents();
     EXPECT_EQ(calls.pending(), 0);
+}
+
+// An engine whose memory is in the heap of the worker thread that used it, as the text
+// engine's is: blocks glibc serves from that heap, touched, freed when the engine goes.
+class HeapHoldingEngine final : public TextRecognizer {
+public:
+    static constexpr std::size_t kBlocks = 28;
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+
+    ~HeapHoldingEngine() override
+    {
+        for (void* block : blocks_)
+            std::free(block);
+    }
+    using TextRecognizer::recognizeText;
+    Outcome<QStringList> recognizeText(const QImage&, const RecognitionCancel&, RecognitionMemory*) override
+    {
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            void* block = std::malloc(kBlockBytes);
+            std::memset(block, 1, kBlockBytes);
+            blocks_.push_back(block);
+        }
+        return QStringList();
+    }
+
+private:
+    std::vector<void*> blocks_;
+};
+
+long residentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(LazyTextRecognizerMemoryTest, AnEngineLetGoHandsItsWorkerThreadsHeapBackToTheSystem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
+#endif
+    ManualClock clock;
+    ManualDelayedCalls calls {clock};
+    LazyTextRecognizer recognizer(clock, calls, [] { return std::make_unique<HeapHoldingEngine>(); });
+    std::thread worker([&] {
+        // A window's pixels freed first: glibc then serves blocks up to that size from the
+        // thread's heap and keeps up to twice that free at the heap's top.
+        void* volatile pixels = std::malloc(16 << 20); // volatile: the compiler may not drop the pair
+        std::memset(pixels, 1, 16 << 20);
+        std::free(pixels);
+        QImage image(8, 8, QImage::Format_RGB32);
+        EXPECT_TRUE(recognizer.recognizeText(image, RecognitionCancel()).ok());
+    });
+    worker.join();
+    const long loaded = residentKiB();
+
+    QCoreApplication::processEvents();
+    clock.advance(kSpell);
+    calls.runDue();
+    ASSERT_FALSE(recognizer.loaded());
+    // All of it back but a few megabytes; kept at the heap's top, over a third would stay.
+    const long held = long(HeapHoldingEngine::kBlocks * HeapHoldingEngine::kBlockBytes / 1024);
+    EXPECT_GT(loaded - residentKiB(), held - 4096);
 }
 
 } // namespace

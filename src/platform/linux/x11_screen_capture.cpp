@@ -5,13 +5,13 @@
 #include <QPainter>
 
 #include "platform/linux/desktop_session.h"
+#include "platform/linux/heap_return.h"
 #include "platform/linux/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xrandr.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -297,10 +297,8 @@ Outcome<QImage> X11ScreenCapture::captureOnWorker(const CaptureFilter& filter, c
 void X11ScreenCapture::forgetKeptImages()
 {
     worker_.start([this] {
-        lastWindow_ = {};
-        // A window's pixels are megabytes that glibc keeps in this thread's heap once freed;
-        // handed back, the program's resident memory comes down with them.
-        malloc_trim(0);
+        // A window's pixels are megabytes in this thread's heap.
+        freeReturningHeapTops([this] { lastWindow_ = {}; });
     });
 }
 
