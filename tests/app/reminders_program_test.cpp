@@ -13,6 +13,11 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // Long enough for a notification that should not come to have come.
 constexpr int kQuietMs = 2500;
+// The composer test picks the next whole minute. A save less than a second before that
+// minute is kept as a reminder whose time has passed and is never notified, and the keys
+// that pick the minute can take several seconds on a busy display: they start only while
+// this much of the minute is left.
+constexpr int kComposeLeadSeconds = 25;
 
 // The built program on a private session bus whose notification server is
 // python3-dbusmock's notification daemon; its data file and its pending notification
@@ -176,6 +181,8 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
 
     // Nothing is in front, so the draft comes untitled and the title field has the focus.
     xdotool({"type", "Stretch break"});
+    if (const qint64 left = 60 - QDateTime::currentSecsSinceEpoch() % 60; left < kComposeLeadSeconds)
+        waitUntil([] { return false; }, int(left + 1) * 1000);
     // The time picker refuses steps into the past: up to the end of the suggested day,
     // then down to the earliest whole minute it still takes, the next one.
     key("Tab", 2);     // day
@@ -194,6 +201,8 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     // Return in the title field sets the reminder.
     xdotool({"mousemove", QString::number(sheet.center().x()), QString::number(sheet.top() + 80), "click", "1"});
     key("Return");
+    const qint64 setAtMs = QDateTime::currentMSecsSinceEpoch();
+    ASSERT_GT(due * 1000 - setAtMs, 1000) << "set too close to its minute to be notified";
 
     // The save closes the sheet and shows the reminders page; the reminder is stored for
     // that minute.
