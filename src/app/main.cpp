@@ -178,8 +178,10 @@ int main(int argc, char** argv)
     environment.inputEvents = &session.inputEvents();
     environment.serviceSources = session.sources();
     environment.locationProvider = &location;
-    // The text engine's idle release is timed on the main thread's event loop.
+    // Calls timed on the main thread's event loop: the tracker's and the text engine's
+    // idle release.
     QtDelayedCalls mainThreadCalls;
+    environment.delayedCalls = &mainThreadCalls;
     LazyTextRecognizer textRecognizer(clock, mainThreadCalls);
     X11WindowPicker windowPicker(qint32(QCoreApplication::applicationPid()));
     UnavailableTaskTitleModel taskTitleModel;
