@@ -3,6 +3,7 @@
 #include "platform/fake/fake_text_recognizer.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/fake/manual_delayed_calls.h"
+#include "support/resident_memory.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -12,11 +13,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 namespace plomvex {
 namespace {
@@ -201,14 +199,6 @@ private:
     std::vector<void*> blocks_;
 };
 
-long residentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 TEST(LazyTextRecognizerMemoryTest, AnEngineLetGoHandsItsWorkerThreadsHeapBackToTheSystem)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,7 +217,7 @@ TEST(LazyTextRecognizerMemoryTest, AnEngineLetGoHandsItsWorkerThreadsHeapBackToT
         EXPECT_TRUE(recognizer.recognizeText(image, RecognitionCancel()).ok());
     });
     worker.join();
-    const long loaded = residentKiB();
+    const long loaded = test::residentKilobytes();
 
     QCoreApplication::processEvents();
     clock.advance(kSpell);
@@ -235,7 +225,7 @@ TEST(LazyTextRecognizerMemoryTest, AnEngineLetGoHandsItsWorkerThreadsHeapBackToT
     ASSERT_FALSE(recognizer.loaded());
     // All of it back but a few megabytes; kept at the heap's top, over a third would stay.
     const long held = long(HeapHoldingEngine::kBlocks * HeapHoldingEngine::kBlockBytes / 1024);
-    EXPECT_GT(loaded - residentKiB(), held - 4096);
+    EXPECT_GT(loaded - test::residentKilobytes(), held - 4096);
 }
 
 } // namespace
