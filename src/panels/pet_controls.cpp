@@ -1,6 +1,7 @@
 #include "panels/pet_controls.h"
 
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/refresh_while_shown.h"
@@ -409,6 +410,8 @@ RingDial::RingDial(int diameter, bool shadow, QWidget* parent) : QAbstractButton
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     makeKeyboardButton(this);
+    // On the rings it is staged in a graphics scene, out of the style's reach.
+    ControlStyle::setPaintsOwnFocusRing(this);
     resize(sizeHint());
 }
 
@@ -462,6 +465,11 @@ void RingDial::paintEvent(QPaintEvent*)
     p.setPen(QPen(withAlpha(Qt::white, shadow_ ? 0.35 : 0.3), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, r + 4.5, r + 4.5);
+    if (ControlStyle::showsFocusRing(this)) {
+        // Around the hairline, inside the room the shadow leaves.
+        const double outline = r + 5;
+        paintFocusRing(p, QRectF(centre - QPointF(outline, outline), QSizeF(2 * outline, 2 * outline)), accent, outline);
+    }
 
     const QColor ink = Palette::canvas();
     const double symbolSize = shadow_ ? 23 : 17;

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -76,17 +75,11 @@ TaskPromptView::TaskPromptView(Tracker& tracker, Actions actions, QWidget* paren
             answer(*item);
     };
     connect(yes, &QPushButton::clicked, this, answerOffered);
-    // "Yes" is the default action: Return answers it while the prompt has the keyboard,
-    // and only while the question itself is asked; on the circle or the list it would
-    // answer for an item the user no longer looks at.
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, answerOffered] {
-            if (stage_ == PromptStage::confirm)
-                answerOffered();
-        });
-    }
+    // "Yes" is the default button: Return answers it while the prompt has the keyboard and
+    // nothing in it takes the key (a focused "No" goes to the circle), and only while the
+    // question itself is shown; on the circle or the list it would answer for an item the
+    // user no longer looks at, and there Return presses the focused choice.
+    yes->setDefault(true);
     connect(no, &QPushButton::clicked, this, [this] { changeStage(PromptStage::circle); });
     answers->addStretch(1);
     answers->addWidget(yes);

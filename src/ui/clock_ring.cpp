@@ -3,6 +3,7 @@
 #include "ui/glass_controls.h"
 #include "ui/popover.h"
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
@@ -75,15 +76,23 @@ QString quickRingAccessibleText(const WorkItem& item, bool workSide, const std::
 
 namespace {
 
-// One choice of the ring: a capsule that turns amber under the pointer.
+constexpr QSizeF kChoiceCapsule {158, 29};
+
+// One choice of the ring: a capsule that turns amber under the pointer. It wears the
+// keyboard's ring in the margin around the capsule: on the pet's ring it is staged in a
+// graphics scene, out of the style's reach.
 class ClockChoiceButton : public QAbstractButton {
 public:
     explicit ClockChoiceButton(QWidget* parent) : QAbstractButton(parent)
     {
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(158, 29);
+        setFixedSize((kChoiceCapsule + QSizeF(2 * kFocusRingMargin, 2 * kFocusRingMargin)).toSize());
+        ControlStyle::setPaintsOwnFocusRing(this);
     }
+
+    // Where the capsule lies in the button.
+    QRectF capsule() const { return QRectF(QPointF(kFocusRingMargin, kFocusRingMargin), kChoiceCapsule); }
 
     // The ring changes what a button offers instead of making it anew: the pressed
     // button is still in the middle of its own click when the choice changes the ring.
@@ -115,13 +124,16 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(opacity_);
         const bool lit = isEnabled() && (underMouse() || isDown());
-        const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF bounds = this->capsule();
+        const QRectF capsule = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.46), 1));
         p.setBrush(lit ? WallpaperPalette::amber() : withAlpha(WallpaperPalette::ink(), 0.94));
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+        if (ControlStyle::showsFocusRing(this))
+            paintFocusRing(p, bounds, workAccent(this), bounds.height() / 2);
         const QColor fg = lit ? WallpaperPalette::ink() : WallpaperPalette::paper();
         QFont font = pixelFont(12 * typeScale_, QFont::Medium);
-        const QRectF inner = QRectF(rect()).adjusted(10, 0, -10, 0);
+        const QRectF inner = bounds.adjusted(10, 0, -10, 0);
         double markWidth = mark_.isEmpty() ? 0 : 14;
         const double room = inner.width() - markWidth;
         const double natural = QFontMetricsF(font).horizontalAdvance(text());
@@ -135,10 +147,14 @@ protected:
         if (!mark_.isEmpty())
             paintSymbol(p, QRectF(x, inner.center().y() - 5, 10, 10), mark_, fg, 0.9);
         p.setPen(fg);
-        p.drawText(QRectF(x + markWidth, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        p.drawText(QRectF(x + markWidth, bounds.top(), textWidth, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   shown);
         if (!isEnabled())
             p.fillRect(rect(), Qt::transparent);
     }
+
+    // The ring's margin takes no clicks.
+    bool hitButton(const QPoint& pos) const override { return capsule().contains(QPointF(pos)); }
 
 private:
     double opacity_ = 1;
@@ -238,7 +254,8 @@ void QuickClockRing::placeChoices()
             const QPointF slot = centre + place.offset;
             const double left = s > 0 ? slot.x() - 87 + 16 : slot.x() - 87;
             auto* choice = static_cast<ClockChoiceButton*>(buttons_[button]);
-            choice->move(int(std::round(left)), int(std::round(slot.y() - 14.5)));
+            const QPointF capsule = choice->capsule().topLeft();
+            choice->move(int(std::round(left - capsule.x())), int(std::round(slot.y() - 14.5 - capsule.y())));
             choice->setOpacity(place.opacity);
         }
     }

@@ -8,11 +8,17 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusFrame>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -26,8 +32,9 @@ namespace plomvex {
 
 namespace {
 
-constexpr double kFrameRadius = 3;
+constexpr double kFrameRadius = kFocusRingControlRadius;
 constexpr double kDisabledOpacity = 0.45;
+constexpr const char* kOwnRingProperty = "paintsOwnFocusRing";
 
 // Stronger than the card line: readable against the card fill at a glance.
 QColor frameColour()
@@ -46,12 +53,40 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
     painter->restore();
 }
 
+// The window the user sees `widget` in: a widget staged in a graphics scene is a window
+// of its own to Qt, shown in the window of the scene's view.
+const QWidget* shownInWindow(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    while (const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        const QGraphicsScene* scene = proxy->scene();
+        if (!scene || scene->views().isEmpty())
+            break;
+        window = scene->views().constFirst()->window();
+    }
+    return window;
+}
+
 // Whether the keyboard is in use in the window holding `widget`: Qt's own state, which Qt
 // sets on the window when Tab, Shift+Tab or a shortcut moves the focus, and which the
 // filter below keeps for the other keys and the mouse.
 bool keyboardInUseIn(const QWidget* widget)
 {
-    return widget && widget->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    return widget && shownInWindow(widget)->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+// The control keys go to: the focus widget, or inside a graphics view's scene the widget
+// with the scene's focus (the view hands it the keys).
+QWidget* keyControl(QWidget* focused)
+{
+    const auto* view = qobject_cast<const QGraphicsView*>(focused);
+    if (!view || !view->scene())
+        return focused;
+    const auto* proxy = dynamic_cast<const QGraphicsProxyWidget*>(view->scene()->focusItem());
+    if (!proxy || !proxy->widget())
+        return focused;
+    QWidget* inner = proxy->widget()->focusWidget();
+    return inner ? inner : focused;
 }
 
 // The wheel changes only the value control the keyboard is on (focused, with the keyboard in
@@ -207,33 +242,61 @@ private:
     std::function<void(QWidget*)> changed_;
 };
 
-// Enter presses whatever wears the focus ring, as Space does: a button is clicked, a
-// picker opens its list. Qt's buttons leave Enter to a dialog's default button, and
-// outside a dialog nothing takes it; the user who reached a control by Tab expects either
-// key to act on it. A text field, a list or a slider keeps Enter for itself.
+// Enter presses whatever wears the focus ring, as Space does: a button is clicked (also
+// one in a graphics view's scene), a picker opens its list. Qt's buttons leave Enter to a
+// dialog's default button, and outside a dialog nothing takes it; the user who reached a
+// control by Tab expects either key to act on it. A text field, a list or a slider keeps
+// Enter for itself, and a check box leaves it to the window (Space toggles it): Enter in
+// either takes the window's default action, its default button, in a dialog as Qt's
+// dialogs do and here in every other window alike. No window takes Enter for itself
+// whatever has the focus.
 class EnterPressesFocus : public QObject {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
-            || watched != QApplication::focusWidget())
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        auto* control = static_cast<QWidget*>(watched);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == QApplication::focusWidget())
+            return pressFocused(keyControl(widget), *key);
+        // Passed on by everything under it: the window's default button answers.
+        if (widget->isWindow() && !qobject_cast<QDialog*>(widget))
+            return pressDefault(widget, *key);
+        return false;
+    }
+
+private:
+    static bool pressFocused(QWidget* control, const QKeyEvent& key)
+    {
+        if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control))
+            return false;
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            if (!key->isAutoRepeat() && button->isEnabled())
+            if (!key.isAutoRepeat() && button->isEnabled())
                 button->click();
             return true;
         }
         auto* picker = qobject_cast<QComboBox*>(control);
         if (picker && !picker->isEditable()) {
-            if (!key->isAutoRepeat() && picker->isEnabled())
+            if (!key.isAutoRepeat() && picker->isEnabled())
                 picker->showPopup();
+            return true;
+        }
+        return false;
+    }
+
+    static bool pressDefault(QWidget* window, const QKeyEvent& key)
+    {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isDefault() || !button->isVisible())
+                continue;
+            if (!key.isAutoRepeat() && button->isEnabled())
+                button->click();
             return true;
         }
         return false;
@@ -241,6 +304,19 @@ public:
 };
 
 } // namespace
+
+void paintFocusRing(QPainter& painter, const QRectF& control, const QColor& accent, double controlRadius)
+{
+    // The pen's outer edge lies the ring's margin outside the control.
+    const double offset = kFocusRingMargin - kFocusRingWidth / 2;
+    const double radius = controlRadius + kFocusRingMargin;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(accent, kFocusRingWidth));
+    painter.drawRoundedRect(control.adjusted(-offset, -offset, offset, offset), radius, radius);
+    painter.restore();
+}
 
 ControlStyle::ControlStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
@@ -273,6 +349,21 @@ bool ControlStyle::keyboardInUse()
     return keyboardInUse(QApplication::focusWidget());
 }
 
+bool ControlStyle::showsFocusRing(const QWidget* widget)
+{
+    return widget && widget->hasFocus() && keyboardInUse(widget);
+}
+
+void ControlStyle::setPaintsOwnFocusRing(QWidget* widget)
+{
+    widget->setProperty(kOwnRingProperty, true);
+}
+
+bool ControlStyle::paintsOwnFocusRing(const QWidget* widget)
+{
+    return widget && widget->property(kOwnRingProperty).toBool();
+}
+
 bool ControlStyle::takesWheelForValue(const QWidget* widget)
 {
     if (qobject_cast<const QScrollBar*>(widget))
@@ -283,7 +374,8 @@ bool ControlStyle::takesWheelForValue(const QWidget* widget)
 
 bool ControlStyle::wearsFocusRing(const QWidget* widget)
 {
-    if (!widget || widget->isWindow() || !widget->parentWidget() || !(widget->focusPolicy() & Qt::TabFocus))
+    if (!widget || widget->isWindow() || !widget->parentWidget() || !(widget->focusPolicy() & Qt::TabFocus)
+        || paintsOwnFocusRing(widget))
         return false;
     // Lists and text areas mark their own current row and caret; a scroll area is a frame.
     return !qobject_cast<const QAbstractScrollArea*>(widget);
@@ -369,10 +461,9 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     // the root that carries the accent.
     const auto* ring = qobject_cast<const QFocusFrame*>(widget);
     const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
-    painter->setPen(QPen(ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
-    const double inset = kFocusRingWidth / 2;
-    const double radius = kFrameRadius + kFocusRingMargin;
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);
+    const double m = kFocusRingMargin;
+    paintFocusRing(*painter, QRectF(option->rect).adjusted(m, m, -m, -m),
+                   ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight));
     painter->restore();
 }
 

@@ -4,6 +4,7 @@
 #include <QProxyStyle>
 
 class QFocusFrame;
+class QPainter;
 
 namespace plomvex {
 
@@ -11,6 +12,14 @@ namespace plomvex {
 // Lists that paint their rows' controls draw the same ring (`paintRowFocusRing`).
 inline constexpr int kFocusRingMargin = 3;
 inline constexpr double kFocusRingWidth = 2;
+// The corners of a control the ring follows, unless the control says otherwise.
+inline constexpr double kFocusRingControlRadius = 3;
+
+// The keyboard's ring around a control painted in `control` whose corners are rounded by
+// `controlRadius`: kFocusRingMargin outside it, kFocusRingWidth wide, in `accent`. The
+// style's ring, the rows' controls and the controls that paint their own ring all draw it.
+void paintFocusRing(QPainter& painter, const QRectF& control, const QColor& accent,
+                    double controlRadius = kFocusRingControlRadius);
 
 // The program's widget style: Fusion, with the frames of check boxes and text fields
 // drawn in a colour that stands out on the dark cards (Fusion derives them from the
@@ -56,6 +65,14 @@ public:
     static bool keyboardInUse(const QWidget* widget);
     // The same for the window holding the focus.
     static bool keyboardInUse();
+    // Whether `widget` wears the ring now: it has the focus (also inside a graphics view's
+    // scene, where the window holding it is the view's) and the keyboard is in use there.
+    static bool showsFocusRing(const QWidget* widget);
+    // A control that paints the ring itself when `showsFocusRing` (one inside a graphics
+    // scene, where the style's ring, a widget of the window, cannot follow it): the style
+    // puts none around it.
+    static void setPaintsOwnFocusRing(QWidget* widget);
+    static bool paintsOwnFocusRing(const QWidget* widget);
 
 private:
     void followFocus(QWidget* now);

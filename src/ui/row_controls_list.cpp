@@ -17,15 +17,7 @@ namespace plomvex {
 
 void paintRowFocusRing(QPainter& painter, const QRect& control, const QColor& accent)
 {
-    // The pen's outer edge lies the ring's margin outside the control.
-    const double offset = kFocusRingMargin - kFocusRingWidth / 2;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent, kFocusRingWidth));
-    painter.drawRoundedRect(QRectF(control).adjusted(-offset, -offset, offset, offset), kRowFocusRingRadius,
-                            kRowFocusRingRadius);
-    painter.restore();
+    paintFocusRing(painter, QRectF(control), accent, kRowFocusRingRadius - kFocusRingMargin);
 }
 
 namespace {

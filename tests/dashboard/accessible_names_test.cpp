@@ -274,7 +274,10 @@ TEST_F(AccessibleNamesTest, TabReachesEachPaintedButtonWithoutAClickTakingTheFoc
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(from, &tab);
         ASSERT_TRUE(one.button->hasFocus()) << one.name << ": Tab goes on to it";
-        EXPECT_TRUE(ControlStyle::wearsFocusRing(one.button)) << one.name;
+        // The style's ring, or the control's own (a dial staged in a graphics scene).
+        EXPECT_TRUE(ControlStyle::wearsFocusRing(one.button)
+                    || (ControlStyle::paintsOwnFocusRing(one.button) && ControlStyle::showsFocusRing(one.button)))
+            << one.name;
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(one.button);
         ASSERT_TRUE(node) << one.name;
         EXPECT_EQ(node->role(), one.role) << one.name;

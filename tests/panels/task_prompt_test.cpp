@@ -8,6 +8,8 @@
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
 #include "support/pointer_clicks.h"
+#include "support/program_style.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 namespace plomvex {
 namespace {
@@ -69,13 +71,6 @@ protected:
         }
         return nullptr;
     }
-    void pressReturn()
-    {
-        for (QShortcut* candidate : prompt->panel()->findChildren<QShortcut*>()) {
-            if (candidate->key() == QKeySequence(Qt::Key_Return))
-                emit candidate->activated();
-        }
-    }
 
     FakePanelWindows windows;
     std::unique_ptr<TaskPrompt> prompt;
@@ -98,21 +93,62 @@ TEST_F(TaskPromptTest, YesSwitchesToTheSuggestedItemAndHides)
     EXPECT_FALSE(visible()) << "didFinish updated and hid it";
 }
 
-// The window shortcut fires for the active window only; offscreen, it is delivered as Qt
-// would. Return is "Yes" while the question is asked, and nothing on the ring or the list.
-TEST_F(TaskPromptTest, ReturnAnswersYesOnlyWhileTheQuestionIsAsked)
+// Return typed to the prompt presses what has the focus there: "No" goes to the circle and
+// answers nothing, a choice on the circle or a row of the list answers with it, the
+// circle's centre opens the list. With nothing focused it is "Yes", and only while the
+// question itself is shown.
+TEST_F(TaskPromptTest, ReturnPressesTheFocusedControlAndIsYesOnlyOnTheQuestion)
 {
-    const char* apps[] = {"circle.app", "list.app", "confirm.app"};
-    for (PromptStage stage : {PromptStage::circle, PromptStage::allWork, PromptStage::confirm}) {
-        ask(essay, apps[int(stage) == 0 ? 2 : int(stage) - 1]);
+    test::ProgramStyle style;
+    const struct {
+        const char* name;
+        PromptStage stage;
+        QString focus; // a control's text or accessible name; empty: nothing has the focus
+        std::optional<QUuid> answer;
+        PromptStage after;
+    } cases[] = {
+        {"nothing focused on the question", PromptStage::confirm, {}, essay.id, PromptStage::confirm},
+        {"\"Yes\" focused", PromptStage::confirm, QStringLiteral("Yes"), essay.id, PromptStage::confirm},
+        {"\"No\" focused", PromptStage::confirm, QStringLiteral("No"), std::nullopt, PromptStage::circle},
+        {"nothing focused on the circle", PromptStage::circle, {}, std::nullopt, PromptStage::circle},
+        {"a choice of the circle", PromptStage::circle, QStringLiteral("Keep Report, Work"), report.id,
+         PromptStage::circle},
+        {"the circle's centre", PromptStage::circle, QStringLiteral("Switch work"), std::nullopt, PromptStage::allWork},
+        {"a row of the list", PromptStage::allWork, QStringLiteral("Journal"), journal.id, PromptStage::allWork},
+        {"nothing focused in the list", PromptStage::allWork, {}, std::nullopt, PromptStage::allWork},
+    };
+    int asked = 0;
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        if (tracker->activeItem()->id != report.id)
+            clockIn(report);
+        ask(essay, QStringLiteral("org.example.app%1").arg(++asked).toUtf8().constData());
         prompt->update(false);
-        prompt->setStage(stage, *tracker->contextQuestion());
-        ASSERT_EQ(prompt->view()->stage(), stage);
-        pressReturn();
-        const bool answered = stage == PromptStage::confirm;
-        EXPECT_EQ(tracker->activeItem()->id, answered ? essay.id : report.id) << int(stage);
-        EXPECT_EQ(tracker->contextQuestion().has_value(), !answered) << int(stage);
-        EXPECT_EQ(visible(), !answered) << int(stage);
+        prompt->setStage(one.stage, *tracker->contextQuestion());
+        ASSERT_EQ(prompt->view()->stage(), one.stage);
+        QWidget* panel = prompt->panel();
+        panel->activateWindow();
+        if (!test::waitUntil([&] { return panel->isActiveWindow(); }, 200))
+            QApplication::setActiveWindow(panel);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        if (!one.focus.isEmpty()) {
+            QAbstractButton* control = find(one.focus) ? find(one.focus) : named(one.focus);
+            ASSERT_TRUE(control);
+            if (const QGraphicsProxyWidget* proxy = control->window()->graphicsProxyWidget())
+                proxy->scene()->views().constFirst()->setFocus(Qt::TabFocusReason);
+            control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus());
+        }
+        // As typed: to the widget with the keyboard, else to the window.
+        QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : panel;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &press);
+        EXPECT_EQ(tracker->activeItem()->id, one.answer.value_or(report.id));
+        EXPECT_EQ(tracker->contextQuestion().has_value(), !one.answer);
+        EXPECT_EQ(visible(), !one.answer);
+        if (!one.answer)
+            EXPECT_EQ(prompt->state().stage, one.after);
         tracker->dismissContextQuestion();
     }
 }

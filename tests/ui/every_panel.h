@@ -4,6 +4,7 @@
 #include "engine/tracker_fixture.h"
 #include "home/home_clock_controls.h"
 #include "panels/check_in_panel.h"
+#include "ui/clock_ring.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
 #include "panels/pet_controls.h"
@@ -11,6 +12,7 @@
 #include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
+#include "support/wait_until.h"
 
 #include <QWidget>
 
@@ -30,8 +32,8 @@ struct Screen {
 };
 
 // Every panel the program shows outside the dashboard, each as a window of its own. The
-// Tracker has an item clocked in and at least one other item. The task prompt's stages
-// ask the screen checks' question about that other item when none is open; the companion
+// Tracker has at least two items. The task prompt's stages ask the screen checks' question
+// about an item other than the one clocked in when none is open; the companion
 // settings turn the floating style to the companion; the check-in panel makes a check-in
 // pending, which closes the question: walked in order, each finds what it needs.
 // A panel is made when it is first shown and kept for the walk's length.
@@ -78,6 +80,7 @@ public:
                                askQuestion();
                                TaskPromptView* view = prompt(stage);
                                view->show();
+                               settleRings(view);
                                return static_cast<QWidget*>(view);
                            }});
         }
@@ -133,18 +136,23 @@ public:
         return prompts_[index].get();
     }
 
-    // Asks about the first item that is not the one clocked in, unless a question is open.
+    // Asks about the first item that is not the one clocked in, unless a question is open;
+    // clocks in for the first item first when nothing is (a walk may have clocked out).
     void askQuestion()
     {
         if (tracker_.contextQuestion())
             return;
+        if (!tracker_.activeItem() && !tracker_.data().items.empty())
+            tracker_.startWorkNow(tracker_.data().items.front().id);
         const std::optional<WorkItem> active = tracker_.activeItem();
         ASSERT_TRUE(active && tracker_.data().active);
         for (const WorkItem& item : tracker_.data().items) {
             if (item.id == active->id)
                 continue;
-            tracker_.askAboutScreenContent(item.id, tracker_.data().active->id, QStringLiteral("org.mozilla.firefox"),
-                                           QStringLiteral("Firefox"));
+            // An answered app cools down before it is asked about again: each time another.
+            tracker_.askAboutScreenContent(item.id, tracker_.data().active->id,
+                                           QStringLiteral("org.example.browser%1").arg(++asked_),
+                                           QStringLiteral("Browser"));
             break;
         }
         ASSERT_TRUE(tracker_.contextQuestion()) << "the screen checks asked";
@@ -166,10 +174,19 @@ private:
                 view->resize(size);
         }
         view->show();
+        settleRings(view.get());
         return view.get();
     }
 
+    // The switch ring's choices fly in each time it comes on screen: shown once they stand.
+    static void settleRings(QWidget* root)
+    {
+        for (ScaledRing* ring : root->findChildren<ScaledRing*>())
+            EXPECT_TRUE(waitUntil([&] { return !ring->isVisible() || !ring->ring()->revealing(); }));
+    }
+
     Tracker& tracker_;
+    int asked_ = 0;
     Dashboard::State state_;
     CompanionPresentation expanded_;
     CompanionPresentation settings_ {true, PetSection::settings};

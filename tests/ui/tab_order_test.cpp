@@ -3,6 +3,7 @@
 #include "ui/control_style.h"
 #include "dashboard/every_page_window.h"
 #include "dashboard/dashboard_window.h"
+#include "ui/palette.h"
 #include "ui/tab_order.h"
 #include "engine/tracker.h"
 #include "engine/tracker_fixture.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QPointer>
 #include <QDialog>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
 #include <QBoxLayout>
@@ -35,6 +37,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -272,6 +275,130 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
 }
 
+// Where `widget` shows in `root`: through a graphics view's scene (scaled, on the ring)
+// for a widget staged in one.
+QRect shownIn(QWidget* widget, QWidget* root)
+{
+    const QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
+    QGraphicsView* view = proxy->scene()->views().constFirst();
+    const QRectF inStage(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    const QRect inView = view->mapFromScene(proxy->mapToScene(inStage)).boundingRect();
+    return {view->viewport()->mapTo(root, inView.topLeft()), inView.size()};
+}
+
+// How many pixels of `with` that differ from `without` are the ring's colour.
+int ringPixels(const QImage& with, const QImage& without, const QColor& accent)
+{
+    if (with.size() != without.size())
+        return 0;
+    int count = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QColor now = with.pixelColor(x, y);
+            if (now == without.pixelColor(x, y) || now.alpha() < 200)
+                continue;
+            const int distance = std::abs(now.red() - accent.red()) + std::abs(now.green() - accent.green())
+                + std::abs(now.blue() - accent.blue());
+            count += distance < 60;
+        }
+    }
+    return count;
+}
+
+// Every stop Tab reaches in `root`, in its scenes too: "" when each wears the ring in the
+// accent while the keyboard is in use there, and loses it after a click elsewhere in the
+// window, which leaves the focus where it is; else the stops that do not.
+QString unringedStops(QWidget* root)
+{
+    constexpr int kMostStops = 300;
+    constexpr int kPressesInOneControl = 8;
+    QWidget* window = root->window();
+    window->activateWindow();
+    if (!test::waitUntil([&] { return window->isActiveWindow(); }, 500))
+        QApplication::setActiveWindow(window);
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QStringList faults;
+    std::vector<QWidget*> seen;
+    QWidget* lastStop = nullptr;
+    int presses = 0;
+    int stops = 0;
+    for (int step = 0; step < kMostStops; ++step) {
+        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(from, &tab);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !root->isAncestorOf(now))
+            break;
+        QWidget* stop = focusInScene(now) ? focusInScene(now) : now;
+        // A control with parts of its own (a date field's day, month and year) takes a
+        // few presses before Tab leaves it.
+        if (now == from && stop == lastStop && ++presses < kPressesInOneControl)
+            continue;
+        presses = 0;
+        if (std::find(seen.begin(), seen.end(), stop) != seen.end())
+            break; // round to the start
+        lastStop = stop;
+        seen.push_back(stop);
+        ++stops;
+        const QRect around = shownIn(stop, root).adjusted(-6, -6, 6, 6) & root->rect();
+        const QImage with = root->grab(around).toImage();
+        // A press off every control, as on the window's own background.
+        const QPointF corner(0, 0);
+        QMouseEvent down(QEvent::MouseButtonPress, corner, window->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(window, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, corner, window->mapToGlobal(corner), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(window, &up);
+        settle();
+        const QImage without = root->grab(around).toImage();
+        if (QApplication::focusWidget() != now)
+            faults << describe(stop, root) + QStringLiteral(" lost the focus to the click");
+        else if (ringPixels(with, without, workAccent(stop)) < 8)
+            faults << describe(stop, root) + QStringLiteral(" wears no ring");
+        // Back to the keyboard for the next Tab.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
+        QApplication::sendEvent(now, &key);
+    }
+    if (stops == 0)
+        faults << QStringLiteral("Tab reaches nothing");
+    return faults.join(QStringLiteral("\n  "));
+}
+
+// Every stop Tab reaches on every page and panel shows the keyboard's ring, also the
+// controls staged in a graphics scene (the switch ring's choices and its centre dial).
+TEST_F(TabOrderTest, EveryStopTabReachesOnEveryPageAndPanelWearsTheRing)
+{
+    WorkItem essay;
+    std::unique_ptr<Tracker> tracker = makeSetUpTracker(essay, [this](TrackingData& d, const WorkItem& item) {
+        test::addItem(d, "Client call", WorkGroup::quarnel);
+        test::addItem(d, "Lab report", WorkGroup::school);
+        d.reminders = std::vector<WorkReminder> {
+            {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, item.id}};
+    });
+    tracker->startWorkNow(essay.id);
+    test::EveryPageWindow pages(*tracker, dir.file("none"));
+    DashboardWindow& window = pages.window;
+    window.show();
+    for (Dashboard::Page page : Dashboard::allPages()) {
+        window.showPage(page);
+        settle();
+        EXPECT_EQ(unringedStops(&window).toStdString(), "") << Dashboard::title(page).toStdString();
+    }
+    window.hide();
+    test::EveryPanel panels(*tracker);
+    for (const test::Screen& screen : panels.screens()) {
+        QWidget* panel = screen.show();
+        settle();
+        EXPECT_EQ(unringedStops(panel).toStdString(), "") << screen.name;
+        panel->hide();
+    }
+}
+
 // While the test presses controls, whatever they open with a loop of its own (a sheet, a
 // confirmation, a menu) is closed again, so the press returns.
 class ClosesWhatOpens : public QObject {
@@ -301,29 +428,44 @@ void activate(QWidget* widget)
         QApplication::setActiveWindow(widget->window());
 }
 
-// What Return did to the control with the focus: "" when it acted as a press would (a
-// button clicked, a picker's list opened), else what went wrong.
+// The graphics view a control staged in its scene is shown in, if any.
+QGraphicsView* sceneView(QWidget* control)
+{
+    const QGraphicsProxyWidget* proxy = control->window()->graphicsProxyWidget();
+    return proxy && proxy->scene() && !proxy->scene()->views().isEmpty() ? proxy->scene()->views().constFirst() : nullptr;
+}
+
+// What Return typed to the window did to the control with the focus: "" when it acted as
+// a press would (a button clicked, a picker's list opened) or, on a check box, left it as
+// it was (Space toggles it; Return is the window's), else what went wrong.
 QString returnFault(QWidget* control)
 {
     int clicks = 0;
     QMetaObject::Connection counting;
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (button)
         counting = QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+    const bool checkBox = qobject_cast<QCheckBox*>(control);
+    const bool checked = button && button->isChecked();
     auto* picker = qobject_cast<QComboBox*>(control);
+    // As typed: to the widget with the keyboard, a graphics view for a control in its scene.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(control, &press);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
     if (picker) {
         const bool opened = picker->view()->isVisible();
         picker->hidePopup();
         return opened ? QString() : QStringLiteral("its list did not open");
     }
     QObject::disconnect(counting);
+    if (checkBox)
+        return clicks == 0 && button->isChecked() == checked ? QString() : QStringLiteral("the check box changed");
     return clicks == 1 ? QString() : QStringLiteral("%1 clicks").arg(clicks);
 }
 
-// Return presses every button and picker Tab reaches, on every page and panel: the
-// control is reached again after each press (a press may change the page) and pressed.
-TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
+// Return acts on every control Tab reaches, on every page and panel, also the controls
+// staged in a graphics scene (the switch ring's choices and its centre dial): the control
+// is reached again after each press (a press may change the page) and pressed.
+TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
 {
     WorkItem essay;
     std::unique_ptr<Tracker> tracker = makeSetUpTracker(essay, [this](TrackingData& d, const WorkItem& item) {
@@ -334,11 +476,15 @@ TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
     tracker->startWorkNow(essay.id);
     ClosesWhatOpens closer;
     int pressed = 0;
-    const auto pressAll = [&](const char* name, QWidget* root, const std::function<void()>& show) {
-        show();
+    int inScene = 0;
+    int checkBoxes = 0;
+    const auto pressAll = [&](const std::string& name, const std::function<QWidget*()>& show) {
+        QWidget* root = show();
         settle();
         activate(root);
-        const std::vector<QWidget*> walk = tabWalk(root);
+        std::vector<QWidget*> scened;
+        std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &scened);
+        walk.insert(walk.end(), scened.begin(), scened.end());
         std::vector<QPointer<QWidget>> stops(walk.begin(), walk.end());
         for (size_t i = 0; i < stops.size(); ++i) {
             show();
@@ -348,12 +494,20 @@ TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
                 || (qobject_cast<QComboBox*>(control) && !static_cast<QComboBox*>(control)->isEditable());
             if (!control || !acts || !control->isVisible() || !control->isEnabled())
                 continue;
-            activate(control);
-            ASSERT_TRUE(control->isActiveWindow()) << name;
+            QGraphicsView* view = sceneView(control);
+            if (view && !view->isVisible())
+                continue;
+            activate(view ? view : control);
+            ASSERT_TRUE((view ? view : control)->isActiveWindow()) << name;
+            if (view)
+                view->setFocus(Qt::TabFocusReason);
             control->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(control->hasFocus()) << name;
             const QString what = describe(control, root);
             EXPECT_EQ(returnFault(control).toStdString(), "") << name << ": " << what.toStdString();
             ++pressed;
+            inScene += view != nullptr;
+            checkBoxes += qobject_cast<QCheckBox*>(control) != nullptr;
             settle();
         }
     };
@@ -361,28 +515,23 @@ TEST_F(TabOrderTest, ReturnPressesEveryButtonAndPickerTabReaches)
     test::EveryPageWindow pages(*tracker, dir.file("none"));
     DashboardWindow& window = pages.window;
     for (Dashboard::Page page : Dashboard::allPages()) {
-        const std::string title = Dashboard::title(page).toStdString();
-        pressAll(title.c_str(), &window, [&] {
+        pressAll(Dashboard::title(page).toStdString(), [&] {
             window.show();
             if (window.page() != page)
                 window.showPage(page);
+            return static_cast<QWidget*>(&window);
         });
     }
     window.hide();
 
-    StatusClockView status(*tracker, {});
-    status.resize(352, 430);
-    pressAll("status clock", &status, [&] { status.show(); });
-    status.hide();
-    PetWorkPicker picker(*tracker, {});
-    picker.resize(300, 520);
-    pressAll("pet work picker", &picker, [&] { picker.show(); });
-    picker.hide();
-    QuickPetView quickTime(*tracker, [] {}, [] {});
-    quickTime.resize(540, 286);
-    quickTime.showSection(PetSection::time);
-    pressAll("pet time actions", &quickTime, [&] { quickTime.show(); });
+    test::EveryPanel panels(*tracker);
+    for (const test::Screen& screen : panels.screens()) {
+        pressAll(screen.name, screen.show);
+        screen.show()->hide();
+    }
     EXPECT_GT(pressed, 60) << "the walk reaches the controls";
+    EXPECT_GT(inScene, 5) << "the switch rings' choices and dials";
+    EXPECT_GT(checkBoxes, 5) << "the check boxes";
 }
 
 QStringList names(const std::vector<QWidget*>& widgets)
