@@ -67,7 +67,8 @@ private:
 };
 
 // A window-modal sheet on the darkest background, a fixed width, padded by `padding`.
-// Return runs the sheet's main action (its buttons never take Return themselves);
+// Return that nothing focused takes (in a text field, on a check box) runs the sheet's
+// main action, none of its buttons being a default one; a focused button takes it;
 // Escape or closing the window runs the cancel path (`rejected`).
 class PlanningSheet : public QDialog {
     Q_OBJECT

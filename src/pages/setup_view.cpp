@@ -137,7 +137,7 @@ void SetupView::postpone()
 
 void SetupView::keyPressEvent(QKeyEvent* event)
 {
-    // Return is the finishing key wherever the focus is; the buttons never take it.
+    // Return finishes from wherever the focus is, unless a focused button takes it.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         finish();
         return;

@@ -8,6 +8,7 @@
 #include "support/wait_until.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFocusFrame>
 #include <QKeyEvent>
@@ -116,6 +117,44 @@ protected:
         return false;
     }
 
+    // Every sheet over the dashboard, by what opens it.
+    struct Sheet {
+        const char* name;
+        std::function<void()> open;
+    };
+    std::vector<Sheet> sheets()
+    {
+        return {
+            {"work item editor", [&] { tracker->setCreateWork(true); }},
+            {"set-up", [&] { tracker->setShowSetup(true); }},
+            {"reminder composer",
+             [&] {
+                 ReminderDraft draft;
+                 draft.id = QUuid::createUuid();
+                 draft.date = clock.now() + 3600;
+                 draft.suggestion.date = draft.date;
+                 tracker->setReminderDraft(draft);
+             }},
+            {"meeting note editor", [&] { showPage<MeetingNotesPage>(Dashboard::Page::notes)->newNote(); }},
+            {"goal editor", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openEditor(std::nullopt); }},
+            {"e-mail preview", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openPreview(goal); }},
+            {"goal removal", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->askRemoval(goal); }},
+            {"block editor", [&] { showPage<SchedulePage>(Dashboard::Page::schedule)->openEditor(std::nullopt); }},
+        };
+    }
+
+    // Closes `sheet` with Escape, and gives the dashboard the keyboard back as a window
+    // manager does (offscreen nobody does).
+    void closeWithEscape(const QPointer<QWidget>& sheet)
+    {
+        if (sheet && sheet->isVisible()) {
+            type(Qt::Key_Escape);
+            EXPECT_TRUE(test::waitUntil([&] { return !sheet || !sheet->isVisible(); })) << "Escape reached the sheet";
+        }
+        pages->window.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
+    }
+
     QString previous_;
     std::unique_ptr<Tracker> tracker;
     std::unique_ptr<test::EveryPageWindow> pages;
@@ -128,28 +167,7 @@ protected:
 // is open, and typed text would go nowhere.
 TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesTheSheet)
 {
-    struct Row {
-        const char* name;
-        std::function<void()> open;
-    };
-    const std::vector<Row> rows {
-        {"work item editor", [&] { tracker->setCreateWork(true); }},
-        {"set-up", [&] { tracker->setShowSetup(true); }},
-        {"reminder composer",
-         [&] {
-             ReminderDraft draft;
-             draft.id = QUuid::createUuid();
-             draft.date = clock.now() + 3600;
-             draft.suggestion.date = draft.date;
-             tracker->setReminderDraft(draft);
-         }},
-        {"meeting note editor", [&] { showPage<MeetingNotesPage>(Dashboard::Page::notes)->newNote(); }},
-        {"goal editor", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openEditor(std::nullopt); }},
-        {"e-mail preview", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openPreview(goal); }},
-        {"goal removal", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->askRemoval(goal); }},
-        {"block editor", [&] { showPage<SchedulePage>(Dashboard::Page::schedule)->openEditor(std::nullopt); }},
-    };
-    for (const Row& row : rows) {
+    for (const Sheet& row : sheets()) {
         SCOPED_TRACE(row.name);
         row.open();
         QPointer<QWidget> sheet = sheetWithKeyboard();
@@ -184,6 +202,57 @@ TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesT
         pages->window.activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
     }
+}
+
+// Return on a check box of a sheet takes the sheet's main action, as it does where nothing
+// focused takes the key, and leaves the box as it was (Space toggles it): the sheet saves
+// and goes, or stays with the reason it did not. On the sheets' buttons it presses them.
+TEST_F(SheetsKeyboardTest, ReturnOnACheckBoxOfASheetTakesTheSheetsMainActionAndSpaceTogglesIt)
+{
+    int checkBoxes = 0;
+    for (const Sheet& row : sheets()) {
+        SCOPED_TRACE(row.name);
+        // The check boxes Tab reaches, each by its place in the walk.
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet);
+        std::vector<int> boxes;
+        std::vector<QWidget*> walked;
+        for (int press = 0; press < 60; ++press) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!walked.empty() && focused == walked.front())
+                break;
+            if (walked.empty() || walked.back() != focused)
+                walked.push_back(focused);
+            if (qobject_cast<QCheckBox*>(focused) && (boxes.empty() || boxes.back() != press))
+                boxes.push_back(press);
+            type(Qt::Key_Tab);
+        }
+        closeWithEscape(sheet);
+        for (int presses : boxes) {
+            tracker->clearFailure();
+            row.open();
+            sheet = sheetWithKeyboard();
+            ASSERT_TRUE(sheet);
+            for (int press = 0; press < presses; ++press)
+                type(Qt::Key_Tab);
+            auto* box = qobject_cast<QCheckBox*>(QApplication::focusWidget());
+            ASSERT_TRUE(box);
+            const std::string what = box->text().toStdString();
+            const bool checked = box->isChecked();
+            type(Qt::Key_Space);
+            EXPECT_NE(box->isChecked(), checked) << what << ": Space toggles it";
+            type(Qt::Key_Space);
+            type(Qt::Key_Return);
+            const bool gone = test::waitUntil([&] { return !sheet || !sheet->isVisible(); }, 300);
+            EXPECT_TRUE(gone || tracker->failure()) << what << ": the sheet's main action ran";
+            if (!gone)
+                EXPECT_EQ(box->isChecked(), checked) << what << ": Return leaves the box";
+            ++checkBoxes;
+            closeWithEscape(sheet);
+        }
+    }
+    EXPECT_GE(checkBoxes, 3) << "the sheets' check boxes";
 }
 
 // A sheet opened with the mouse shows no ring: its first field is given focus "by Tab" as
