@@ -17,6 +17,7 @@
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "support/acting_controls.h"
+#include "support/pointer_clicks.h"
 #include "ui/every_panel.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
@@ -210,6 +211,29 @@ QString tabFaults(QWidget* root)
     return faults.join(QStringLiteral("\n  "));
 }
 
+// Shows every page of the dashboard, then every panel, and hands each to `check` with its
+// name, the window it is drawn in, and whether it is a page (drawn in the whole window).
+void forEveryScreen(Tracker& tracker, const QString& noNativeHost,
+                    const std::function<void(const std::string&, QWidget*, bool)>& check)
+{
+    test::EveryPageWindow pages(tracker, noNativeHost);
+    DashboardWindow& window = pages.window;
+    window.show();
+    for (Dashboard::Page page : Dashboard::allPages()) {
+        window.showPage(page);
+        settle();
+        check(Dashboard::title(page).toStdString(), &window, true);
+    }
+    window.hide();
+    test::EveryPanel panels(tracker);
+    for (const test::Screen& screen : panels.screens()) {
+        QWidget* panel = screen.show();
+        settle();
+        check(screen.name, panel, false);
+        panel->hide();
+    }
+}
+
 class TabOrderTest : public test::TrackerTest {
 protected:
     void SetUp() override
@@ -252,26 +276,13 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
         d.preferences = p;
     }));
     tracker->startWorkNow(essay.id);
-    test::EveryPageWindow pages(*tracker, dir.file("none"));
-    DashboardWindow& window = pages.window;
-    window.show();
-    for (Dashboard::Page page : Dashboard::allPages()) {
-        window.showPage(page);
-        settle();
-        // The whole window: the top bar and the page header come before the page.
-        EXPECT_EQ(tabFaults(&window).toStdString(), "") << Dashboard::title(page).toStdString();
-    }
-    window.hide();
-
-    test::EveryPanel panels(*tracker);
-    for (const test::Screen& screen : panels.screens()) {
-        QWidget* panel = screen.show();
-        settle();
+    forEveryScreen(*tracker, dir.file("none"), [](const std::string& name, QWidget* root, bool page) {
         const int before = stopsReached;
-        EXPECT_EQ(tabFaults(panel).toStdString(), "") << screen.name;
-        EXPECT_GT(stopsReached, before) << screen.name << ": Tab reaches its controls";
-        panel->hide();
-    }
+        // A page with the whole window: the top bar and the page header come before it.
+        EXPECT_EQ(tabFaults(root).toStdString(), "") << name;
+        if (!page)
+            EXPECT_GT(stopsReached, before) << name << ": Tab reaches its controls";
+    });
     EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
 }
 
@@ -347,13 +358,7 @@ QString unringedStops(QWidget* root)
         const QRect around = shownIn(stop, root).adjusted(-6, -6, 6, 6) & root->rect();
         const QImage with = root->grab(around).toImage();
         // A press off every control, as on the window's own background.
-        const QPointF corner(0, 0);
-        QMouseEvent down(QEvent::MouseButtonPress, corner, window->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(window, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, corner, window->mapToGlobal(corner), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(window, &up);
+        test::pressAndRelease(window, QPointF(0, 0));
         settle();
         const QImage without = root->grab(around).toImage();
         if (QApplication::focusWidget() != now)
@@ -381,22 +386,9 @@ TEST_F(TabOrderTest, EveryStopTabReachesOnEveryPageAndPanelWearsTheRing)
             {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, item.id}};
     });
     tracker->startWorkNow(essay.id);
-    test::EveryPageWindow pages(*tracker, dir.file("none"));
-    DashboardWindow& window = pages.window;
-    window.show();
-    for (Dashboard::Page page : Dashboard::allPages()) {
-        window.showPage(page);
-        settle();
-        EXPECT_EQ(unringedStops(&window).toStdString(), "") << Dashboard::title(page).toStdString();
-    }
-    window.hide();
-    test::EveryPanel panels(*tracker);
-    for (const test::Screen& screen : panels.screens()) {
-        QWidget* panel = screen.show();
-        settle();
-        EXPECT_EQ(unringedStops(panel).toStdString(), "") << screen.name;
-        panel->hide();
-    }
+    forEveryScreen(*tracker, dir.file("none"), [](const std::string& name, QWidget* root, bool) {
+        EXPECT_EQ(unringedStops(root).toStdString(), "") << name;
+    });
 }
 
 // While the test presses controls, whatever they open with a loop of its own (a sheet, a
