@@ -17,11 +17,13 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <QTimer>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -377,7 +379,10 @@ bool ControlStyle::wearsFocusRing(const QWidget* widget)
     if (!widget || widget->isWindow() || !widget->parentWidget() || !(widget->focusPolicy() & Qt::TabFocus)
         || paintsOwnFocusRing(widget))
         return false;
-    // Lists and text areas mark their own current row and caret; a scroll area is a frame.
+    // A text area's caret alone is lost in a sheet: it wears the ring as a text field does.
+    if (qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget))
+        return true;
+    // Lists mark their own current row; a scroll area is a frame.
     return !qobject_cast<const QAbstractScrollArea*>(widget);
 }
 

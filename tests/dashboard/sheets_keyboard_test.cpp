@@ -6,6 +6,7 @@
 #include "pages/reminder_composer.h"
 #include "pages/schedule_page.h"
 #include "support/wait_until.h"
+#include "ui/focus_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -253,6 +254,18 @@ TEST_F(SheetsKeyboardTest, ReturnOnACheckBoxOfASheetTakesTheSheetsMainActionAndS
         }
     }
     EXPECT_GE(checkBoxes, 3) << "the sheets' check boxes";
+}
+
+// Every stop Tab reaches in every sheet wears the keyboard's ring.
+TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
+{
+    for (const Sheet& row : sheets()) {
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet) << row.name;
+        EXPECT_EQ(test::unringedStops(sheet).toStdString(), "") << row.name;
+        closeWithEscape(sheet);
+    }
 }
 
 // A sheet opened with the mouse shows no ring: its first field is given focus "by Tab" as
