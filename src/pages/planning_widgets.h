@@ -67,8 +67,8 @@ private:
 };
 
 // A window-modal sheet on the darkest background, a fixed width, padded by `padding`.
-// Return that nothing focused takes (in a text field, on a check box) runs the sheet's
-// main action, none of its buttons being a default one; a focused button takes it;
+// Return runs the sheet's main action unless the focused control takes it (a button, a
+// picker), so also from a text field or a check box; none of its buttons is a default one.
 // Escape or closing the window runs the cancel path (`rejected`).
 class PlanningSheet : public QDialog {
     Q_OBJECT

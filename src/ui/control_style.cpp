@@ -247,11 +247,10 @@ private:
 // Enter presses whatever wears the focus ring, as Space does: a button is clicked (also
 // one in a graphics view's scene), a picker opens its list. Qt's buttons leave Enter to a
 // dialog's default button, and outside a dialog nothing takes it; the user who reached a
-// control by Tab expects either key to act on it. A text field, a list or a slider keeps
-// Enter for itself, and a check box leaves it to the window (Space toggles it): Enter in
-// either takes the window's default action, its default button, in a dialog as Qt's
-// dialogs do and here in every other window alike. No window takes Enter for itself
-// whatever has the focus.
+// control by Tab expects either key to act on it. A list or a slider keeps Enter for
+// itself. A text field (once it has told its own owner) and a check box (Space toggles
+// it) pass it on to the window, whose default button answers: in a dialog as Qt's dialogs
+// do, and here in every other window alike. No window takes Enter whatever has the focus.
 class EnterPressesFocus : public QObject {
 public:
     using QObject::QObject;
