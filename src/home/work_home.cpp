@@ -2,6 +2,7 @@
 
 #include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/focus_timer.h"
@@ -32,15 +33,20 @@ namespace plomvex {
 namespace {
 
 // Sizes are design points, drawn one pixel each, as on every page.
-QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
+template <typename Label>
+Label* homeLook(Label* label, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
 {
-    auto* label = new QLabel(parent);
     label->setFont(pixelFont(pointSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
+}
+
+QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
+{
+    return homeLook(new QLabel(parent), pointSize, weight, colour);
 }
 
 void setFontSize(QLabel* label, double size)
@@ -319,8 +325,8 @@ void WorkHome::build()
     cardSymbol_ = homeLabel(card_, 12, QFont::Medium);
     cardSymbol_->setFixedSize(16, 16);
     cardRow->addWidget(cardSymbol_);
-    cardLabel_ = homeLabel(card_, 12, QFont::Medium);
-    cardRow->addWidget(cardLabel_);
+    cardLabel_ = homeLook(new NameLabel(1, card_), 12, QFont::Medium);
+    cardRow->addWidget(cardLabel_, 1);
     cardTime_ = homeLabel(card_, 12, QFont::Medium);
     QFont timeFont = cardTime_->font();
     timeFont.setFamily(QStringLiteral("monospace"));

@@ -1,6 +1,7 @@
 #include "pages/goal_fields_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 
 #include <QComboBox>
@@ -44,6 +45,7 @@ GoalFieldsView::GoalFieldsView(const std::vector<WorkItem>& items, const GoalFie
     track_ = new QComboBox(this);
     track_->setObjectName(QStringLiteral("goalTrack"));
     track_->setAccessibleName(QStringLiteral("Track"));
+    fitNamesInPicker(track_);
     fillTrack();
     connect(track_, &QComboBox::activated, this, [this](int index) {
         const int option = track_->itemData(index).toInt();
