@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -75,17 +76,43 @@ void placeCentred(QWidget* widget, QPointF centre)
     widget->move(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0)));
 }
 
-// A flat text button on the wallpaper.
+// A flat text button on the wallpaper. Its text holds a name, so it gives way to the
+// strip beside it and ends in "…" rather than pushing the strip's buttons aside.
 class HomeTextButton : public QPushButton {
 public:
-    HomeTextButton(const QColor& colour, QWidget* parent) : QPushButton(parent)
+    HomeTextButton(const QColor& colour, QWidget* parent) : QPushButton(parent), colour_(colour)
     {
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setAutoDefault(false);
-        setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 0; text-align: left; }")
-                          .arg(colour.name()));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 2 * kPadding};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(sizeHint().width(), kMinimumWidth), sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        painter.setPen(colour_);
+        painter.setFont(font());
+        const QRect box = rect().adjusted(0, kPadding, 0, -kPadding);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, nameLines(text(), font(), box.width(), 1).front());
+    }
+
+private:
+    static constexpr int kPadding = 4;
+    static constexpr int kMinimumWidth = 120;
+    QColor colour_;
 };
 
 // A clickable area holding other widgets: the week summary link.
