@@ -1,3 +1,4 @@
+#include "ui/check_in_content.h"
 #include "ui/control_style.h"
 #include "ui/name_label.h"
 #include "dashboard/dashboard_page.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace plomvex {
@@ -26,6 +28,8 @@ namespace {
 constexpr int kNarrowWidth = 862;
 constexpr int kNarrowHeight = 590;
 const QChar kEllipsis(0x2026);
+// What a window this narrow still leaves a name, at least.
+constexpr int kLeastNameWidth = 100;
 
 // Eighty characters with no place to break.
 QString unbreakableName()
@@ -125,6 +129,8 @@ protected:
                 continue;
             EXPECT_TRUE(inside(named)) << "name at " << span(named).first << ".." << span(named).second << " in "
                                        << view->width();
+            EXPECT_GE(named->contentsRect().width(), std::min(named->sizeHint().width(), kLeastNameWidth))
+                << "a name keeps room to be read beside its buttons";
             const QStringList lines = named->shownLines();
             const QFontMetricsF metrics(named->font());
             for (const QString& line : lines)
@@ -138,25 +144,13 @@ protected:
         }
     }
 
-    QString previous_;
-    std::unique_ptr<Tracker> tracker;
-    std::unique_ptr<test::EveryPageWindow> pages;
-    WorkItem item;
-    WeeklyGoal goal;
-    WorkBlock block;
-};
-
-TEST_F(LongNamesWalk, EveryPageKeepsItsButtonsAndNamesInsideTheWindow)
-{
-    for (Dashboard::Page page : Dashboard::allPages()) {
-        SCOPED_TRACE(Dashboard::title(page).toStdString());
+    // Shows the page and checks it within the viewport of the scroll area it sits in.
+    void walkPage(Dashboard::Page page)
+    {
         pages->window.showPage(page);
         settle();
         QWidget* view = page == Dashboard::Page::home ? pages->window.findChild<WorkHome*>() : pages->window.pageView();
-        if (!view) {
-            ADD_FAILURE() << "no page shows";
-            continue;
-        }
+        ASSERT_NE(view, nullptr) << "no page shows";
         QWidget* viewport = &pages->window;
         for (QWidget* up = view->parentWidget(); up; up = up->parentWidget())
             if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
@@ -166,6 +160,34 @@ TEST_F(LongNamesWalk, EveryPageKeepsItsButtonsAndNamesInsideTheWindow)
         EXPECT_LE(view->minimumSizeHint().width(), viewport->width()) << "the page's minimum width";
         EXPECT_LE(view->width(), viewport->width());
         expectFits(view, viewport);
+    }
+
+    QString previous_;
+    std::unique_ptr<Tracker> tracker;
+    std::unique_ptr<test::EveryPageWindow> pages;
+    WorkItem item;
+    WeeklyGoal goal;
+    WorkBlock block;
+};
+
+// Running, then paused: a paused item leaves the scheduled block's button on Home beside
+// the strip, both holding the name.
+TEST_F(LongNamesWalk, EveryPageKeepsItsButtonsAndNamesInsideTheWindow)
+{
+    struct State {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const State states[] = {
+        {"running", [] {}},
+        {"paused", [&] { pauseNow(*tracker); }},
+    };
+    for (const State& state : states) {
+        state.enter();
+        for (Dashboard::Page page : Dashboard::allPages()) {
+            SCOPED_TRACE(std::string(state.name) + ": " + Dashboard::title(page).toStdString());
+            walkPage(page);
+        }
     }
 }
 
