@@ -42,10 +42,9 @@ GoalFieldsView::GoalFieldsView(const std::vector<WorkItem>& items, const GoalFie
 {
     QFormLayout* form = makeSheetForm(this);
 
-    track_ = new QComboBox(this);
+    track_ = new NamePicker(this);
     track_->setObjectName(QStringLiteral("goalTrack"));
     track_->setAccessibleName(QStringLiteral("Track"));
-    fitNamesInPicker(track_);
     fillTrack();
     connect(track_, &QComboBox::activated, this, [this](int index) {
         const int option = track_->itemData(index).toInt();

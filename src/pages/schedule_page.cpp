@@ -86,10 +86,9 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
                                     QFont::Bold, Palette::text(), this));
 
     QFormLayout* form = makeSheetForm();
-    item_ = new QComboBox(this);
+    item_ = new NamePicker(this);
     item_->setObjectName(QStringLiteral("blockItem"));
     item_->setAccessibleName(QStringLiteral("Work"));
-    fitNamesInPicker(item_);
     for (const ItemSection& section : blockItemSections(tracker_.data().items)) {
         addPickerHeading(item_, section.title);
         for (const WorkItem& item : section.items)

@@ -3,11 +3,12 @@
 #include "ui/dashboard_widgets.h"
 #include "model/text.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -206,11 +207,24 @@ void NameLabel::paintEvent(QPaintEvent*)
     }
 }
 
-void fitNamesInPicker(QComboBox* picker)
+NamePicker::NamePicker(QWidget* parent) : QComboBox(parent)
 {
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    picker->setMinimumContentsLength(kPickerMinimumCharacters);
-    picker->setSizePolicy(QSizePolicy::Expanding, picker->sizePolicy().verticalPolicy());
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(kPickerMinimumCharacters);
+    setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
+}
+
+void NamePicker::paintEvent(QPaintEvent*)
+{
+    // As the combo box paints itself, with the chosen name fitted to its field.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = nameLines(option.currentText, font(), field.width(), 1).front();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 NameLabel* makeNameLabel(const QString& text, int maxLines, double pointSize, QFont::Weight weight,

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
-
-class QComboBox;
 
 namespace plomvex {
 
@@ -54,9 +53,16 @@ private:
     mutable QStringList cachedLines_;
 };
 
-// Lets a picker of names (a combo box) take the width its form gives it rather than the
-// width of its longest name, which would widen the sheet past its window.
-void fitNamesInPicker(QComboBox* picker);
+// A picker of names: it takes the width its form gives it rather than the width of its
+// longest name, which would widen the sheet past its window, and shows the chosen name
+// on one line cut with "…".
+class NamePicker : public QComboBox {
+public:
+    explicit NamePicker(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A name label in the look `makeTextLabel` gives (size, weight, colour), showing `text`.
 NameLabel* makeNameLabel(const QString& text, int maxLines, double pointSize, QFont::Weight weight,

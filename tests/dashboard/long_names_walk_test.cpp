@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -119,6 +120,9 @@ protected:
                                         << ".." << span(button).second << " in " << view->width();
         }
         const QString name = unbreakableName();
+        for (QComboBox* picker : root->findChildren<QComboBox*>())
+            if (picker->isVisible() && picker->currentText().contains(name.left(30)))
+                EXPECT_NE(dynamic_cast<NamePicker*>(picker), nullptr) << "a name picked without the name rule";
         for (QLabel* label : root->findChildren<QLabel*>()) {
             if (!label->isVisible() || !label->text().contains(name.left(30)))
                 continue;
