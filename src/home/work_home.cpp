@@ -530,7 +530,9 @@ void WorkHome::render()
     setTextIfChanged(cardLabel_, card.label);
     cardTime_->setVisible(!card.time.isEmpty());
     setTextIfChanged(cardTime_, card.time);
+    // The strip shows the group's merged clock, which the floating timer does not: its help says so.
     cardTime_->setAccessibleName(card.timeAccessible);
+    cardTime_->setToolTip(card.timeAccessible);
     shownCard_ = card;
     const double rowSize = 12 * scale;
     for (QLabel* label : {cardLabel_, cardTime_, notice_})

@@ -120,6 +120,11 @@ protected:
                                         << ".." << span(button).second << " in " << view->width();
         }
         const QString name = unbreakableName();
+        // Painted controls name themselves: the goal display, the rows of a list.
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->accessibleName().contains(name.left(30)))
+                EXPECT_TRUE(inside(widget)) << widget->metaObject()->className() << " at " << span(widget).first << ".."
+                                            << span(widget).second << " in " << view->width();
         for (QComboBox* picker : root->findChildren<QComboBox*>())
             if (picker->isVisible() && picker->currentText().contains(name.left(30)))
                 EXPECT_NE(dynamic_cast<NamePicker*>(picker), nullptr) << "a name picked without the name rule";
