@@ -16,6 +16,7 @@
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "support/acting_controls.h"
+#include "ui/every_panel.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
 
@@ -259,76 +260,15 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     }
     window.hide();
 
-    Dashboard::State state;
-    HomeClockControls popover(*tracker, state, [] {});
-    StatusClockView status(*tracker, {});
-    status.resize(352, 430);
-    CompanionPresentation presentation;
-    presentation.expanded = true;
-    FloatingClockView floating(*tracker, presentation, {});
-    floating.resize(332, 382);
-    PetWorkPicker picker(*tracker, {});
-    picker.resize(300, 520);
-    PetWorkPicker pickerOptions(*tracker, {});
-    pickerOptions.resize(300, 520);
-    pickerOptions.setTab(PetWorkPicker::Tab::options);
-    tracker->askAboutScreenContent(deck.id, tracker->data().active->id, QStringLiteral("org.mozilla.firefox"),
-                                   QStringLiteral("Firefox"));
-    ASSERT_TRUE(tracker->contextQuestion());
-    TaskPromptView question(*tracker, {});
-    question.resize(promptStageSize(PromptStage::confirm).toSize());
-    TaskPromptView prompt(*tracker, {});
-    prompt.setStage(PromptStage::allWork);
-    prompt.resize(promptStageSize(PromptStage::allWork).toSize());
-    PetToolbar toolbar([](PetSection) {});
-    toolbar.resize(kPetToolbarSize.toSize());
-    QuickPetView quickSwitch(*tracker, [] {}, [] {});
-    quickSwitch.resize(540, 286);
-    quickSwitch.showSection(PetSection::work);
-    QuickPetView quickTime(*tracker, [] {}, [] {});
-    quickTime.resize(540, 286);
-    quickTime.showSection(PetSection::time);
-    const struct {
-        const char* name;
-        QWidget* panel;
-    } panels[] = {
-        {"clock popover", &popover},
-        {"status clock", &status},
-        {"floating clock", &floating},
-        {"pet work picker", &picker},
-        {"pet work picker, options", &pickerOptions},
-        {"task prompt", &question},
-        {"task prompt, all work", &prompt},
-        {"pet toolbar", &toolbar},
-        {"pet quick switch", &quickSwitch},
-        {"pet time actions", &quickTime},
-    };
-    for (const auto& one : panels) {
-        one.panel->show();
+    test::EveryPanel panels(*tracker);
+    for (const test::Screen& screen : panels.screens()) {
+        QWidget* panel = screen.show();
         settle();
         const int before = stopsReached;
-        EXPECT_EQ(tabFaults(one.panel).toStdString(), "") << one.name;
-        EXPECT_GT(stopsReached, before) << one.name << ": Tab reaches its controls";
-        one.panel->hide();
+        EXPECT_EQ(tabFaults(panel).toStdString(), "") << screen.name;
+        EXPECT_GT(stopsReached, before) << screen.name << ": Tab reaches its controls";
+        panel->hide();
     }
-
-    FloatingPreferences companion = tracker->floatingPreferences();
-    companion.style = FloatingStyle::companion;
-    ASSERT_TRUE(tracker->updateFloatingPreferences(companion));
-    FloatingClockView companionSettings(*tracker, {true, PetSection::settings}, {});
-    companionSettings.resize(332, 382);
-    companionSettings.show();
-    settle();
-    const int before = stopsReached;
-    EXPECT_EQ(tabFaults(&companionSettings).toStdString(), "") << "companion settings";
-    EXPECT_GT(stopsReached, before) << "companion settings: Tab reaches its controls";
-
-    ASSERT_TRUE(tracker->update([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); }));
-    CenteredCheckIn checkIn(*tracker);
-    checkIn.resize(428, 174);
-    checkIn.show();
-    settle();
-    EXPECT_EQ(tabFaults(&checkIn).toStdString(), "") << "check-in panel";
     EXPECT_GT(stopsReached, 150) << "the walk reaches the controls";
 }
 
