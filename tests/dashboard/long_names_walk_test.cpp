@@ -1,6 +1,7 @@
 #include "ui/check_in_content.h"
 #include "ui/control_style.h"
 #include "ui/name_label.h"
+#include "ui/panel_widgets.h"
 #include "dashboard/dashboard_page.h"
 #include "engine/tracker_fixture.h"
 #include "every_page_window.h"
@@ -8,6 +9,7 @@
 #include "pages/schedule_page.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
+#include "ui/every_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace plomvex {
 namespace {
@@ -100,8 +103,14 @@ protected:
 
     // What the screen under `root` shows within `view` (a window, or the viewport of the
     // scroll area a page sits in): every button and every name inside it from side to
-    // side, and every name shown through the name rule, whole or ending in "…".
-    static void expectFits(QWidget* root, QWidget* view)
+    // side, every name whole or ending in "…" and no line wider than its label.
+    //
+    // A panel has a size of its own, which may be narrower than a row of its controls
+    // wants whatever the name: `outsideAnyway` are the widgets outside it with a short name,
+    // and `onlyNameLabels` false lets a label fitted another way show a name (a line that
+    // elides as it paints, a text laid out to its lines beforehand).
+    static void expectFits(QWidget* root, QWidget* view, const std::set<const QWidget*>& outsideAnyway = {},
+                           bool onlyNameLabels = true)
     {
         ASSERT_TRUE(root && view);
         const auto span = [view](QWidget* widget) {
@@ -110,7 +119,7 @@ protected:
         };
         const auto inside = [&](QWidget* widget) {
             const auto [left, right] = span(widget);
-            return left >= 0 && right <= view->width();
+            return (left >= 0 && right <= view->width()) || outsideAnyway.count(widget);
         };
         for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
             if (!button->isVisible() || button->size().isEmpty())
@@ -131,26 +140,42 @@ protected:
         for (QLabel* label : root->findChildren<QLabel*>()) {
             if (!label->isVisible() || !label->text().contains(name.left(30)))
                 continue;
+            const std::string where = "\"" + label->text().toStdString() + "\" in " + label->parentWidget()->metaObject()->className();
             auto* named = dynamic_cast<NameLabel*>(label);
-            EXPECT_NE(named, nullptr) << "a name shown without the name rule: \"" << label->text().toStdString() << "\" in "
-                                      << label->parentWidget()->metaObject()->className();
-            if (!named)
-                continue;
-            EXPECT_TRUE(inside(named)) << "name at " << span(named).first << ".." << span(named).second << " in "
+            if (onlyNameLabels)
+                EXPECT_NE(named, nullptr) << "a name shown without the name rule: " << where;
+            QStringList lines = label->text().split(u'\n');
+            if (named) {
+                lines = named->shownLines();
+                EXPECT_GE(named->contentsRect().width(), std::min(named->sizeHint().width(), kLeastNameWidth))
+                    << "a name keeps room to be read beside its buttons";
+                EXPECT_GE(named->height() + 1, named->hasHeightForWidth() ? named->heightForWidth(named->width())
+                                                                           : named->minimumSizeHint().height())
+                    << "every line it shows has its height";
+            } else if (auto* fitting = dynamic_cast<FittingLine*>(label)) {
+                lines = {fitting->drawnText()};
+            }
+            EXPECT_TRUE(inside(label)) << where << " at " << span(label).first << ".." << span(label).second << " in "
                                        << view->width();
-            EXPECT_GE(named->contentsRect().width(), std::min(named->sizeHint().width(), kLeastNameWidth))
-                << "a name keeps room to be read beside its buttons";
-            const QStringList lines = named->shownLines();
-            const QFontMetricsF metrics(named->font());
+            const QFontMetricsF metrics(label->font());
             for (const QString& line : lines)
-                EXPECT_LE(metrics.horizontalAdvance(line), named->contentsRect().width() + 0.5)
+                EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width() + 0.5)
                     << "cut at the label's edge: " << line.toStdString();
-            EXPECT_TRUE(showsWholeName(named->text(), lines) || lines.back().endsWith(kEllipsis))
+            EXPECT_TRUE(showsWholeName(label->text(), lines) || lines.back().endsWith(kEllipsis))
                 << lines.join(u'|').toStdString();
-            EXPECT_GE(named->height() + 1, named->hasHeightForWidth() ? named->heightForWidth(named->width())
-                                                                       : named->minimumSizeHint().height())
-                << "every line it shows has its height";
         }
+    }
+
+    // The widgets shown under `root` that reach past its sides.
+    static std::set<const QWidget*> outside(QWidget* root)
+    {
+        std::set<const QWidget*> found;
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            const int left = widget->mapTo(root, QPoint(0, 0)).x();
+            if (widget->isVisible() && (left < 0 || left + widget->width() > root->width()))
+                found.insert(widget);
+        }
+        return found;
     }
 
     // Shows the page and checks it within the viewport of the scroll area it sits in.
@@ -240,6 +265,42 @@ TEST_F(LongNamesWalk, EverySheetKeepsItsButtonsAndNamesInsideIt)
         sheet->reject();
         ASSERT_TRUE(test::waitUntil([&] { return !sheet->isVisible(); }));
         settle();
+    }
+}
+
+// A panel has a size of its own: each is walked with a short name first, and the long one
+// may widen none of them, nor push out of one a control that was inside.
+TEST_F(LongNamesWalk, EveryPanelKeepsItsButtonsAndNamesInsideIt)
+{
+    const auto rename = [&](const QString& name) {
+        ASSERT_TRUE(tracker->update([&](TrackingData& data) {
+            for (WorkItem& stored : data.items)
+                if (stored.id == item.id)
+                    stored.name = name;
+        }));
+    };
+    test::EveryPanel panels(*tracker);
+    std::vector<test::Screen> screens = panels.screens();
+    rename(QStringLiteral("Essay"));
+    // Walked once first, as the walk leaves a check-in pending that later panels show.
+    for (const test::Screen& screen : screens)
+        screen.show();
+    std::vector<int> shortMinimum;
+    std::vector<std::set<const QWidget*>> shortOutside;
+    for (const test::Screen& screen : screens) {
+        QWidget* shown = screen.show();
+        settle();
+        shortMinimum.push_back(shown->minimumSizeHint().width());
+        shortOutside.push_back(outside(shown));
+    }
+    rename(unbreakableName());
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        SCOPED_TRACE(screens[index].name);
+        QWidget* shown = screens[index].show();
+        settle();
+        EXPECT_LE(shown->minimumSizeHint().width(), std::max(shortMinimum[index], shown->width()))
+            << "the name widens the panel";
+        expectFits(shown, shown, shortOutside[index], false);
     }
 }
 
