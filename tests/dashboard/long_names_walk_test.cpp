@@ -5,7 +5,9 @@
 #include "dashboard/dashboard_page.h"
 #include "engine/tracker_fixture.h"
 #include "every_page_window.h"
+#include "dashboard/meeting_notes_page.h"
 #include "pages/goals_page.h"
+#include "pages/reminder_composer.h"
 #include "pages/schedule_page.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
@@ -82,6 +84,12 @@ protected:
         }));
         tracker->startWorkNow(item.id);
         pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
+        pages->window.setReminderComposer([this](const Dashboard::ComposerContext& context) -> QWidget* {
+            if (!context.tracker.reminderDraft())
+                return nullptr;
+            return new ReminderComposer(context.tracker, pages->reminders, *context.tracker.reminderDraft(),
+                                        context.close, context.parent);
+        });
         pages->window.resize(kNarrowWidth, kNarrowHeight);
         pages->window.show();
         pages->window.activateWindow();
@@ -247,6 +255,22 @@ TEST_F(LongNamesWalk, EverySheetKeepsItsButtonsAndNamesInsideIt)
         {"goal removal", [&] { goals()->askRemoval(goal); }},
         {"block editor", [&] { schedule()->openEditor(block); }},
         {"block removal", [&] { schedule()->askRemoval(block); }},
+        {"meeting note editor",
+         [&] {
+             pages->window.showPage(Dashboard::Page::notes);
+             settle();
+             pages->window.findChild<MeetingNotesPage*>()->openNote(tracker->data().meetingNotes->front());
+         }},
+        {"reminder composer",
+         [&] {
+             ReminderDraft draft;
+             draft.id = QUuid::createUuid();
+             draft.title = unbreakableName();
+             draft.workID = item.id;
+             draft.date = clock.now() + 3600;
+             draft.suggestion.date = draft.date;
+             tracker->setReminderDraft(draft);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
