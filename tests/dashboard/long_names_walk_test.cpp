@@ -7,7 +7,6 @@
 #include "every_page_window.h"
 #include "dashboard/meeting_notes_page.h"
 #include "pages/goals_page.h"
-#include "pages/reminder_composer.h"
 #include "pages/schedule_page.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
@@ -84,12 +83,6 @@ protected:
         }));
         tracker->startWorkNow(item.id);
         pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
-        pages->window.setReminderComposer([this](const Dashboard::ComposerContext& context) -> QWidget* {
-            if (!context.tracker.reminderDraft())
-                return nullptr;
-            return new ReminderComposer(context.tracker, pages->reminders, *context.tracker.reminderDraft(),
-                                        context.close, context.parent);
-        });
         pages->window.resize(kNarrowWidth, kNarrowHeight);
         pages->window.show();
         pages->window.activateWindow();
