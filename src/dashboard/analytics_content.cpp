@@ -58,6 +58,13 @@ std::vector<AxisMark> dayAxisMarks(const std::vector<Report::Day>& days, ReportP
     return marks;
 }
 
+LabelSpan dayLabelSpan(double centre, double textWidth, double plotLeft, double plotRight)
+{
+    const double width = std::min(textWidth, std::max(0.0, plotRight - plotLeft));
+    const double left = std::clamp(centre - width / 2, plotLeft, plotRight - width);
+    return {left, width};
+}
+
 std::vector<AxisMark> minuteAxisMarks(const ChartScale& scale)
 {
     std::vector<AxisMark> marks;

@@ -52,6 +52,15 @@ DailyChart dailyChart(const Report& report, ReportPeriod period, const Calendar&
 std::vector<AxisMark> dayAxisMarks(const std::vector<Report::Day>& days, ReportPeriod period,
                                    const Calendar& calendar);
 std::vector<AxisMark> minuteAxisMarks(const ChartScale& scale);
+// Where a day's label goes under the plot running from `plotLeft` to `plotRight`: centred
+// under its day, `textWidth` wide, but kept over the plot, so the first label never runs
+// into the value axis's "0m" beside it nor the last one past the chart.
+struct LabelSpan {
+    double left = 0;
+    double width = 0;
+    bool operator==(const LabelSpan&) const = default;
+};
+LabelSpan dayLabelSpan(double centre, double textWidth, double plotLeft, double plotRight);
 // At most this many tiles: three times, and clicks and scrolls when input was counted.
 inline constexpr int kActivityTileCount = 5;
 std::vector<ActivityTile> activityTiles(const Report& report, const QLocale& locale);

@@ -93,8 +93,9 @@ void DailyChartView::paintEvent(QPaintEvent*)
     for (const AxisMark& mark : chart_.dayMarks) {
         // Centred under the day's bar.
         const double centre = plot.left() + (mark.index + 0.5) * slot;
-        const double labelWidth = std::max(slot, double(metrics.horizontalAdvance(mark.label)) + 4);
-        painter.drawText(QRectF(centre - labelWidth / 2, plot.bottom() + 3, labelWidth, kDayLabelHeight),
+        const LabelSpan span =
+            dayLabelSpan(centre, double(metrics.horizontalAdvance(mark.label)) + 4, plot.left(), plot.right());
+        painter.drawText(QRectF(span.left, plot.bottom() + 3, span.width, kDayLabelHeight),
                          Qt::AlignHCenter | Qt::AlignTop, mark.label);
     }
 

@@ -1,6 +1,7 @@
 #include "dashboard/meeting_notes_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/meeting_notes_content.h"
 #include "ui/palette.h"
@@ -154,7 +155,7 @@ MeetingEditor::MeetingEditor(Tracker& tracker, const MeetingNote& note, QWidget*
 
     auto* pickerRow = new QHBoxLayout;
     pickerRow->addWidget(makeTextLabel(QStringLiteral("Work item"), 13, QFont::Normal, Palette::text(), this));
-    workItem_ = new QComboBox(this);
+    workItem_ = new NamePicker(this);
     workItem_->setAccessibleName(QStringLiteral("Work item"));
     for (const WorkItemPickerOption& option : workItemPickerOptions(tracker_.data(), workItemOptionLabel))
         workItem_->addItem(option.label, option.id ? QVariant(*option.id) : QVariant());

@@ -1,6 +1,7 @@
 #include "dashboard/overview_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/panel_widgets.h"
 #include "ui/style_action_button.h"
@@ -102,14 +103,11 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
     label->addWidget(groupLabel_);
     label->addStretch();
     left->addLayout(label);
-    title_ = makeTextLabel(QString(), 26, QFont::DemiBold, Palette::text(), frame);
+    // A name never sets the card's width, or the timer and "Clock out" leave the window.
+    title_ = makeNameLabel(QString(), 2, 26, QFont::DemiBold, Palette::text(), frame);
     QFont titleFont = title_->font();
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     title_->setFont(titleFont);
-    // A name is the user's own text: one without spaces must break anywhere and end in an
-    // ellipsis, never set the card's width, or the timer and "Clock out" leave the window.
-    limitLines(title_, 2);
-    title_->setMinimumWidth(1);
     title_->setObjectName(QStringLiteral("currentWorkTitle"));
     left->addWidget(title_);
     status_ = makeCaption(QString(), frame);
@@ -183,8 +181,7 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
     texts->setSpacing(4);
     // One line each, cut with an ellipsis: the row holds the item's name and keeps "Clock in" on
     // the page however long it is.
-    scheduledTitle_ = new FittingLine(1, FittingLine::Overflow::elide, scheduled);
-    setLabelLook(scheduledTitle_, 15, QFont::DemiBold, Palette::text());
+    scheduledTitle_ = makeNameLabel(QString(), 1, 15, QFont::DemiBold, Palette::text(), scheduled);
     scheduledTitle_->setObjectName(QStringLiteral("scheduledTitle"));
     texts->addWidget(scheduledTitle_);
     scheduledDetail_ = new FittingLine(1, FittingLine::Overflow::elide, scheduled);
@@ -211,7 +208,7 @@ void OverviewPage::apply(const OverviewPageContent& content, bool quietWorkOn, b
     const CurrentWorkCard& card = content.card;
     groupSymbol_->setSymbol(card.symbol);
     setTextIfChanged(groupLabel_, card.label);
-    setLimitedText(title_, card.title);
+    setTextIfChanged(title_, card.title);
     const bool hasStatus = card.statusLine && !card.statusLine->isEmpty();
     setLimitedText(status_, hasStatus ? *card.statusLine : QString());
     status_->setVisible(hasStatus);

@@ -1,6 +1,7 @@
 #include "dashboard/work_times_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "ui/style_panel.h"
@@ -30,9 +31,7 @@ QWidget* makeItemRow(const WorkTimesRow& row, QWidget* parent)
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kCardSpacing);
-    QLabel* name = makeTextLabel(row.name, 13, QFont::Medium, Palette::text(), widget);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(name, 1);
+    layout->addWidget(makeNameLabel(row.name, 1, 13, QFont::Medium, Palette::text(), widget), 1);
     auto* bar = new ShareBar(row.share, widget);
     bar->setAccessibleName(row.accessibleName);
     layout->addWidget(bar, 1, Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "home/home_clock_controls.h"
 
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "engine/tracker.h"
@@ -157,7 +158,7 @@ HomeClockControls::HomeClockControls(Tracker& tracker, Dashboard::State& state, 
         auto* row = new QHBoxLayout();
         row->addWidget(new QLabel(label, goalPickers_));
         row->addStretch(1);
-        auto* box = new QComboBox(goalPickers_);
+        auto* box = new NamePicker(goalPickers_);
         box->setAccessibleName(label);
         row->addWidget(box);
         goalColumn->addLayout(row);

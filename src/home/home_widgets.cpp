@@ -2,6 +2,7 @@
 
 #include "ui/accessible_control.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
@@ -29,6 +30,8 @@
 namespace plomvex {
 
 // --- goal display ---
+
+constexpr double kNumbersTitleMaximumWidth = 240;
 
 HomeGoalDisplay::HomeGoalDisplay(QWidget* parent) : QWidget(parent)
 {
@@ -62,7 +65,10 @@ QSize HomeGoalDisplay::sizeHint() const
         const QFontMetricsF small(pixelFont(11, QFont::DemiBold));
         const LocaleTexts locale;
         const double left = big.horizontalAdvance(goalPercentText(progress_.credited, progress_.target, locale));
-        const double right = std::max(QFontMetricsF(pixelFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title),
+        // A long goal name is cut rather than widening the display over the page.
+        const double title = std::min(kNumbersTitleMaximumWidth,
+                                      QFontMetricsF(pixelFont(10, QFont::DemiBold)).horizontalAdvance(progress_.title));
+        const double right = std::max(title,
             small.horizontalAdvance(durationText(progress_.credited) + QStringLiteral(" / ") + goalHoursText(progress_.target)));
         return {int(std::ceil(left + 10 + right)) + 2, 40};
     }
@@ -86,7 +92,8 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
     switch (style_) {
     case HomeGoalStyle::bar: {
         p.setFont(pixelFont(10, QFont::DemiBold));
-        shadowText(p, QRectF(0, 0, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
+        shadowText(p, QRectF(0, 0, w, 16), Qt::AlignLeft | Qt::AlignVCenter, nameLines(progress_.title, p.font(), w, 1).front(),
+                   withAlpha(paper, 0.84));
         const QFont figures = pixelFont(11, QFont::DemiBold);
         p.setFont(figures);
         const QFontMetricsF fm(figures);
@@ -116,7 +123,7 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
         const QFont titleFont = pixelFont(compact_ ? 11 : 13, QFont::DemiBold);
         const double titleHeight = QFontMetricsF(titleFont).height();
         p.setFont(titleFont);
-        const QString title = QFontMetricsF(titleFont).elidedText(progress_.title, Qt::ElideRight, w);
+        const QString title = nameLines(progress_.title, titleFont, w, 1).front();
         shadowText(p, QRectF(0, 0, w, titleHeight), Qt::AlignHCenter | Qt::AlignVCenter, title, paper);
         const QRectF square((w - diameter) / 2, titleHeight + spacing, diameter, diameter);
         const QRectF circle = square.adjusted(line / 2, line / 2, -line / 2, -line / 2);
@@ -147,7 +154,8 @@ void HomeGoalDisplay::paintEvent(QPaintEvent*)
         const double left = QFontMetricsF(big).horizontalAdvance(percent);
         shadowText(p, QRectF(0, 0, left + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, percent, paper);
         p.setFont(pixelFont(10, QFont::DemiBold));
-        shadowText(p, QRectF(left + 10, 3, w, 16), Qt::AlignLeft | Qt::AlignVCenter, progress_.title, withAlpha(paper, 0.84));
+        shadowText(p, QRectF(left + 10, 3, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   nameLines(progress_.title, p.font(), w - left - 10, 1).front(), withAlpha(paper, 0.84));
         p.setFont(pixelFont(11, QFont::DemiBold));
         shadowText(p, QRectF(left + 10, 21, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    credited + QStringLiteral(" / ") + target, paper);

@@ -2,6 +2,7 @@
 
 #include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/focus_timer.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,15 +34,20 @@ namespace plomvex {
 namespace {
 
 // Sizes are design points, drawn one pixel each, as on every page.
-QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
+template <typename Label>
+Label* homeLook(Label* label, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
 {
-    auto* label = new QLabel(parent);
     label->setFont(pixelFont(pointSize, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
+}
+
+QLabel* homeLabel(QWidget* parent, double pointSize, QFont::Weight weight, QColor colour = WallpaperPalette::paper())
+{
+    return homeLook(new QLabel(parent), pointSize, weight, colour);
 }
 
 void setFontSize(QLabel* label, double size)
@@ -69,17 +76,43 @@ void placeCentred(QWidget* widget, QPointF centre)
     widget->move(int(std::round(centre.x() - size.width() / 2.0)), int(std::round(centre.y() - size.height() / 2.0)));
 }
 
-// A flat text button on the wallpaper.
+// A flat text button on the wallpaper. Its text holds a name, so it gives way to the
+// strip beside it and ends in "…" rather than pushing the strip's buttons aside.
 class HomeTextButton : public QPushButton {
 public:
-    HomeTextButton(const QColor& colour, QWidget* parent) : QPushButton(parent)
+    HomeTextButton(const QColor& colour, QWidget* parent) : QPushButton(parent), colour_(colour)
     {
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setAutoDefault(false);
-        setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 4px 0; text-align: left; }")
-                          .arg(colour.name()));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height())) + 2 * kPadding};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(sizeHint().width(), kMinimumWidth), sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(isDown() ? 0.6 : 1.0);
+        painter.setPen(colour_);
+        painter.setFont(font());
+        const QRect box = rect().adjusted(0, kPadding, 0, -kPadding);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, nameLines(text(), font(), box.width(), 1).front());
+    }
+
+private:
+    static constexpr int kPadding = 4;
+    static constexpr int kMinimumWidth = 120;
+    QColor colour_;
 };
 
 // A clickable area holding other widgets: the week summary link.
@@ -319,8 +352,8 @@ void WorkHome::build()
     cardSymbol_ = homeLabel(card_, 12, QFont::Medium);
     cardSymbol_->setFixedSize(16, 16);
     cardRow->addWidget(cardSymbol_);
-    cardLabel_ = homeLabel(card_, 12, QFont::Medium);
-    cardRow->addWidget(cardLabel_);
+    cardLabel_ = homeLook(new NameLabel(1, card_), 12, QFont::Medium);
+    cardRow->addWidget(cardLabel_, 1);
     cardTime_ = homeLabel(card_, 12, QFont::Medium);
     QFont timeFont = cardTime_->font();
     timeFont.setFamily(QStringLiteral("monospace"));
@@ -497,7 +530,9 @@ void WorkHome::render()
     setTextIfChanged(cardLabel_, card.label);
     cardTime_->setVisible(!card.time.isEmpty());
     setTextIfChanged(cardTime_, card.time);
+    // The strip shows the group's merged clock, which the floating timer does not: its help says so.
     cardTime_->setAccessibleName(card.timeAccessible);
+    cardTime_->setToolTip(card.timeAccessible);
     shownCard_ = card;
     const double rowSize = 12 * scale;
     for (QLabel* label : {cardLabel_, cardTime_, notice_})

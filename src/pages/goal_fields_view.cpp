@@ -1,6 +1,7 @@
 #include "pages/goal_fields_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 
 #include <QComboBox>
@@ -41,7 +42,7 @@ GoalFieldsView::GoalFieldsView(const std::vector<WorkItem>& items, const GoalFie
 {
     QFormLayout* form = makeSheetForm(this);
 
-    track_ = new QComboBox(this);
+    track_ = new NamePicker(this);
     track_->setObjectName(QStringLiteral("goalTrack"));
     track_->setAccessibleName(QStringLiteral("Track"));
     fillTrack();

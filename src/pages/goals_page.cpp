@@ -1,6 +1,7 @@
 #include "pages/goals_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
@@ -21,8 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
 
 namespace plomvex {
 
@@ -36,6 +42,7 @@ constexpr int kMenuWidth = 31;
 constexpr int kEditorWidth = 505;
 constexpr int kPreviewWidth = 575;
 constexpr int kSheetPadding = 24;
+
 
 QFont monospacedFont(int pixelSize)
 {
@@ -70,6 +77,46 @@ QToolButton* makeActionsMenuButton(const QString& accessibleName, QMenu* menu, Q
 }
 
 } // namespace
+
+// The preview's message text, selectable as a label's, wrapped at words and, where a word
+// (a goal's name) is wider than the sheet, anywhere in it.
+class PreviewBody : public QTextEdit {
+public:
+    explicit PreviewBody(QWidget* parent) : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setFrameShape(QFrame::NoFrame);
+        setTabChangesFocus(true);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setBody(const QString& text)
+    {
+        if (toPlainText() == text)
+            return;
+        setPlainText(text);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const std::unique_ptr<QTextDocument> laidOut(document()->clone());
+        laidOut->setTextWidth(std::max(1, width - 2 * frameWidth()));
+        return int(std::ceil(laidOut->size().height())) + 2 * frameWidth();
+    }
+    QSize sizeHint() const override { return {QTextEdit::sizeHint().width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+};
 
 // --- the goal editor ---------------------------------------------------------------
 
@@ -166,14 +213,16 @@ EmailPreviewView::EmailPreviewView(Tracker& tracker, WeeklyGoal goal, EmailRule 
     messageLayout->setSpacing(9);
     recipient_ = makeTextLabel(QString(), 13, QFont::Normal, Palette::muted(), message);
     messageLayout->addWidget(recipient_);
-    subject_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), message);
-    subject_->setWordWrap(true);
+    subject_ = makeNameLabel(QString(), 2, 13, QFont::DemiBold, Palette::text(), message);
     messageLayout->addWidget(subject_);
     messageLayout->addWidget(makeHairline(message));
-    body_ = makeTextLabel(QString(), 13, QFont::Normal, Palette::text(), message);
+    body_ = new PreviewBody(message);
     body_->setObjectName(QStringLiteral("previewBody"));
-    body_->setWordWrap(true);
-    body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    body_->setFont(pixelFont(13));
+    QPalette bodyColours = body_->palette();
+    bodyColours.setColor(QPalette::Text, Palette::text());
+    bodyColours.setColor(QPalette::Base, Qt::transparent);
+    body_->setPalette(bodyColours);
     messageLayout->addWidget(body_);
     layout->addWidget(message);
 
@@ -224,7 +273,7 @@ void EmailPreviewView::render()
     verdict_->setPalette(look);
     recipient_->setText(QStringLiteral("To  ") + preview_.recipient);
     subject_->setText(preview_.subject);
-    body_->setText(preview_.body);
+    body_->setBody(preview_.body);
     copy_->setText(copied_ ? QStringLiteral("Copied") : QStringLiteral("Copy preview"));
     copy_->updateGeometry();
 }
@@ -239,13 +288,12 @@ GoalCard::GoalCard(QWidget* parent) : PanelCard(parent)
     auto* titleRow = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    title_ = makeTextLabel(QString(), 19, QFont::DemiBold, Palette::text(), this);
+    title_ = makeNameLabel(QString(), 2, 19, QFont::DemiBold, Palette::text(), this);
     title_->setObjectName(QStringLiteral("goalTitle"));
     titles->addWidget(title_);
     basis_ = makeCaption(QString(), this);
     titles->addWidget(basis_);
-    titleRow->addLayout(titles);
-    titleRow->addStretch(1);
+    titleRow->addLayout(titles, 1);
     auto* edit = new ActionButton(QStringLiteral("Edit"), false, this);
     edit->setObjectName(QStringLiteral("editGoal"));
     neverDefault(edit);

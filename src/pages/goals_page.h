@@ -22,6 +22,7 @@ namespace plomvex {
 class GoalCard;
 class GoalFieldsView;
 class PlanningSheet;
+class PreviewBody;
 class SegmentedControl;
 class Tracker;
 namespace Dashboard {
@@ -85,7 +86,7 @@ private:
     QLabel* verdict_;
     QLabel* recipient_;
     QLabel* subject_;
-    QLabel* body_;
+    PreviewBody* body_;
     QPushButton* copy_;
     RenderCoalescer rendering_{this, [this] { render(); }};
 };

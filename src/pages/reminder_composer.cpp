@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "ui/meeting_notes_content.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "engine/tracker.h"
@@ -87,7 +88,7 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
 
     auto* workRow = new QHBoxLayout;
     workRow->addWidget(makeTextLabel(QStringLiteral("Work item"), 13, QFont::Normal, Palette::text(), this));
-    work_ = new QComboBox(this);
+    work_ = new NamePicker(this);
     work_->setAccessibleName(QStringLiteral("Work item"));
     for (const WorkItemPickerOption& option : workItemPickerOptions(tracker_.data(), workItemOptionLabel))
         work_->addItem(option.label, option.id ? QVariant(*option.id) : QVariant());

@@ -1,6 +1,7 @@
 #include "pages/schedule_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "ui/session_log_texts.h"
@@ -85,7 +86,7 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
                                     QFont::Bold, Palette::text(), this));
 
     QFormLayout* form = makeSheetForm();
-    item_ = new QComboBox(this);
+    item_ = new NamePicker(this);
     item_->setObjectName(QStringLiteral("blockItem"));
     item_->setAccessibleName(QStringLiteral("Work"));
     for (const ItemSection& section : blockItemSections(tracker_.data().items)) {
@@ -235,9 +236,7 @@ DayResultButton::DayResultButton(QWidget* parent) : QAbstractButton(parent)
     column->setSpacing(5);
     status_ = makeTextLabel(QString(), 12, QFont::DemiBold, Palette::text(), this);
     column->addWidget(status_);
-    work_ = makeTextLabel(QString(), 12, QFont::Normal, Palette::text(), this);
-    work_->setWordWrap(true);
-    work_->setMaximumHeight(2 * work_->fontMetrics().lineSpacing() + 2);
+    work_ = makeNameLabel(QString(), 2, 12, QFont::Normal, Palette::text(), this);
     column->addWidget(work_);
     layout->addLayout(column, 1);
     total_ = makeTextLabel(QString(), 12, QFont::Normal, Palette::muted(), this);
@@ -344,8 +343,7 @@ void DayResultsView::apply(const DayResultsContent& content)
         auto* row = new QWidget(detailLines_->parentWidget());
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(makeTextLabel(line.name, 12, QFont::Normal, Palette::text(), row));
-        rowLayout->addStretch(1);
+        rowLayout->addWidget(makeNameLabel(line.name, 1, 12, QFont::Normal, Palette::text(), row), 1);
         rowLayout->addWidget(makeTextLabel(line.detail, 12, QFont::Normal, Palette::muted(), row));
         detailLines_->addWidget(row);
     }
@@ -364,7 +362,7 @@ BlockCard::BlockCard(QWidget* parent) : QWidget(parent)
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    name_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), this);
+    name_ = makeNameLabel(QString(), 2, 13, QFont::DemiBold, Palette::text(), this);
     name_->setObjectName(QStringLiteral("blockName"));
     column->addWidget(name_);
     detail_ = makeCaption(QString(), this);
@@ -419,7 +417,7 @@ BlockRow::BlockRow(QWidget* parent) : QWidget(parent)
     layout->setSpacing(12);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    name_ = makeTextLabel(QString(), 13, QFont::DemiBold, Palette::text(), this);
+    name_ = makeNameLabel(QString(), 1, 13, QFont::DemiBold, Palette::text(), this);
     column->addWidget(name_);
     detail_ = makeCaption(QString(), this);
     detail_->setObjectName(QStringLiteral("blockRowDetail"));

@@ -1,6 +1,7 @@
 #include "panels/floating_clock_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
@@ -116,7 +117,7 @@ QWidget* FloatingClockView::buildTimerLayout()
     // The time shrinks to 0.72 of its size before it would be cut.
     mainLine_ = makeLine(new FittingLine(0.72, FittingLine::Overflow::narrow, info_), Palette::text());
     mainLine_->setObjectName(QStringLiteral("floatingClockTime"));
-    subtitle_ = makeLine(new FittingLine(1, FittingLine::Overflow::elide, info_), Palette::muted());
+    subtitle_ = makeLine(new NameLabel(1, info_), Palette::muted());
     subtitle_->setObjectName(QStringLiteral("floatingClockSubtitle"));
     QFont small;
     small.setPixelSize(11);

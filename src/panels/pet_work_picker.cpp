@@ -2,6 +2,7 @@
 
 #include "ui/accessible_control.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/refresh_while_shown.h"
 #include "ui/style_action_button.h"
@@ -34,9 +35,7 @@ namespace {
 // running into the time beside it; the label keeps the whole name for a screen reader.
 QLabel* makeNameLine(double pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent)
 {
-    auto* line = new FittingLine(1, FittingLine::Overflow::elide, parent);
-    setLabelLook(line, pixelSize, weight, colour);
-    return line;
+    return makeNameLabel(QString(), 1, pixelSize, weight, colour, parent);
 }
 
 class CloseButton : public QAbstractButton {
@@ -89,8 +88,7 @@ PetWorkPicker::PetWorkPicker(Tracker& tracker, Actions actions, QWidget* parent)
     dot_ = new StateDot(5, Palette::muted(), this);
     // A long work name is cut with an ellipsis when drawn; the label keeps it whole for
     // a screen reader and the tests.
-    title_ = new FittingLine(1, FittingLine::Overflow::elide, this);
-    title_->setTextFormat(Qt::PlainText);
+    title_ = new NameLabel(1, this);
     QFont titleFont = title_->font();
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::DemiBold);

@@ -1,6 +1,7 @@
 #include "ui/activity_details.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "engine/tracker.h"
 
@@ -47,9 +48,9 @@ ActivityDetails::ActivityDetails(Tracker& tracker, bool expanded, QWidget* paren
     int index = 0;
     for (const QString& text : activityRowLabels()) {
         QLabel* label = makeTextLabel(text, kRowPixels, QFont::Normal, Palette::muted(), this);
-        QLabel* value = makeTextLabel(QString(), kRowPixels, QFont::Normal, Palette::text(), this);
+        // A value may be a name or a window's title: the user's own text, which may not break.
+        QLabel* value = makeNameLabel(QString(), 2, kRowPixels, QFont::Normal, Palette::text(), this);
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        value->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QLabel* source = makeTextLabel(QString(), kSourcePixels, QFont::Normal, Palette::muted(), this);
         source->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "ui/dashboard_widgets.h"
 
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -81,24 +81,7 @@ QString limitedLines(const QString& text, const QFont& font, int width, int maxL
 {
     if (width <= 0 || maxLines <= 0 || text.isEmpty())
         return text;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            // The last line allowed takes the rest of the text, elided to the width.
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
+    return nameLines(text, font, width, maxLines).join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -373,6 +373,26 @@ TEST(AnalyticsContent, MonthLabelsFollowTheLocale)
     }
 }
 
+// A day's label sits centred under its day unless that would take it off the plot: the
+// first of a month's labels is wider than its day and would run into the value axis.
+TEST(AnalyticsContent, DayLabelsStayOverThePlot)
+{
+    struct Case {
+        const char* name;
+        double centre;
+        LabelSpan expected;
+    };
+    // A plot from 40 to 440, labels 50 wide.
+    const Case cases[] = {
+        {"centred in the middle", 240, {215, 50}},
+        {"first day moved right off the value axis", 47, {40, 50}},
+        {"last day moved left inside the chart", 433, {390, 50}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dayLabelSpan(c.centre, 50, 40, 440), c.expected) << c.name;
+    EXPECT_EQ(dayLabelSpan(30, 600, 40, 440), (LabelSpan {40, 400})) << "a label wider than the plot keeps to it";
+}
+
 TEST(AnalyticsContent, ActivityTiles)
 {
     Report report;

@@ -2,12 +2,14 @@
 #include "dashboard/dashboard_wordmark.h"
 #include "dashboard/overview_page.h"
 #include "dashboard/record_pages.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/render_coalescer.h"
 #include "dashboard/top_bar.h"
 #include "engine/tracker_fixture.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -618,10 +620,12 @@ TEST_F(DashboardWindowTest, ALongNameLeavesTheTimerAndClockOutOnThePage)
                     clockOut = button;
             ASSERT_NE(clockOut, nullptr);
             EXPECT_TRUE(inView(clockOut));
-            QLabel* title = label("currentWorkTitle");
+            auto* title = dynamic_cast<NameLabel*>(label("currentWorkTitle"));
+            ASSERT_NE(title, nullptr);
             EXPECT_TRUE(inView(title));
-            EXPECT_EQ(title->accessibleName(), name) << "the whole name stays the title's name";
-            const QStringList lines = title->text().split('\n');
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name), name)
+                << "the whole name stays the title's name";
+            const QStringList lines = title->shownLines();
             EXPECT_LE(lines.size(), 2);
             for (const QString& line : lines)
                 EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(line), title->contentsRect().width())

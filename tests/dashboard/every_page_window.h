@@ -14,6 +14,7 @@
 #include "pages/captures_page.h"
 #include "pages/companion_page.h"
 #include "pages/planning_pages.h"
+#include "pages/reminder_composer.h"
 #include "pages/reminders_view.h"
 #include "panels/floating_settings_view.h"
 #include "platform/fake/fake_file_manager.h"
@@ -26,8 +27,8 @@
 
 namespace plomvex::test {
 
-// The dashboard window with every page the program installs, each on fakes of the
-// services it reaches, for tests that walk all the pages as a user would.
+// The dashboard window with every page the program installs, and the reminder composer,
+// each on fakes of the services it reaches, for tests that walk all the pages as a user would.
 // `noNativeHost` names a file that does not exist (the Activity page's host check).
 struct EveryPageWindow {
     EveryPageWindow(Tracker& tracker, const QString& noNativeHost)
@@ -59,6 +60,12 @@ struct EveryPageWindow {
         });
         window.setPageView(Dashboard::Page::companion, [this](const Dashboard::PageContext& context) -> QWidget* {
             return new DesktopCompanionView(context.tracker, &bridge, clipboard, {}, context.parent);
+        });
+        window.setReminderComposer([this](const Dashboard::ComposerContext& context) -> QWidget* {
+            if (!context.tracker.reminderDraft())
+                return nullptr;
+            return new ReminderComposer(context.tracker, reminders, *context.tracker.reminderDraft(), context.close,
+                                        context.parent);
         });
         window.setReduceMotion(true);
         window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);

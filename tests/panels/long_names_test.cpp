@@ -6,6 +6,7 @@
 #include "panels/check_in_panel.h"
 #include "panels/floating_clock.h"
 #include "panels/floating_clock_view.h"
+#include "ui/name_label.h"
 #include "ui/panel_widgets.h"
 #include "panels/pet_work_picker.h"
 #include "panels/status_clock.h"
@@ -57,8 +58,8 @@ protected:
             bool scrolled = false;
             for (QWidget* outer = label->parentWidget(); outer && outer != &panel; outer = outer->parentWidget())
                 scrolled = scrolled || qobject_cast<QAbstractScrollArea*>(outer);
-            // A fitting line elides or narrows its text as it paints it.
-            if (scrolled || dynamic_cast<FittingLine*>(label))
+            // A fitting line or a name label fits its text to its width as it paints it.
+            if (scrolled || dynamic_cast<FittingLine*>(label) || dynamic_cast<NameLabel*>(label))
                 continue;
             ++checked;
             const std::string name = where + std::string(": ") + label->text().toStdString();
@@ -98,10 +99,10 @@ protected:
             if (!label->isVisibleTo(&picker) || label->text() != kLongName)
                 continue;
             ++found;
-            auto* line = dynamic_cast<FittingLine*>(label);
+            auto* line = dynamic_cast<NameLabel*>(label);
             EXPECT_TRUE(line) << where << ": a name laid out at its full length";
             if (line) {
-                const QString drawn = line->drawnText();
+                const QString drawn = line->shownLines().join(QLatin1Char(' '));
                 EXPECT_TRUE(drawn.endsWith(QChar(0x2026)) && drawn.size() < kLongName.size())
                     << where << ": the name is cut with an ellipsis, drawn as " << drawn.toStdString();
             }
@@ -188,7 +189,7 @@ TEST_F(LongNamesTest, ThePetsWorkPickerCutsTheNameWithAnEllipsisInsideThePanel)
     picker.refresh();
     show(picker, {332, 382});
     expectEveryLineInside(picker, "pet work picker", false);
-    auto* title = dynamic_cast<FittingLine*>(picker.title());
+    auto* title = dynamic_cast<NameLabel*>(picker.title());
     ASSERT_TRUE(title) << "the title is drawn cut to its width, not laid out at the name's length";
     EXPECT_EQ(title->text(), kLongName);
     EXPECT_TRUE(picker.rect().contains(QRect(title->mapTo(&picker, QPoint(0, 0)), title->size())));

@@ -1,0 +1,104 @@
+#include "ui/name_label.h"
+
+#include "ui/dashboard_widgets.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace plomvex {
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+QString unbroken(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QChar(u'a' + i % 26);
+    return text;
+}
+
+struct NameCase {
+    const char* name;
+    QString text;
+    double widthInCharacters; // the room, in widths of the text's own average character
+    int maxLines;
+    int expectedLines;
+    bool whole; // every character shows, with no ellipsis
+};
+
+class NameLines : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameLines, FitTheirRoomAndAreCutOnlyWithAnEllipsis)
+{
+    const NameCase& c = GetParam();
+    const QFont font = pixelFont(13, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const double width = c.widthInCharacters * metrics.horizontalAdvance(c.text) / c.text.size();
+    const QStringList lines = nameLines(c.text, font, width, c.maxLines);
+
+    ASSERT_EQ(lines.size(), c.expectedLines) << lines.join(u'|').toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), width + 0.01) << line.toStdString();
+    EXPECT_EQ(showsWholeName(c.text, lines), c.whole);
+    EXPECT_EQ(lines.back().endsWith(kEllipsis), !c.whole);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].contains(kEllipsis));
+    if (c.whole && lines.size() > 1) {
+        // Broken evenly: no line is less than half as long as another.
+        const auto [shortest, longest] = std::minmax_element(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+            return a.size() < b.size();
+        });
+        EXPECT_GE(2 * shortest->size(), longest->size()) << lines.join(u'|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameLines,
+    ::testing::Values(
+        NameCase {"ShortNameShowsWhole", QStringLiteral("Reading"), 20, 2, 1, true},
+        NameCase {"UnbrokenNameOnOneLineEndsInEllipsis", unbroken(80), 20, 1, 1, false},
+        NameCase {"UnbrokenNameJustOverOneLineBreaksEvenly", unbroken(30), 29, 2, 2, true},
+        NameCase {"UnbrokenNameOverTwoLinesEndsInEllipsis", unbroken(80), 20, 2, 2, false},
+        NameCase {"WordsBreakAtASpace", QStringLiteral("Quarterly report preparation"), 20, 2, 2, true},
+        NameCase {"WordsOverTwoLinesEndInEllipsis", QStringLiteral("one two three four five six seven eight nine ten"), 12, 2, 2, false},
+        NameCase {"ThreeLinesAllowedTakeThree", unbroken(50), 20, 3, 3, true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST(NameLines, NoRoomKeepsTheName)
+{
+    EXPECT_EQ(nameLines(unbroken(40), pixelFont(13), 0, 2), QStringList {unbroken(40)});
+}
+
+// A row of a long name and its buttons, as the pages lay them out: the name gives way,
+// the buttons keep their size inside the row.
+TEST(NameLabel, GivesWayToTheButtonsBesideIt)
+{
+    for (const int maxLines : {1, 2}) {
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        NameLabel* name = makeNameLabel(unbroken(80), maxLines, 13, QFont::DemiBold, Qt::black, &row);
+        layout->addWidget(name, 1);
+        auto* button = new QPushButton(QStringLiteral("Mark done"), &row);
+        layout->addWidget(button);
+        EXPECT_LT(row.minimumSizeHint().width(), 300);
+        row.resize(300, row.heightForWidth(300) > 0 ? row.heightForWidth(300) : row.sizeHint().height());
+        row.show();
+        EXPECT_LE(button->geometry().right(), row.width());
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        const QStringList lines = name->shownLines();
+        EXPECT_EQ(lines.size(), maxLines);
+        EXPECT_TRUE(lines.back().endsWith(kEllipsis));
+        EXPECT_GE(name->height(), name->heightForWidth(name->width()) > 0 ? name->heightForWidth(name->width()) : 0);
+        EXPECT_EQ(name->text(), unbroken(80));
+    }
+}
+
+} // namespace
+} // namespace plomvex
