@@ -56,24 +56,76 @@ TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
     EXPECT_TRUE(finishes(*program));
 }
 
-// Asked to quit while the keyring's unlock prompt is open (the user has not typed yet):
-// the call waiting on it is cancelled, and the program ends within a second, status 0.
+// Asked to quit while the keyring's unlock prompt is open (the user has not typed yet),
+// also once the prompt has been open past the call bound: the program ends within a
+// second, status 0, and leaves the prompt to the user. The keyring, which aborts when a
+// prompt waiting for its password is dismissed, still runs and answers 2 s later.
 TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsWithinASecond)
 {
+    struct Case {
+        const char* name;
+        int callBoundMs; // 0: the program's own
+    };
+    const Case cases[] = {
+        {"while the call waits", 0},
+        {"past the call bound", 500},
+    };
     writeData(linkData());
-    ASSERT_TRUE(test::MockPrompter::start(bus, true));
-    ASSERT_TRUE(keyring.lock(bus.connection()));
-    std::unique_ptr<QProcess> program = start();
-    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0 && catchesSigterm(*program); },
-                          kProgramTimeoutMs));
-    waitUntil([] { return false; }, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
+        ASSERT_TRUE(program);
 
-    QElapsedTimer took;
-    took.start();
-    program->terminate();
-    ASSERT_TRUE(finishes(*program));
-    EXPECT_LT(took.elapsed(), 1000);
-    EXPECT_EQ(program->exitCode(), 0);
+        QElapsedTimer took;
+        took.start();
+        program->terminate();
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_TRUE(keyringOutlivesTheProgram());
+    }
+}
+
+// The same program on the test's X display, where its windows take keys.
+class X11LinkProgramTest : public LinkProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        onDisplay = true;
+        LinkProgramTest::SetUp();
+    }
+};
+
+// Ctrl+Q in the dashboard with the keyring's unlock prompt open, also past the call bound:
+// the program ends at once and the keyring runs on, its prompt left to the user.
+TEST_F(X11LinkProgramTest, CtrlQWithTheKeyringsUnlockPromptOpenLeavesTheKeyringRunning)
+{
+    struct Case {
+        const char* name;
+        int callBoundMs;
+    };
+    const Case cases[] = {
+        {"while the call waits", 0},
+        {"past the call bound", 500},
+    };
+    writeData(linkData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
+        ASSERT_TRUE(program);
+        QStringList windows;
+        ASSERT_TRUE(waitUntil([&] { return !(windows = dashboardWindows()).isEmpty(); }, kProgramTimeoutMs));
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+        QElapsedTimer took;
+        took.start();
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_EQ(program->exitCode(), 0);
+        EXPECT_TRUE(keyringOutlivesTheProgram());
+    }
 }
 
 } // namespace

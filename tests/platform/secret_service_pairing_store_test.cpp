@@ -7,15 +7,48 @@
 
 #include <QElapsedTimer>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace plomvex {
 namespace {
 
 using test::waitUntil;
 using State = PairingStore::Lookup::State;
+
+// Counts the criticals and warnings GLib's and libsecret's own checks log while it lives
+// (a task returned twice, an object used after it went).
+class GLibComplaints {
+public:
+    GLibComplaints()
+    {
+        for (const char* domain : {"GLib", "GLib-GIO", "GLib-GObject", "libsecret"})
+            handlers_.push_back({domain, g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                                           &GLibComplaints::count, &count_)});
+    }
+    ~GLibComplaints()
+    {
+        for (const auto& [domain, handler] : handlers_)
+            g_log_remove_handler(domain, handler);
+    }
+    int count() const { return count_.load(); }
+
+private:
+    static void count(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer counter)
+    {
+        ++*static_cast<std::atomic<int>*>(counter);
+        std::fprintf(stderr, "%s: %s\n", domain, message);
+    }
+    std::atomic<int> count_ {0};
+    std::vector<std::pair<const char*, guint>> handlers_;
+};
 
 // A real Secret Service (GNOME Keyring, unlocked with an empty password) on a private
 // bus, with its keyrings in a temporary folder: never the user's keyring.
@@ -58,6 +91,7 @@ protected:
     test::MockBus bus;
     test::TempDir dir;
     test::PrivateSecretService keyring;
+    GLibComplaints complaints;
 };
 
 TEST_F(SecretServiceTest, KeepsReplacesAndRemovesThePairingCode)
@@ -344,10 +378,109 @@ TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuit
     took.restart();
     store.reset();
     EXPECT_LT(took.elapsed(), 1000);
+    // The prompt is left open, never dismissed: the keyring, which aborts when a prompt
+    // waiting for its password is dismissed, runs on for every other program.
+    waitUntil([] { return false; }, 2000);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
     // The prompt, left to the user, ends; nothing is answered to a store that went away.
     ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// A call whose unlock prompt stays open past the call bound is answered then (a lookup as
+// still waiting for the keyring, a save or a removal as failed), the prompt left open for
+// the user. Once the user answers it, what the call would have done is not done (the
+// pairing is neither replaced nor removed), and the store says the keyring changed, so
+// the caller looks again: the pairing found when the password was typed, locked when the
+// prompt was closed.
+TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsWhenItIsAnswered)
+{
+    enum class Call { lookUp, save, remove };
+    struct Case {
+        const char* name;
+        Call call;
+        bool userTypes; // the password typed into the prompt, late; else the prompt is closed
+    };
+    const Case cases[] = {
+        {"a lookup, the password typed late", Call::lookUp, true},
+        {"a lookup, the prompt closed late", Call::lookUp, false},
+        {"a save, the password typed late", Call::save, true},
+        {"a removal, the password typed late", Call::remove, true},
+        {"a removal, the prompt closed late", Call::remove, false},
+    };
+    constexpr std::chrono::milliseconds kBound(1000);
+    const QByteArray code(32, '\x5a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+        ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+        ASSERT_TRUE(keyring.lock(bus.connection()));
+        std::optional<test::AnsweringPrompter> user;
+        if (c.userTypes) {
+            user.emplace();
+            ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword,
+                                    int(kBound.count()) + 1500));
+        } else {
+            ASSERT_TRUE(test::MockPrompter::start(bus, true));
+        }
+        SecretServicePairingStore store(bus.connection());
+        store.setCallBound(kBound);
+        int changes = 0;
+        store.onChanged = [&] { ++changes; };
+
+        QElapsedTimer took;
+        took.start();
+        bool answered = false;
+        bool answeredAsWaiting = false;
+        switch (c.call) {
+        case Call::lookUp:
+            store.askToUnlock([&](const PairingStore::Lookup& lookup) {
+                answered = true;
+                answeredAsWaiting = lookup.state == State::waiting;
+            });
+            break;
+        case Call::save:
+            store.save(QByteArray(32, '\x01'), [&](bool saved) {
+                answered = true;
+                answeredAsWaiting = !saved;
+            });
+            break;
+        case Call::remove:
+            store.remove([&](PairingStore::RemoveResult result) {
+                answered = true;
+                answeredAsWaiting = result == PairingStore::RemoveResult::failed;
+            });
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return answered; }, int(kBound.count()) + 3000));
+        EXPECT_GE(took.elapsed(), kBound.count() - 100);
+        EXPECT_TRUE(answeredAsWaiting);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection())); // the prompt is still open
+
+        if (!c.userTypes) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        }
+        ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
+        const std::optional<PairingStore::Lookup> after = lookUp(store);
+        EXPECT_EQ(after->state, c.userTypes ? State::found : State::locked);
+        if (c.userTypes) {
+            EXPECT_EQ(after->code, code); // neither replaced nor removed
+            EXPECT_EQ(user->prompts(), 1);
+        }
+        EXPECT_EQ(keyring.pairingItems(bus.connection()), 1);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        if (user) {
+            user.reset();
+            ASSERT_TRUE(waitUntil([&] {
+                return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
+            }));
+        }
+    }
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 } // namespace
