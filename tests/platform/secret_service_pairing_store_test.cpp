@@ -2,6 +2,7 @@
 #include "platform/dbus_mock_bus.h"
 #include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
+#include "platform/owned_pool.h"
 #include "platform/private_secret_service.h"
 #include "support/temp_dir.h"
 
@@ -386,6 +387,32 @@ TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuit
     ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// At quit the store's thread stops with the program's other work, within the quit's one
+// bound: the call waiting on an open unlock prompt stops waiting at once (answering as if
+// no keyring were there), its prompt left up for the user and the keyring running on.
+TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOtherWork)
+{
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x34')));
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    SecretServicePairingStore store(bus.connection());
+    std::optional<PairingStore::Lookup> asked;
+    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
+    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+    waitUntil([] { return false; }, 300);
+    ASSERT_FALSE(asked); // the prompt is open
+
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(stopAllWork(QDeadlineTimer(500)));
+    EXPECT_LT(took.elapsed(), 500);
+    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }, 1000));
+    EXPECT_EQ(asked->state, State::noStore);
+    waitUntil([] { return false; }, 2000);
     EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
     EXPECT_EQ(complaints.count(), 0);
 }
