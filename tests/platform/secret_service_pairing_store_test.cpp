@@ -421,22 +421,24 @@ TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOther
 // still waiting for the keyring, a save or a removal as failed), the prompt left open for
 // the user. Once the user answers it, what the call would have done is not done (the
 // pairing is neither replaced nor removed), and the store says the keyring changed, so
-// the caller looks again: the pairing found when the password was typed, locked when the
-// prompt was closed.
+// the caller looks again: the pairing found when the password was typed (or the keyring
+// was unlocked by other means, the prompt still open), locked when the prompt was closed.
 TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsWhenItIsAnswered)
 {
     enum class Call { lookUp, save, remove };
+    enum class Then { typed, closed, unlockedElsewhere }; // what becomes of the prompt, late
     struct Case {
         const char* name;
         Call call;
-        bool userTypes; // the password typed into the prompt, late; else the prompt is closed
+        Then then;
     };
     const Case cases[] = {
-        {"a lookup, the password typed late", Call::lookUp, true},
-        {"a lookup, the prompt closed late", Call::lookUp, false},
-        {"a save, the password typed late", Call::save, true},
-        {"a removal, the password typed late", Call::remove, true},
-        {"a removal, the prompt closed late", Call::remove, false},
+        {"a lookup, the password typed late", Call::lookUp, Then::typed},
+        {"a lookup, the prompt closed late", Call::lookUp, Then::closed},
+        {"a lookup, the keyring unlocked elsewhere", Call::lookUp, Then::unlockedElsewhere},
+        {"a save, the password typed late", Call::save, Then::typed},
+        {"a removal, the password typed late", Call::remove, Then::typed},
+        {"a removal, the prompt closed late", Call::remove, Then::closed},
     };
     constexpr std::chrono::milliseconds kBound(1000);
     const QByteArray code(32, '\x5a');
@@ -445,8 +447,9 @@ TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsW
         ASSERT_TRUE(keyring.unlock(bus.connection()));
         ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
         ASSERT_TRUE(keyring.lock(bus.connection()));
+        const bool unlocks = c.then != Then::closed;
         std::optional<test::AnsweringPrompter> user;
-        if (c.userTypes) {
+        if (c.then == Then::typed) {
             user.emplace();
             ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword,
                                     int(kBound.count()) + 1500));
@@ -488,18 +491,26 @@ TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsW
         EXPECT_EQ(changes, 0);
         EXPECT_TRUE(keyring.runsAndAnswers(bus.connection())); // the prompt is still open
 
-        if (!c.userTypes) {
+        if (c.then == Then::closed) {
             ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        } else if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
         }
         ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
         const std::optional<PairingStore::Lookup> after = lookUp(store);
-        EXPECT_EQ(after->state, c.userTypes ? State::found : State::locked);
-        if (c.userTypes) {
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->state, unlocks ? State::found : State::locked);
+        if (unlocks) {
             EXPECT_EQ(after->code, code); // neither replaced nor removed
+        }
+        if (user) {
             EXPECT_EQ(user->prompts(), 1);
         }
         EXPECT_EQ(keyring.pairingItems(bus.connection()), 1);
         EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName)); // the prompt, still open, closed at last
+        }
         if (user) {
             user.reset();
             ASSERT_TRUE(waitUntil([&] {

@@ -299,6 +299,7 @@ struct SecretServicePairingStore::Shared {
     {
         const std::lock_guard<std::mutex> lock(mutex);
         cancellable = cancel.cancellable;
+        phase = cancel.phase;
         g_object_ref(cancellable);
         if (stopping)
             g_cancellable_cancel(cancellable);
@@ -309,12 +310,22 @@ struct SecretServicePairingStore::Shared {
         if (cancellable)
             g_object_unref(cancellable);
         cancellable = nullptr;
+        phase.reset();
     }
     // Ends the wait of the call in flight.
     void cancel()
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (cancellable)
+            g_cancellable_cancel(cancellable);
+    }
+    // Ends the wait of the call in flight if it was answered at its bound already: the
+    // keyring changed (unlocked by other means, say) while its prompt is still open, and
+    // the lookups behind it may now answer otherwise.
+    void cancelAnswered()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (cancellable && phase && phase->load() == kAnsweredAtBound)
             g_cancellable_cancel(cancellable);
     }
     // The store stops: the call in flight ends, and any that still begins.
@@ -329,6 +340,7 @@ struct SecretServicePairingStore::Shared {
     std::mutex mutex;
     QObject* receiver = nullptr;
     GCancellable* cancellable = nullptr;
+    std::shared_ptr<std::atomic<int>> phase;
     bool stopping = false;
 };
 
@@ -365,6 +377,7 @@ SecretServicePairingStore::~SecretServicePairingStore()
 
 void SecretServicePairingStore::keyringChanged()
 {
+    shared_->cancelAnswered();
     if (onChanged)
         onChanged();
 }
