@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace plomvex {
 
 // The running program's phone link, reached on loopback by the independent phone (Python,
@@ -107,11 +109,33 @@ protected:
         return program;
     }
 
-    // GNOME Keyring still runs and answers 2 s after the program ended.
-    bool keyringOutlivesTheProgram()
+    // The program started with the unlock prompt open, and again with the prompt open past
+    // a short call bound, is asked to quit by `quit`: each time it ends within a second,
+    // status 0, and GNOME Keyring still runs and answers 2 s later.
+    void quitWithUnlockPromptOpen(const std::function<void(QProcess& program)>& quit)
     {
-        waitUntil([] { return false; }, 2000);
-        return keyring.runsAndAnswers(bus.connection());
+        struct Case {
+            const char* name;
+            int callBoundMs; // 0: the program's own
+        };
+        const Case cases[] = {
+            {"while the call waits", 0},
+            {"past the call bound", 500},
+        };
+        writeData(linkData());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
+            ASSERT_TRUE(program);
+            QElapsedTimer took;
+            took.start();
+            quit(*program);
+            ASSERT_TRUE(finishes(*program));
+            EXPECT_LT(took.elapsed(), 1000);
+            EXPECT_EQ(program->exitCode(), 0);
+            waitUntil([] { return false; }, 2000);
+            EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        }
     }
 
     test::MockBus bus;

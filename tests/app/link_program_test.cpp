@@ -62,28 +62,7 @@ TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
 // prompt waiting for its password is dismissed, still runs and answers 2 s later.
 TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsWithinASecond)
 {
-    struct Case {
-        const char* name;
-        int callBoundMs; // 0: the program's own
-    };
-    const Case cases[] = {
-        {"while the call waits", 0},
-        {"past the call bound", 500},
-    };
-    writeData(linkData());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
-        ASSERT_TRUE(program);
-
-        QElapsedTimer took;
-        took.start();
-        program->terminate();
-        ASSERT_TRUE(finishes(*program));
-        EXPECT_LT(took.elapsed(), 1000);
-        EXPECT_EQ(program->exitCode(), 0);
-        EXPECT_TRUE(keyringOutlivesTheProgram());
-    }
+    quitWithUnlockPromptOpen([](QProcess& program) { program.terminate(); });
 }
 
 // The same program on the test's X display, where its windows take keys.
@@ -98,34 +77,15 @@ protected:
     }
 };
 
-// Ctrl+Q in the dashboard with the keyring's unlock prompt open, also past the call bound:
-// the program ends at once and the keyring runs on, its prompt left to the user.
+// The same by Ctrl+Q (the menu's Quit) in the dashboard.
 TEST_F(X11LinkProgramTest, CtrlQWithTheKeyringsUnlockPromptOpenLeavesTheKeyringRunning)
 {
-    struct Case {
-        const char* name;
-        int callBoundMs;
-    };
-    const Case cases[] = {
-        {"while the call waits", 0},
-        {"past the call bound", 500},
-    };
-    writeData(linkData());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
-        ASSERT_TRUE(program);
+    quitWithUnlockPromptOpen([](QProcess&) {
         QStringList windows;
         ASSERT_TRUE(waitUntil([&] { return !(windows = dashboardWindows()).isEmpty(); }, kProgramTimeoutMs));
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
-        QElapsedTimer took;
-        took.start();
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
-        ASSERT_TRUE(finishes(*program));
-        EXPECT_LT(took.elapsed(), 1000);
-        EXPECT_EQ(program->exitCode(), 0);
-        EXPECT_TRUE(keyringOutlivesTheProgram());
-    }
+    });
 }
 
 } // namespace

@@ -72,6 +72,15 @@ protected:
         waitUntil([&] { return answer.has_value(); });
         return answer;
     }
+    // Asks `store` to unlock, and returns once the keyring's prompt is open and the call
+    // waits on it; `asked` is set when it answers.
+    void askWithThePromptOpen(SecretServicePairingStore& store, std::optional<PairingStore::Lookup>& asked)
+    {
+        store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
+        ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+        waitUntil([] { return false; }, 300);
+        ASSERT_FALSE(asked); // the prompt is open
+    }
     bool save(SecretServicePairingStore& store, const QByteArray& code)
     {
         std::optional<bool> answer;
@@ -283,10 +292,7 @@ TEST_F(SecretServiceTest, AKeyringLeavingWithItsPromptOpenEndsTheCallInFlight)
     ASSERT_TRUE(save(store, QByteArray(32, '\x62')));
     ASSERT_TRUE(keyring.lock(bus.connection()));
     std::optional<PairingStore::Lookup> asked;
-    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
-    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
-    waitUntil([] { return false; }, 300);
-    ASSERT_FALSE(asked); // the prompt is open
+    ASSERT_NO_FATAL_FAILURE(askWithThePromptOpen(store, asked));
 
     QElapsedTimer took;
     took.start();
@@ -401,10 +407,7 @@ TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOther
     ASSERT_TRUE(keyring.lock(bus.connection()));
     SecretServicePairingStore store(bus.connection());
     std::optional<PairingStore::Lookup> asked;
-    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
-    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
-    waitUntil([] { return false; }, 300);
-    ASSERT_FALSE(asked); // the prompt is open
+    ASSERT_NO_FATAL_FAILURE(askWithThePromptOpen(store, asked));
 
     QElapsedTimer took;
     took.start();
