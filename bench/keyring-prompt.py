@@ -8,13 +8,18 @@ holds the phone pairing and is locked; the program starts, its first lookup rais
 unlock prompt, and nobody answers it.
 
   quit     SIGTERM once the prompt shows: the exit status and the milliseconds until the
-           program ended. Goal: status 0 within 1000 ms.
+           program ended. Goal: status 0 within 1000 ms, and the keyring still running
+           and answering 2 s later (it aborts when a prompt waiting for its password is
+           dismissed, which the program must never do).
+  ctrlq    the same, quitting by Ctrl+Q (the menu's Quit) in the program's window.
+  bound    the same by SIGTERM, the prompt left open past the program's keyring call
+           bound (shortened to 2 s through PLOMVEX_KEYRING_CALL_BOUND_MS).
   restart  the keyring killed while its prompt shows, then started again (locked): the
            milliseconds from the new keyring taking its name on the bus to the program's
            lookup being answered by it (the page then offers "Unlock" on the same turn).
            Goal: within 5000 ms, without a relaunch.
 
-Usage: bench/keyring-prompt.py BUILD_DIR quit|restart [TRIES]
+Usage: bench/keyring-prompt.py BUILD_DIR quit|ctrlq|bound|restart [TRIES]
 Needs DISPLAY (an X server with a window manager, for the prompt), gnome-keyring,
 gcr-prompter (package gcr) and python3-dbus. Prints one line a try; exits 1 when a try
 misses its goal.
@@ -34,7 +39,8 @@ import dbus
 
 LOGIN = '/org/freedesktop/secrets/collection/login'
 SECRETS = 'org.freedesktop.secrets'
-GOAL_MS = {'quit': 1000, 'restart': 5000}
+GOAL_MS = {'quit': 1000, 'ctrlq': 1000, 'bound': 1000, 'restart': 5000}
+BOUND_MS = 2000
 
 
 def free_port():
@@ -97,6 +103,16 @@ def wait_for_name(bus, present, timeout=10):
     return False
 
 
+def answers(bus):
+    """The keyring answers org.freedesktop.Secret.Service within 2 s."""
+    try:
+        bus.get_object(SECRETS, '/org/freedesktop/secrets').OpenSession(
+            'plain', dbus.String('', variant_level=1), dbus_interface='org.freedesktop.Secret.Service', timeout=2)
+        return True
+    except dbus.exceptions.DBusException:
+        return False
+
+
 def save_locked_pairing(bus):
     service = bus.get_object(SECRETS, '/org/freedesktop/secrets')
     _, session = service.OpenSession('plain', dbus.String('', variant_level=1),
@@ -135,8 +151,10 @@ def one_try(program_path, mode):
         monitor = Monitor(address)
         time.sleep(0.2)
         started = time.monotonic()
-        program = subprocess.Popen([program_path], env=dict(environment, PLOMVEX_LINK_PORT=str(free_port()),
-                                                            QT_QPA_PLATFORM='xcb'),
+        program_environment = dict(environment, PLOMVEX_LINK_PORT=str(free_port()), QT_QPA_PLATFORM='xcb')
+        if mode == 'bound':
+            program_environment['PLOMVEX_KEYRING_CALL_BOUND_MS'] = str(BOUND_MS)
+        program = subprocess.Popen([program_path], env=program_environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         processes.append(program)
         # The prompt shows once the keyring has asked its prompter for the password.
@@ -144,15 +162,29 @@ def one_try(program_path, mode):
         if shown is None:
             return 'no prompt showed', None
         time.sleep(1.0)
-        if mode == 'quit':
-            sent = time.monotonic()
-            program.send_signal(signal.SIGTERM)
+        if mode == 'bound':
+            time.sleep(BOUND_MS / 1000 + 1.0)
+        if mode in ('quit', 'ctrlq', 'bound'):
+            if mode == 'ctrlq':
+                windows = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.pid)],
+                                         capture_output=True, text=True).stdout.split()
+                if not windows:
+                    return 'no window of the program', None
+                sent = time.monotonic()
+                # Sent to the window itself: the prompt may hold the keyboard.
+                subprocess.run(['xdotool', 'key', '--window', windows[-1], 'ctrl+q'])
+            else:
+                sent = time.monotonic()
+                program.send_signal(signal.SIGTERM)
             try:
                 status = program.wait(10)
             except subprocess.TimeoutExpired:
-                return 'still running 10 s after SIGTERM', None
+                return 'still running 10 s after the quit', None
             took = (time.monotonic() - sent) * 1000
-            return ('status %d' % status, took) if status == 0 else ('status %d' % status, None)
+            time.sleep(2.0)
+            alive = keyring.poll() is None and answers(bus)
+            what = 'status %d, keyring %s' % (status, 'alive' if alive else 'GONE')
+            return (what, took) if status == 0 and alive else (what, None)
         keyring.kill()
         keyring.wait()
         if not wait_for_name(bus, False):

@@ -195,6 +195,11 @@ int main(int argc, char** argv)
     environment.privacySettings = &privacySettings;
     SecretServicePairingStore pairingStore;
     const QProcessEnvironment processEnvironment = QProcessEnvironment::systemEnvironment();
+    // PLOMVEX_KEYRING_CALL_BOUND_MS shortens how long a keyring call goes unanswered (an
+    // unlock prompt left open), for trying what the program does then without waiting
+    // minutes.
+    if (const int bound = processEnvironment.value(QStringLiteral("PLOMVEX_KEYRING_CALL_BOUND_MS")).toInt(); bound > 0)
+        pairingStore.setCallBound(std::chrono::milliseconds(bound));
     // PLOMVEX_CAMERA_IMAGES names pictures (a printf-style pattern such as
     // /tmp/desk%02d.png) read in turn instead of the camera device, for trying the camera
     // checks on a machine without one.

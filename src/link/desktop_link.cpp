@@ -35,7 +35,7 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
             self->lookAgain_ = true;
             return;
         }
-        if (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring)
+        if (self->unreadable())
             self->lookUp();
     };
     // Queued, so the sync reads the data after the change is complete.
@@ -69,8 +69,7 @@ void DesktopLink::lookUp()
             return;
         self->lookingUp_ = false;
         self->lookedUp(lookup);
-        if (std::exchange(self->lookAgain_, false)
-            && (self->access_ == PairingAccess::locked || self->access_ == PairingAccess::noKeyring))
+        if (std::exchange(self->lookAgain_, false) && self->unreadable())
             self->lookUp();
     });
 }
@@ -96,6 +95,9 @@ void DesktopLink::lookedUp(const PairingStore::Lookup& lookup)
         break;
     case PairingStore::Lookup::State::noStore:
         access_ = PairingAccess::noKeyring;
+        break;
+    case PairingStore::Lookup::State::waiting:
+        access_ = PairingAccess::waiting;
         break;
     }
     emit pairingChanged();

@@ -22,6 +22,9 @@ inline constexpr const char* kPairingSaveFailed = wording::kPairingSaveFailed.sh
 inline constexpr const char* kPairingRemoveFailed = "Couldn’t remove the saved pairing.";
 inline constexpr const char* kPairingLocked =
     "This computer is paired with a phone, but your keyring (Secret Service) is locked. Unlock it to connect.";
+inline constexpr const char* kPairingWaitingForKeyring =
+    "Your keyring (Secret Service) is still asking for its password to unlock. Answer its prompt, and PLOMVEX "
+    "connects once it is unlocked.";
 inline constexpr const char* kPairingNoKeyring =
     "No keyring (Secret Service) answers, so a pairing can’t be read or saved. Start GNOME Keyring or KWallet "
     "(or install one); PLOMVEX looks again as soon as one runs.";
@@ -31,6 +34,7 @@ enum class PairingAccess {
     readable,   // read, or nothing stored
     lookingUp,  // the first lookup has not answered (the keyring may be asking to unlock)
     locked,     // a pairing is there, but the keyring stays locked
+    waiting,    // the keyring's unlock prompt has been open for long; looked up again once answered
     noKeyring,  // no keyring answers
 };
 
@@ -82,6 +86,12 @@ signals:
 
 private:
     void lookUp();
+    // A pairing may be there but could not be read yet: looked up again when the keyring changes.
+    bool unreadable() const
+    {
+        return access_ == PairingAccess::locked || access_ == PairingAccess::noKeyring
+            || access_ == PairingAccess::waiting;
+    }
     void lookedUp(const PairingStore::Lookup& lookup);
     void setKey(const QByteArray& code);
     void setNote(std::optional<QString> note);

@@ -44,6 +44,8 @@ DesktopLinkContent desktopLinkContent(const QString& status, bool connected, boo
         content.note = QString::fromUtf8(kPairingLocked);
     else if (!content.note && access == PairingAccess::noKeyring)
         content.note = QString::fromUtf8(kPairingNoKeyring);
+    else if (!content.note && access == PairingAccess::waiting)
+        content.note = QString::fromUtf8(kPairingWaitingForKeyring);
     return content;
 }
 

@@ -19,6 +19,7 @@ public:
             none,      // the store holds no pairing
             locked,    // a pairing is there but its store stays locked (or unlocking was cancelled)
             noStore,   // no secret store answers, so whether one is there is not known
+            waiting,   // the store's unlock prompt is still open; `onChanged` runs once it is answered
         };
         State state = State::none;
         QByteArray code;

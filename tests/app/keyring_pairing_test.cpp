@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace plomvex {
@@ -203,6 +206,79 @@ TEST_F(KeyringPairingTest, AKeyringKilledWithItsPromptOpenAndStartedAgainIsOffer
     EXPECT_LT(took.elapsed(), 5000);
     EXPECT_EQ(bridge->access(), PairingAccess::locked);
     EXPECT_TRUE(showsText(QString::fromUtf8(kPairingLocked)));
+}
+
+// The keyring's unlock prompt at launch left open past the call bound: it stays open, the
+// page says it waits for the keyring and offers nothing to press; once the user answers
+// the prompt, the page follows: paired when the password was typed (or the keyring was
+// unlocked by other means, the prompt still open), "Unlock" offered when the prompt was
+// closed.
+TEST_F(KeyringPairingTest, APromptLeftOpenPastTheBoundIsWaitedForAndTheAnswerShowsWhenItComes)
+{
+    enum class Then { typed, closed, unlockedElsewhere };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {
+        {"the password typed late", Then::typed},
+        {"the prompt closed late", Then::closed},
+        {"the keyring unlocked elsewhere", Then::unlockedElsewhere},
+    };
+    constexpr int kBoundMs = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+        ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x66')));
+        ASSERT_TRUE(keyring.lock(bus.connection()));
+        std::optional<test::AnsweringPrompter> user;
+        if (c.then == Then::typed) {
+            user.emplace();
+            ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword,
+                                    kBoundMs + 1500));
+        } else {
+            ASSERT_TRUE(test::MockPrompter::start(bus, true));
+        }
+        view.reset();
+        bridge.reset();
+        store.reset();
+        makePanel();
+        store->setCallBound(std::chrono::milliseconds(kBoundMs));
+        bridge->startIfPaired();
+        ASSERT_TRUE(waitUntil([&] { return bridge->access() == PairingAccess::waiting; }, kBoundMs + 3000));
+        EXPECT_TRUE(showsText(QString::fromUtf8(kPairingWaitingForKeyring)));
+        EXPECT_FALSE(button(QStringLiteral("Unlock")));
+        EXPECT_FALSE(button(QStringLiteral("Create pairing code")));
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+
+        if (c.then == Then::closed) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        } else if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+        }
+        if (c.then != Then::closed) {
+            ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }, 5000));
+            EXPECT_TRUE(button(QStringLiteral("Show pairing code")));
+            if (user) {
+                EXPECT_EQ(user->prompts(), 1);
+            }
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Unlock")) != nullptr; }, 5000));
+            EXPECT_EQ(bridge->access(), PairingAccess::locked);
+            EXPECT_TRUE(showsText(QString::fromUtf8(kPairingLocked)));
+        }
+        EXPECT_FALSE(showsText(QString::fromUtf8(kPairingWaitingForKeyring)));
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        }
+        if (user) {
+            user.reset();
+            ASSERT_TRUE(waitUntil([&] {
+                return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
+            }));
+        }
+    }
 }
 
 // No keyring at launch, then GNOME Keyring starts and later restarts, all under the

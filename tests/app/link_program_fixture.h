@@ -4,10 +4,13 @@
 
 #include "link/phone_peer_runner.h"
 #include "platform/dbus_mock_bus.h"
+#include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/private_secret_service.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 
 namespace plomvex {
 
@@ -77,6 +80,62 @@ protected:
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->active && saved->active->itemID == deck.id);
         return program;
+    }
+
+    // Starts the program on a locked keyring whose unlock prompt, raised by the program's
+    // first lookup, stays open (nobody types); with `callBoundMs`, the program's keyring
+    // calls go unanswered that long at most, and the prompt has been open past it. Nothing
+    // when the prompt did not come.
+    std::unique_ptr<QProcess> startWithUnlockPromptOpen(int callBoundMs)
+    {
+        // A prompt an earlier run left open goes with the prompter that shows it, as when
+        // the user closes it.
+        if (bus.connection().interface()->isServiceRegistered(test::MockPrompter::kName).value()
+            && !bus.stopMock(test::MockPrompter::kName))
+            return nullptr;
+        if (!test::MockPrompter::start(bus, true))
+            return nullptr;
+        if (!keyring.lock(bus.connection()))
+            return nullptr;
+        if (callBoundMs > 0)
+            extraEnvironment[QStringLiteral("PLOMVEX_KEYRING_CALL_BOUND_MS")] = QString::number(callBoundMs);
+        else
+            extraEnvironment.erase(QStringLiteral("PLOMVEX_KEYRING_CALL_BOUND_MS"));
+        std::unique_ptr<QProcess> program = start();
+        if (!waitUntil([&] { return test::MockPrompter::prompts(bus) > 0 && catchesSigterm(*program); },
+                       kProgramTimeoutMs))
+            return nullptr;
+        waitUntil([] { return false; }, 300 + 2 * callBoundMs);
+        return program;
+    }
+
+    // The program started with the unlock prompt open, and again with the prompt open past
+    // a short call bound, is asked to quit by `quit`: each time it ends within a second,
+    // status 0, and GNOME Keyring still runs and answers 2 s later.
+    void quitWithUnlockPromptOpen(const std::function<void(QProcess& program)>& quit)
+    {
+        struct Case {
+            const char* name;
+            int callBoundMs; // 0: the program's own
+        };
+        const Case cases[] = {
+            {"while the call waits", 0},
+            {"past the call bound", 500},
+        };
+        writeData(linkData());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::unique_ptr<QProcess> program = startWithUnlockPromptOpen(c.callBoundMs);
+            ASSERT_TRUE(program);
+            QElapsedTimer took;
+            took.start();
+            quit(*program);
+            ASSERT_TRUE(finishes(*program));
+            EXPECT_LT(took.elapsed(), 1000);
+            EXPECT_EQ(program->exitCode(), 0);
+            waitUntil([] { return false; }, 2000);
+            EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        }
     }
 
     test::MockBus bus;

@@ -56,24 +56,36 @@ TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
     EXPECT_TRUE(finishes(*program));
 }
 
-// Asked to quit while the keyring's unlock prompt is open (the user has not typed yet):
-// the call waiting on it is cancelled, and the program ends within a second, status 0.
+// Asked to quit while the keyring's unlock prompt is open (the user has not typed yet),
+// also once the prompt has been open past the call bound: the program ends within a
+// second, status 0, and leaves the prompt to the user. The keyring, which aborts when a
+// prompt waiting for its password is dismissed, still runs and answers 2 s later.
 TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsWithinASecond)
 {
-    writeData(linkData());
-    ASSERT_TRUE(test::MockPrompter::start(bus, true));
-    ASSERT_TRUE(keyring.lock(bus.connection()));
-    std::unique_ptr<QProcess> program = start();
-    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0 && catchesSigterm(*program); },
-                          kProgramTimeoutMs));
-    waitUntil([] { return false; }, 300);
+    quitWithUnlockPromptOpen([](QProcess& program) { program.terminate(); });
+}
 
-    QElapsedTimer took;
-    took.start();
-    program->terminate();
-    ASSERT_TRUE(finishes(*program));
-    EXPECT_LT(took.elapsed(), 1000);
-    EXPECT_EQ(program->exitCode(), 0);
+// The same program on the test's X display, where its windows take keys.
+class X11LinkProgramTest : public LinkProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        onDisplay = true;
+        LinkProgramTest::SetUp();
+    }
+};
+
+// The same by Ctrl+Q (the menu's Quit) in the dashboard.
+TEST_F(X11LinkProgramTest, CtrlQWithTheKeyringsUnlockPromptOpenLeavesTheKeyringRunning)
+{
+    quitWithUnlockPromptOpen([](QProcess&) {
+        QStringList windows;
+        ASSERT_TRUE(waitUntil([&] { return !(windows = dashboardWindows()).isEmpty(); }, kProgramTimeoutMs));
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+    });
 }
 
 } // namespace

@@ -265,6 +265,7 @@ TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
         {"looking up", PairingAccess::lookingUp, std::nullopt},
         {"locked", PairingAccess::locked, QString::fromUtf8(kPairingLocked)},
         {"no keyring", PairingAccess::noKeyring, QString::fromUtf8(kPairingNoKeyring)},
+        {"its prompt open for long", PairingAccess::waiting, QString::fromUtf8(kPairingWaitingForKeyring)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

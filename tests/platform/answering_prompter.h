@@ -18,13 +18,15 @@ class AnsweringPrompter {
 public:
     inline static const QString kName = QStringLiteral("org.gnome.keyring.SystemPrompter");
 
-    // True once it owns the prompter's name on the bus at `busAddress`.
-    bool start(const QString& busAddress, QDBusConnection bus, const QByteArray& password)
+    // True once it owns the prompter's name on the bus at `busAddress`. The user takes
+    // `typingMs` to type the password, the prompt open meanwhile.
+    bool start(const QString& busAddress, QDBusConnection bus, const QByteArray& password, int typingMs = 0)
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endsWithTest(process_);
         process_.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/answering_prompter.py"), busAddress});
+                       {QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/answering_prompter.py"), busAddress,
+                        QString::number(typingMs)});
         if (!process_.waitForStarted())
             return false;
         // The password on its standard input, never on a command line others can read.

@@ -19,6 +19,8 @@ AES-128-CBC with PKCS#7 padding and a random IV seals the password. Each message
 key file group "[sx-aes-1]" with base64 fields public, secret and iv.
 
 Every call it receives is printed on standard output, one line each, for the test to count.
+A second argument, in milliseconds, is how long the user takes to type the password: the
+prompt stays open that long first.
 """
 import base64
 import secrets
@@ -88,13 +90,14 @@ class Exchange:
 
 
 class Prompter(dbus.service.Object):
-    def __init__(self, bus, password):
+    def __init__(self, bus, password, typing_ms):
         super().__init__(bus, PATH)
         self.bus = bus
         self.password = password
+        self.typing_ms = typing_ms
         self.exchanges = {}
 
-    def callback(self, sender, path, method, *arguments):
+    def callback(self, sender, path, method, *arguments, after_ms=0):
         # Called back from the main loop, after our reply to the keyring's call went out.
         def call():
             getattr(self.bus.get_object(sender, path, introspect=False), method)(
@@ -102,7 +105,10 @@ class Prompter(dbus.service.Object):
                 reply_handler=lambda *_: None,
                 error_handler=lambda error: print('callback failed', method, error, flush=True))
             return False
-        GLib.idle_add(call)
+        if after_ms:
+            GLib.timeout_add(after_ms, call)
+        else:
+            GLib.idle_add(call)
 
     @dbus.service.method(INTERFACE, in_signature='o', out_signature='', sender_keyword='sender')
     def BeginPrompting(self, path, sender=None):
@@ -118,11 +124,14 @@ class Prompter(dbus.service.Object):
         exchange = self.exchanges.get((sender, path))
         if exchange is None:
             raise dbus.exceptions.DBusException('no prompt begun', name='org.freedesktop.DBus.Error.Failed')
+        typing_ms = 0
         if kind == 'password':
             reply = exchange.seal(their_exchange, self.password)
+            typing_ms = self.typing_ms
         else:
             reply = exchange.begin()
-        self.callback(sender, path, 'PromptReady', 'yes', dbus.Dictionary({}, signature='sv'), reply)
+        self.callback(sender, path, 'PromptReady', 'yes', dbus.Dictionary({}, signature='sv'), reply,
+                      after_ms=typing_ms)
 
     @dbus.service.method(INTERFACE, in_signature='o', out_signature='', sender_keyword='sender')
     def StopPrompting(self, path, sender=None):
@@ -134,7 +143,7 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     password = sys.stdin.buffer.read()
     bus = dbus.bus.BusConnection(sys.argv[1])
-    prompter = Prompter(bus, password)
+    prompter = Prompter(bus, password, int(sys.argv[2]) if len(sys.argv) > 2 else 0)
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     print('ready', flush=True)
     GLib.MainLoop().run()

@@ -107,6 +107,20 @@ public:
         return paths(reply.arguments().at(0)) + paths(reply.arguments().at(1));
     }
 
+    // The daemon still runs (it did not abort) and answers on the bus, as every other
+    // program's keyring session needs it to.
+    bool runsAndAnswers(QDBusConnection bus)
+    {
+        // A daemon that ended is seen here even before the event loop hears of it.
+        if (keyring_.state() != QProcess::Running || keyring_.waitForFinished(0))
+            return false;
+        QDBusMessage open = QDBusMessage::createMethodCall(kName, QStringLiteral("/org/freedesktop/secrets"),
+                                                           QStringLiteral("org.freedesktop.Secret.Service"),
+                                                           QStringLiteral("OpenSession"));
+        open << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString()));
+        return bus.call(open, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+    }
+
     // Stops the keyring daemon, as a session without one or a crash leaves the bus.
     bool stop(QDBusConnection bus)
     {

@@ -2,20 +2,54 @@
 #include "platform/dbus_mock_bus.h"
 #include "platform/mock_prompter.h"
 #include "platform/linux/secret_service_pairing_store.h"
+#include "platform/owned_pool.h"
 #include "platform/private_secret_service.h"
 #include "support/temp_dir.h"
 
 #include <QElapsedTimer>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace plomvex {
 namespace {
 
 using test::waitUntil;
 using State = PairingStore::Lookup::State;
+
+// Counts the criticals and warnings GLib's and libsecret's own checks log while it lives
+// (a task returned twice, an object used after it went).
+class GLibComplaints {
+public:
+    GLibComplaints()
+    {
+        for (const char* domain : {"GLib", "GLib-GIO", "GLib-GObject", "libsecret"})
+            handlers_.push_back({domain, g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                                           &GLibComplaints::count, &count_)});
+    }
+    ~GLibComplaints()
+    {
+        for (const auto& [domain, handler] : handlers_)
+            g_log_remove_handler(domain, handler);
+    }
+    int count() const { return count_.load(); }
+
+private:
+    static void count(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer counter)
+    {
+        ++*static_cast<std::atomic<int>*>(counter);
+        std::fprintf(stderr, "%s: %s\n", domain, message);
+    }
+    std::atomic<int> count_ {0};
+    std::vector<std::pair<const char*, guint>> handlers_;
+};
 
 // A real Secret Service (GNOME Keyring, unlocked with an empty password) on a private
 // bus, with its keyrings in a temporary folder: never the user's keyring.
@@ -38,6 +72,15 @@ protected:
         waitUntil([&] { return answer.has_value(); });
         return answer;
     }
+    // Asks `store` to unlock, and returns once the keyring's prompt is open and the call
+    // waits on it; `asked` is set when it answers.
+    void askWithThePromptOpen(SecretServicePairingStore& store, std::optional<PairingStore::Lookup>& asked)
+    {
+        store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
+        ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
+        waitUntil([] { return false; }, 300);
+        ASSERT_FALSE(asked); // the prompt is open
+    }
     bool save(SecretServicePairingStore& store, const QByteArray& code)
     {
         std::optional<bool> answer;
@@ -58,6 +101,7 @@ protected:
     test::MockBus bus;
     test::TempDir dir;
     test::PrivateSecretService keyring;
+    GLibComplaints complaints;
 };
 
 TEST_F(SecretServiceTest, KeepsReplacesAndRemovesThePairingCode)
@@ -248,10 +292,7 @@ TEST_F(SecretServiceTest, AKeyringLeavingWithItsPromptOpenEndsTheCallInFlight)
     ASSERT_TRUE(save(store, QByteArray(32, '\x62')));
     ASSERT_TRUE(keyring.lock(bus.connection()));
     std::optional<PairingStore::Lookup> asked;
-    store.askToUnlock([&](const PairingStore::Lookup& lookup) { asked = lookup; });
-    ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
-    waitUntil([] { return false; }, 300);
-    ASSERT_FALSE(asked); // the prompt is open
+    ASSERT_NO_FATAL_FAILURE(askWithThePromptOpen(store, asked));
 
     QElapsedTimer took;
     took.start();
@@ -344,10 +385,143 @@ TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuit
     took.restart();
     store.reset();
     EXPECT_LT(took.elapsed(), 1000);
+    // The prompt is left open, never dismissed: the keyring, which aborts when a prompt
+    // waiting for its password is dismissed, runs on for every other program.
+    waitUntil([] { return false; }, 2000);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
     // The prompt, left to the user, ends; nothing is answered to a store that went away.
     ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
     waitUntil([] { return false; }, 500);
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// At quit the store's thread stops with the program's other work, within the quit's one
+// bound: the call waiting on an open unlock prompt stops waiting at once (answering as if
+// no keyring were there), its prompt left up for the user and the keyring running on.
+TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOtherWork)
+{
+    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x34')));
+    ASSERT_TRUE(test::MockPrompter::start(bus, true));
+    ASSERT_TRUE(keyring.lock(bus.connection()));
+    SecretServicePairingStore store(bus.connection());
+    std::optional<PairingStore::Lookup> asked;
+    ASSERT_NO_FATAL_FAILURE(askWithThePromptOpen(store, asked));
+
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(stopAllWork(QDeadlineTimer(500)));
+    EXPECT_LT(took.elapsed(), 500);
+    ASSERT_TRUE(waitUntil([&] { return asked.has_value(); }, 1000));
+    EXPECT_EQ(asked->state, State::noStore);
+    waitUntil([] { return false; }, 2000);
+    EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// A call whose unlock prompt stays open past the call bound is answered then (a lookup as
+// still waiting for the keyring, a save or a removal as failed), the prompt left open for
+// the user. Once the user answers it, what the call would have done is not done (the
+// pairing is neither replaced nor removed), and the store says the keyring changed, so
+// the caller looks again: the pairing found when the password was typed (or the keyring
+// was unlocked by other means, the prompt still open), locked when the prompt was closed.
+TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsWhenItIsAnswered)
+{
+    enum class Call { lookUp, save, remove };
+    enum class Then { typed, closed, unlockedElsewhere }; // what becomes of the prompt, late
+    struct Case {
+        const char* name;
+        Call call;
+        Then then;
+    };
+    const Case cases[] = {
+        {"a lookup, the password typed late", Call::lookUp, Then::typed},
+        {"a lookup, the prompt closed late", Call::lookUp, Then::closed},
+        {"a lookup, the keyring unlocked elsewhere", Call::lookUp, Then::unlockedElsewhere},
+        {"a save, the password typed late", Call::save, Then::typed},
+        {"a removal, the password typed late", Call::remove, Then::typed},
+        {"a removal, the prompt closed late", Call::remove, Then::closed},
+    };
+    constexpr std::chrono::milliseconds kBound(1000);
+    const QByteArray code(32, '\x5a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+        ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+        ASSERT_TRUE(keyring.lock(bus.connection()));
+        const bool unlocks = c.then != Then::closed;
+        std::optional<test::AnsweringPrompter> user;
+        if (c.then == Then::typed) {
+            user.emplace();
+            ASSERT_TRUE(user->start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword,
+                                    int(kBound.count()) + 1500));
+        } else {
+            ASSERT_TRUE(test::MockPrompter::start(bus, true));
+        }
+        SecretServicePairingStore store(bus.connection());
+        store.setCallBound(kBound);
+        int changes = 0;
+        store.onChanged = [&] { ++changes; };
+
+        QElapsedTimer took;
+        took.start();
+        bool answered = false;
+        bool answeredAsWaiting = false;
+        switch (c.call) {
+        case Call::lookUp:
+            store.askToUnlock([&](const PairingStore::Lookup& lookup) {
+                answered = true;
+                answeredAsWaiting = lookup.state == State::waiting;
+            });
+            break;
+        case Call::save:
+            store.save(QByteArray(32, '\x01'), [&](bool saved) {
+                answered = true;
+                answeredAsWaiting = !saved;
+            });
+            break;
+        case Call::remove:
+            store.remove([&](PairingStore::RemoveResult result) {
+                answered = true;
+                answeredAsWaiting = result == PairingStore::RemoveResult::failed;
+            });
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return answered; }, int(kBound.count()) + 3000));
+        EXPECT_GE(took.elapsed(), kBound.count() - 100);
+        EXPECT_TRUE(answeredAsWaiting);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection())); // the prompt is still open
+
+        if (c.then == Then::closed) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
+        } else if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+        }
+        ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
+        const std::optional<PairingStore::Lookup> after = lookUp(store);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->state, unlocks ? State::found : State::locked);
+        if (unlocks) {
+            EXPECT_EQ(after->code, code); // neither replaced nor removed
+        }
+        if (user) {
+            EXPECT_EQ(user->prompts(), 1);
+        }
+        EXPECT_EQ(keyring.pairingItems(bus.connection()), 1);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        if (c.then == Then::unlockedElsewhere) {
+            ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName)); // the prompt, still open, closed at last
+        }
+        if (user) {
+            user.reset();
+            ASSERT_TRUE(waitUntil([&] {
+                return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
+            }));
+        }
+    }
+    EXPECT_EQ(complaints.count(), 0);
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 
 #include "platform/linux/secret_service_pairing_store.h"
 
-#include <QDBusServiceWatcher>
-#include <QThreadPool>
-#include <QTimer>
+#include "platform/owned_pool.h"
+#include "platform/qt_delayed_calls.h"
 
-#include <chrono>
+#include <QDBusServiceWatcher>
 
 #include <atomic>
 #include <functional>
@@ -79,20 +78,23 @@ gboolean wake(gpointer)
     return G_SOURCE_REMOVE;
 }
 
-gboolean wakeCancelled(GCancellable*, gpointer)
+gboolean wakeStopped(GCancellable*, gpointer)
 {
     return G_SOURCE_REMOVE;
 }
 
-gboolean cancelAtBound(gpointer cancellable)
+gboolean stopAtBound(gpointer stop)
 {
-    g_cancellable_cancel(G_CANCELLABLE(cancellable));
+    g_cancellable_cancel(G_CANCELLABLE(stop));
     return G_SOURCE_REMOVE;
 }
 
 // A cancelled D-Bus call answers on its next turn; it is waited for this long so what it
-// holds is freed, and left behind after that (a prompting call that never answers).
+// holds is freed, and left behind after that (a call to a keyring that never answers).
 constexpr guint kCancelGraceMs = 50;
+
+// Whether a step may raise the keyring's prompt, which is never cancelled.
+enum class Step { query, mayPrompt };
 
 GSource* attach(GSource* source, GMainContext* context, GSourceFunc callback, gpointer data)
 {
@@ -107,32 +109,37 @@ void detach(GSource* source)
     g_source_unref(source);
 }
 
-// Starts an asynchronous call and waits until it answers or `cancellable` is cancelled
-// (the keyring left the bus, the store goes away), or `boundMs` passed (0: no bound of its
-// own), which cancels `cancellable` too: the rest of the job then ends at once. The result
-// to finish the call with, or nothing. libsecret's blocking calls are no use here: a
-// keyring that leaves the bus while its prompt is open never completes them, and
-// cancelling does not end them either. The call runs on a main context of its own, which
-// stops being run once given up on; a call left behind is never dispatched again and
-// keeps what it was given.
-GAsyncResult* runBounded(GCancellable* cancellable, guint boundMs,
-                         const std::function<void(GAsyncReadyCallback callback, gpointer data)>& start)
+// Starts an asynchronous call and waits until it answers or `stop` is cancelled (the
+// keyring left the bus, the store stops), or `boundMs` passed (0: no bound of its own),
+// which cancels `stop` too: the rest of the job then ends at once. The result to finish
+// the call with, or nothing. A query is handed `stop` as its cancellable, so giving up
+// cancels it too. A step that may raise the keyring's prompt is handed none: libsecret
+// dismisses a prompt whose call is cancelled, and GNOME Keyring 42 aborts when a prompt
+// waiting for the password is dismissed. Such a call is only left behind, its prompt
+// still up for the user. libsecret's blocking calls are no use here: a keyring that leaves
+// the bus while its prompt is open never completes them. The call runs on a main context
+// of its own, which stops being run once given up on; a call left behind is never
+// dispatched again and keeps what it was given.
+GAsyncResult* runBounded(GCancellable* stop, Step step, guint boundMs,
+                         const std::function<void(GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)>& start)
 {
+    if (g_cancellable_is_cancelled(stop))
+        return nullptr;
     GMainContext* context = g_main_context_new();
     g_main_context_push_thread_default(context);
     auto* call = new AsyncCall;
-    start(keepResult, call);
-    GSource* cancelled = attach(g_cancellable_source_new(cancellable), context, G_SOURCE_FUNC(wakeCancelled), nullptr);
-    GSource* bound = boundMs > 0 ? attach(g_timeout_source_new(boundMs), context, cancelAtBound, cancellable) : nullptr;
-    while (!call->result && !g_cancellable_is_cancelled(cancellable))
+    start(step == Step::query ? stop : nullptr, keepResult, call);
+    GSource* stopped = attach(g_cancellable_source_new(stop), context, G_SOURCE_FUNC(wakeStopped), nullptr);
+    GSource* bound = boundMs > 0 ? attach(g_timeout_source_new(boundMs), context, stopAtBound, stop) : nullptr;
+    while (!call->result && !g_cancellable_is_cancelled(stop))
         g_main_context_iteration(context, TRUE);
-    if (!call->result) {
+    if (!call->result && step == Step::query) {
         GSource* grace = attach(g_timeout_source_new(kCancelGraceMs), context, wake, nullptr);
         while (!call->result && !g_source_is_destroyed(grace))
             g_main_context_iteration(context, TRUE);
         detach(grace);
     }
-    detach(cancelled);
+    detach(stopped);
     if (bound)
         detach(bound);
     g_main_context_pop_thread_default(context);
@@ -151,10 +158,10 @@ using Result = Owned<GAsyncResult, unrefResult>;
 // The shared service, or nothing when the keyring cannot be reached within the bound.
 SecretService* getService(GCancellable* cancellable)
 {
-    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
-                                           [&](GAsyncReadyCallback callback, gpointer data) {
-                                               secret_service_get(SECRET_SERVICE_NONE, cancellable, callback, data);
-                                           })};
+    Result result {runBounded(cancellable, Step::query, SecretServicePairingStore::kQueryBoundMs,
+                              [&](GCancellable* own, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_service_get(SECRET_SERVICE_NONE, own, callback, data);
+                              })};
     if (!result.value)
         return nullptr;
     Owned<GError, freeError> error;
@@ -167,11 +174,11 @@ GList* searchPairings(SecretService* service, SecretSearchFlags flags, GCancella
 {
     Owned<GHashTable, freeTable> attributes {
         secret_attributes_build(pairingSchema(), "service", kServiceValue, "account", kAccountValue, nullptr)};
-    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
-                                           [&](GAsyncReadyCallback callback, gpointer data) {
-                                               secret_service_search(service, pairingSchema(), attributes.value, flags,
-                                                                     cancellable, callback, data);
-                                           })};
+    Result result {runBounded(cancellable, Step::query, SecretServicePairingStore::kQueryBoundMs,
+                              [&](GCancellable* own, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_service_search(service, pairingSchema(), attributes.value, flags, own,
+                                                        callback, data);
+                              })};
     *failed = true;
     if (!result.value)
         return nullptr;
@@ -183,32 +190,48 @@ GList* searchPairings(SecretService* service, SecretSearchFlags flags, GCancella
 
 bool loadSecret(SecretItem* item, GCancellable* cancellable)
 {
-    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
-                                           [&](GAsyncReadyCallback callback, gpointer data) {
-                                               secret_item_load_secret(item, cancellable, callback, data);
-                                           })};
+    Result result {runBounded(cancellable, Step::query, SecretServicePairingStore::kQueryBoundMs,
+                              [&](GCancellable* own, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_item_load_secret(item, own, callback, data);
+                              })};
     Owned<GError, freeError> error;
     return result.value && secret_item_load_secret_finish(item, result.value, &error.value);
 }
 
 void deleteItem(SecretItem* item, GCancellable* cancellable)
 {
-    Result result {runBounded(cancellable, SecretServicePairingStore::kQueryBoundMs,
-                                           [&](GAsyncReadyCallback callback, gpointer data) {
-                                               secret_item_delete(item, cancellable, callback, data);
-                                           })};
+    Result result {runBounded(cancellable, Step::query, SecretServicePairingStore::kQueryBoundMs,
+                              [&](GCancellable* own, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_item_delete(item, own, callback, data);
+                              })};
     Owned<GError, freeError> error;
     if (result.value)
         secret_item_delete_finish(item, result.value, &error.value);
 }
 
-// Asks the keyring to unlock `objects`, which may raise its prompt: bounded only by the
-// store's bound for the whole call, since the user may take their time.
+// The collection items are saved to by default, or nothing (there is none yet, or the
+// keyring could not be asked).
+SecretCollection* defaultCollection(SecretService* service, GCancellable* cancellable)
+{
+    Result result {runBounded(cancellable, Step::query, SecretServicePairingStore::kQueryBoundMs,
+                              [&](GCancellable* own, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_collection_for_alias(service, SECRET_COLLECTION_DEFAULT,
+                                                              SECRET_COLLECTION_NONE, own, callback, data);
+                              })};
+    if (!result.value)
+        return nullptr;
+    Owned<GError, freeError> error;
+    return secret_collection_for_alias_finish(result.value, &error.value);
+}
+
+// Asks the keyring to unlock `objects`, which may raise its prompt: waited for as long as
+// the user takes, never cancelled.
 GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cancellable)
 {
-    Result result {runBounded(cancellable, 0, [&](GAsyncReadyCallback callback, gpointer data) {
-        secret_service_unlock(service, objects, cancellable, callback, data);
-    })};
+    Result result {runBounded(cancellable, Step::mayPrompt, 0,
+                              [&](GCancellable* none, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_service_unlock(service, objects, none, callback, data);
+                              })};
     GList* unlocked = nullptr;
     Owned<GError, freeError> error;
     if (result.value)
@@ -218,20 +241,39 @@ GList* unlockObjects(SecretService* service, GList* objects, GCancellable* cance
 
 } // namespace
 
-// Lets a caller cancel a blocking call (its unlock prompt included).
+namespace {
+
+// How far a call got: the main thread answers it at its bound only while it is still
+// waiting; once the worker is past the prompts, its own answer is near.
+enum Phase : int { kWaiting, kPastPrompts, kAnsweredAtBound };
+
+} // namespace
+
+// Lets a caller end a blocking call: its queries are cancelled, a wait on the keyring's
+// prompt is given up (the prompt stays). `phase` is shared with the main thread.
 struct SecretServicePairingStore::Cancel {
     GCancellable* cancellable = g_cancellable_new();
+    std::shared_ptr<std::atomic<int>> phase;
     Cancel() = default;
+    explicit Cancel(std::shared_ptr<std::atomic<int>> shared) : phase(std::move(shared)) {}
     Cancel(const Cancel&) = delete;
     Cancel& operator=(const Cancel&) = delete;
     ~Cancel() { g_object_unref(cancellable); }
     bool cancelled() const { return g_cancellable_is_cancelled(cancellable); }
+    // Called once past the prompts, before what the call does with the keyring open:
+    // false when the call was answered at its bound meanwhile, and it is left undone.
+    bool goOn()
+    {
+        if (!phase)
+            return true;
+        int expected = kWaiting;
+        return phase->compare_exchange_strong(expected, kPastPrompts) || expected == kPastPrompts;
+    }
+    bool answeredAtBound() const { return phase && phase->load() == kAnsweredAtBound; }
 };
 
-// What the store and its worker share; it outlives a store whose worker is still busy.
+// What the store and its worker share.
 struct SecretServicePairingStore::Shared {
-    // The store is going away: calls still queued are not made.
-    std::atomic<bool> stopping {false};
     // The keyring's name changed hands since libsecret's shared service was made.
     std::atomic<bool> stale {false};
     // A lookup raised an unlock request this run. The worker's alone.
@@ -250,45 +292,67 @@ struct SecretServicePairingStore::Shared {
         receiver = nullptr;
     }
 
-    // The call in flight, which the main thread may cancel: its number and its own
-    // cancellable (a cancelled one stays cancelled, so each call has a new one).
-    void begin(std::uint64_t call, Cancel& cancel)
+    // The call in flight, whose wait the main thread may end: its own cancellable (a
+    // cancelled one stays cancelled, so each call has a new one). Once stopping, a call
+    // that begins ends at once.
+    void begin(Cancel& cancel)
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        inFlight = call;
         cancellable = cancel.cancellable;
+        phase = cancel.phase;
         g_object_ref(cancellable);
+        if (stopping)
+            g_cancellable_cancel(cancellable);
     }
     void end()
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        inFlight = 0;
         if (cancellable)
             g_object_unref(cancellable);
         cancellable = nullptr;
+        phase.reset();
     }
-    // Cancels the call in flight, or only call number `call` when given.
-    void cancel(std::uint64_t call = 0)
+    // Ends the wait of the call in flight.
+    void cancel()
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        if (cancellable && (call == 0 || call == inFlight))
+        if (cancellable)
+            g_cancellable_cancel(cancellable);
+    }
+    // Ends the wait of the call in flight if it was answered at its bound already: the
+    // keyring changed (unlocked by other means, say) while its prompt is still open, and
+    // the lookups behind it may now answer otherwise.
+    void cancelAnswered()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (cancellable && phase && phase->load() == kAnsweredAtBound)
+            g_cancellable_cancel(cancellable);
+    }
+    // The store stops: the call in flight ends, and any that still begins.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        if (cancellable)
             g_cancellable_cancel(cancellable);
     }
 
     std::mutex mutex;
     QObject* receiver = nullptr;
-    std::uint64_t inFlight = 0;
     GCancellable* cancellable = nullptr;
+    std::shared_ptr<std::atomic<int>> phase;
+    bool stopping = false;
 };
 
 SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), shared_(std::make_shared<Shared>()), pool_(new QThreadPool)
+    : QObject(parent), bus_(std::move(bus)), shared_(std::make_shared<Shared>()),
+      bounds_(std::make_unique<QtDelayedCalls>()), pool_(std::make_unique<OwnedPool>(1))
 {
     shared_->receiver = this;
     // Whatever libsecret keeps from before belongs to whoever made it: start afresh.
     shared_->stale = true;
-    pool_->setMaxThreadCount(1);
-    pool_->setObjectName(QStringLiteral("com.plomvex.keyring"));
+    // At quit, with the program's other work: the call in flight stops waiting at once.
+    pool_->setOnStop([shared = shared_] { shared->stop(); });
     if (!bus_.isConnected())
         return;
     auto* watcher = new QDBusServiceWatcher(kSecretsService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -303,21 +367,17 @@ SecretServicePairingStore::SecretServicePairingStore(QDBusConnection bus, QObjec
 
 SecretServicePairingStore::~SecretServicePairingStore()
 {
-    // Calls still waiting never start, and nothing more is answered.
-    shared_->stopping = true;
+    // Nothing more is answered; calls still waiting never start, and the one in flight,
+    // most likely waiting on an unlock prompt, stops waiting: its prompt stays up for the
+    // user, and the keyring lets it go when this process leaves.
     shared_->forget();
-    pool_->clear();
-    // The call in flight, most likely waiting on an unlock prompt, is cancelled: libsecret
-    // dismisses the prompt and the call returns.
-    shared_->cancel();
-    if (pool_->waitForDone(kStopWaitMs))
-        delete pool_;
-    // Otherwise the keyring does not answer even the dismissal: the worker with its pool
-    // is left to end on its own, delivering nothing, rather than holding the program.
+    pool_->requestStop();
+    pool_.reset();
 }
 
 void SecretServicePairingStore::keyringChanged()
 {
+    shared_->cancelAnswered();
     if (onChanged)
         onChanged();
 }
@@ -335,22 +395,53 @@ void SecretServicePairingStore::ownerChanged(const QString&, const QString&, con
         keyringChanged();
 }
 
-void SecretServicePairingStore::run(std::function<void(Shared& shared, Cancel& cancel)> job)
+void SecretServicePairingStore::run(std::function<std::function<void()>(Shared& shared, Cancel& cancel)> job,
+                                    std::function<void()> overdue)
 {
-    std::shared_ptr<Shared> shared = shared_;
     const std::uint64_t call = ++calls_;
-    pool_->start([shared, call, job = std::move(job)] {
-        if (shared->stopping)
-            return;
-        if (shared->stale.exchange(false))
-            secret_service_disconnect();
-        Cancel cancel;
-        shared->begin(call, cancel);
-        job(*shared, cancel);
-        shared->end();
+    auto phase = std::make_shared<std::atomic<int>>(kWaiting);
+    const double bound = std::chrono::duration<double>(callBound_).count();
+    const std::uint64_t timer = bounds_->schedule(bound, [this, call] { reachedBound(call); });
+    pending_.emplace(call, Pending {timer, std::move(overdue), phase});
+    std::shared_ptr<Shared> shared = shared_;
+    // The pool stops before the store's members go, so its jobs may reach them.
+    pool_->start([this, shared, call, phase, job = std::move(job)] {
+        Cancel cancel(phase);
+        if (!cancel.answeredAtBound()) { // else it was answered while it waited its turn
+            if (shared->stale.exchange(false))
+                secret_service_disconnect();
+            shared->begin(cancel);
+            std::function<void()> answer = job(*shared, cancel);
+            shared->end();
+            shared->deliver([this, call, answer = std::move(answer)] { answered(call, answer); });
+        }
+        // Answered at its bound as still waiting for the keyring: the caller looks again.
+        if (cancel.answeredAtBound())
+            shared->deliver([this] { keyringChanged(); });
     });
-    // No call waits without a bound, a prompt the user leaves open included.
-    QTimer::singleShot(std::chrono::seconds(kCallBoundSeconds), this, [shared, call] { shared->cancel(call); });
+}
+
+void SecretServicePairingStore::answered(std::uint64_t call, const std::function<void()>& answer)
+{
+    const auto it = pending_.find(call);
+    if (it == pending_.end())
+        return; // answered at its bound
+    bounds_->cancel(it->second.bound);
+    pending_.erase(it);
+    answer();
+}
+
+void SecretServicePairingStore::reachedBound(std::uint64_t call)
+{
+    const auto it = pending_.find(call);
+    if (it == pending_.end())
+        return;
+    int expected = kWaiting;
+    if (!it->second.phase->compare_exchange_strong(expected, kAnsweredAtBound))
+        return; // past its prompts: its own answer is near
+    const std::function<void()> overdue = std::move(it->second.overdue);
+    pending_.erase(it);
+    overdue();
 }
 
 void SecretServicePairingStore::lookUp(LookedUp done)
@@ -365,41 +456,51 @@ void SecretServicePairingStore::askToUnlock(LookedUp done)
 
 void SecretServicePairingStore::lookUpAsking(bool always, LookedUp done)
 {
-    run([always, done = std::move(done)](Shared& shared, Cancel& cancel) {
-        bool asked = false;
-        Lookup lookup = lookUpNow(always || !shared.asked, &cancel, &asked);
-        if (cancel.cancelled())
-            lookup = {Lookup::State::noStore, {}};
-        if (asked)
-            shared.asked = true;
-        shared.deliver([done, lookup] { done(lookup); });
-    });
+    run(
+        [always, done](Shared& shared, Cancel& cancel) -> std::function<void()> {
+            bool asked = false;
+            Lookup lookup = lookUpNow(always || !shared.asked, &cancel, &asked);
+            if (cancel.cancelled())
+                lookup = {Lookup::State::noStore, {}};
+            if (asked)
+                shared.asked = true;
+            return [done, lookup] { done(lookup); };
+        },
+        [done] { done({Lookup::State::waiting, {}}); });
 }
 
 void SecretServicePairingStore::save(const QByteArray& code, Saved done)
 {
-    // A copy of its own, wiped once saved: the caller's bytes are the caller's to wipe.
-    auto bytes = std::make_shared<QByteArray>(code.constData(), code.size());
-    run([bytes, done = std::move(done)](Shared& shared, Cancel& cancel) {
-        const bool saved = saveNow(*bytes, &cancel) && !cancel.cancelled();
-        explicit_bzero(bytes->data(), size_t(bytes->size()));
-        shared.deliver([done, saved] { done(saved); });
+    // A copy of its own, wiped when it goes (saved or not): the caller's bytes are the
+    // caller's to wipe.
+    const std::shared_ptr<QByteArray> bytes(new QByteArray(code.constData(), code.size()), [](QByteArray* copy) {
+        explicit_bzero(copy->data(), size_t(copy->size()));
+        delete copy;
     });
+    run(
+        [bytes, done](Shared&, Cancel& cancel) -> std::function<void()> {
+            const bool saved = saveNow(*bytes, &cancel) && !cancel.cancelled();
+            return [done, saved] { done(saved); };
+        },
+        [done] { done(false); });
 }
 
 void SecretServicePairingStore::remove(Removed done)
 {
-    run([done = std::move(done)](Shared& shared, Cancel& cancel) {
-        const RemoveResult result = removeNow(&cancel);
-        shared.deliver([done, result] { done(result); });
-    });
+    run(
+        [done](Shared&, Cancel& cancel) -> std::function<void()> {
+            const RemoveResult result = removeNow(&cancel);
+            return [done, result] { done(result); };
+        },
+        [done] { done(RemoveResult::failed); });
 }
 
 PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, Cancel* cancel, bool* askedToUnlock)
 {
     // Called alone (a test), the call still has its bounds.
     Cancel own;
-    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
+    Cancel& call = cancel ? *cancel : own;
+    GCancellable* cancellable = call.cancellable;
     Owned<GObject, unrefObject> service {G_OBJECT(getService(cancellable))};
     if (!service.value)
         return {Lookup::State::noStore, {}};
@@ -424,6 +525,8 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
         if (!opened)
             return {Lookup::State::locked, {}};
     }
+    if (!call.goOn())
+        return {Lookup::State::waiting, {}};
     if (!loadSecret(item, cancellable))
         return {secret_item_get_locked(item) ? Lookup::State::locked : Lookup::State::noStore, {}};
     SecretValue* value = secret_item_get_secret(item);
@@ -439,13 +542,31 @@ PairingStore::Lookup SecretServicePairingStore::lookUpNow(bool mayAskToUnlock, C
 bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 {
     Cancel own;
-    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
+    Cancel& call = cancel ? *cancel : own;
+    GCancellable* cancellable = call.cancellable;
+    Owned<GObject, unrefObject> service {G_OBJECT(getService(cancellable))};
+    if (!service.value)
+        return false;
+    // A locked keyring is asked to unlock first, a step of its own: a save answered at its
+    // bound while the prompt was open is then not made once the user answers.
+    Owned<GObject, unrefObject> collection {
+        G_OBJECT(defaultCollection(SECRET_SERVICE(service.value), cancellable))};
+    if (collection.value && secret_collection_get_locked(SECRET_COLLECTION(collection.value))) {
+        GList one {collection.value, nullptr, nullptr};
+        g_list_free_full(unlockObjects(SECRET_SERVICE(service.value), &one, cancellable), g_object_unref);
+    }
+    if (call.cancelled() || !call.goOn())
+        return false;
+    // The keyring may still raise a prompt of its own here (no keyring to save to yet, or
+    // locked again meanwhile): never cancelled, only left to the user after the bound of a
+    // query, which also keeps a hung keyring from holding the save.
     SecretValue* value = secret_value_new(code.constData(), gssize(code.size()), "application/octet-stream");
-    // Saving into a locked keyring raises its unlock prompt: bounded by the whole call's bound.
-    Result result {runBounded(cancellable, 0, [&](GAsyncReadyCallback callback, gpointer data) {
-        secret_password_store_binary(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel, value, cancellable,
-                                     callback, data, "service", kServiceValue, "account", kAccountValue, nullptr);
-    })};
+    Result result {runBounded(cancellable, Step::mayPrompt, kQueryBoundMs,
+                              [&](GCancellable* none, GAsyncReadyCallback callback, gpointer data) {
+                                  secret_password_store_binary(pairingSchema(), SECRET_COLLECTION_DEFAULT, kItemLabel,
+                                                               value, none, callback, data, "service", kServiceValue,
+                                                               "account", kAccountValue, nullptr);
+                              })};
     secret_value_unref(value);
     Owned<GError, freeError> error;
     return result.value && secret_password_store_finish(result.value, &error.value);
@@ -454,7 +575,8 @@ bool SecretServicePairingStore::saveNow(const QByteArray& code, Cancel* cancel)
 PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
 {
     Cancel own;
-    GCancellable* cancellable = (cancel ? cancel : &own)->cancellable;
+    Cancel& call = cancel ? *cancel : own;
+    GCancellable* cancellable = call.cancellable;
     Owned<GObject, unrefObject> service {G_OBJECT(getService(cancellable))};
     if (!service.value)
         return RemoveResult::failed;
@@ -474,9 +596,9 @@ PairingStore::RemoveResult SecretServicePairingStore::removeNow(Cancel* cancel)
         GList* unlocked = unlockObjects(SECRET_SERVICE(service.value), locked, cancellable);
         g_list_free(locked);
         g_list_free_full(unlocked, g_object_unref);
-        if (g_cancellable_is_cancelled(cancellable))
-            return RemoveResult::failed;
     }
+    if (call.cancelled() || !call.goOn())
+        return RemoveResult::failed;
     for (GList* it = items.value; it; it = it->next)
         deleteItem(SECRET_ITEM(it->data), cancellable);
     // The keyring's word that the item went is what it holds afterwards, not the call's
