@@ -317,8 +317,9 @@ TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
     EXPECT_TRUE(endpoint.authenticated());
 }
 
-// Over the bound a random handshake of the busiest hosts makes room, never a fixed one:
-// whichever connection was first or last, it is not the one pushed out every time.
+// Over the bound a random handshake of the busiest hosts past its first round trip makes
+// room, never a fixed one: whichever connection was first or last, it is not the one
+// pushed out every time.
 TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
 {
     endpoint.begin(key(kSecret));
@@ -329,6 +330,7 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
     // Every host holds one: each newcomer closes one of them at random, never itself.
     std::map<std::size_t, int> closedAt; // place among the strangers -> times closed
     for (int round = 0; round < 200; ++round) {
+        clock.advance(kFirstRoundTripSeconds);
         const Connection newcomer = network.connect();
         EXPECT_TRUE(network.isOpen(newcomer));
         EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
@@ -352,6 +354,7 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
         const Connection first = network.connect();
         for (std::size_t i = 1; i < kMaxHandshakingConnections; ++i)
             network.connect();
+        clock.advance(kFirstRoundTripSeconds);
         network.connect();
         firstPushedOut += network.isOpen(first) ? 0 : 1;
     }
@@ -365,11 +368,65 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
                              "10.0.0.3"})
         from[QString::fromLatin1(host)].push_back(network.connect(QString::fromLatin1(host)));
     ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    clock.advance(kFirstRoundTripSeconds);
     const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
     EXPECT_TRUE(network.isOpen(newcomer));
     for (const char* single : {"10.0.0.4", "10.0.0.5"})
         EXPECT_TRUE(network.isOpen(from[QString::fromLatin1(single)][0])) << single;
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+}
+
+// However many arrive during a handshake's first round trip, none closes it: with every
+// place in its first round trip a newcomer is refused, and once they are past it one of
+// them makes room.
+TEST_F(LinkEndpointTest, NoNewcomerClosesAHandshakeInItsFirstRoundTrip)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> held;
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i) {
+        held.push_back(network.connect());
+        clock.advance(kFirstRoundTripSeconds / (2 * kMaxHandshakingConnections));
+    }
+    for (int i = 0; i < 50; ++i) {
+        const Connection newcomer = network.connect();
+        EXPECT_FALSE(network.isOpen(newcomer));
+        EXPECT_TRUE(network.takeWritten(newcomer).isEmpty());
+    }
+    for (const Connection id : held)
+        EXPECT_TRUE(network.isOpen(id));
+    // The first comes past its round trip alone: the next newcomer closes it, none else.
+    clock.advance(kFirstRoundTripSeconds / 2);
+    EXPECT_TRUE(network.isOpen(network.connect()));
+    EXPECT_FALSE(network.isOpen(held.front()));
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingConnections) - 1);
+}
+
+// One network holds its share of places and no more: a new address of it beyond takes the
+// place of one of that network's handshakes, never another network's, and only once that
+// one is past its first round trip.
+TEST_F(LinkEndpointTest, ANetworkHoldsItsShareAndANewAddressCompetesWithinIt)
+{
+    endpoint.begin(key(kSecret));
+    const auto address = [](int host) { return QStringLiteral("2001:db8:1::%1").arg(host, 0, 16); };
+    const QString network64 = QStringLiteral("2001:db8:1::/64");
+    const Connection other = network.connect(QStringLiteral("192.0.2.200"));
+    std::vector<Connection> ofNetwork;
+    for (std::size_t i = 0; i < kMaxHandshakingPerNetwork; ++i) {
+        ofNetwork.push_back(network.connect(address(int(i) + 1), network64));
+        EXPECT_TRUE(network.isOpen(ofNetwork.back())) << i;
+    }
+    // At its share, the network's next address waits for its own network's place.
+    const Connection beyond = network.connect(address(0x100), network64);
+    EXPECT_FALSE(network.isOpen(beyond));
+    clock.advance(kFirstRoundTripSeconds);
+    const Connection next = network.connect(address(0x101), network64);
+    EXPECT_TRUE(network.isOpen(next));
+    EXPECT_TRUE(network.isOpen(other));
+    EXPECT_EQ(std::count_if(ofNetwork.begin(), ofNetwork.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingPerNetwork) - 1);
+    // Places are still free for other networks.
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:2::1"), QStringLiteral("2001:db8:2::/64"))));
 }
 
 // A host over its bound is refused before it costs a salt or a key: the connections it
@@ -475,10 +532,10 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
     }
 }
 
-// An address whose handshakes keep failing is refused at once for the rest of its window,
-// before any salt; other addresses and the phone's last one are not, and once the window
-// ends the address is taken again.
-TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
+// An address whose handshakes keep failing holds one place for the rest of its window
+// instead of two, and takes only a free one; the phone's saved address keeps its own
+// place however often it failed, and once the window ends the address has its share again.
+TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingHoldsOnePlaceForAWhile)
 {
     endpoint.begin(key(kSecret));
     const QString phoneAddress = QStringLiteral("10.1.0.7");
@@ -492,18 +549,30 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
         const Connection id = network.connect(address);
         if (network.isOpen(id))
             network.feed(id, PhoneSide::header(0)); // a fault
-        return network.isOpen(id);
     };
     const QString flooder = QStringLiteral("10.6.0.1");
-    for (int i = 0; i < kStrikesBeforeRefusal; ++i)
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
         failOnce(flooder);
-    const Connection refused = network.connect(flooder);
-    EXPECT_FALSE(network.isOpen(refused));
-    EXPECT_TRUE(network.takeWritten(refused).isEmpty()); // not even a salt
-    EXPECT_EQ(endpoint.handshaking(), 0u);
+    const Connection one = network.connect(flooder);
+    EXPECT_TRUE(network.isOpen(one)); // a phone with the code there would get in
+    const Connection two = network.connect(flooder);
+    EXPECT_FALSE(network.isOpen(two));
+    EXPECT_TRUE(network.takeWritten(two).isEmpty()); // not even a salt
+    network.hangUp(one);
 
-    // The phone's last address fails as often and is still taken.
-    for (int i = 0; i < 2 * kStrikesBeforeRefusal; ++i)
+    // Every shared place taken by others, past their first round trip: a penalised
+    // newcomer makes no room for itself, one that is not does.
+    std::vector<Connection> others;
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
+        others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
+    clock.advance(kFirstRoundTripSeconds);
+    EXPECT_FALSE(network.isOpen(network.connect(flooder)));
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
+    EXPECT_EQ(std::count_if(others.begin(), others.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingConnections) - 1);
+
+    // The phone's saved address fails as often and still has its own place.
+    for (int i = 0; i < 2 * kStrikesBeforePenalty; ++i)
         failOnce(phoneAddress);
     PhoneSide phone {kSecret};
     const Connection id = connectPhone(phone, phoneAddress);
@@ -511,10 +580,10 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
     EXPECT_TRUE(endpoint.authenticated());
     network.hangUp(id);
 
-    // Another address is taken, and the flooder once its window has passed.
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
+    // Once the window has passed, the flooder holds two again.
     clock.advance(kStrikeWindowSeconds + 0.1);
     delayed.runDue();
+    EXPECT_TRUE(network.isOpen(network.connect(flooder)));
     EXPECT_TRUE(network.isOpen(network.connect(flooder)));
 }
 
