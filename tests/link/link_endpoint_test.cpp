@@ -402,6 +402,37 @@ TEST_F(LinkEndpointTest, NoNewcomerClosesAHandshakeInItsFirstRoundTrip)
               qsizetype(kMaxHandshakingConnections) - 1);
 }
 
+// A penalised newcomer finds a free place refused at random, the more often the more
+// places are taken: never below four, (taken - 3) in 5 from four up, always at eight.
+// One that is not penalised takes any free place.
+TEST_F(LinkEndpointTest, APenalisedNewcomerIsRefusedMoreOftenAsThePlacesFill)
+{
+    endpoint.begin(key(kSecret));
+    const QString flooder = QStringLiteral("10.6.0.1");
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        network.feed(network.connect(flooder), PhoneSide::header(0));
+    for (std::size_t taken = 0; taken < kMaxHandshakingConnections; ++taken) {
+        SCOPED_TRACE(taken);
+        std::vector<Connection> others;
+        for (std::size_t i = 0; i < taken; ++i)
+            others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
+        int admitted = 0;
+        constexpr int kTries = 1000;
+        for (int i = 0; i < kTries; ++i) {
+            const Connection id = network.connect(flooder);
+            if (network.isOpen(id)) {
+                ++admitted;
+                network.hangUp(id);
+            }
+        }
+        const double refused = 1.0 - double(admitted) / kTries;
+        const double expected = taken < kRandomRefusalFrom ? 0.0 : double(taken - 3) / 5;
+        EXPECT_NEAR(refused, expected, 0.06);
+        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.8.0.1"))));
+        endpoint.begin(key(kSecret)); // empties the places; the strikes stay
+    }
+}
+
 // One network holds its share of places and no more: a new address of it beyond takes the
 // place of one of that network's handshakes, never another network's, and only once that
 // one is past its first round trip.
@@ -580,6 +611,18 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingHoldsOnePlaceForAWhile)
     EXPECT_TRUE(endpoint.authenticated());
     network.hangUp(id);
 
+    // Proving the pairing clears the address's strikes: saved or not, it holds two again.
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        failOnce(QStringLiteral("10.1.0.8"));
+    PhoneSide moved {kSecret};
+    const Connection fromNew = connectPhone(moved, QStringLiteral("10.1.0.8"));
+    network.feed(fromNew, moved.sealed(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.hangUp(fromNew);
+    endpoint.setPhoneAddresses({});
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
+
     // Once the window has passed, the flooder holds two again.
     clock.advance(kStrikeWindowSeconds + 0.1);
     delayed.runDue();
@@ -626,6 +669,96 @@ TEST_F(LinkEndpointTest, DeadlinesNeverOutnumberOpenConnections)
     delayed.runDue();
     EXPECT_FALSE(network.isOpen(silent));
     EXPECT_EQ(delayed.pending(), 0);
+}
+
+// The sweep that runs a deadline arms itself for the next one: with nothing else
+// happening, each waiting connection still goes at its own deadline.
+TEST_F(LinkEndpointTest, AfterASweepTheNextDeadlineStillFallsDue)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(network.connect());
+        clock.advance(1);
+    }
+    // Each falls due in turn, one sweep after another, nothing arriving in between.
+    clock.advance(kHandshakeDeadlineSeconds - 3);
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        clock.advance(0.01);
+        delayed.runDue();
+        for (std::size_t j = 0; j < waiting.size(); ++j)
+            EXPECT_EQ(network.isOpen(waiting[j]), j > i) << i << " " << j;
+        clock.advance(1 - 0.01);
+    }
+    EXPECT_EQ(delayed.pending(), 0);
+}
+
+// Before it proves the pairing, a connection may send only the phone's sealed handshake:
+// a first frame longer than that is dropped at its header, before a byte of it is read.
+TEST_F(LinkEndpointTest, TheFirstFrameIsNoLongerThanTheSealedHandshake)
+{
+    PhoneSide measure {kSecret};
+    measure.takeSalt(QByteArray(32, '\x01'));
+    EXPECT_EQ(measure.sealedBody(message::Handshake {}).size(), kMaxFirstFrameBody);
+    EXPECT_EQ(kMaxFirstFrameBody, 44);
+
+    endpoint.begin(key(kSecret));
+    PhoneSide stranger {kSecret};
+    const Connection over = connectPhone(stranger, QStringLiteral("10.3.0.1"));
+    network.feed(over, PhoneSide::header(kMaxFirstFrameBody + 1));
+    EXPECT_FALSE(network.isOpen(over));
+    PhoneSide huge {kSecret};
+    const Connection hugeFrame = connectPhone(huge, QStringLiteral("10.3.0.2"));
+    network.feed(hugeFrame, PhoneSide::header(kMaxFrameBody));
+    EXPECT_FALSE(network.isOpen(hugeFrame));
+
+    // Exactly the handshake's size is read; after the handshake frames go up to the limit.
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone, QStringLiteral("10.3.0.3"));
+    network.feed(id, PhoneSide::header(kMaxFirstFrameBody));
+    EXPECT_TRUE(network.isOpen(id));
+    EXPECT_EQ(network.peers[id].wanted, kMaxFirstFrameBody);
+    network.feed(id, phone.sealedBody(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.feed(id, PhoneSide::header(kMaxFirstFrameBody + 1));
+    EXPECT_TRUE(network.isOpen(id));
+}
+
+// The phone's addresses are remembered as it proves the pairing, the latest first and
+// at most a few, and handed over to be saved only when the list changes; each given back
+// (after a relaunch, say) has its own place.
+TEST_F(LinkEndpointTest, ThePhoneAddressesAreKeptTheLatestFirst)
+{
+    std::vector<QStringList> reported;
+    endpoint.phoneAddressesChanged = [&](const QStringList& addresses) { reported.push_back(addresses); };
+    endpoint.begin(key(kSecret));
+    const auto proveFrom = [&](const QString& address) {
+        PhoneSide phone {kSecret};
+        const Connection id = connectPhone(phone, address);
+        network.feed(id, phone.sealed(message::Handshake {}));
+        EXPECT_TRUE(endpoint.authenticated()) << address.toStdString();
+        network.hangUp(id);
+    };
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.3"})
+        proveFrom(QString::fromLatin1(address));
+    ASSERT_EQ(reported.size(), 6u); // not for the same address twice in a row
+    EXPECT_EQ(reported.back(), (QStringList {"10.0.0.3", "10.0.0.5", "10.0.0.4", "10.0.0.2"}));
+    EXPECT_EQ(endpoint.phoneAddresses(), reported.back());
+    EXPECT_EQ(kSavedPhoneAddresses, 4u);
+
+    // Given back, the list survives restarts; each saved address has its place while
+    // every shared one is in its first round trip.
+    endpoint.setPhoneAddresses({QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
+    endpoint.begin(key(kSecret));
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
+        network.connect();
+    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("10.0.0.3"))));
+    for (const char* saved : {"10.0.0.8", "10.0.0.9"}) {
+        PhoneSide phone {kSecret};
+        const Connection id = connectPhone(phone, QString::fromLatin1(saved));
+        EXPECT_TRUE(network.isOpen(id)) << saved;
+    }
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
 }
 
 TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)
