@@ -236,7 +236,7 @@ bool LinkEndpoint::admitToSharedPlace(const LinkNetwork::Source& source, double 
         // one that holds more (it was penalised since) shrinks to its share first.
         if (addressPenalised || ofNetwork > networkShare || movableNetwork.empty())
             return false;
-        shedOneOf(movableNetwork, now);
+        shedOneOf(movableNetwork);
         return true;
     }
     const bool newcomerPenalised = addressPenalised || networkPenalised;
@@ -250,26 +250,21 @@ bool LinkEndpoint::admitToSharedPlace(const LinkNetwork::Source& source, double 
     // flood would keep every place in its first round trip and the phone out.
     if (newcomerPenalised || movable.empty())
         return false;
-    shedOneOf(movable, now);
+    shedOneOf(movable);
     return true;
 }
 
-void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among, double now)
+void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among)
 {
-    std::vector<std::size_t> penalisedOnes;
-    for (const std::size_t i : among)
-        if (penalised(handshaking_[i].source, now))
-            penalisedOnes.push_back(i);
-    const std::vector<std::size_t>& pool = penalisedOnes.empty() ? among : penalisedOnes;
     QHash<QString, std::size_t> perAddress;
     for (const Peer& peer : handshaking_)
         if (!peer.ownPlace)
             ++perAddress[peer.source.address];
     std::size_t most = 0;
-    for (const std::size_t i : pool)
+    for (const std::size_t i : among)
         most = std::max(most, perAddress.value(handshaking_[i].source.address));
     std::vector<std::size_t> busiest;
-    for (const std::size_t i : pool)
+    for (const std::size_t i : among)
         if (perAddress.value(handshaking_[i].source.address) == most)
             busiest.push_back(i);
     if (busiest.empty())

@@ -50,8 +50,8 @@ inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's fir
 // - with a place free, a newcomer takes it, but a penalised one is refused at random,
 //   more often as the places fill (as OpenSSH's MaxStartups sheds);
 // - with none free, a newcomer that is not penalised closes a handshake past its first
-//   round trip, one of a penalised source's if there is one, else one of the addresses
-//   holding the most, at random; a penalised newcomer is refused;
+//   round trip, one of the addresses holding the most, at random; a penalised newcomer
+//   is refused;
 // - a new address of a network at its share competes with that network's handshakes
 //   alone; an address at its share is refused.
 inline constexpr std::size_t kMaxHandshakingConnections = 8;
@@ -172,9 +172,9 @@ private:
     bool admitToSharedPlace(const LinkNetwork::Source& source, double now);
     bool inFirstRoundTrip(const Peer& peer, double now) const;
     bool penalised(const LinkNetwork::Source& source, double now) const;
-    // Closes one of `among` (indexes into the handshakes) at random: of a penalised
-    // source's if there are any, else of the addresses holding the most.
-    void shedOneOf(const std::vector<std::size_t>& among, double now);
+    // Closes one of `among` (indexes into the handshakes) at random, of the addresses
+    // holding the most.
+    void shedOneOf(const std::vector<std::size_t>& among);
     // Forgets a handshake that ends (its deadlines with it) and closes its connection;
     // `struck`: it ended without proving the pairing, which counts against its source.
     void closeHandshake(std::size_t index, bool struck = true);

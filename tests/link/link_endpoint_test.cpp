@@ -759,6 +759,17 @@ TEST_F(LinkEndpointTest, ThePhoneAddressesAreKeptTheLatestFirst)
         EXPECT_TRUE(network.isOpen(id)) << saved;
     }
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
+    // Their places are their own: newcomers past the shared places' first round trip
+    // close shared ones only.
+    clock.advance(kFirstRoundTripSeconds);
+    const std::vector<Connection> own {Connection(network.peers.lastKey() - 1), network.peers.lastKey()};
+    for (int i = 0; i < 40; ++i) {
+        network.connect();
+        clock.advance(kFirstRoundTripSeconds);
+    }
+    for (const Connection id : own)
+        EXPECT_TRUE(network.isOpen(id)) << network.peers[id].source.address.toStdString();
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
 }
 
 TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)
