@@ -24,7 +24,8 @@
 # Fails when the phone waits 2 s or more in a flood (3 s beside the client at its address,
 # 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 20 MB or more.
 # The program runs on PROGRAM_CPUS (default 6,7), the phone and the flood on FLOOD_CPUS
-# (default 0-5).
+# (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods whose name holds TEXT (the three
+# measurements after them only when it is empty).
 # Usage: bench/link-flood.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -219,8 +220,12 @@ def start_flood(sources, per_source, seconds, behaviour, family):
     attacker.start()
     return attacker, counter
 
+ONLY = os.environ.get("LINK_FLOOD_ONLY", "")
+
 def flood(name, sources, per_source, behaviour="hold", family=4):
     global failed
+    if ONLY not in name:
+        return
     clock_from(SAVED[family])  # the saved address is the one the phone proved last
     began = time.monotonic()
     attacker, counter = start_flood(sources, per_source, seconds, behaviour, family)
@@ -274,6 +279,10 @@ flood("200 IPv6 /64s", ["2001:db8:1:%x::1" % n for n in range(200)], 1, family=6
 flood("a fresh IPv6 address per connection in two other /64s", fresh_in(["2001:db8:a:0", "2001:db8:b:0"]), 40, family=6)
 flood("one byte every 4 s", ["127.0.6.%d" % i for i in range(1, 21)], 2, "trickle")
 flood("wrong proofs", ["127.0.7.%d" % i for i in range(1, 21)], 2, "wrong")
+
+if ONLY:
+    stop.set()
+    sys.exit(1 if failed else 0)
 
 # A client at the phone's own address that reconnects the moment it is dropped.
 NEIGHBOUR = 3.0

@@ -467,7 +467,7 @@ void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
     handshaking_.erase(it);
     clearDeadline(*phone_, DeadlineKind::handshake);
     phone_->ownPlace = false;
-    rememberPhoneAddress(phone_->source.address);
+    rememberPhoneAddress(phone_->source);
     // The phone has proved the pairing: the others still handshaking are let go.
     while (!handshaking_.empty())
         closeHandshake(handshaking_.size() - 1, false);
@@ -475,10 +475,13 @@ void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
     publishStatus(kLinkConnected, true);
 }
 
-void LinkEndpoint::rememberPhoneAddress(const QString& address)
+void LinkEndpoint::rememberPhoneAddress(const LinkNetwork::Source& source)
 {
-    // The address proved the pairing: its strikes were the phone's own tries.
-    addressStrikes_.forget(address);
+    // The phone is in: the strikes of its address and its network may have been its own
+    // tries, and would hold up its next try from a new address of that network.
+    addressStrikes_.forget(source.address);
+    networkStrikes_.forget(source.network);
+    const QString& address = source.address;
     if (!phoneAddresses_.isEmpty() && phoneAddresses_.front() == address)
         return;
     phoneAddresses_.removeAll(address);

@@ -69,7 +69,8 @@ inline constexpr std::size_t kRandomRefusalFrom = 4;
 // Every handshake that ends without the pairing (refused, closed to make room, dropped at
 // a fault or a deadline) is a strike against its address and its network; this many
 // within the window penalise the address or the network until the window ends, the way a
-// mail or SSH server penalises a source. Proving the pairing clears the address's.
+// mail or SSH server penalises a source. Proving the pairing clears the address's and the
+// network's.
 inline constexpr int kStrikesBeforePenalty = 8;
 inline constexpr double kStrikeWindowSeconds = 10.0;
 // Addresses, and networks, whose strikes are remembered at once (each its own table);
@@ -195,7 +196,7 @@ private:
     void sweep();
     void handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void authenticate(LinkNetwork::ConnectionID connection);
-    void rememberPhoneAddress(const QString& address);
+    void rememberPhoneAddress(const LinkNetwork::Source& source);
     void seal(const CompanionMessage& message, Peer& peer);
     void drop(LinkNetwork::ConnectionID connection);
     void closeAll();

@@ -622,6 +622,21 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingHoldsOnePlaceForAWhile)
     endpoint.setPhoneAddresses({});
     EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
     EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
+    // And those of its /64, which its tries from other addresses there may have earned.
+    const QString network64 = QStringLiteral("2001:db8:9::/64");
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        network.feed(network.connect(QStringLiteral("2001:db8:9::%1").arg(i + 1), network64), PhoneSide::header(0));
+    PhoneSide inNetwork {kSecret};
+    const Connection fromNetwork = network.connect(QStringLiteral("2001:db8:9::77"), network64);
+    QByteArray salt = network.takeWritten(fromNetwork);
+    inNetwork.takeSalt(PhoneSide::bodies(salt).at(0));
+    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::78"), network64))); // one place
+    network.feed(fromNetwork, inNetwork.sealed(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.hangUp(fromNetwork);
+    endpoint.setPhoneAddresses({});
+    for (int i = 0; i < int(kMaxHandshakingPerNetwork); ++i)
+        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::%1").arg(0x100 + i), network64))) << i;
 
     // Once the window has passed, the flooder holds two again.
     clock.advance(kStrikeWindowSeconds + 0.1);
