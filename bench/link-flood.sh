@@ -24,8 +24,8 @@
 # Fails when the phone waits 2 s or more in a flood (3 s beside the client at its address,
 # 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 20 MB or more.
 # The program runs on PROGRAM_CPUS (default 6,7), the phone and the flood on FLOOD_CPUS
-# (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods whose name holds TEXT (the three
-# measurements after them only when it is empty).
+# (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods and measurements whose name holds
+# TEXT ("minting": the host in the phone's own /64).
 # Usage: bench/link-flood.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -280,10 +280,6 @@ flood("a fresh IPv6 address per connection in two other /64s", fresh_in(["2001:d
 flood("one byte every 4 s", ["127.0.6.%d" % i for i in range(1, 21)], 2, "trickle")
 flood("wrong proofs", ["127.0.7.%d" % i for i in range(1, 21)], 2, "wrong")
 
-if ONLY:
-    stop.set()
-    sys.exit(1 if failed else 0)
-
 # A client at the phone's own address that reconnects the moment it is dropped.
 NEIGHBOUR = 3.0
 def beside_a_client(address):
@@ -294,48 +290,58 @@ def beside_a_client(address):
     finally:
         attacker.terminate()
         attacker.join()
-clock_from(SAVED[4])
-at_saved = [beside_a_client(SAVED[4]) for _ in range(4)]
-at_new = [beside_a_client("127.0.8.%d" % i) for i in range(1, 5)]
-print("a client at the phone's address reconnecting the moment it is dropped: the phone's seconds to the clock")
-print("  at its saved address: %s; at new addresses: %s" % (shown(at_saved), shown(at_new)))
-if any(t is None or t >= NEIGHBOUR for t in at_saved + at_new):
-    print("  the phone waited %.0f s or more" % NEIGHBOUR); failed = True
+if ONLY in "a client at the phone's address":
+    clock_from(SAVED[4])
+    at_saved = [beside_a_client(SAVED[4]) for _ in range(4)]
+    at_new = [beside_a_client("127.0.8.%d" % i) for i in range(1, 5)]
+    print("a client at the phone's address reconnecting the moment it is dropped: the phone's seconds to the clock")
+    print("  at its saved address: %s; at new addresses: %s" % (shown(at_saved), shown(at_new)))
+    if any(t is None or t >= NEIGHBOUR for t in at_saved + at_new):
+        print("  the phone waited %.0f s or more" % NEIGHBOUR); failed = True
 
 # Hostile frames from an address, then the phone from it.
 AT_ONCE = 1.0
-hostile = []
-for i in range(1, 5):
-    address = "127.0.9.%d" % i
-    for _ in range(20):
-        try:
-            stranger = peer.Phone(host, port, os.urandom(32), source=address)
-            stranger.take_salt()
-            stranger.send({"handshake": {}})
-            stranger.dropped()
-            stranger.close()
-        except (peer.Dropped, OSError):
-            pass
-    hostile.append(clock_from(address, 10.0))
-print("a phone from an address that just sent 20 wrong proofs: %s s to the clock" % shown(hostile))
-if any(t is None or t >= AT_ONCE for t in hostile):
-    print("  the phone waited %.0f s or more" % AT_ONCE); failed = True
+if ONLY in "hostile frames":
+    hostile = []
+    for i in range(1, 5):
+        address = "127.0.9.%d" % i
+        for _ in range(20):
+            try:
+                stranger = peer.Phone(host, port, os.urandom(32), source=address)
+                stranger.take_salt()
+                stranger.send({"handshake": {}})
+                stranger.dropped()
+                stranger.close()
+            except (peer.Dropped, OSError):
+                pass
+        hostile.append(clock_from(address, 10.0))
+    print("a phone from an address that just sent 20 wrong proofs: %s s to the clock" % shown(hostile))
+    if any(t is None or t >= AT_ONCE for t in hostile):
+        print("  the phone waited %.0f s or more" % AT_ONCE); failed = True
 
 # Not a promise: a host in the phone's own /64 minting an address per connection, the
 # phone at addresses of that /64 it never used before.
-mint_seconds = 40
-counter = multiprocessing.Value("l", 0, lock=False)
-attacker, counter = start_flood(fresh_in(["2001:db8:f:0"]), 40, mint_seconds, "hold", 6)
-time.sleep(1)
-own = []
-minted_began = time.monotonic()
-for _ in range(4):
-    if time.monotonic() - minted_began > mint_seconds - 12:
-        break
-    own.append(clock_from(new_address(6), 10.0))
-attacker.terminate()
-attacker.join()
-print("for the record, a fresh address per connection in the phone's own /64, the phone at new addresses there: %s s to the clock (- : not within 10 s)" % shown(own))
+def minting(connections, tries, bound, uses=1):
+    """A host in the phone's own /64 keeps `connections` open, each from a fresh address
+    (used `uses` times), redialling at once; the phone tries from addresses of the /64 it
+    never used."""
+    fresh = fresh_in(["2001:db8:f:0"])
+    attacker, counter = start_flood(lambda n: fresh(n // uses), connections, tries * (bound + 1) + 2, "hold", 6)
+    time.sleep(1)
+    began = time.monotonic()
+    own = [clock_from(new_address(6), bound) for _ in range(tries)]
+    rate = counter.value / (time.monotonic() - began + 1)
+    attacker.terminate()
+    attacker.join()
+    clock_from(SAVED[6])
+    return own, rate
+
+if ONLY in "minting":
+    for connections, uses in ((40, 1), (16, 1), (8, 1), (4, 1), (1, 1), (40, 2), (40, 4)):
+        own, rate = minting(connections, 3, 10.0, uses)
+        print("for the record, a host in the phone's own /64 using each address %s, %d connections at once (%.0f a second), the phone at new addresses there: %s s to the clock (-: not within 10 s)" % (
+            "once" if uses == 1 else "%d times" % uses, connections, rate, shown(own)))
+    print("  resident %.1f MB after (%.1f MB at the start)" % (resident_mb(), start_mb))
 
 stop.set()
 sys.exit(1 if failed else 0)

@@ -232,9 +232,12 @@ bool LinkEndpoint::admitToSharedPlace(const LinkNetwork::Source& source, double 
         return false;
     const std::size_t networkShare = networkPenalised ? kPenalisedShare : kMaxHandshakingPerNetwork;
     if (ofNetwork >= networkShare) {
-        // A new address of a network that holds its share competes with its own network;
-        // one that holds more (it was penalised since) shrinks to its share first.
-        if (addressPenalised || ofNetwork > networkShare || movableNetwork.empty())
+        // A new address of a network that holds its share (or more: it was penalised
+        // since) competes with its own network, from its second try within the window: a
+        // host minting an address for every connection never makes one, a phone trying
+        // again does.
+        const bool triedBefore = addressStrikes_.strikes(source.address, now) > 0;
+        if (addressPenalised || !triedBefore || movableNetwork.empty())
             return false;
         shedOneOf(movableNetwork);
         return true;

@@ -52,8 +52,9 @@ inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's fir
 // - with none free, a newcomer that is not penalised closes a handshake past its first
 //   round trip, one of the addresses holding the most, at random; a penalised newcomer
 //   is refused;
-// - a new address of a network at its share competes with that network's handshakes
-//   alone; an address at its share is refused.
+// - an address at its share is refused; a new address of a network at its share is
+//   refused at its first try and competes with that network's handshakes alone from its
+//   second within the strike window.
 inline constexpr std::size_t kMaxHandshakingConnections = 8;
 inline constexpr std::size_t kMaxHandshakingPerSource = 2;  // places one address holds
 inline constexpr std::size_t kMaxHandshakingPerNetwork = 4; // places one network holds
@@ -74,8 +75,12 @@ inline constexpr std::size_t kRandomRefusalFrom = 4;
 inline constexpr int kStrikesBeforePenalty = 8;
 inline constexpr double kStrikeWindowSeconds = 10.0;
 // Addresses, and networks, whose strikes are remembered at once (each its own table);
-// beyond it the one struck longest ago is forgotten.
-inline constexpr std::size_t kMaxStruckSources = 1024;
+// beyond it the one struck longest ago is forgotten. A host minting an address for every
+// connection strikes thousands a second: the phone's own address, struck at its first try,
+// must still be there at its next a moment later, so the addresses' table is deep (a few
+// megabytes at most).
+inline constexpr std::size_t kMaxStruckAddresses = 16384;
+inline constexpr std::size_t kMaxStruckNetworks = 1024;
 // The only frame a connection may send before it proves the pairing is the phone's
 // sealed handshake, `{"handshake":{}}`: nothing longer is read from a stranger.
 inline constexpr qsizetype kMaxFirstFrameBody = kSealedOverhead + qsizetype(sizeof(R"({"handshake":{}})") - 1);
@@ -214,8 +219,8 @@ private:
     // Where the phone proved the pairing from, the latest first: each has a place of its own.
     QStringList phoneAddresses_;
     std::set<Deadline> deadlines_;
-    StrikeTable addressStrikes_ {kMaxStruckSources, kStrikesBeforePenalty, kStrikeWindowSeconds};
-    StrikeTable networkStrikes_ {kMaxStruckSources, kStrikesBeforePenalty, kStrikeWindowSeconds};
+    StrikeTable addressStrikes_ {kMaxStruckAddresses, kStrikesBeforePenalty, kStrikeWindowSeconds};
+    StrikeTable networkStrikes_ {kMaxStruckNetworks, kStrikesBeforePenalty, kStrikeWindowSeconds};
     // The scheduled sweep and when it falls due.
     std::optional<DelayedCalls::CallID> sweepCall_;
     double sweepAt_ = 0;

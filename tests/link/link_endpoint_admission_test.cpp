@@ -156,6 +156,8 @@ TEST(LinkEndpointAdmissionTest, ThePhoneGetsInUnderEachFlood)
     const Case cases[] = {
         {"fresh addresses per connection in the phone's /64, the phone at a saved address",
          {phoneV6.address}, phoneV6, {20, freshIn({1})}, 2.0, 40},
+        {"fresh addresses per connection in the phone's /64, the phone at a new address",
+         {}, phoneV6, {20, freshIn({1})}, 2.0, 40},
         {"fresh addresses per connection across two other /64s, the phone at a new address",
          {}, phoneV6, {20, freshIn({2, 3})}, 2.0, 40},
         {"fresh addresses per connection across three other /64s, the phone at a new address",

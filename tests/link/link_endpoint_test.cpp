@@ -433,9 +433,9 @@ TEST_F(LinkEndpointTest, APenalisedNewcomerIsRefusedMoreOftenAsThePlacesFill)
     }
 }
 
-// One network holds its share of places and no more: a new address of it beyond takes the
-// place of one of that network's handshakes, never another network's, and only once that
-// one is past its first round trip.
+// One network holds its share of places and no more: a new address of it beyond, trying
+// again, takes the place of one of that network's handshakes, never another network's,
+// and only once that one is past its first round trip.
 TEST_F(LinkEndpointTest, ANetworkHoldsItsShareAndANewAddressCompetesWithinIt)
 {
     endpoint.begin(key(kSecret));
@@ -451,6 +451,9 @@ TEST_F(LinkEndpointTest, ANetworkHoldsItsShareAndANewAddressCompetesWithinIt)
     const Connection beyond = network.connect(address(0x100), network64);
     EXPECT_FALSE(network.isOpen(beyond));
     clock.advance(kFirstRoundTripSeconds);
+    // Past their first round trip, a new address's first try is refused still, its second
+    // takes one of them: a host minting an address per connection never tries twice.
+    EXPECT_FALSE(network.isOpen(network.connect(address(0x101), network64)));
     const Connection next = network.connect(address(0x101), network64);
     EXPECT_TRUE(network.isOpen(next));
     EXPECT_TRUE(network.isOpen(other));
