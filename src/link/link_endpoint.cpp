@@ -179,11 +179,6 @@ bool LinkEndpoint::inFirstRoundTrip(const Peer& peer, double now) const
     return now - peer.admittedAt < kFirstRoundTripSeconds;
 }
 
-bool LinkEndpoint::penalised(const LinkNetwork::Source& source, double now) const
-{
-    return addressStrikes_.penalised(source.address, now) || networkStrikes_.penalised(source.network, now);
-}
-
 LinkEndpoint::Admission LinkEndpoint::admit(const LinkNetwork::Source& source)
 {
     const double now = services_.uptime();

@@ -177,7 +177,6 @@ private:
     Admission admit(const LinkNetwork::Source& source);
     bool admitToSharedPlace(const LinkNetwork::Source& source, double now);
     bool inFirstRoundTrip(const Peer& peer, double now) const;
-    bool penalised(const LinkNetwork::Source& source, double now) const;
     // Closes one of `among` (indexes into the handshakes) at random, of the addresses
     // holding the most.
     void shedOneOf(const std::vector<std::size_t>& among);
