@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Measures the built program's phone link under a flood of connections on loopback: the
-# program paired with a code in a GNOME Keyring of its own on a private session bus, and
-# for ten seconds (by default) a host that redials at once whenever it is closed, first
-# from one address (40 connections), then from twenty (4 each), while the phone (at
-# 127.0.0.2, tests/link/phone_peer.py) connects ten times. After each flood the phone
-# connects once at once, the program is left alone for three seconds, then the phone
-# connects nine times more.
-# Prints per flood: the phone's seconds to the clock during the flood and after it, the
-# flood's connections, when after the flood's end the program's CPU was last over idle
-# (over half a second: busier than 2 % of a core and than the busiest half second of five
-# idle seconds before the floods; its threads' run time, /proc/PID/task/*/schedstat,
-# sampled every 100 ms), its CPU from one to three seconds after the end against its idle
-# figure, and
-# its resident memory against where it started. Fails when the phone waits 2 s or more,
-# the CPU is not back within 1 s or memory grew by 20 MB or more.
+# Measures the built program's phone link under floods of connections, in a network
+# namespace of its own (unshare -rn: loopback only, with the test range 2001:db8::/32
+# routed to it so a flooder can bind any IPv6 address of it). The program is paired with
+# a code in a GNOME Keyring of its own on a private session bus. Each flood runs for ten
+# seconds (by default), redialling at once whenever a connection is closed: from one
+# address (40 connections); from twenty IPv4 addresses (4 each); from 200 IPv6 /64s (one
+# each); from a fresh IPv6 address per connection in two /64s other than the phone's (40
+# at once); sending one byte every 4 s (twenty addresses, 2 each); and sending wrong
+# proofs (twenty addresses, 2 each). During each the phone connects twenty times,
+# alternately from an address never seen before and from its saved one (for IPv6 floods
+# in its own /64, 2001:db8:f::/64); after each it connects once at once, the program is
+# left alone for three seconds, then the phone connects nine times more.
+# Prints per flood: the phone's seconds to the clock during the flood (new and saved
+# address apart) and after it, the flood's connections, when after the flood's end the
+# program's CPU was last over idle (over half a second: busier than 2 % of a core and than
+# the busiest half second of five idle seconds before the floods; its threads' run time,
+# /proc/PID/task/*/schedstat, sampled every 100 ms), its CPU from one to three seconds
+# after the end against its idle figure, and its resident memory against where it
+# started. Then: a phone with a client at its own address that reconnects the moment it
+# is dropped (its saved address, and four new ones); a phone from an address that just
+# sent hostile frames; and, for the record, a phone at new addresses of its own /64 while
+# a host there mints a fresh address per connection.
+# Fails when the phone waits 2 s or more in a flood (3 s beside the client at its address,
+# 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 20 MB or more.
 # The program runs on PROGRAM_CPUS (default 6,7), the phone and the flood on FLOOD_CPUS
-# (default 0-5). Only loopback addresses are used.
+# (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods and measurements whose name holds
+# TEXT ("minting": the host in the phone's own /64).
 # Usage: bench/link-flood.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +33,16 @@ build_dir="$(cd "${1:-build}" && pwd)"
 seconds="${2:-10}"
 program="$build_dir/bin/plomvex"
 [ -x "$program" ] || { echo "no program in $build_dir/bin (build first)" >&2; exit 2; }
+if [ -z "${LINK_FLOOD_NETNS:-}" ]; then
+  export LINK_FLOOD_NETNS=1
+  exec unshare -rn -- "$0" "$build_dir" "$seconds"
+fi
 if [ -z "${LINK_FLOOD_SESSION:-}" ]; then
+  # The namespace's own loopback, and the test range routed to it.
+  ip link set lo up
+  ip -6 addr add 2001:db8::1/128 dev lo
+  ip -6 route add local 2001:db8::/32 dev lo
+  sysctl -qw net.ipv6.ip_nonlocal_bind=1
   export LINK_FLOOD_SESSION=1
   if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$0" "$build_dir" "$seconds"
@@ -103,7 +122,7 @@ done
 ss -ltnH "sport = :$port" | grep -q . || { echo "the program does not listen on port $port" >&2; cat "$work/program.log" >&2; exit 2; }
 sleep 3 # start-up is not idle time
 
-echo "phone link under a ${seconds} s flood on loopback: the program on CPUs $program_cpus, the flood and the phone on $flood_cpus (load $(cut -d' ' -f1-3 /proc/loadavg))"
+echo "phone link under ${seconds} s floods in a network namespace of its own: the program on CPUs $program_cpus, the flood and the phone on $flood_cpus (load $(cut -d' ' -f1-3 /proc/loadavg))"
 taskset -c "$flood_cpus" python3 - "$PWD/tests/link" "$port" "$code" "$pid" "$seconds" <<'PY'
 import multiprocessing, os, sys, threading, time
 sys.path.insert(0, sys.argv[1])
@@ -173,22 +192,54 @@ print("idle: CPU %.2f %% of a core (its busiest half second %.1f %%), resident %
     100 * idle, 100 * busy_share, start_mb))
 
 failed = False
-def flood(name, sources, per_source):
-    global failed
+SAVED = {4: "127.0.0.2", 6: "2001:db8:f::2"}
+fresh_phone = [0]
+
+def new_address(family):
+    fresh_phone[0] += 1
+    n = fresh_phone[0]
+    return "127.0.3.%d" % n if family == 4 else "2001:db8:f::%x" % (0x1000 + n)
+
+def target(family):
+    return host if family == 4 else "2001:db8::1"
+
+def clock_from(source, bound=10.0):
+    family = 6 if ":" in source else 4
+    try:
+        return peer.clock_within(target(family), port, secret, source, bound)
+    except AssertionError:
+        return None
+
+shown = lambda times: " ".join("-" if t is None else "%.3f" % t for t in times)
+
+def start_flood(sources, per_source, seconds, behaviour, family):
     counter = multiprocessing.Value("l", 0, lock=False)
     attacker = multiprocessing.get_context("fork").Process(
-        target=peer.redial_flood, args=(host, port, sources, per_source, seconds, counter), daemon=True)
-    began = time.monotonic()
+        target=peer.redial_flood, args=(target(family), port, sources, per_source, seconds, counter, behaviour),
+        daemon=True)
     attacker.start()
-    during = []
-    for attempt in range(10):
-        time.sleep(max(0.0, began + 0.5 + attempt * (seconds - 1.5) / 10 - time.monotonic()))
-        during.append(clock())
+    return attacker, counter
+
+ONLY = os.environ.get("LINK_FLOOD_ONLY", "")
+
+def flood(name, sources, per_source, behaviour="hold", family=4):
+    global failed
+    if ONLY not in name:
+        return
+    clock_from(SAVED[family])  # the saved address is the one the phone proved last
+    began = time.monotonic()
+    attacker, counter = start_flood(sources, per_source, seconds, behaviour, family)
+    new, saved = [], []
+    for attempt in range(20):
+        time.sleep(max(0.0, began + 0.5 + attempt * (seconds - 1.5) / 20 - time.monotonic()))
+        if attempt % 2 == 0:
+            new.append(clock_from(new_address(family)))
+        else:
+            saved.append(clock_from(SAVED[family]))
     attacker.join()
     ended = time.monotonic()
-    after = [clock()]
+    after = [clock_from(SAVED[family])]
     time.sleep(3)
-    quiet = [s for s in samples if ended <= s[0] <= ended + 3]
     last_busy = 0.0
     busy = []
     for at, share in half_seconds(ended, ended + 3):
@@ -197,29 +248,101 @@ def flood(name, sources, per_source):
             busy.append("%.1f s: %.1f %%" % (at, 100 * share))
     settled = cpu_share(ended + 1, ended + 3)
     for _ in range(9):
-        after.append(clock())
+        after.append(clock_from(SAVED[family]))
         time.sleep(0.1)
     peak_mb = max(s[2] for s in samples if s[0] >= began)
     end_mb = resident_mb()
-    shown = lambda times: " ".join("-" if t is None else "%.3f" % t for t in times)
     print("%s: %d connections in %.1f s, CPU during it %.0f %% of a core" % (
         name, counter.value, ended - began, 100 * cpu_share(began, ended)))
-    print("  phone's seconds to the clock during it: %s" % shown(during))
+    print("  phone's seconds to the clock during it, at new addresses: %s" % shown(new))
+    print("  at its saved address: %s" % shown(saved))
     print("  and after it: %s" % shown(after))
     print("  CPU last over %.1f %% of a core (in 0.5 s) %.1f s after its end; from 1 to 3 s after: %.2f %% of a core (idle %.2f %%)" % (
         100 * busy_share, last_busy, 100 * settled, 100 * idle))
     if busy:
         print("  half seconds over it after the end (their ends): %s" % ", ".join(busy))
     print("  resident %.1f MB at most, %.1f MB after (%.1f MB at the start)" % (peak_mb, end_mb, start_mb))
-    if any(t is None or t >= PROMISE for t in during + after):
+    if any(t is None or t >= PROMISE for t in new + saved + after):
         print("  the phone waited %.0f s or more" % PROMISE); failed = True
     if last_busy > SETTLE:
         print("  the CPU was not back within %.0f s" % SETTLE); failed = True
     if end_mb - start_mb >= GROWTH_MB:
         print("  memory grew by %d MB or more" % GROWTH_MB); failed = True
 
+def fresh_in(prefixes):
+    return lambda n: "%s:%x:%x:%x:%x" % (prefixes[n % len(prefixes)], (n >> 16) & 0xffff, n & 0xffff,
+                                         int.from_bytes(os.urandom(2), "big"), int.from_bytes(os.urandom(2), "big"))
+
 flood("one address", ["127.0.0.1"], 40)
 flood("twenty addresses", ["127.0.1.%d" % i for i in range(1, 21)], 4)
+flood("200 IPv6 /64s", ["2001:db8:1:%x::1" % n for n in range(200)], 1, family=6)
+flood("a fresh IPv6 address per connection in two other /64s", fresh_in(["2001:db8:a:0", "2001:db8:b:0"]), 40, family=6)
+flood("one byte every 4 s", ["127.0.6.%d" % i for i in range(1, 21)], 2, "trickle")
+flood("wrong proofs", ["127.0.7.%d" % i for i in range(1, 21)], 2, "wrong")
+
+# A client at the phone's own address that reconnects the moment it is dropped.
+NEIGHBOUR = 3.0
+def beside_a_client(address):
+    attacker, _ = start_flood([address], 1, 30, "hold", 4)
+    time.sleep(0.5)
+    try:
+        return clock_from(address, 10.0)
+    finally:
+        attacker.terminate()
+        attacker.join()
+if ONLY in "a client at the phone's address":
+    clock_from(SAVED[4])
+    at_saved = [beside_a_client(SAVED[4]) for _ in range(4)]
+    at_new = [beside_a_client("127.0.8.%d" % i) for i in range(1, 5)]
+    print("a client at the phone's address reconnecting the moment it is dropped: the phone's seconds to the clock")
+    print("  at its saved address: %s; at new addresses: %s" % (shown(at_saved), shown(at_new)))
+    if any(t is None or t >= NEIGHBOUR for t in at_saved + at_new):
+        print("  the phone waited %.0f s or more" % NEIGHBOUR); failed = True
+
+# Hostile frames from an address, then the phone from it.
+AT_ONCE = 1.0
+if ONLY in "hostile frames":
+    hostile = []
+    for i in range(1, 5):
+        address = "127.0.9.%d" % i
+        for _ in range(20):
+            try:
+                stranger = peer.Phone(host, port, os.urandom(32), source=address)
+                stranger.take_salt()
+                stranger.send({"handshake": {}})
+                stranger.dropped()
+                stranger.close()
+            except (peer.Dropped, OSError):
+                pass
+        hostile.append(clock_from(address, 10.0))
+    print("a phone from an address that just sent 20 wrong proofs: %s s to the clock" % shown(hostile))
+    if any(t is None or t >= AT_ONCE for t in hostile):
+        print("  the phone waited %.0f s or more" % AT_ONCE); failed = True
+
+# Not a promise: a host in the phone's own /64 minting an address per connection, the
+# phone at addresses of that /64 it never used before.
+def minting(connections, tries, bound, uses=1):
+    """A host in the phone's own /64 keeps `connections` open, each from a fresh address
+    (used `uses` times), redialling at once; the phone tries from addresses of the /64 it
+    never used."""
+    fresh = fresh_in(["2001:db8:f:0"])
+    attacker, counter = start_flood(lambda n: fresh(n // uses), connections, tries * (bound + 1) + 2, "hold", 6)
+    time.sleep(1)
+    began = time.monotonic()
+    own = [clock_from(new_address(6), bound) for _ in range(tries)]
+    rate = counter.value / (time.monotonic() - began + 1)
+    attacker.terminate()
+    attacker.join()
+    clock_from(SAVED[6])
+    return own, rate
+
+if ONLY in "minting":
+    for connections, uses in ((40, 1), (16, 1), (8, 1), (4, 1), (1, 1), (40, 2), (40, 4)):
+        own, rate = minting(connections, 3, 10.0, uses)
+        print("for the record, a host in the phone's own /64 using each address %s, %d connections at once (%.0f a second), the phone at new addresses there: %s s to the clock (-: not within 10 s)" % (
+            "once" if uses == 1 else "%d times" % uses, connections, rate, shown(own)))
+    print("  resident %.1f MB after (%.1f MB at the start)" % (resident_mb(), start_mb))
+
 stop.set()
 sys.exit(1 if failed else 0)
 PY

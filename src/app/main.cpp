@@ -33,6 +33,7 @@
 #include "platform/linux/qt_secret_clipboard.h"
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/linux/status_notifier_hosts.h"
+#include "platform/linux/phone_address_file.h"
 #include "platform/linux/tcp_link_network.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
@@ -160,6 +161,7 @@ int main(int argc, char** argv)
     if (instance.holdsLock()) {
         removeStaleTemporaryFiles(dataFile);
         removeStaleTemporaryFiles(FreedesktopReminderNotifications::storeFileFor(dataFile));
+        removeStaleTemporaryFiles(PhoneAddressFile::fileFor(dataFile));
     }
 
     SystemClock clock;
@@ -217,9 +219,13 @@ int main(int argc, char** argv)
         linkPort(processEnvironment),
         &localLinkAddresses,
     };
-    environment.makePhoneBridge = [&pairingStore, linkPlatform, customDataFile](Tracker& tracker) {
-        return new DesktopLink(tracker, std::make_unique<CompanionLink>(linkPlatform), pairingStore, customDataFile,
-                               &tracker);
+    // The phone's last addresses, kept with the pairing beside the data file.
+    PhoneAddressFile phoneAddresses(PhoneAddressFile::fileFor(dataFile));
+    environment.makePhoneBridge = [&pairingStore, &phoneAddresses, linkPlatform, customDataFile](Tracker& tracker) {
+        auto* bridge = new DesktopLink(tracker, std::make_unique<CompanionLink>(linkPlatform), pairingStore,
+                                       customDataFile, &tracker);
+        bridge->setPhoneAddressStore(&phoneAddresses);
+        return bridge;
     };
 
     AppPlatform platform;

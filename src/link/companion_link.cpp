@@ -36,6 +36,12 @@ public:
                 link->publishStatus(status, connected);
             }, Qt::QueuedConnection);
         };
+        endpoint_->phoneAddressesChanged = [link](const QStringList& addresses) {
+            QMetaObject::invokeMethod(link, [link, addresses] {
+                if (link)
+                    link->reportPhoneAddresses(addresses);
+            }, Qt::QueuedConnection);
+        };
         endpoint_->deliver = [link](const CompanionMessage& message) {
             QMetaObject::invokeMethod(link, [link, message] {
                 if (link)
@@ -169,6 +175,22 @@ void CompanionLink::send(const CompanionMessage& message)
         if (LinkEndpoint* endpoint = worker->endpoint())
             endpoint->send(message);
     }, Qt::QueuedConnection);
+}
+
+void CompanionLink::setPhoneAddresses(const QStringList& addresses)
+{
+    if (!worker_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_, addresses] {
+        if (LinkEndpoint* endpoint = worker->endpoint())
+            endpoint->setPhoneAddresses(addresses);
+    }, Qt::QueuedConnection);
+}
+
+void CompanionLink::reportPhoneAddresses(const QStringList& addresses)
+{
+    if (onPhoneAddresses)
+        onPhoneAddresses(addresses);
 }
 
 void CompanionLink::publishStatus(const QString& status, bool connected)

@@ -55,6 +55,9 @@ public:
     // after the handshake.
     std::function<void()> onReady;
     std::function<void(const CompanionMessage&)> onMessage;
+    // Run on the main thread when the phone proved the pairing from an address that was
+    // not the latest saved one, with the list to save (the latest first).
+    std::function<void(const QStringList& addresses)> onPhoneAddresses;
 
     // Listens with the 32-byte pairing secret (after a reset, so a connected phone is
     // dropped); any other length changes nothing at all.
@@ -62,6 +65,9 @@ public:
     virtual void stop();
     // Sent only while a phone is authenticated; never queued for later.
     virtual void send(const CompanionMessage& message);
+    // The phone's saved addresses, each given a place of its own; kept until replaced,
+    // across stops and starts.
+    virtual void setPhoneAddresses(const QStringList& addresses);
 
 signals:
     void statusChanged();
@@ -71,6 +77,7 @@ protected:
     void publishStatus(const QString& status, bool connected);
     void publishListening(std::optional<std::uint16_t> port, const QStringList& addresses);
     void deliverMessage(const CompanionMessage& message);
+    void reportPhoneAddresses(const QStringList& addresses);
 
 private:
     friend class LinkWorker;

@@ -26,6 +26,11 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
         if (self)
             self->handle(message);
     };
+    link_->onPhoneAddresses = [self](const QStringList& addresses) {
+        // A word from a link already stopped for an unpairing saves nothing.
+        if (self && self->paired_)
+            self->setPhoneAddresses(addresses);
+    };
     store_.onChanged = [self] {
         if (!self)
             return;
@@ -83,7 +88,7 @@ void DesktopLink::lookedUp(const PairingStore::Lookup& lookup)
     case PairingStore::Lookup::State::found:
         access_ = PairingAccess::readable;
         if (lookup.code.size() == kLinkKeyBytes)
-            setKey(lookup.code);
+            setKey(lookup.code, false);
         else
             emit pairingChanged();
         return;
@@ -103,14 +108,30 @@ void DesktopLink::lookedUp(const PairingStore::Lookup& lookup)
     emit pairingChanged();
 }
 
-void DesktopLink::setKey(const QByteArray& code)
+void DesktopLink::setKey(const QByteArray& code, bool fresh)
 {
     if (key_)
         wipeKeyBytes(*key_);
     key_ = code;
     paired_ = true;
+    if (fresh) {
+        phoneAddresses_.clear();
+        if (addressStore_)
+            addressStore_->save({});
+    } else
+        phoneAddresses_ = addressStore_ ? addressStore_->load() : phoneAddresses_;
+    link_->setPhoneAddresses(phoneAddresses_);
     emit pairingChanged();
     link_->start(code);
+}
+
+void DesktopLink::setPhoneAddresses(const QStringList& addresses)
+{
+    if (addresses == phoneAddresses_)
+        return;
+    phoneAddresses_ = addresses;
+    if (addressStore_)
+        addressStore_->save(addresses);
 }
 
 void DesktopLink::setNote(std::optional<QString> note)
@@ -153,7 +174,7 @@ void DesktopLink::createPairing()
         if (self) {
             self->saving_ = false;
             if (saved) {
-                self->setKey(*code);
+                self->setKey(*code, true);
                 self->setNote(std::nullopt);
                 emit self->pairingCreated();
             } else {
@@ -192,6 +213,9 @@ void DesktopLink::forgetPairing()
     access_ = PairingAccess::readable;
     note_.reset();
     lastSent_.reset();
+    // The phone's addresses go with its pairing.
+    setPhoneAddresses({});
+    link_->setPhoneAddresses({});
     emit pairingChanged();
     link_->stop();
 }

@@ -3,6 +3,7 @@
 #include "link/companion_link.h"
 #include "link/companion_message.h"
 #include "platform/pairing_store.h"
+#include "platform/phone_address_store.h"
 #include "model/linux_wording.h"
 
 #include <QByteArray>
@@ -64,6 +65,11 @@ public:
     CompanionLink& link() const { return *link_; }
     const std::optional<PhoneClock>& lastSent() const { return lastSent_; }
 
+    // Where the phone's last addresses are kept with the pairing; none keeps them only
+    // for the run. Set before `startIfPaired`.
+    void setPhoneAddressStore(PhoneAddressStore* store) { addressStore_ = store; }
+    const QStringList& phoneAddresses() const { return phoneAddresses_; }
+
     void startIfPaired();
     // Each answers later, when the keyring does; nothing is started while `busy`.
     void createPairing();
@@ -93,7 +99,9 @@ private:
             || access_ == PairingAccess::waiting;
     }
     void lookedUp(const PairingStore::Lookup& lookup);
-    void setKey(const QByteArray& code);
+    // `fresh`: a new pairing, which no address of an earlier phone's comes with.
+    void setKey(const QByteArray& code, bool fresh);
+    void setPhoneAddresses(const QStringList& addresses);
     void setNote(std::optional<QString> note);
     void forgetPairing();
 
@@ -111,6 +119,8 @@ private:
     std::optional<QString> note_;
     std::optional<QByteArray> key_;
     std::optional<PhoneClock> lastSent_;
+    PhoneAddressStore* addressStore_ = nullptr;
+    QStringList phoneAddresses_;
 };
 
 // The pairing code as the user copies it: unpadded base64url, 43 characters.

@@ -1,7 +1,6 @@
 #include "link/link_endpoint.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -149,76 +148,119 @@ LinkEndpoint::Peer* LinkEndpoint::find(LinkNetwork::ConnectionID connection)
 void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source)
 {
     // One phone at a time: while one is connected, a newcomer is refused at once, and so
-    // is one over its address's bound, before any salt or key is made for it.
+    // is one the rules leave no place for, before any salt or key is made for it.
     if (!listening_ || phone_) {
         services_.network.close(connection);
         return;
     }
-    const bool lastPhoneAddress = lastPhoneAddress_ && source.address == *lastPhoneAddress_;
-    if ((!lastPhoneAddress && penalized(source.address)) || !makeRoomFor(source)) {
-        strike(source.address);
+    const Admission admission = admit(source);
+    if (admission == Admission::refused) {
+        strike(source);
         services_.network.close(connection);
         return;
     }
     Peer& peer = handshaking_.emplace_back();
     peer.id = connection;
     peer.source = source;
-    peer.lastPhoneAddress = lastPhoneAddress;
+    peer.ownPlace = admission == Admission::ownPlace;
+    peer.admittedAt = services_.uptime();
     setDeadline(peer, DeadlineKind::handshake, kHandshakeDeadlineSeconds);
     // An accepted TCP connection is ready at once.
     startHandshake(handshaking_.back());
 }
 
-bool LinkEndpoint::makeRoomFor(const LinkNetwork::Source& source)
+void LinkEndpoint::setPhoneAddresses(const QStringList& addresses)
 {
-    // The phone's last address has a place of its own, outside the bound: nothing from
-    // anywhere else can take it. Its newest try takes the place of an older one.
-    if (lastPhoneAddress_ && source.address == *lastPhoneAddress_) {
-        for (std::size_t i = 0; i < handshaking_.size(); ++i) {
-            if (handshaking_[i].lastPhoneAddress) {
-                closeHandshake(i, false);
-                break;
-            }
+    phoneAddresses_ = addresses.mid(0, qsizetype(kSavedPhoneAddresses));
+}
+
+bool LinkEndpoint::inFirstRoundTrip(const Peer& peer, double now) const
+{
+    return now - peer.admittedAt < kFirstRoundTripSeconds;
+}
+
+LinkEndpoint::Admission LinkEndpoint::admit(const LinkNetwork::Source& source)
+{
+    const double now = services_.uptime();
+    // Each saved address of the phone has a place of its own, outside the shared ones and
+    // whatever its penalties: nothing from anywhere else can take it. A newcomer from the
+    // address takes it over from a holder past its first round trip; with the holder
+    // still in it (the phone's own handshake, say) it tries the shared places instead.
+    if (phoneAddresses_.contains(source.address)) {
+        const auto holder = std::find_if(handshaking_.begin(), handshaking_.end(), [&](const Peer& peer) {
+            return peer.ownPlace && peer.source.address == source.address;
+        });
+        if (holder == handshaking_.end())
+            return Admission::ownPlace;
+        if (!inFirstRoundTrip(*holder, now)) {
+            closeHandshake(std::size_t(holder - handshaking_.begin()));
+            return Admission::ownPlace;
         }
-        return true;
     }
-    std::size_t own = 0;
-    std::vector<std::size_t> pool;
-    std::vector<std::size_t> sameNetwork;
-    QSet<QString> networkAddresses;
+    return admitToSharedPlace(source, now) ? Admission::sharedPlace : Admission::refused;
+}
+
+bool LinkEndpoint::admitToSharedPlace(const LinkNetwork::Source& source, double now)
+{
+    const bool addressPenalised = addressStrikes_.penalised(source.address, now);
+    const bool networkPenalised = networkStrikes_.penalised(source.network, now);
+    std::size_t taken = 0;
+    std::size_t ofAddress = 0;
+    std::size_t ofNetwork = 0;
+    std::vector<std::size_t> movable;        // past their first round trip
+    std::vector<std::size_t> movableNetwork; // of those, the newcomer's network's
     for (std::size_t i = 0; i < handshaking_.size(); ++i) {
         const Peer& peer = handshaking_[i];
-        if (peer.lastPhoneAddress)
+        if (peer.ownPlace)
             continue;
-        pool.push_back(i);
-        if (peer.source.address == source.address)
-            ++own;
-        if (peer.source.network == source.network) {
-            sameNetwork.push_back(i);
-            networkAddresses.insert(peer.source.address);
+        ++taken;
+        const bool sameNetwork = peer.source.network == source.network;
+        ofAddress += peer.source.address == source.address ? 1 : 0;
+        ofNetwork += sameNetwork ? 1 : 0;
+        if (!inFirstRoundTrip(peer, now)) {
+            movable.push_back(i);
+            if (sameNetwork)
+                movableNetwork.push_back(i);
         }
     }
-    if (own >= kMaxHandshakingPerSource)
+    if (ofAddress >= (addressPenalised ? kPenalisedShare : kMaxHandshakingPerSource))
         return false;
-    if (own == 0 && std::size_t(networkAddresses.size()) >= kMaxAddressesPerNetwork) {
-        // A new address of a network that holds its share: it competes with its own network.
-        shedOneOf(sameNetwork, source.address);
+    const std::size_t networkShare = networkPenalised ? kPenalisedShare : kMaxHandshakingPerNetwork;
+    if (ofNetwork >= networkShare) {
+        // A new address of a network that holds its share (or more: it was penalised
+        // since) competes with its own network, from its second try within the window: a
+        // host minting an address for every connection never makes one, a phone trying
+        // again does.
+        const bool triedBefore = addressStrikes_.strikes(source.address, now) > 0;
+        if (addressPenalised || !triedBefore || movableNetwork.empty())
+            return false;
+        shedOneOf(movableNetwork);
         return true;
     }
-    if (pool.size() >= kMaxHandshakingConnections)
-        shedOneOf(pool, source.address);
+    const bool newcomerPenalised = addressPenalised || networkPenalised;
+    if (taken < kMaxHandshakingConnections) {
+        if (!newcomerPenalised || taken < kRandomRefusalFrom)
+            return true;
+        const std::size_t span = kMaxHandshakingConnections - kRandomRefusalFrom + 1;
+        return services_.pick(span) % span >= taken - kRandomRefusalFrom + 1;
+    }
+    // No place is free. A penalised newcomer never makes room for itself: were it to, a
+    // flood would keep every place in its first round trip and the phone out.
+    if (newcomerPenalised || movable.empty())
+        return false;
+    shedOneOf(movable);
     return true;
 }
 
-void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among, const QString& newcomer)
+void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among)
 {
-    // The newcomer counts for its own address, which gives way first among equals: a
-    // host's next connection replaces its own before anyone else's.
     QHash<QString, std::size_t> perAddress;
-    perAddress[newcomer] = 1;
-    std::size_t most = 1;
+    for (const Peer& peer : handshaking_)
+        if (!peer.ownPlace)
+            ++perAddress[peer.source.address];
+    std::size_t most = 0;
     for (const std::size_t i : among)
-        most = std::max(most, ++perAddress[handshaking_[i].source.address]);
+        most = std::max(most, perAddress.value(handshaking_[i].source.address));
     std::vector<std::size_t> busiest;
     for (const std::size_t i : among)
         if (perAddress.value(handshaking_[i].source.address) == most)
@@ -228,41 +270,19 @@ void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among, const QStrin
     closeHandshake(busiest[services_.pick(busiest.size()) % busiest.size()]);
 }
 
-bool LinkEndpoint::penalized(const QString& address)
-{
-    const auto it = strikes_.find(address);
-    if (it == strikes_.end())
-        return false;
-    if (services_.uptime() - it->since > kStrikeWindowSeconds) {
-        strikes_.erase(it);
-        return false;
-    }
-    return it->count >= kStrikesBeforeRefusal;
-}
-
-void LinkEndpoint::strike(const QString& address)
+void LinkEndpoint::strike(const LinkNetwork::Source& source)
 {
     const double now = services_.uptime();
-    auto it = strikes_.find(address);
-    if (it == strikes_.end()) {
-        if (std::size_t(strikes_.size()) >= kMaxStruckAddresses) {
-            // Only addresses still within their window are worth keeping.
-            strikes_.removeIf([now](const auto& entry) { return now - entry.value().since > kStrikeWindowSeconds; });
-            if (std::size_t(strikes_.size()) >= kMaxStruckAddresses)
-                strikes_.clear();
-        }
-        it = strikes_.insert(address, Strikes {0, now});
-    } else if (now - it->since > kStrikeWindowSeconds) {
-        *it = Strikes {0, now};
-    }
-    ++it->count;
+    addressStrikes_.strike(source.address, now);
+    if (source.network != source.address)
+        networkStrikes_.strike(source.network, now);
 }
 
 void LinkEndpoint::closeHandshake(std::size_t index, bool struck)
 {
     Peer& peer = handshaking_[index];
     if (struck)
-        strike(peer.source.address);
+        strike(peer.source);
     const LinkNetwork::ConnectionID closed = peer.id;
     clearDeadlines(peer);
     handshaking_.erase(handshaking_.begin() + std::ptrdiff_t(index));
@@ -371,7 +391,10 @@ void LinkEndpoint::received(LinkNetwork::ConnectionID connection, const QByteArr
     }
     if (peer->expectingHeader) {
         const std::uint32_t length = headerLength(bytes);
-        if (length == 0 || length > std::uint32_t(kMaxFrameBody)) {
+        // Before the phone proves the pairing, the one frame it may send is its handshake.
+        const bool proven = phone_ && phone_->id == connection;
+        const qsizetype limit = proven ? kMaxFrameBody : kMaxFirstFrameBody;
+        if (length == 0 || length > std::uint32_t(limit)) {
             drop(connection);
             return;
         }
@@ -441,13 +464,29 @@ void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
     phone_ = std::move(*it);
     handshaking_.erase(it);
     clearDeadline(*phone_, DeadlineKind::handshake);
-    phone_->lastPhoneAddress = false;
-    lastPhoneAddress_ = phone_->source.address;
+    phone_->ownPlace = false;
+    rememberPhoneAddress(phone_->source);
     // The phone has proved the pairing: the others still handshaking are let go.
     while (!handshaking_.empty())
         closeHandshake(handshaking_.size() - 1, false);
     seal(message::Handshake {}, *phone_);
     publishStatus(kLinkConnected, true);
+}
+
+void LinkEndpoint::rememberPhoneAddress(const LinkNetwork::Source& source)
+{
+    // The phone is in: the strikes of its address and its network may have been its own
+    // tries, and would hold up its next try from a new address of that network.
+    addressStrikes_.forget(source.address);
+    networkStrikes_.forget(source.network);
+    const QString& address = source.address;
+    if (!phoneAddresses_.isEmpty() && phoneAddresses_.front() == address)
+        return;
+    phoneAddresses_.removeAll(address);
+    phoneAddresses_.prepend(address);
+    phoneAddresses_ = phoneAddresses_.mid(0, qsizetype(kSavedPhoneAddresses));
+    if (phoneAddressesChanged)
+        phoneAddressesChanged(phoneAddresses_);
 }
 
 void LinkEndpoint::send(const CompanionMessage& message)

@@ -2,14 +2,17 @@
 
 #include "link/companion_message.h"
 #include "link/link_crypto.h"
+#include "link/strike_table.h"
 #include "platform/delayed_calls.h"
 #include "platform/link_network.h"
+#include "platform/phone_address_store.h"
 #include "platform/service_advertiser.h"
 #include "model/linux_wording.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,30 +39,51 @@ inline constexpr const char* kLinkServiceType = "_plomvex-link._tcp";
 inline constexpr qsizetype kMaxFrameBody = 2'000'000;      // bytes of one frame, both ways
 inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to the phone's handshake
 inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
-// Connections handshaking at once, besides the one place kept for the phone's last
-// address. Anyone on the network can connect, and only the handshake tells the phone from
-// a stranger, so no stranger may hold the one place. Over this bound a handshake makes
-// room for the newcomer: one of the hosts holding the most, chosen at random, so that no
-// pattern of connecting evicts a chosen connection (the phone's) for certain.
+// Who may handshake at once. Anyone on the network can connect, and only the handshake
+// tells the phone from a stranger, so no stranger may hold the one place; instead
+// strangers and a phone at a new address share these places, and each of the phone's
+// saved addresses has one place of its own besides them. The rules, as
+// docs/phone-link.md states them:
+// - shares: one address holds at most two places, one network (an IPv6 /64; an IPv4
+//   address is a network of its own) at most four; a penalised one at most one;
+// - a handshake is never closed to make room during its first round trip;
+// - with a place free, a newcomer takes it, but a penalised one is refused at random,
+//   more often as the places fill (as OpenSSH's MaxStartups sheds);
+// - with none free, a newcomer that is not penalised closes a handshake past its first
+//   round trip, one of the addresses holding the most, at random; a penalised newcomer
+//   is refused;
+// - an address at its share is refused; a new address of a network at its share is
+//   refused at its first try and competes with that network's handshakes alone from its
+//   second within the strike window.
 inline constexpr std::size_t kMaxHandshakingConnections = 8;
-// Connections handshaking at once from one address. A newcomer over it is refused before
-// any salt is made or key derived, so a host that connects again and again costs an
-// accept and a close. Two leave room for a phone whose reconnect overlaps its last try.
-inline constexpr std::size_t kMaxHandshakingPerSource = 2;
-// Distinct addresses handshaking at once from one network (an IPv6 /64, where a host
-// picks any number of addresses). A new address over it takes the place of a handshake
-// of its own network, chosen as above, so a network's hosts compete among themselves.
-inline constexpr std::size_t kMaxAddressesPerNetwork = 4;
-// An address whose handshakes keep ending without the pairing (shed, refused, dropped at a
-// fault or a deadline) this many times within the window is refused at once until the
-// window ends, the way a mail or SSH server penalises a source: a flood then costs an
-// accept and a close per connection, and leaves the places to hosts that have not
-// flooded, the phone at a new address among them. The phone's last address is never
-// refused so.
-inline constexpr int kStrikesBeforeRefusal = 8;
+inline constexpr std::size_t kMaxHandshakingPerSource = 2;  // places one address holds
+inline constexpr std::size_t kMaxHandshakingPerNetwork = 4; // places one network holds
+inline constexpr std::size_t kPenalisedShare = 1;           // places a penalised address or network holds
+// A handshake this young is never closed to make room: a phone on the local network
+// answers its salt within a few milliseconds, so however many connections arrive during
+// its round trip, none pushes it out. A stranger that holds a place longer is not.
+inline constexpr double kFirstRoundTripSeconds = 0.5;
+// A penalised newcomer is refused with probability (taken - 3) / 5 from four places
+// taken up, and always at eight: a flood that has earned its penalty fills the places
+// slowly and leaves some free for a newcomer that has not.
+inline constexpr std::size_t kRandomRefusalFrom = 4;
+// Every handshake that ends without the pairing (refused, closed to make room, dropped at
+// a fault or a deadline) is a strike against its address and its network; this many
+// within the window penalise the address or the network until the window ends, the way a
+// mail or SSH server penalises a source. Proving the pairing clears the address's and the
+// network's.
+inline constexpr int kStrikesBeforePenalty = 8;
 inline constexpr double kStrikeWindowSeconds = 10.0;
-// Addresses whose strikes are remembered at once; beyond it the oldest windows go.
-inline constexpr std::size_t kMaxStruckAddresses = 1024;
+// Addresses, and networks, whose strikes are remembered at once (each its own table);
+// beyond it the one struck longest ago is forgotten. A host minting an address for every
+// connection strikes thousands a second: the phone's own address, struck at its first try,
+// must still be there at its next a moment later, so the addresses' table is deep (a few
+// megabytes at most).
+inline constexpr std::size_t kMaxStruckAddresses = 16384;
+inline constexpr std::size_t kMaxStruckNetworks = 1024;
+// The only frame a connection may send before it proves the pairing is the phone's
+// sealed handshake, `{"handshake":{}}`: nothing longer is read from a stranger.
+inline constexpr qsizetype kMaxFirstFrameBody = kSealedOverhead + qsizetype(sizeof(R"({"handshake":{}})") - 1);
 
 // The desktop's side of the phone link: listens, sends each new connection a salt and
 // checks its sealed handshake, then seals and opens every message with a counter per
@@ -78,7 +102,8 @@ public:
         std::function<std::optional<QByteArray>()> random = randomBytes32;
         // Seconds on a monotonic clock, the one the delayed calls count on.
         std::function<double()> uptime = monotonicSeconds;
-        // A uniformly random index below n (n > 0): which handshake makes room.
+        // A uniformly random index below n (n > 0): which handshake makes room, and
+        // whether a penalised newcomer is refused.
         std::function<std::size_t(std::size_t n)> pick = randomIndex;
     };
 
@@ -99,6 +124,12 @@ public:
     void reset();
     // Seals and sends a message to an authenticated phone; otherwise it is discarded.
     void send(const CompanionMessage& message);
+    // The phone's saved addresses, the latest first (kept across restarts and resets).
+    void setPhoneAddresses(const QStringList& addresses);
+    const QStringList& phoneAddresses() const { return phoneAddresses_; }
+    // Called when the phone proves the pairing from an address not first among the saved
+    // ones, with the new list to save.
+    std::function<void(const QStringList& addresses)> phoneAddressesChanged;
 
     // State, for tests.
     std::optional<LinkNetwork::ConnectionID> connection() const;
@@ -124,7 +155,8 @@ private:
         bool expectingHeader = true;
         bool inFrame = false;      // a frame's first byte came, its last not yet
         LinkNetwork::Source source; // where it connects from
-        bool lastPhoneAddress = false; // holds the place kept for the phone's last address
+        bool ownPlace = false;     // holds the place of one of the phone's saved addresses
+        double admittedAt = 0;
         std::optional<double> handshakeDue;
         std::optional<double> frameDue;
     };
@@ -139,17 +171,19 @@ private:
 
     void listen();
     void accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source);
-    // Whether a newcomer from `source` may handshake, after closing a handshake to make
+    enum class Admission { refused, sharedPlace, ownPlace };
+    // Where a newcomer from `source` may handshake, after closing a handshake to make
     // room for it when one must go.
-    bool makeRoomFor(const LinkNetwork::Source& source);
-    // Closes one of `among` (indexes into the handshakes), at random among those whose
-    // address holds the most, counting the newcomer's.
-    void shedOneOf(const std::vector<std::size_t>& among, const QString& newcomer);
+    Admission admit(const LinkNetwork::Source& source);
+    bool admitToSharedPlace(const LinkNetwork::Source& source, double now);
+    bool inFirstRoundTrip(const Peer& peer, double now) const;
+    // Closes one of `among` (indexes into the handshakes) at random, of the addresses
+    // holding the most.
+    void shedOneOf(const std::vector<std::size_t>& among);
     // Forgets a handshake that ends (its deadlines with it) and closes its connection;
-    // `struck`: it ended without proving the pairing, which counts against its address.
+    // `struck`: it ended without proving the pairing, which counts against its source.
     void closeHandshake(std::size_t index, bool struck = true);
-    bool penalized(const QString& address);
-    void strike(const QString& address);
+    void strike(const LinkNetwork::Source& source);
     Peer* find(LinkNetwork::ConnectionID connection);
     void startHandshake(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
@@ -166,6 +200,7 @@ private:
     void sweep();
     void handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void authenticate(LinkNetwork::ConnectionID connection);
+    void rememberPhoneAddress(const LinkNetwork::Source& source);
     void seal(const CompanionMessage& message, Peer& peer);
     void drop(LinkNetwork::ConnectionID connection);
     void closeAll();
@@ -180,14 +215,11 @@ private:
     std::optional<std::uint16_t> port_;
     std::optional<Peer> phone_;               // the authenticated phone
     std::vector<Peer> handshaking_;           // oldest first
-    // The address the phone last proved the pairing from: one place is kept for it.
-    std::optional<QString> lastPhoneAddress_;
+    // Where the phone proved the pairing from, the latest first: each has a place of its own.
+    QStringList phoneAddresses_;
     std::set<Deadline> deadlines_;
-    struct Strikes {
-        int count;
-        double since; // the window's start
-    };
-    QHash<QString, Strikes> strikes_;
+    StrikeTable addressStrikes_ {kMaxStruckAddresses, kStrikesBeforePenalty, kStrikeWindowSeconds};
+    StrikeTable networkStrikes_ {kMaxStruckNetworks, kStrikesBeforePenalty, kStrikeWindowSeconds};
     // The scheduled sweep and when it falls due.
     std::optional<DelayedCalls::CallID> sweepCall_;
     double sweepAt_ = 0;

@@ -57,14 +57,15 @@ protected:
         return data;
     }
 
-    // The phone's clock-in, tried again while nothing listens for it yet.
-    QString clockInOnceListening()
+    // The phone's clock-in (or another of its scenarios), tried again while nothing
+    // listens for it yet.
+    QString clockInOnceListening(const QString& scenario = QStringLiteral("clock-in"))
     {
         QString answer;
         QElapsedTimer waited;
         waited.start();
         do {
-            answer = test::runPhonePeer(port, code, QStringLiteral("clock-in"));
+            answer = test::runPhonePeer(port, code, scenario);
         } while (answer.contains(QStringLiteral("ConnectionRefused")) && waited.elapsed() < kProgramTimeoutMs);
         return answer;
     }

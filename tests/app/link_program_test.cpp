@@ -1,4 +1,5 @@
 #include "app/link_program_fixture.h"
+#include "platform/linux/phone_address_file.h"
 #include "platform/mock_prompter.h"
 
 namespace plomvex {
@@ -86,6 +87,28 @@ TEST_F(X11LinkProgramTest, CtrlQWithTheKeyringsUnlockPromptOpenLeavesTheKeyringR
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
         xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
     });
+}
+
+// The phone's address is kept with the pairing: after a relaunch it still has a place of
+// its own, which a host minting a fresh address per connection never takes.
+TEST_F(LinkProgramTest, AfterARelaunchThePhoneAtItsSavedAddressGetsInBesideAMintingFlood)
+{
+    writeData(linkData());
+    std::unique_ptr<QProcess> first = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+    QString answer = clockInOnceListening(QStringLiteral("from-saved-address"));
+    ASSERT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    const QString saved = PhoneAddressFile::fileFor(dataFile);
+    ASSERT_TRUE(waitUntil([&] { return PhoneAddressFile(saved).load() == QStringList {"127.0.0.2"}; }, 5000));
+    first->terminate();
+    ASSERT_TRUE(finishes(*first));
+
+    std::unique_ptr<QProcess> second = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+    answer = clockInOnceListening(QStringLiteral("saved-address-under-minting-flood"));
+    EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    second->terminate();
+    EXPECT_TRUE(finishes(*second));
 }
 
 } // namespace

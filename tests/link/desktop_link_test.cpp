@@ -3,6 +3,7 @@
 #include "link/recording_link.h"
 #include "link/wellness_rules.h"
 #include "platform/fake/fake_pairing_store.h"
+#include "platform/fake/fake_phone_address_store.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -423,6 +424,48 @@ TEST_F(DesktopLinkTest, WellnessMirrorIsReplacedWholeOrNotAtAll)
 
     link->onMessage(message::Wellness {{}});
     EXPECT_EQ(tracker->data().linkedWellness, std::vector<WellnessEntry> {});
+}
+
+// The phone's addresses go with the pairing: read with it at launch and handed to the
+// link before it starts, saved as the phone comes from new ones, kept when a removal
+// fails, forgotten at unpair and when a new pairing replaces the old one.
+TEST_F(DesktopLinkTest, ThePhoneAddressesAreKeptWithThePairing)
+{
+    FakePhoneAddressStore addresses;
+    addresses.saved = {QStringLiteral("192.168.1.20")};
+    bridge->setPhoneAddressStore(&addresses);
+    store.stored = QByteArray(32, 'k');
+    bridge->startIfPaired();
+    ASSERT_TRUE(bridge->paired());
+    EXPECT_EQ(link->calls, (QStringList {"addresses 192.168.1.20", "start"}));
+
+    link->reportAddresses({QStringLiteral("192.168.1.21"), QStringLiteral("192.168.1.20")});
+    EXPECT_EQ(addresses.saved, (QStringList {"192.168.1.21", "192.168.1.20"}));
+    EXPECT_EQ(bridge->phoneAddresses(), addresses.saved);
+    const int saves = addresses.saves;
+    link->reportAddresses(addresses.saved);
+    EXPECT_EQ(addresses.saves, saves);
+
+    store.failRemove = true;
+    bridge->unpair();
+    EXPECT_EQ(addresses.saved, (QStringList {"192.168.1.21", "192.168.1.20"}));
+    store.failRemove = false;
+    link->calls.clear();
+    bridge->unpair();
+    ASSERT_FALSE(bridge->paired());
+    EXPECT_TRUE(addresses.saved.isEmpty());
+    EXPECT_EQ(link->calls, (QStringList {"addresses ", "stop"}));
+    // A late word from the stopped link saves nothing.
+    link->reportAddresses({QStringLiteral("192.168.1.22")});
+    EXPECT_TRUE(addresses.saved.isEmpty());
+
+    // A new pairing starts with no address of the phone before it.
+    addresses.saved = {QStringLiteral("192.168.1.23")};
+    link->calls.clear();
+    bridge->createPairing();
+    ASSERT_TRUE(bridge->paired());
+    EXPECT_TRUE(addresses.saved.isEmpty());
+    EXPECT_EQ(link->calls, (QStringList {"addresses ", "start"}));
 }
 
 } // namespace

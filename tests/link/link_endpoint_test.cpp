@@ -317,8 +317,9 @@ TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
     EXPECT_TRUE(endpoint.authenticated());
 }
 
-// Over the bound a random handshake of the busiest hosts makes room, never a fixed one:
-// whichever connection was first or last, it is not the one pushed out every time.
+// Over the bound a random handshake of the busiest hosts past its first round trip makes
+// room, never a fixed one: whichever connection was first or last, it is not the one
+// pushed out every time.
 TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
 {
     endpoint.begin(key(kSecret));
@@ -329,6 +330,7 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
     // Every host holds one: each newcomer closes one of them at random, never itself.
     std::map<std::size_t, int> closedAt; // place among the strangers -> times closed
     for (int round = 0; round < 200; ++round) {
+        clock.advance(kFirstRoundTripSeconds);
         const Connection newcomer = network.connect();
         EXPECT_TRUE(network.isOpen(newcomer));
         EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
@@ -352,6 +354,7 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
         const Connection first = network.connect();
         for (std::size_t i = 1; i < kMaxHandshakingConnections; ++i)
             network.connect();
+        clock.advance(kFirstRoundTripSeconds);
         network.connect();
         firstPushedOut += network.isOpen(first) ? 0 : 1;
     }
@@ -365,11 +368,99 @@ TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
                              "10.0.0.3"})
         from[QString::fromLatin1(host)].push_back(network.connect(QString::fromLatin1(host)));
     ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    clock.advance(kFirstRoundTripSeconds);
     const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
     EXPECT_TRUE(network.isOpen(newcomer));
     for (const char* single : {"10.0.0.4", "10.0.0.5"})
         EXPECT_TRUE(network.isOpen(from[QString::fromLatin1(single)][0])) << single;
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+}
+
+// However many arrive during a handshake's first round trip, none closes it: with every
+// place in its first round trip a newcomer is refused, and once they are past it one of
+// them makes room.
+TEST_F(LinkEndpointTest, NoNewcomerClosesAHandshakeInItsFirstRoundTrip)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> held;
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i) {
+        held.push_back(network.connect());
+        clock.advance(kFirstRoundTripSeconds / (2 * kMaxHandshakingConnections));
+    }
+    for (int i = 0; i < 50; ++i) {
+        const Connection newcomer = network.connect();
+        EXPECT_FALSE(network.isOpen(newcomer));
+        EXPECT_TRUE(network.takeWritten(newcomer).isEmpty());
+    }
+    for (const Connection id : held)
+        EXPECT_TRUE(network.isOpen(id));
+    // The first comes past its round trip alone: the next newcomer closes it, none else.
+    clock.advance(kFirstRoundTripSeconds / 2);
+    EXPECT_TRUE(network.isOpen(network.connect()));
+    EXPECT_FALSE(network.isOpen(held.front()));
+    EXPECT_EQ(std::count_if(held.begin(), held.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingConnections) - 1);
+}
+
+// A penalised newcomer finds a free place refused at random, the more often the more
+// places are taken: never below four, (taken - 3) in 5 from four up, always at eight.
+// One that is not penalised takes any free place.
+TEST_F(LinkEndpointTest, APenalisedNewcomerIsRefusedMoreOftenAsThePlacesFill)
+{
+    endpoint.begin(key(kSecret));
+    const QString flooder = QStringLiteral("10.6.0.1");
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        network.feed(network.connect(flooder), PhoneSide::header(0));
+    for (std::size_t taken = 0; taken < kMaxHandshakingConnections; ++taken) {
+        SCOPED_TRACE(taken);
+        std::vector<Connection> others;
+        for (std::size_t i = 0; i < taken; ++i)
+            others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
+        int admitted = 0;
+        constexpr int kTries = 1000;
+        for (int i = 0; i < kTries; ++i) {
+            const Connection id = network.connect(flooder);
+            if (network.isOpen(id)) {
+                ++admitted;
+                network.hangUp(id);
+            }
+        }
+        const double refused = 1.0 - double(admitted) / kTries;
+        const double expected = taken < kRandomRefusalFrom ? 0.0 : double(taken - 3) / 5;
+        EXPECT_NEAR(refused, expected, 0.06);
+        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.8.0.1"))));
+        endpoint.begin(key(kSecret)); // empties the places; the strikes stay
+    }
+}
+
+// One network holds its share of places and no more: a new address of it beyond, trying
+// again, takes the place of one of that network's handshakes, never another network's,
+// and only once that one is past its first round trip.
+TEST_F(LinkEndpointTest, ANetworkHoldsItsShareAndANewAddressCompetesWithinIt)
+{
+    endpoint.begin(key(kSecret));
+    const auto address = [](int host) { return QStringLiteral("2001:db8:1::%1").arg(host, 0, 16); };
+    const QString network64 = QStringLiteral("2001:db8:1::/64");
+    const Connection other = network.connect(QStringLiteral("192.0.2.200"));
+    std::vector<Connection> ofNetwork;
+    for (std::size_t i = 0; i < kMaxHandshakingPerNetwork; ++i) {
+        ofNetwork.push_back(network.connect(address(int(i) + 1), network64));
+        EXPECT_TRUE(network.isOpen(ofNetwork.back())) << i;
+    }
+    // At its share, the network's next address waits for its own network's place.
+    const Connection beyond = network.connect(address(0x100), network64);
+    EXPECT_FALSE(network.isOpen(beyond));
+    clock.advance(kFirstRoundTripSeconds);
+    // Past their first round trip, a new address's first try is refused still, its second
+    // takes one of them: a host minting an address per connection never tries twice.
+    EXPECT_FALSE(network.isOpen(network.connect(address(0x101), network64)));
+    const Connection next = network.connect(address(0x101), network64);
+    EXPECT_TRUE(network.isOpen(next));
+    EXPECT_TRUE(network.isOpen(other));
+    EXPECT_EQ(std::count_if(ofNetwork.begin(), ofNetwork.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingPerNetwork) - 1);
+    // Places are still free for other networks.
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:2::1"), QStringLiteral("2001:db8:2::/64"))));
 }
 
 // A host over its bound is refused before it costs a salt or a key: the connections it
@@ -475,10 +566,10 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
     }
 }
 
-// An address whose handshakes keep failing is refused at once for the rest of its window,
-// before any salt; other addresses and the phone's last one are not, and once the window
-// ends the address is taken again.
-TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
+// An address whose handshakes keep failing holds one place for the rest of its window
+// instead of two, and takes only a free one; the phone's saved address keeps its own
+// place however often it failed, and once the window ends the address has its share again.
+TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingHoldsOnePlaceForAWhile)
 {
     endpoint.begin(key(kSecret));
     const QString phoneAddress = QStringLiteral("10.1.0.7");
@@ -492,18 +583,30 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
         const Connection id = network.connect(address);
         if (network.isOpen(id))
             network.feed(id, PhoneSide::header(0)); // a fault
-        return network.isOpen(id);
     };
     const QString flooder = QStringLiteral("10.6.0.1");
-    for (int i = 0; i < kStrikesBeforeRefusal; ++i)
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
         failOnce(flooder);
-    const Connection refused = network.connect(flooder);
-    EXPECT_FALSE(network.isOpen(refused));
-    EXPECT_TRUE(network.takeWritten(refused).isEmpty()); // not even a salt
-    EXPECT_EQ(endpoint.handshaking(), 0u);
+    const Connection one = network.connect(flooder);
+    EXPECT_TRUE(network.isOpen(one)); // a phone with the code there would get in
+    const Connection two = network.connect(flooder);
+    EXPECT_FALSE(network.isOpen(two));
+    EXPECT_TRUE(network.takeWritten(two).isEmpty()); // not even a salt
+    network.hangUp(one);
 
-    // The phone's last address fails as often and is still taken.
-    for (int i = 0; i < 2 * kStrikesBeforeRefusal; ++i)
+    // Every shared place taken by others, past their first round trip: a penalised
+    // newcomer makes no room for itself, one that is not does.
+    std::vector<Connection> others;
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
+        others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
+    clock.advance(kFirstRoundTripSeconds);
+    EXPECT_FALSE(network.isOpen(network.connect(flooder)));
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
+    EXPECT_EQ(std::count_if(others.begin(), others.end(), [&](Connection id) { return network.isOpen(id); }),
+              qsizetype(kMaxHandshakingConnections) - 1);
+
+    // The phone's saved address fails as often and still has its own place.
+    for (int i = 0; i < 2 * kStrikesBeforePenalty; ++i)
         failOnce(phoneAddress);
     PhoneSide phone {kSecret};
     const Connection id = connectPhone(phone, phoneAddress);
@@ -511,10 +614,37 @@ TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingIsRefusedForAWhile)
     EXPECT_TRUE(endpoint.authenticated());
     network.hangUp(id);
 
-    // Another address is taken, and the flooder once its window has passed.
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
+    // Proving the pairing clears the address's strikes: saved or not, it holds two again.
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        failOnce(QStringLiteral("10.1.0.8"));
+    PhoneSide moved {kSecret};
+    const Connection fromNew = connectPhone(moved, QStringLiteral("10.1.0.8"));
+    network.feed(fromNew, moved.sealed(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.hangUp(fromNew);
+    endpoint.setPhoneAddresses({});
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
+    // And those of its /64, which its tries from other addresses there may have earned.
+    const QString network64 = QStringLiteral("2001:db8:9::/64");
+    for (int i = 0; i < kStrikesBeforePenalty; ++i)
+        network.feed(network.connect(QStringLiteral("2001:db8:9::%1").arg(i + 1), network64), PhoneSide::header(0));
+    PhoneSide inNetwork {kSecret};
+    const Connection fromNetwork = network.connect(QStringLiteral("2001:db8:9::77"), network64);
+    QByteArray salt = network.takeWritten(fromNetwork);
+    inNetwork.takeSalt(PhoneSide::bodies(salt).at(0));
+    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::78"), network64))); // one place
+    network.feed(fromNetwork, inNetwork.sealed(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.hangUp(fromNetwork);
+    endpoint.setPhoneAddresses({});
+    for (int i = 0; i < int(kMaxHandshakingPerNetwork); ++i)
+        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::%1").arg(0x100 + i), network64))) << i;
+
+    // Once the window has passed, the flooder holds two again.
     clock.advance(kStrikeWindowSeconds + 0.1);
     delayed.runDue();
+    EXPECT_TRUE(network.isOpen(network.connect(flooder)));
     EXPECT_TRUE(network.isOpen(network.connect(flooder)));
 }
 
@@ -557,6 +687,107 @@ TEST_F(LinkEndpointTest, DeadlinesNeverOutnumberOpenConnections)
     delayed.runDue();
     EXPECT_FALSE(network.isOpen(silent));
     EXPECT_EQ(delayed.pending(), 0);
+}
+
+// The sweep that runs a deadline arms itself for the next one: with nothing else
+// happening, each waiting connection still goes at its own deadline.
+TEST_F(LinkEndpointTest, AfterASweepTheNextDeadlineStillFallsDue)
+{
+    endpoint.begin(key(kSecret));
+    std::vector<Connection> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(network.connect());
+        clock.advance(1);
+    }
+    // Each falls due in turn, one sweep after another, nothing arriving in between.
+    clock.advance(kHandshakeDeadlineSeconds - 3);
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        clock.advance(0.01);
+        delayed.runDue();
+        for (std::size_t j = 0; j < waiting.size(); ++j)
+            EXPECT_EQ(network.isOpen(waiting[j]), j > i) << i << " " << j;
+        clock.advance(1 - 0.01);
+    }
+    EXPECT_EQ(delayed.pending(), 0);
+}
+
+// Before it proves the pairing, a connection may send only the phone's sealed handshake:
+// a first frame longer than that is dropped at its header, before a byte of it is read.
+TEST_F(LinkEndpointTest, TheFirstFrameIsNoLongerThanTheSealedHandshake)
+{
+    PhoneSide measure {kSecret};
+    measure.takeSalt(QByteArray(32, '\x01'));
+    EXPECT_EQ(measure.sealedBody(message::Handshake {}).size(), kMaxFirstFrameBody);
+    EXPECT_EQ(kMaxFirstFrameBody, 44);
+
+    endpoint.begin(key(kSecret));
+    PhoneSide stranger {kSecret};
+    const Connection over = connectPhone(stranger, QStringLiteral("10.3.0.1"));
+    network.feed(over, PhoneSide::header(kMaxFirstFrameBody + 1));
+    EXPECT_FALSE(network.isOpen(over));
+    PhoneSide huge {kSecret};
+    const Connection hugeFrame = connectPhone(huge, QStringLiteral("10.3.0.2"));
+    network.feed(hugeFrame, PhoneSide::header(kMaxFrameBody));
+    EXPECT_FALSE(network.isOpen(hugeFrame));
+
+    // Exactly the handshake's size is read; after the handshake frames go up to the limit.
+    PhoneSide phone {kSecret};
+    const Connection id = connectPhone(phone, QStringLiteral("10.3.0.3"));
+    network.feed(id, PhoneSide::header(kMaxFirstFrameBody));
+    EXPECT_TRUE(network.isOpen(id));
+    EXPECT_EQ(network.peers[id].wanted, kMaxFirstFrameBody);
+    network.feed(id, phone.sealedBody(message::Handshake {}));
+    ASSERT_TRUE(endpoint.authenticated());
+    network.feed(id, PhoneSide::header(kMaxFirstFrameBody + 1));
+    EXPECT_TRUE(network.isOpen(id));
+}
+
+// The phone's addresses are remembered as it proves the pairing, the latest first and
+// at most a few, and handed over to be saved only when the list changes; each given back
+// (after a relaunch, say) has its own place.
+TEST_F(LinkEndpointTest, ThePhoneAddressesAreKeptTheLatestFirst)
+{
+    std::vector<QStringList> reported;
+    endpoint.phoneAddressesChanged = [&](const QStringList& addresses) { reported.push_back(addresses); };
+    endpoint.begin(key(kSecret));
+    const auto proveFrom = [&](const QString& address) {
+        PhoneSide phone {kSecret};
+        const Connection id = connectPhone(phone, address);
+        network.feed(id, phone.sealed(message::Handshake {}));
+        EXPECT_TRUE(endpoint.authenticated()) << address.toStdString();
+        network.hangUp(id);
+    };
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.3"})
+        proveFrom(QString::fromLatin1(address));
+    ASSERT_EQ(reported.size(), 6u); // not for the same address twice in a row
+    EXPECT_EQ(reported.back(), (QStringList {"10.0.0.3", "10.0.0.5", "10.0.0.4", "10.0.0.2"}));
+    EXPECT_EQ(endpoint.phoneAddresses(), reported.back());
+    EXPECT_EQ(kSavedPhoneAddresses, 4u);
+
+    // Given back, the list survives restarts; each saved address has its place while
+    // every shared one is in its first round trip.
+    endpoint.setPhoneAddresses({QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
+    endpoint.begin(key(kSecret));
+    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
+        network.connect();
+    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("10.0.0.3"))));
+    for (const char* saved : {"10.0.0.8", "10.0.0.9"}) {
+        PhoneSide phone {kSecret};
+        const Connection id = connectPhone(phone, QString::fromLatin1(saved));
+        EXPECT_TRUE(network.isOpen(id)) << saved;
+    }
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
+    // Their places are their own: newcomers past the shared places' first round trip
+    // close shared ones only.
+    clock.advance(kFirstRoundTripSeconds);
+    const std::vector<Connection> own {Connection(network.peers.lastKey() - 1), network.peers.lastKey()};
+    for (int i = 0; i < 40; ++i) {
+        network.connect();
+        clock.advance(kFirstRoundTripSeconds);
+    }
+    for (const Connection id : own)
+        EXPECT_TRUE(network.isOpen(id)) << network.peers[id].source.address.toStdString();
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
 }
 
 TEST_F(LinkEndpointTest, EachHandshakeHasItsOwnDeadline)

@@ -313,41 +313,71 @@ def one_host_flood(host, port, secret):
             thread.join(WAIT)
 
 
-def redial_flood(host, port, sources, per_source, seconds, counter):
+def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="hold"):
     """Keeps `per_source` connections open from each source address, dialling again at once
-    whenever one is closed, from one select loop, for at most `seconds`."""
-    open_sockets = {}
+    whenever one is closed, from one select loop, for at most `seconds`. `sources` is a list
+    of addresses, or a function giving the address of the n-th connection (a host minting
+    one per connection). What each connection does after the salt: "hold" reads and never
+    answers; "trickle" sends one byte every 4 s; "wrong" sends a proof made with another
+    code, 44 bytes like the phone's."""
+    open_sockets = {}  # socket -> (slot, time of its next byte or None)
+    minted = [0]
 
-    def dial(source):
-        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    def address_for(slot):
+        if callable(sources):
+            minted[0] += 1
+            return sources(minted[0])
+        return sources[slot // per_source]
+
+    def dial(slot):
+        source = address_for(slot)
+        family = socket.AF_INET6 if ":" in source else socket.AF_INET
+        s = socket.socket(family, socket.SOCK_STREAM)
         s.setblocking(False)
         try:
+            if family == socket.AF_INET6:
+                s.setsockopt(socket.IPPROTO_IPV6, 75, 1)  # IPV6_FREEBIND: any address of the test's own range
             s.bind((source, 0))
             s.connect_ex((host, port))
         except OSError:
             s.close()
             return
-        open_sockets[s] = source
+        open_sockets[s] = [slot, time.monotonic() + 4.0 if behaviour == "trickle" else None]
         counter.value += 1
 
-    for source in sources:
-        for _ in range(per_source):
-            dial(source)
+    slots = per_source * (1 if callable(sources) else len(sources))
+    for slot in range(slots):
+        dial(slot)
     deadline = time.monotonic() + seconds
+    wrong = b"\0\0\0\x2c" + os.urandom(44)
     while time.monotonic() < deadline:
         readable, _, _ = select.select(list(open_sockets), [], [], 0.05)
+        now = time.monotonic()
+        if behaviour == "trickle":
+            for s, state in list(open_sockets.items()):
+                if state[1] is not None and now >= state[1]:
+                    try:
+                        s.send(b"\0")
+                    except OSError:
+                        pass
+                    state[1] = now + 4.0
         for s in readable:
             try:
                 if s.recv(65536):
+                    if behaviour == "wrong":
+                        try:
+                            s.send(wrong)
+                        except OSError:
+                            pass
                     continue  # a salt: held, never answered
             except BlockingIOError:
                 continue
             except OSError as error:
                 if error.errno in (errno.EAGAIN, errno.EINPROGRESS):
                     continue
-            source = open_sockets.pop(s)
+            slot = open_sockets.pop(s)[0]
             s.close()
-            dial(source)
+            dial(slot)
         if PATIENCE > 1:
             # A build that runs the program several times slower meets a flood slowed as
             # much: the promise is about the program's share, not the machine's.
@@ -417,6 +447,36 @@ def partial_header(host, port, secret):
     check(14.0 <= elapsed <= 18.0, "dropped after %.1f s" % elapsed)
 
 
+def from_saved_address(host, port, secret):
+    """The phone proves the pairing from 127.0.0.2, so that address is kept with it."""
+    clock_within(host, port, secret, "127.0.0.2", 10.0 * PATIENCE)
+
+
+def saved_address_under_minting_flood(host, port, secret):
+    """A host mints a fresh loopback address per connection, forty at once, redialling at
+    once; the phone at its saved address 127.0.0.2 has the clock within two seconds, five
+    times of five."""
+    counter = multiprocessing.Value("l", 0, lock=False)
+    fresh = lambda n: "127.%d.%d.%d" % (16 + (n >> 16) % 200, (n >> 8) & 0xff, n & 0xff or 1)
+    attacker = multiprocessing.get_context("fork").Process(
+        target=redial_flood, args=(host, port, fresh, 40, 15.0, counter), daemon=True)
+    attacker.start()
+    try:
+        time.sleep(1.0)
+        for attempt in range(1, 6):
+            try:
+                elapsed = clock_within(host, port, secret, "127.0.0.2", 2.0 * PATIENCE)
+            except AssertionError as error:
+                raise AssertionError("attempt %d: %s" % (attempt, error))
+            check(elapsed < 2.0 * PATIENCE, "attempt %d: the clock after %.1f s" % (attempt, elapsed))
+            time.sleep(0.3)
+        flooded = counter.value
+    finally:
+        attacker.terminate()
+        attacker.join(WAIT)
+    check(flooded > 200, "only %d flooding connections" % flooded)
+
+
 SCENARIOS = {
     "clock-in": clock_in,
     "malformed": malformed,
@@ -427,6 +487,8 @@ SCENARIOS = {
     "one-host-flood": one_host_flood,
     "many-host-flood": many_host_flood,
     "partial-header": partial_header,
+    "from-saved-address": from_saved_address,
+    "saved-address-under-minting-flood": saved_address_under_minting_flood,
 }
 
 
