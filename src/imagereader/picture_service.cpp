@@ -1,0 +1,147 @@
+#include "imagereader/picture_service.h"
+
+#include "imagereader/picture_decoder.h"
+#include "imagereader/sandbox.h"
+#include "platform/picture_reader_protocol.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
+
+#include <malloc.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace plomvex::image_reader {
+namespace {
+
+namespace protocol = picture_protocol;
+
+// A reader nobody asks anything of for this long ends; the program starts another when
+// it needs one.
+constexpr int kIdleEndMs = 10000;
+
+bool sendAll(int socket, const void* data, size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, at, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        at += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+// One request with its picture; false at the end of the conversation. `descriptor` is
+// -1 when no file came with it.
+bool receiveRequest(int socket, protocol::Request& request, int& descriptor)
+{
+    descriptor = -1;
+    pollfd waiting {socket, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&waiting, 1, kIdleEndMs);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return false;
+    iovec part {&request, sizeof request};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = 0;
+    do
+        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+    while (got < 0 && errno == EINTR);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && header->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
+    if (got != ssize_t(sizeof request) || request.magic != protocol::kRequestMagic) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+long peakKilobytes()
+{
+    rusage used {};
+    ::getrusage(RUSAGE_SELF, &used);
+    return used.ru_maxrss;
+}
+
+bool answer(int socket, const protocol::Request& request, int descriptor)
+{
+    Limits limits;
+    limits.maxPixels = request.maxPixels;
+    limits.maxInflatedMetadataBytes = request.maxInflatedMetadataBytes;
+    limits.maxScans = request.maxScans;
+    limits.allocationMB = request.allocationMB;
+    QImageReader::setAllocationLimit(std::max(1, request.allocationMB));
+    Decoded decoded;
+    if (descriptor >= 0) {
+        allowProcessorTime(kCpuSecondsPerPicture);
+        decoded = decodePicture(descriptor, QSize(request.width, request.height),
+                                request.fit == protocol::Fit::covering ? Fit::covering : Fit::within, limits);
+        ::close(descriptor);
+    } else {
+        decoded.refusal = Refusal::notAnImage;
+    }
+    protocol::Reply reply;
+    QImage image;
+    if (decoded.refusal == Refusal::none) {
+        const bool alpha = decoded.image.hasAlphaChannel();
+        image = decoded.image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        decoded.image = QImage();
+        reply.width = image.width();
+        reply.height = image.height();
+        reply.hasAlpha = alpha ? 1 : 0;
+    }
+    reply.refusal = int(decoded.refusal);
+    reply.peakKilobytes = peakKilobytes();
+    if (!sendAll(socket, &reply, sizeof reply))
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        if (!sendAll(socket, image.constScanLine(y), size_t(image.width()) * 4))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void loadImagePlugins()
+{
+    for (const QByteArray& format : protocol::acceptedFormats()) {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader reader(&nothing, format);
+        reader.canRead();
+    }
+}
+
+int servePictures(int socket)
+{
+    protocol::Request request;
+    int descriptor = -1;
+    while (receiveRequest(socket, request, descriptor)) {
+        if (!answer(socket, request, descriptor))
+            return 1;
+        // What the picture's decoding freed goes back to the system before the reader
+        // waits for the next.
+        ::malloc_trim(0);
+    }
+    return 0;
+}
+
+} // namespace plomvex::image_reader
