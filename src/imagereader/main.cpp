@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(kScalingThreads);
 
     image_reader::loadImagePlugins();
+    image_reader::openMemoryCounts();
     if (const QString failed = image_reader::applyLimits(); !failed.isEmpty()) {
         warn(QStringLiteral("could not set its limits (%1)").arg(failed));
         return 1;

@@ -8,8 +8,10 @@
 #include <QImageReader>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -74,8 +76,26 @@ bool receiveRequest(int socket, protocol::Request& request, int& descriptor)
     return true;
 }
 
+// The kernel's count of the reader's resident peak, opened before the filter is entered:
+// written to reset the peak before each picture, read for the peak after it.
+int peakReset = -1;
+int statusFile = -1;
+
+void resetPeak()
+{
+    if (peakReset >= 0)
+        [[maybe_unused]] const ssize_t written = ::pwrite(peakReset, "5", 1, 0);
+}
+
 long peakKilobytes()
 {
+    char text[4096];
+    const ssize_t got = statusFile >= 0 ? ::pread(statusFile, text, sizeof text - 1, 0) : -1;
+    if (got > 0) {
+        text[got] = '\0';
+        if (const char* peak = std::strstr(text, "VmHWM:"))
+            return std::strtol(peak + 6, nullptr, 10);
+    }
     rusage used {};
     ::getrusage(RUSAGE_SELF, &used);
     return used.ru_maxrss;
@@ -90,6 +110,7 @@ bool answer(int socket, const protocol::Request& request, int descriptor)
     limits.allocationMB = request.allocationMB;
     QImageReader::setAllocationLimit(std::max(1, request.allocationMB));
     Decoded decoded;
+    resetPeak();
     if (descriptor >= 0) {
         allowProcessorTime(kCpuSecondsPerPicture);
         decoded = decodePicture(descriptor, QSize(request.width, request.height),
@@ -119,6 +140,12 @@ bool answer(int socket, const protocol::Request& request, int descriptor)
 }
 
 } // namespace
+
+void openMemoryCounts()
+{
+    peakReset = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    statusFile = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+}
 
 void loadImagePlugins()
 {

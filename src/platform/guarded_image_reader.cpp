@@ -19,6 +19,7 @@ namespace plomvex {
 namespace {
 
 std::atomic<PictureReader*> installedReader {nullptr};
+thread_local long lastPeakKilobytes = 0;
 
 GuardedImage refused(ImageRefusal why, QString reason = {}) { return GuardedImage {QImage(), why, std::move(reason)}; }
 
@@ -68,6 +69,7 @@ void setImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocati
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop, const ImageLimits& limits)
 {
     // Opened without waiting: a FIFO would hold the thread until a writer comes.
+    lastPeakKilobytes = 0;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0)
         return refused(ImageRefusal::cannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
@@ -81,7 +83,11 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
         return refused(ImageRefusal::tooLarge);
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return pictureReader().read(descriptor, size, fit, limits, stop);
+    GuardedImage read = pictureReader().read(descriptor, size, fit, limits, stop);
+    lastPeakKilobytes = read.readerPeakKilobytes;
+    return read;
 }
+
+long lastReaderPeakKilobytes() { return lastPeakKilobytes; }
 
 } // namespace plomvex

@@ -81,5 +81,8 @@ void setImageAllocationLimit();
 // and soon after `stop` is raised. Any thread but the main one (it waits for the reader).
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop = nullptr,
                            const ImageLimits& limits = {});
+// The reader's resident peak in kB during the calling thread's last readImageFile, as far
+// as it was seen (for the bench, which reads through the program's own paths).
+long lastReaderPeakKilobytes();
 
 } // namespace plomvex

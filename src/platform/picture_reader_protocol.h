@@ -41,7 +41,7 @@ struct Reply {
     std::int32_t height = 0;
     std::int32_t hasAlpha = 0; // premultiplied ARGB when set, else RGB with an opaque first byte
     std::int32_t reserved = 0;
-    std::int64_t peakKilobytes = 0; // the reader's resident peak so far
+    std::int64_t peakKilobytes = 0; // the reader's resident peak while it read this picture
 };
 
 // The formats decoded at all, as QImageReader names them: the content decides, never the
