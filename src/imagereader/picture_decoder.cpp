@@ -349,6 +349,14 @@ Refusal checkGif(const unsigned char* start, qint64 got, const Limits& limits)
     return width * height > limits.maxPixels ? Refusal::tooLarge : Refusal::none;
 }
 
+QSize gifScreen(int descriptor)
+{
+    unsigned char start[10];
+    if (::pread(descriptor, start, sizeof start, 0) != ssize_t(sizeof start))
+        return {};
+    return QSize(start[6] | (start[7] << 8), start[8] | (start[9] << 8));
+}
+
 // The size to ask the decoder for, as stored (before the orientation is applied); invalid
 // to keep the stored size.
 QSize scaledSize(QSize stored, bool quarterTurn, QSize size, Fit fit)
@@ -426,7 +434,10 @@ Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits)
     if (!picture_protocol::acceptedFormats().contains(reader.format()))
         return refused(Refusal::notAnImage);
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();
+    QSize stored = reader.size();
+    // A GIF's decoder paints every frame onto its logical screen: that is its size.
+    if (reader.format() == "gif")
+        stored = stored.expandedTo(gifScreen(descriptor));
     if (stored.isValid() && qint64(stored.width()) * stored.height() > limits.maxPixels)
         return refused(Refusal::tooLarge);
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;

@@ -97,5 +97,17 @@ TEST(PictureDecoder, ReducesToTheSizeAsked)
     EXPECT_EQ(decoded.image.size(), QSize(200, 150));
 }
 
+// A GIF's logical screen is its size: its first frame painted on it, the whole reduced.
+TEST(PictureDecoder, ReadsAGifAtItsLogicalScreen)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("screen.gif"), test::gifScreen(640, 480)));
+    QFile file(dir.file("screen.gif"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Decoded decoded = decodePicture(file.handle(), QSize(320, 320), Fit::within);
+    EXPECT_EQ(decoded.refusal, Refusal::none);
+    EXPECT_EQ(decoded.image.size(), QSize(320, 240));
+}
+
 } // namespace
 } // namespace plomvex::image_reader

@@ -50,16 +50,17 @@ TEST(SandboxedPictureReader, CostlyFilesCostTheProgramOnlyTheirResult)
     struct Case {
         const char* name;
         QByteArray bytes;
+        bool reads; // within the reader's bounds, else refused
     };
     const Case cases[] = {
-        {"icon whose PNG carries compressed text", test::iconWithText(40, 8'000'000)},
-        {"scan bomb behind an empty comment", test::scanBombBehindEmptyComment({8192, 6144}, 2000)},
-        {"interlaced PNG declaring 7000 × 7000", test::pngDeclaring(7000, 7000, 7016, true)},
-        {"animated WebP on an 8000 × 6000 canvas", test::webpCanvas(8000, 6000)},
-        {"run-length BMP of 8000 × 6000", test::rleBmp(8000, 6000)},
-        {"GIF of a 7000 × 7000 screen", test::gifScreen(7000, 7000)},
-        {"PNG of 400,000 empty text chunks", test::pngOfManyChunks(400'000)},
-        {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500})},
+        {"icon whose PNG carries compressed text", test::iconWithText(40, 8'000'000), false},
+        {"scan bomb behind an empty comment", test::scanBombBehindEmptyComment({8192, 6144}, 2000), false},
+        {"interlaced PNG declaring 7000 × 7000", test::pngDeclaring(7000, 7000, 7016, true), true},
+        {"animated WebP on an 8000 × 6000 canvas", test::webpCanvas(8000, 6000), true},
+        {"run-length BMP of 8000 × 6000", test::rleBmp(8000, 6000), true},
+        {"GIF of one pixel on a 7000 × 7000 screen", test::gifScreen(7000, 7000), true},
+        {"PNG of 400,000 empty text chunks", test::pngOfManyChunks(400'000), true},
+        {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), false},
     };
     std::vector<QString> paths;
     for (const Case& c : cases) {
@@ -81,6 +82,7 @@ TEST(SandboxedPictureReader, CostlyFilesCostTheProgramOnlyTheirResult)
         EXPECT_LT(timer.elapsed(), limits.timeLimit.count() + 500);
         const long resultKb = long(read.image.sizeInBytes() / 1024);
         EXPECT_LE(test::residentKilobytes() - before, resultKb + kSlackKb) << "reader peak " << read.readerPeakKilobytes << " kB";
+        EXPECT_EQ(bool(read), cases[i].reads) << "refusal " << int(read.refusal);
         if (read) {
             EXPECT_LE(std::max(read.image.width(), read.image.height()), 315);
         }
