@@ -30,6 +30,14 @@ QByteArray picture(const char* format, QSize size = {64, 48})
     return writer.write(image) ? bytes : QByteArray();
 }
 
+// A cursor (an icon of type 2) of one 16 × 16 PNG its directory lists as 256 × 256.
+QByteArray cursor()
+{
+    QByteArray bytes = test::iconHiding(16);
+    bytes[2] = 2;
+    return bytes;
+}
+
 // Files that would hold a decoder for seconds to minutes, or for good, are refused from
 // what their headers say, before a pixel is decoded, for a card as for a wallpaper.
 TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
@@ -150,6 +158,9 @@ TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
          {640, 480}},
         {"progressive CMYK JPEG", test::flatJpeg({640, 480}, 4, test::JpegScans::progressiveFirst), {640, 480}},
         {"PNG with text inflating to its budget", test::pngWithText(3, 1000), {16, 16}},
+        {"cursor whose PNG is smaller than its entry", cursor(), {16, 16}},
+        {"icon whose PNG carries a little compressed text", test::iconWithText(1, 1000), {16, 16}},
+        {"GIF", picture("gif").isEmpty() ? test::gifScreen(64, 48) : picture("gif"), {64, 48}},
         {"WebP", picture("webp"), {64, 48}},
         {"TIFF", picture("tiff"), {64, 48}},
     };
