@@ -157,6 +157,20 @@ TEST(SandboxedPictureReader, AReaderPastTheTimeLimitIsKilled)
     EXPECT_TRUE(readers.idleReaders().empty());
 }
 
+// A reader whose resident memory passes the limit is killed as one out of memory: the
+// bound of a sanitized build, whose reader has no address-space limit.
+TEST(SandboxedPictureReader, AReaderOverItsResidentLimitIsKilled)
+{
+    test::TempDir dir;
+    // Decoded whole before it is reduced: some 200 MB.
+    ASSERT_TRUE(test::writeBytes(dir.file("big.png"), test::pngDeclaring(7000, 7000, 7016, true)));
+    SandboxedPictureReader readers(readerProgram(), 64LL * 1024 * 1024);
+    const GuardedImage read = readers.read(openPicture(dir.file("big.png")), QSize(315, 315), ImageFit::within, {}, nullptr);
+    EXPECT_EQ(read.refusal, ImageRefusal::tooLarge);
+    EXPECT_TRUE(readers.busyReaders().empty());
+    EXPECT_TRUE(readers.idleReaders().empty());
+}
+
 // The pictures of a batch are read by the readers already started, and no more are kept
 // than the two a batch reads side by side.
 TEST(SandboxedPictureReader, ABatchReusesItsReaders)

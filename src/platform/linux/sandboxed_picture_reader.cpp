@@ -86,7 +86,10 @@ GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 
 } // namespace
 
-SandboxedPictureReader::SandboxedPictureReader(QString program) : program_(std::move(program)) {}
+SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes)
+    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes)
+{
+}
 
 SandboxedPictureReader::~SandboxedPictureReader()
 {
@@ -218,7 +221,7 @@ SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& 
         }
         const long resident = residentKilobytes(reader.pid);
         peakKb = std::max(peakKb, resident);
-        if (resident * 1024LL > kResidentLimitBytes)
+        if (resident * 1024LL > residentLimitBytes_)
             return Wait::tooLarge;
         const qint64 left = deadline.remainingTime();
         if (left == 0)

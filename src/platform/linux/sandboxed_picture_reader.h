@@ -32,7 +32,8 @@ public:
     // How often a waiting read looks at its stop flag and the reader's memory.
     static constexpr int kWatchIntervalMs = 20;
 
-    explicit SandboxedPictureReader(QString program);
+    // `residentLimitBytes`: the resident memory past which a reader is killed.
+    explicit SandboxedPictureReader(QString program, long long residentLimitBytes = kResidentLimitBytes);
     // Kills every reader, busy or idle, and waits for the reads under way to return.
     ~SandboxedPictureReader() override;
 
@@ -68,6 +69,7 @@ private:
                  long& peakKb, Wait& why) const;
 
     QString program_;
+    long long residentLimitBytes_;
     mutable std::mutex mutex_;
     std::condition_variable settled_;
     std::vector<Reader> idle_;
