@@ -54,20 +54,7 @@ bool receiveRequest(int socket, protocol::Request& request, int& descriptor)
     while (ready < 0 && errno == EINTR);
     if (ready <= 0)
         return false;
-    iovec part {&request, sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got = 0;
-    do
-        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
-    while (got < 0 && errno == EINTR);
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && header->cmsg_len >= CMSG_LEN(sizeof(int)))
-            std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
+    const ssize_t got = protocol::receiveWithDescriptor(socket, &request, sizeof request, descriptor);
     if (got != ssize_t(sizeof request) || request.magic != protocol::kRequestMagic) {
         if (descriptor >= 0)
             ::close(descriptor);

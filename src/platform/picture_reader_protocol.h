@@ -11,7 +11,11 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include <sys/socket.h>
 
 namespace plomvex::picture_protocol {
 
@@ -50,6 +54,51 @@ inline const QList<QByteArray>& acceptedFormats()
 {
     static const QList<QByteArray> formats {"jpeg", "png", "gif", "bmp", "ico", "cur", "webp", "tiff"};
     return formats;
+}
+
+// Sends the `size` bytes of `data` as one message with `descriptor` attached; true when
+// all of it went.
+inline bool sendWithDescriptor(int socket, const void* data, size_t size, int descriptor)
+{
+    iovec part {const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    ssize_t sent = 0;
+    do
+        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(size);
+}
+
+// Receives `size` bytes into `data` and the descriptor attached to them (-1 when none,
+// closed on exec); the count received, 0 at the end.
+inline ssize_t receiveWithDescriptor(int socket, void* data, size_t size, int& descriptor)
+{
+    descriptor = -1;
+    iovec part {data, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
+    msghdr message {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got = 0;
+    do
+        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+    while (got < 0 && errno == EINTR);
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS && header->cmsg_len >= CMSG_LEN(sizeof(int)))
+            std::memcpy(&descriptor, CMSG_DATA(header), sizeof(int));
+    return got;
 }
 
 } // namespace plomvex::picture_protocol

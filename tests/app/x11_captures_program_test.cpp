@@ -1,10 +1,10 @@
 #include "program_fixture.h"
 
+#include "app/dashboard_copy.h"
 #include "app/main_menu.h"
 #include "checks/camera/capture_library.h"
-#include "dashboard/dashboard_window.h"
-#include "dashboard/top_bar.h"
 #include "support/hostile_images.h"
+#include "support/resident_memory.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,17 +19,6 @@ namespace {
 
 // A colour no part of the program draws: the photo's cards show it.
 constexpr QRgb kPhotoColour = qRgb(255, 0, 255);
-
-long residentKilobytesOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 // Pixels of the display within `area` close to the photo's colour (a JPEG's are near it).
 int photoPixels(const QRect& area)
@@ -49,41 +38,6 @@ int photoPixels(const QRect& area)
 // clicks placed from a copy of the dashboard laid out in this process.
 class X11CapturesProgramTest : public X11DesktopTest {
 protected:
-    static void settle()
-    {
-        for (int pass = 0; pass < 4; ++pass) {
-            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QApplication::processEvents();
-        }
-    }
-
-    QPoint onScreen(const QRect& frame, const QWidget* widget, QPoint at) const
-    {
-        return frame.topLeft() + widget->mapToGlobal(at) - copy->mapToGlobal(QPoint(0, 0));
-    }
-
-    void openCapturesPage(const QRect& frame)
-    {
-        Dashboard::GlassGlyphButton* navigation = nullptr;
-        for (auto* button : copy->findChildren<Dashboard::GlassGlyphButton*>())
-            if (button->accessibleName() == QStringLiteral("Navigation"))
-                navigation = button;
-        ASSERT_NE(navigation, nullptr);
-        clickAt(onScreen(frame, navigation, navigation->rect().center()));
-        navigation->click();
-        settle();
-        Dashboard::NavigationRow* row = nullptr;
-        for (auto* candidate : copy->findChildren<Dashboard::NavigationRow*>())
-            if (candidate->page() == Dashboard::Page::captures && candidate->isVisible())
-                row = candidate;
-        ASSERT_NE(row, nullptr);
-        const QPoint choice = onScreen(frame, row, row->rect().center());
-        row->click();
-        settle();
-        waitUntil([] { return false; }, 300); // the popover's opening
-        clickAt(choice);
-    }
-
     std::unique_ptr<Tracker> copyTracker;
     std::unique_ptr<DashboardWindow> copy;
 };
@@ -132,15 +86,15 @@ TEST_F(X11CapturesProgramTest, CostlyPicturesInTheFolderLeaveThePageAndTheProgra
     menu->fill(copy->menuBar());
     copy->resize(frame.size());
     copy->show();
-    settle();
+    test::settleWidgets();
 
     waitUntil([] { return false; }, 1000); // the program's own start-up work
-    const long before = residentKilobytesOf(program->processId());
+    const long before = test::residentKilobytes(program->processId());
     ASSERT_GT(before, 0);
     ASSERT_EQ(photoPixels(frame), 0);
 
     ASSERT_TRUE(waitUntil([&] {
-        openCapturesPage(frame);
+        test::openThroughNavigation(*copy, frame, Dashboard::Page::captures, clickAt);
         return waitUntil([&] { return photoPixels(frame) > 2000; }, 4000);
     }, 3 * kProgramTimeoutMs)) << "the photo's card never showed";
     test::saveScreen(QStringLiteral("program-captures"));
@@ -148,7 +102,7 @@ TEST_F(X11CapturesProgramTest, CostlyPicturesInTheFolderLeaveThePageAndTheProgra
     waitUntil([] { return false; }, 1000);
     EXPECT_EQ(program->state(), QProcess::Running);
     // Its memory is within what a page of three cards holds.
-    EXPECT_LT(residentKilobytesOf(program->processId()) - before, 30 * 1024);
+    EXPECT_LT(test::residentKilobytes(program->processId()) - before, 30 * 1024);
     program->terminate();
     EXPECT_TRUE(finishes(*program));
 }

@@ -56,27 +56,6 @@ long residentKilobytes(pid_t pid)
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-bool sendRequest(int socket, const protocol::Request& request, int descriptor)
-{
-    iovec part {const_cast<protocol::Request*>(&request), sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] {};
-    msghdr message {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
-    ssize_t sent = 0;
-    do
-        sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(sizeof request);
-}
-
 GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 {
     GuardedImage image {QImage(), why, std::move(reason)};
@@ -296,7 +275,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
             return stopped_ ? refused(ImageRefusal::stopped)
                             : refused(ImageRefusal::cannotOpen, 0, QStringLiteral("The picture reader could not be started"));
         }
-        sent = sendRequest(reader.socket, request, descriptor);
+        sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
         if (!sent) {
             std::lock_guard<std::mutex> lock(mutex_);
             std::erase(busy_, reader.pid);
