@@ -125,6 +125,14 @@ TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
     ASSERT_TRUE(test::writeBytes(manyScans, test::progressiveJpeg({320, 240}, limits.maxScans - 9)));
     EXPECT_EQ(readImageFile(manyScans, QSize(), ImageFit::within).refusal, ImageRefusal::tooManyScans);
 
+    // A camera's file of 100 MB (its picture here small, the rest of the file sparse).
+    const QString camera = dir.file("camera.jpg");
+    ASSERT_TRUE(test::writeBytes(camera, test::progressiveJpeg({640, 480})));
+    ASSERT_TRUE(QFile(camera).resize(100'000'000));
+    read = readImageFile(camera, QSize(320, 320), ImageFit::within);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.image.size(), QSize(320, 240));
+
     const QString icon = dir.file("honest.ico");
     ASSERT_TRUE(test::writeBytes(icon, test::iconHiding(256)));
     read = readImageFile(icon, QSize(), ImageFit::within);
