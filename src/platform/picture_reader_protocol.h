@@ -43,7 +43,7 @@ struct Reply {
     std::int32_t refusal = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::int32_t hasAlpha = 0; // premultiplied ARGB when set, else RGB with an opaque first byte
+    std::int32_t hasAlpha = 0; // QImage's premultiplied ARGB32 when set, else its RGB32 (0xffRRGGBB)
     std::int32_t reserved = 0;
     std::int64_t peakKilobytes = 0; // the reader's resident peak while it read this picture
 };
