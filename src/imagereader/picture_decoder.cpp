@@ -275,7 +275,8 @@ Refusal checkPng(FileBytes& in, const Limits& limits, QSize* declared = nullptr)
             const qint64 height = bigEndian32(size + 4);
             if (declared)
                 *declared = QSize(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
-            if (width * height > limits.maxPixels)
+            // Each side first: two of up to 2^32 would overflow their product.
+            if (width > limits.maxPixels || height > limits.maxPixels || width * height > limits.maxPixels)
                 return Refusal::tooLarge;
         }
         const bool text = type == "zTXt";

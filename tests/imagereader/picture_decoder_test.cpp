@@ -27,6 +27,9 @@ TEST(PictureStructure, TellsFromTheStructureAlone)
     cursor[2] = 2;
     QByteArray notAnIcon = test::iconHiding(7000);
     notAnIcon[2] = 3;
+    // Sides whose product passes what 64 bits hold.
+    QByteArray overflowing = test::pngDeclaring(16, 16);
+    overflowing.replace(16, 8, test::bigEndian(0xdcdcdcdcu) + test::bigEndian(0xdcdcdcdcu));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -52,6 +55,7 @@ TEST(PictureStructure, TellsFromTheStructureAlone)
         {"GIF of a 9000 × 9000 screen", test::gifScreen(9000, 9000), Refusal::tooLarge},
         {"GIF of a 7000 × 7000 screen, within the pixel limit", test::gifScreen(7000, 7000), Refusal::none},
         {"PNG declaring 30000 × 30000", test::pngDeclaring(30000, 30000), Refusal::tooLarge},
+        {"PNG whose sides overflow their product", overflowing, Refusal::tooLarge},
         {"PNG of 200 text chunks inflating to 8 MB each", test::pngWithText(200, 8'000'000), Refusal::tooLarge},
     };
     for (const Case& c : cases) {
