@@ -45,7 +45,8 @@ constexpr const char* kUsage =
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench screensaver-poll [--seconds N]\n"
     "       plomvex-bench screen-check [--runs N]\n"
-    "       plomvex-bench images\n"
+    "       plomvex-bench images [FILE...]\n"
+    "       plomvex-bench captures [--cards N] [--runs N]\n"
     "Times what unit tests never time, on a generated five-year history.\n"
     "\n"
     "modes:\n"
@@ -57,7 +58,9 @@ constexpr const char* kUsage =
     "  pages        every dashboard page opened through the navigation with motion on, shown, then scrolled\n"
     "  screensaver-poll  CPU of the screen saver's idle-time poll against the session bus's screen saver\n"
     "  window       shows a rendered window in front until closed (for bench/screen-check-usage.sh)\n"
-    "  images       time and memory of refusing each costly picture file as a wallpaper and a card\n"
+    "  images       each picture file (by default the tests' costly ones) read as a wallpaper and a card:\n"
+    "               verdict, wall time, this process's memory rise and the picture reader's peak\n"
+    "  captures     the wall time of reading a Captures page of N (30) screenshots as the page does\n"
     "  screen-check CPU of one automatic screen check of a window, unchanged, its cursor blinking and after a\n"
     "               typed line (X display)\n"
     "\n"
@@ -196,6 +199,8 @@ int main(int argc, char** argv)
         return ocrMode(args);
     if (mode == QLatin1String("images"))
         return imagesMode(args);
+    if (mode == QLatin1String("captures"))
+        return capturesMode(args);
     if (mode == QLatin1String("camera"))
         return cameraMode(args);
     if (mode == QLatin1String("dashboard"))

@@ -45,8 +45,9 @@ bool ensureBuiltInWallpaper(const QString& path, const StopFlag* stop = nullptr)
 OwnedPool& wallpaperWork();
 
 // Decodes an image with its orientation applied, its longest side at most
-// `maxPixels`, through the guarded reader (readImageFile) within kMaxImagePixels and the
-// allocation limit; a null image when it is refused or `stop` is raised. Any thread.
+// `maxPixels`, through the picture reader (readImageFile, outside the program) within
+// kMaxImagePixels and the allocation limit; a null image when it is refused or `stop` is
+// raised. Any thread but the main one.
 QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop = nullptr);
 
 // Gives the free pages of the malloc arenas back to the system. A decode on a pool

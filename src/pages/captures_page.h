@@ -59,7 +59,7 @@ private:
 };
 
 // A picture file decoded to cover `size` (its proportions kept, its orientation applied)
-// through the guarded reader (readImageFile); a null image when it is refused or `stop`
+// through the picture reader (readImageFile); a null image when it is refused or `stop`
 // is raised. Any thread.
 QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop = nullptr);
 

@@ -70,7 +70,27 @@ protected:
         EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
         // What the wallpaper jobs were writing when the quit came goes with them.
         EXPECT_EQ(temporaryFiles(), QStringList{}) << "SIGTERM " << moment << " ms after the launch";
+        // So do the picture readers it started, decoding or not.
+        EXPECT_TRUE(waitUntil([&] { return pictureReaders().isEmpty(); }, 200))
+            << "readers " << pictureReaders().join(' ').toStdString() << " outlived the program";
         return took;
+    }
+
+    // The picture readers this test's program started: they carry its data file in their
+    // environment.
+    QStringList pictureReaders() const
+    {
+        QStringList found;
+        const QByteArray mark = "PLOMVEX_DATA_FILE=" + QFile::encodeName(dataFile);
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!command.open(QIODevice::ReadOnly) || !command.readAll().contains("plomvex-image-reader"))
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(mark))
+                found << pid;
+        }
+        return found;
     }
 
     // Files left half-written under the test's folder (atomic writes name theirs ".NAME.XXXXXX").

@@ -1,5 +1,7 @@
 #include "program_fixture.h"
 
+#include "app/dashboard_copy.h"
+
 #include "app/main_menu.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/style_action_button.h"
@@ -75,43 +77,18 @@ protected:
         settle();
     }
 
-    static void settle()
-    {
-        for (int pass = 0; pass < 4; ++pass) {
-            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QApplication::processEvents();
-        }
-    }
+    static void settle() { test::settleWidgets(); }
 
     // Where `widget` of the copy sits on the screen, with the program's window at `frame`.
     QPoint onScreen(const QRect& frame, const QWidget* widget, QPoint at) const
     {
-        // Through global positions: the navigation popover is a window of its own.
-        return frame.topLeft() + widget->mapToGlobal(at) - copy->mapToGlobal(QPoint(0, 0));
+        return test::onScreen(*copy, frame, widget, at);
     }
 
     // Opens the navigation popover and chooses Activity, in the copy and in the program.
     void openActivityPage(const QRect& frame)
     {
-        Dashboard::GlassGlyphButton* navigation = nullptr;
-        for (auto* button : copy->findChildren<Dashboard::GlassGlyphButton*>())
-            if (button->accessibleName() == QStringLiteral("Navigation"))
-                navigation = button;
-        ASSERT_NE(navigation, nullptr);
-        clickAt(onScreen(frame, navigation, navigation->rect().center()));
-        navigation->click();
-        settle();
-        Dashboard::NavigationRow* row = nullptr;
-        for (auto* candidate : copy->findChildren<Dashboard::NavigationRow*>())
-            if (candidate->page() == Dashboard::Page::activity && candidate->isVisible())
-                row = candidate;
-        ASSERT_NE(row, nullptr);
-        const QPoint choice = onScreen(frame, row, row->rect().center());
-        row->click();
-        settle();
-        ASSERT_EQ(copy->page(), Dashboard::Page::activity);
-        waitUntil([] { return false; }, 300); // the popover's opening
-        clickAt(choice);
+        test::openThroughNavigation(*copy, frame, Dashboard::Page::activity, clickAt);
     }
 
     ActivityView* copyPage() const { return copy->findChild<ActivityView*>(); }

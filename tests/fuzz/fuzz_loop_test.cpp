@@ -135,6 +135,7 @@ TEST(FuzzLoop, LeaseDecoder) { runLoop("lease", leaseDecoder); }
 TEST(FuzzLoop, NativeMessagingInput) { runLoop("native", nativeMessagingInput); }
 TEST(FuzzLoop, LinkMessageDecoder) { runLoop("message", linkMessageDecoder); }
 TEST(FuzzLoop, CompanionPacketDecoder) { runLoop("packet", companionPacketDecoder); }
+TEST(FuzzLoop, PictureStructure) { runLoop("picture", pictureStructure); }
 
 } // namespace
 } // namespace plomvex::fuzz

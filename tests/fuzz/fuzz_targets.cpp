@@ -3,6 +3,7 @@
 #include "focushost/focus_host.h"
 #include "focushost/focus_host_lease.h"
 #include "focushost/native_messaging.h"
+#include "imagereader/picture_decoder.h"
 #include "json/json_reading.h"
 #include "link/companion_message.h"
 #include "link/companion_packet.h"
@@ -11,6 +12,7 @@
 #include <rapidjson/document.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -115,6 +117,24 @@ void nativeMessagingInput(std::string_view bytes)
     if (::read(fds[0], &left, 1) != 0)
         broken("input was left unread", bytes);
     ::close(fds[0]);
+}
+
+void pictureStructure(std::string_view bytes)
+{
+    using image_reader::Refusal;
+    // The walk reads a file: the bytes become one, in memory.
+    const int file = ::memfd_create("picture", MFD_CLOEXEC);
+    if (file < 0)
+        broken("no memory file to hold the picture", bytes);
+    if (::write(file, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+        broken("no room for the picture in its memory file", bytes);
+    image_reader::Limits limits;
+    limits.maxInflatedMetadataBytes = 64 * 1024; // the budget's edge within a fuzz input's reach
+    const Refusal found = image_reader::checkStructure(file, limits);
+    ::close(file);
+    if (found != Refusal::none && found != Refusal::notAnImage && found != Refusal::tooLarge
+        && found != Refusal::tooManyScans)
+        broken("a verdict the walk does not give", bytes);
 }
 
 } // namespace plomvex::fuzz

@@ -26,4 +26,8 @@ void companionPacketDecoder(std::string_view bytes);
 // the end of the input.
 void nativeMessagingInput(std::string_view bytes);
 
+// The picture reader's walk of a file's structure: it ends on any bytes, with one of its
+// verdicts, having read no more than the file holds.
+void pictureStructure(std::string_view bytes);
+
 } // namespace plomvex::fuzz

@@ -4,6 +4,7 @@
 #include "dashboard/model_signals.h"
 #include "dashboard/work_items_tracker_fixture.h"
 #include "platform/screen_frames.h"
+#include "platform/fake/fake_picture_reader.h"
 #include "platform/guarded_image_reader.h"
 #include "support/hostile_images.h"
 #include "support/stuck_fifo.h"
@@ -218,6 +219,32 @@ TEST(CapturesModelReading, ASlowPictureHoldsUpOnlyItsCard)
         (void)model.index(row).data(CapturesModel::imageRole);
     ASSERT_TRUE(test::waitUntil([&] { return arrived.size() == 4; }, 15000));
     EXPECT_EQ(arrived.back(), 0) << "the slow picture came last";
+}
+
+// A card whose picture the reader refused keeps its kind's symbol, and its file is not
+// handed to the reader again on every paint.
+TEST(CapturesModelReading, ARefusedPictureIsReadOnce)
+{
+    test::TempDir dir;
+    const QString path = dir.file("refused.png");
+    ASSERT_TRUE(QImage(320, 200, QImage::Format_RGB32).save(path));
+    FakePictureReader reader;
+    reader.refusal = ImageRefusal::readerEnded;
+    installPictureReader(&reader);
+    {
+        CapturesModel model(nullptr);
+        model.setCaptures({{path, 1, CaptureKind::screen, std::nullopt}});
+        bool arrived = false;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { arrived = true; });
+        EXPECT_TRUE(model.index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
+        ASSERT_TRUE(test::waitUntil([&] { return arrived; }, 5000));
+        for (int paint = 0; paint < 3; ++paint)
+            EXPECT_TRUE(model.index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
+        // A read asked for by those paints would reach the reader in a moment.
+        test::waitUntil([&] { return reader.reads.load() > 1; }, 500);
+        EXPECT_EQ(reader.reads.load(), 1);
+    }
+    installPictureReader(nullptr);
 }
 
 TEST_F(CapturesPageTest, RendersCards)

@@ -12,11 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
-#include <pthread.h>
-#include <time.h>
 
 namespace plomvex {
 namespace {
@@ -33,6 +28,14 @@ QByteArray picture(const char* format, QSize size = {64, 48})
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     return writer.write(image) ? bytes : QByteArray();
+}
+
+// A cursor (an icon of type 2) of one 16 × 16 PNG its directory lists as 256 × 256.
+QByteArray cursor()
+{
+    QByteArray bytes = test::iconHiding(16);
+    bytes[2] = 2;
+    return bytes;
 }
 
 // Files that would hold a decoder for seconds to minutes, or for good, are refused from
@@ -81,12 +84,12 @@ TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
          ImageRefusal::tooLarge},
         {"SVG named .png", file("drawing.png", kSvg), ImageRefusal::notAnImage},
         {"XPM named .png", file("pixmap.png", picture("XPM")), ImageRefusal::notAnImage},
-        {"50 MB file", sized(file("big.jpg", test::jpegDeclaring({16, 16})), 50'000'000), ImageRefusal::tooLarge},
+        {"200 MB file", sized(file("big.jpg", test::jpegDeclaring({16, 16})), 200'000'000), ImageRefusal::tooLarge},
     };
     // What the structure tells costs next to nothing: a decode that got under way runs
     // out of this time instead (and is refused as too slow).
     ImageLimits limits;
-    limits.cpuTime = std::chrono::milliseconds(250);
+    limits.timeLimit = std::chrono::milliseconds(1500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const ImageFit fit : {ImageFit::within, ImageFit::covering}) {
@@ -122,6 +125,14 @@ TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
     ASSERT_TRUE(test::writeBytes(manyScans, test::progressiveJpeg({320, 240}, limits.maxScans - 9)));
     EXPECT_EQ(readImageFile(manyScans, QSize(), ImageFit::within).refusal, ImageRefusal::tooManyScans);
 
+    // A camera's file of 100 MB (its picture here small, the rest of the file sparse).
+    const QString camera = dir.file("camera.jpg");
+    ASSERT_TRUE(test::writeBytes(camera, test::progressiveJpeg({640, 480})));
+    ASSERT_TRUE(QFile(camera).resize(100'000'000));
+    read = readImageFile(camera, QSize(320, 320), ImageFit::within);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.image.size(), QSize(320, 240));
+
     const QString icon = dir.file("honest.ico");
     ASSERT_TRUE(test::writeBytes(icon, test::iconHiding(256)));
     read = readImageFile(icon, QSize(), ImageFit::within);
@@ -135,39 +146,6 @@ TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
     EXPECT_TRUE(readImageFile(atLimit, QSize(), ImageFit::within, nullptr, limits));
     ASSERT_TRUE(test::writeBytes(atLimit, test::pngDeclaring(1000, 601, 601)));
     EXPECT_EQ(readImageFile(atLimit, QSize(), ImageFit::within, nullptr, limits).refusal, ImageRefusal::tooLarge);
-}
-
-// Where the reader would also refuse a file after looking further, the structure alone
-// already tells, and it mistakes no other file for one it looks into.
-TEST(GuardedImageReader, TellsFromTheStructureAlone)
-{
-    QByteArray cursor = test::iconHiding(7000);
-    cursor[2] = 2;
-    QByteArray notAnIcon = test::iconHiding(7000);
-    notAnIcon[2] = 3;
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        ImageRefusal refusal;
-    };
-    const Case cases[] = {
-        {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), ImageRefusal::tooLarge},
-        {"cursor listing 256 × 256 that holds a 7000 × 7000 PNG", cursor, ImageRefusal::tooLarge},
-        {"no icon, though shaped like one", notAnIcon, ImageRefusal::none},
-        {"JPEG that ends before its first scan", test::jpegDeclaring({16, 16}).left(200), ImageRefusal::notAnImage},
-        {"JPEG with a stray byte after the start marker", test::withStrayByteAfterStart(test::jpegDeclaring({16, 16})),
-         ImageRefusal::none},
-        {"sequential JPEG of one scan for all components", test::flatJpeg({8192, 6144}, 3, test::JpegScans::oneInterleaved),
-         ImageRefusal::none},
-    };
-    test::TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(test::writeBytes(dir.file("file"), c.bytes));
-        QFile file(dir.file("file"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(checkImageStructure(file.handle()), c.refusal);
-    }
 }
 
 // What the guard lets through still reads: a stray byte the decoder skips, several scans
@@ -188,6 +166,9 @@ TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
          {640, 480}},
         {"progressive CMYK JPEG", test::flatJpeg({640, 480}, 4, test::JpegScans::progressiveFirst), {640, 480}},
         {"PNG with text inflating to its budget", test::pngWithText(3, 1000), {16, 16}},
+        {"cursor whose PNG is smaller than its entry", cursor(), {16, 16}},
+        {"icon whose PNG carries a little compressed text", test::iconWithText(1, 1000), {16, 16}},
+        {"GIF", picture("gif").isEmpty() ? test::gifScreen(64, 48) : picture("gif"), {64, 48}},
         {"WebP", picture("webp"), {64, 48}},
         {"TIFF", picture("tiff"), {64, 48}},
     };
@@ -204,100 +185,13 @@ TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
               ImageRefusal::tooLarge);
 }
 
-// A decoded picture larger than its header said, or than the limit, is not passed on.
-TEST(GuardedImageReader, KnowsAPictureLargerThanDeclared)
-{
-    struct Case {
-        const char* name;
-        QSize decoded;
-        QSize declared;
-        bool exceeds;
-    };
-    const Case cases[] = {
-        {"as declared", {256, 256}, {256, 256}, false},
-        {"larger than declared", {257, 256}, {256, 256}, true},
-        {"nothing declared, within the limit", {1000, 600}, {}, false},
-        {"nothing declared, over the limit", {1000, 601}, {}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(exceedsDeclaredSize(c.decoded, c.declared, 1000 * 600), c.exceeds);
-    }
-}
-
 // The dialogs offer the accepted formats the installed plugins read, and nothing else.
 TEST(GuardedImageReader, OffersWhatItReads)
 {
     EXPECT_EQ(imageFileNameFilter({"png", "jpeg", "jpg", "svg", "heic", "tga", "tiff", "tif"}),
-              QStringLiteral("Images (*.jpg *.jpeg *.png *.tif *.tiff)"));
+              QStringLiteral("Images (*.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff)"));
     EXPECT_EQ(imageFileNameFilter(QImageReader::supportedImageFormats()),
-              QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.bmp *.ico *.webp *.tif *.tiff)"));
-}
-
-qint64 threadCpuMilliseconds(clockid_t clock)
-{
-    timespec now {};
-    clock_gettime(clock, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A decode under way gives up soon after its owner stops it or its processor time is
-// spent, and a picture it had half read is not passed off as the picture.
-TEST(GuardedImageReader, AStopOrTheTimeLimitEndsADecodeUnderWay)
-{
-    test::TempDir dir;
-    // Let through by raised limits, its scans keep the decoder busy for seconds, reading
-    // a few bytes between passes over the picture.
-    const QString path = dir.file("slow.jpg");
-    ASSERT_TRUE(test::writeBytes(path, test::progressiveJpeg({2048, 1536}, 2000)));
-    ImageLimits limits;
-    limits.maxScans = 5000;
-    limits.cpuTime = std::chrono::seconds(60);
-    // How long the decode may go on once it should stop: a few passes over the picture,
-    // each some milliseconds (reads of a few kilobytes would hold dozens).
-    constexpr qint64 kOvershootMs = 150;
-
-    {
-        SCOPED_TRACE("stopped from another thread");
-        const StopFlag stop;
-        std::atomic<clockid_t> clock {0};
-        std::atomic_bool started {false};
-        qint64 endedAt = 0;
-        GuardedImage read;
-        std::thread decoding([&] {
-            clockid_t own {};
-            pthread_getcpuclockid(pthread_self(), &own);
-            clock = own;
-            started = true;
-            read = readImageFile(path, QSize(315, 315), ImageFit::within, &stop, limits);
-            endedAt = threadCpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        });
-        while (!started)
-            std::this_thread::yield();
-        // Well past the structure's walk, which takes a millisecond.
-        while (threadCpuMilliseconds(clock) < 300)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const qint64 stoppedAt = threadCpuMilliseconds(clock);
-        stop.request();
-        decoding.join();
-        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
-        EXPECT_TRUE(read.image.isNull());
-        EXPECT_LT(endedAt - stoppedAt, kOvershootMs);
-    }
-    {
-        SCOPED_TRACE("out of processor time");
-        limits.cpuTime = std::chrono::milliseconds(300);
-        qint64 used = 0;
-        GuardedImage read;
-        std::thread decoding([&] {
-            read = readImageFile(path, QSize(315, 315), ImageFit::within, nullptr, limits);
-            used = threadCpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-        });
-        decoding.join();
-        EXPECT_EQ(read.refusal, ImageRefusal::tooSlow);
-        EXPECT_TRUE(read.image.isNull());
-        EXPECT_LT(used, 300 + kOvershootMs);
-    }
+              QStringLiteral("Images (*.jpg *.jpeg *.jpe *.jfif *.png *.gif *.bmp *.ico *.cur *.webp *.tif *.tiff)"));
 }
 
 } // namespace

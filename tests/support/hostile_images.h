@@ -95,13 +95,15 @@ inline QByteArray pngChunk(const char* type, const QByteArray& data)
 }
 
 // A grey PNG whose header declares `width` × `height` and whose data holds `rows` rows
-// of zeros: a decoder makes up the rest, as slowly as the declared size asks.
-inline QByteArray pngDeclaring(std::uint32_t width, std::uint32_t height, int rows = 16)
+// of zeros: a decoder makes up the rest, as slowly as the declared size asks. Interlaced,
+// the decoder holds the whole picture at once.
+inline QByteArray pngDeclaring(std::uint32_t width, std::uint32_t height, int rows = 16, bool interlaced = false)
 {
     QByteArray header = bigEndian(width) + bigEndian(height);
     header += char(8); // bit depth
     header += char(0); // grey
-    header += QByteArray(3, '\0');
+    header += QByteArray(2, '\0');
+    header += char(interlaced ? 1 : 0);
     // One filter byte and `width` zeros per row, compressed (qCompress puts its own length first).
     const QByteArray raw(qsizetype(rows) * (qsizetype(width) + 1), '\0');
     const QByteArray data = qCompress(raw, 9).mid(4);
@@ -199,6 +201,116 @@ inline QByteArray iconHiding(int side)
     icon += char(0);
     icon += little16(1) + little16(32) + little32(std::uint32_t(png.size())) + little32(6 + 16);
     return icon + png;
+}
+
+// The same icon whose honest 16 × 16 PNG carries `chunks` compressed text chunks that
+// inflate to `inflated` bytes each: the icon decoder inflates them from memory in one go.
+inline QByteArray iconWithText(int chunks, qsizetype inflated)
+{
+    QByteArray icon = iconHiding(16);
+    const QByteArray png = pngWithText(chunks, inflated);
+    icon.truncate(6 + 16);
+    for (int i = 0; i < 4; ++i)
+        icon[6 + 8 + i] = char((std::uint32_t(png.size()) >> (8 * i)) & 0xff);
+    return icon + png;
+}
+
+// A progressive JPEG scan bomb whose walk is cut short by an empty comment segment
+// (FF FE 00 00) after its first scan: the decoder reads past it to every scan.
+inline QByteArray scanBombBehindEmptyComment(QSize size, int extraScans)
+{
+    QByteArray bomb = progressiveJpeg(size, extraScans);
+    const qsizetype first = bomb.indexOf(QByteArray("\xff\xda", 2));
+    const qsizetype second = bomb.indexOf(QByteArray("\xff\xda", 2), first + 2);
+    bomb.insert(second, QByteArray("\xff\xfe\x00\x00", 4));
+    return bomb;
+}
+
+// A progressive JPEG scan bomb whose scans are each preceded by a restart marker RST7,
+// which is a marker of its own and no segment: a walk that reads it as one loses count.
+inline QByteArray scanBombBehindRestarts(QSize size, int extraScans)
+{
+    QByteArray bomb = progressiveJpeg(size, extraScans);
+    for (qsizetype at = bomb.indexOf(QByteArray("\xff\xda", 2)); at >= 0;
+         at = bomb.indexOf(QByteArray("\xff\xda", 2), at + 4)) {
+        bomb.insert(at, QByteArray("\xff\xd7", 2));
+        at += 2;
+    }
+    return bomb;
+}
+
+inline QByteArray little16(int value) { return QByteArray(1, char(value & 0xff)) + char((value >> 8) & 0xff); }
+inline QByteArray little32(std::uint32_t value) { return little16(int(value & 0xffff)) + little16(int(value >> 16)); }
+
+// A GIF of one pixel on a logical screen of `width` × `height`: the decoder makes a canvas
+// of the whole screen. 43 bytes.
+inline QByteArray gifScreen(int width, int height)
+{
+    QByteArray gif("GIF89a", 6);
+    gif += little16(width) + little16(height);
+    gif += char(0x80); // a global colour table of two entries
+    gif += char(0);
+    gif += char(0);
+    gif += QByteArray("\x00\x00\x00\xff\xff\xff", 6);
+    gif += char(0x2c); // one image of one pixel
+    gif += little16(0) + little16(0) + little16(1) + little16(1);
+    gif += char(0);
+    gif += QByteArray("\x02\x02\x44\x01\x00", 5); // LZW: clear, 0, end
+    gif += char(0x3b);
+    return gif;
+}
+
+// A BMP declaring `width` × `height` at 8 bits, run-length coded, whose data is only the
+// end-of-picture code: a kilobyte for a picture of that size.
+inline QByteArray rleBmp(int width, int height)
+{
+    const QByteArray palette(256 * 4, '\0');
+    const QByteArray data("\x00\x01", 2);
+    const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
+    QByteArray bmp("BM", 2);
+    bmp += little32(offset + std::uint32_t(data.size())) + little32(0) + little32(offset);
+    bmp += little32(40) + little32(std::uint32_t(width)) + little32(std::uint32_t(height));
+    bmp += little16(1) + little16(8) + little32(1) /* RLE8 */ + little32(std::uint32_t(data.size()));
+    bmp += little32(2835) + little32(2835) + little32(256) + little32(0);
+    return bmp + palette + data;
+}
+
+// An animated WebP whose canvas is `width` × `height` and whose one frame is a single
+// pixel: the decoder makes the whole canvas. Empty if Qt cannot write WebP here.
+inline QByteArray webpCanvas(int width, int height)
+{
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(QColor(10, 20, 30));
+    QByteArray still;
+    QBuffer buffer(&still);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100);
+    if (!writer.write(pixel) || still.size() < 20)
+        return {};
+    const QByteArray frame = still.mid(12); // its VP8 or VP8L chunk
+    const auto chunk = [](const char* type, QByteArray data) {
+        const std::uint32_t size = std::uint32_t(data.size());
+        if (data.size() % 2)
+            data += char(0);
+        return QByteArray(type, 4) + little32(size) + data;
+    };
+    const auto little24 = [](int value) { return little16(value & 0xffff).append(char((value >> 16) & 0xff)); };
+    const QByteArray canvas = QByteArray(1, char(0x02)) + QByteArray(3, '\0') + little24(width - 1) + little24(height - 1);
+    const QByteArray animation = little32(0) + little16(0);
+    const QByteArray animationFrame = little24(0) + little24(0) + little24(0) + little24(0) + little24(100) + char(0) + frame;
+    const QByteArray body = QByteArray("WEBP", 4) + chunk("VP8X", canvas) + chunk("ANIM", animation)
+                            + chunk("ANMF", animationFrame);
+    return QByteArray("RIFF", 4) + little32(std::uint32_t(body.size())) + body;
+}
+
+// A PNG of `chunks` empty text chunks before its pixels: each costs a decoder a round of
+// reading however little it holds.
+inline QByteArray pngOfManyChunks(int chunks)
+{
+    const QByteArray png = pngDeclaring(16, 16);
+    const qsizetype pixels = png.indexOf("IDAT") - 4;
+    return png.left(pixels) + pngChunk("tEXt", QByteArray("a\0", 2)).repeated(chunks) + png.mid(pixels);
 }
 
 } // namespace plomvex::test

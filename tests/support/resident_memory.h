@@ -5,10 +5,10 @@
 
 namespace plomvex::test {
 
-// Resident memory of this process, in kB (0 when it cannot be read).
-inline long residentKilobytes()
+// Resident memory of process `pid` (this one when 0), in kB (0 when it cannot be read).
+inline long residentKilobytes(qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))

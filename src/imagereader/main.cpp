@@ -1,0 +1,64 @@
+// plomvex-image-reader: decodes the pictures the program hands it, one at a time, inside
+// the limits of a small sandbox: a picture crafted to cost gigabytes or minutes ends this
+// process, not the program.
+//
+//   plomvex-image-reader --serve
+//
+// The program starts it with a stream socket as descriptor 3 (platform/
+// picture_reader_protocol.h) and ends it when it is no longer needed.
+
+#include "imagereader/picture_service.h"
+#include "imagereader/sandbox.h"
+#include "platform/picture_reader_protocol.h"
+
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace plomvex;
+
+namespace {
+
+// The toolkit scales a large picture on a few threads; more would only map more stacks.
+constexpr int kScalingThreads = 2;
+
+void warn(const QString& text)
+{
+    std::fprintf(stderr, "plomvex-image-reader: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    struct stat socket {};
+    if (argc != 2 || std::strcmp(argv[1], picture_protocol::kServeArgument) != 0
+        || ::fstat(picture_protocol::kReaderSocket, &socket) != 0 || !S_ISSOCK(socket.st_mode)) {
+        std::fprintf(stderr, "usage: plomvex-image-reader --serve (started by plomvex, with its socket as descriptor 3)\n");
+        return 2;
+    }
+    // Nothing of the program's but the socket and the standard three.
+    ::close_range(picture_protocol::kReaderSocket + 1, ~0U, 0);
+    // One heap: each thread's own arena would reserve 64 MB of the address space.
+    ::mallopt(M_ARENA_MAX, 1);
+    QThreadPool::globalInstance()->setMaxThreadCount(kScalingThreads);
+
+    image_reader::loadImagePlugins();
+    image_reader::openMemoryCounts();
+    if (const QString failed = image_reader::applyLimits(); !failed.isEmpty()) {
+        warn(QStringLiteral("could not set its limits (%1)").arg(failed));
+        return 1;
+    }
+    if (const QString refused = image_reader::enterFilter(); !refused.isEmpty())
+        warn(QStringLiteral("reads with its resource limits alone: %1").arg(refused));
+    const int status = image_reader::servePictures(picture_protocol::kReaderSocket);
+    // No teardown: nothing is left to save, and the toolkit's would only open files.
+    std::fflush(stderr);
+    ::_exit(status);
+}

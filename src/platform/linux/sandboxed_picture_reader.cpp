@@ -1,0 +1,380 @@
+#include "platform/linux/sandboxed_picture_reader.h"
+
+#include "platform/picture_reader_protocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace plomvex {
+namespace {
+
+namespace protocol = picture_protocol;
+
+constexpr const char* kReaderName = "plomvex-image-reader";
+constexpr const char* kInstalledReaderFolder = "../libexec/plomvex";
+// The largest result taken: a picture reduced for the biggest use (the import's 2560 px,
+// or a covering size of a long panorama) is far below it.
+constexpr qint64 kMaxResultPixels = 16384LL * 16384;
+constexpr int kMaxResultSide = 32768;
+
+qint64 nowMs() { return QDeadlineTimer::current().deadline(); }
+
+// The reader's resident memory in kB, from the kernel's count of its pages; 0 when gone.
+long residentKilobytes(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    char text[128] {};
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (got <= 0)
+        return 0;
+    long size = 0;
+    long resident = 0;
+    if (std::sscanf(text, "%ld %ld", &size, &resident) != 2)
+        return 0;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
+{
+    GuardedImage image {QImage(), why, std::move(reason)};
+    image.readerPeakKilobytes = peakKb;
+    return image;
+}
+
+} // namespace
+
+SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes)
+    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes)
+{
+}
+
+SandboxedPictureReader::~SandboxedPictureReader()
+{
+    requestStop();
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [this] { return reading_ == 0; });
+}
+
+QString SandboxedPictureReader::defaultProgram()
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString beside = programDir.filePath(QString::fromLatin1(kReaderName));
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QDir::cleanPath(
+        programDir.filePath(QString::fromLatin1(kInstalledReaderFolder) + u'/' + QString::fromLatin1(kReaderName)));
+}
+
+bool SandboxedPictureReader::spawn(Reader& reader) const
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // The reader's end goes to its descriptor 3 through dup2, which must not be a no-op:
+    // a descriptor already at 3 would keep its close-on-exec flag.
+    const int readerEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, protocol::kReaderSocket + 1);
+    ::close(ends[1]);
+    if (readerEnd < 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, readerEnd, protocol::kReaderSocket);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The program holds its quit signals on some threads; the reader starts with none
+    // held and every signal at its default.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const QByteArray program = QFile::encodeName(program_);
+    char* arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>(protocol::kServeArgument), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(readerEnd);
+    if (failed != 0) {
+        ::close(ends[0]);
+        return false;
+    }
+    reader = Reader {pid, ends[0], 0};
+    return true;
+}
+
+bool SandboxedPictureReader::take(Reader& reader, bool& reused)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_)
+            return false;
+        const qint64 now = nowMs();
+        while (!idle_.empty()) {
+            Reader kept = idle_.back();
+            idle_.pop_back();
+            if (now - kept.idleSince < kReuseWithinMs) {
+                busy_.push_back(kept.pid);
+                reader = kept;
+                reused = true;
+                return true;
+            }
+            retire(kept);
+        }
+    }
+    reused = false;
+    Reader made;
+    if (!spawn(made))
+        return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopped_) {
+        retire(made);
+        return false;
+    }
+    busy_.push_back(made.pid);
+    reader = made;
+    return true;
+}
+
+void SandboxedPictureReader::keep(Reader reader)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase(busy_, reader.pid);
+    if (stopped_ || int(idle_.size()) >= kKeptReaders) {
+        retire(reader);
+        return;
+    }
+    reader.idleSince = nowMs();
+    idle_.push_back(reader);
+}
+
+// Kills a reader no one else holds and collects it: its pid is no one's any more.
+void SandboxedPictureReader::retire(Reader& reader)
+{
+    if (reader.pid > 0) {
+        ::kill(reader.pid, SIGKILL);
+        while (::waitpid(reader.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (reader.socket >= 0)
+        ::close(reader.socket);
+    reader = Reader {};
+}
+
+SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& reader, const StopFlag* stop,
+                                                                  const QDeadlineTimer& deadline, long& peakKb) const
+{
+    for (;;) {
+        if (stop && stop->requested())
+            return Wait::stopped;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopped_)
+                return Wait::stopped;
+        }
+        const long resident = residentKilobytes(reader.pid);
+        peakKb = std::max(peakKb, resident);
+        if (resident * 1024LL > residentLimitBytes_)
+            return Wait::tooLarge;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return Wait::timedOut;
+        pollfd waiting {reader.socket, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, int(std::min<qint64>(left, kWatchIntervalMs)));
+        if (ready > 0)
+            return Wait::ready;
+        if (ready < 0 && errno != EINTR)
+            return Wait::ready; // the read that follows tells what happened
+    }
+}
+
+bool SandboxedPictureReader::receive(const Reader& reader, void* into, size_t size, const StopFlag* stop,
+                                     const QDeadlineTimer& deadline, long& peakKb, Wait& why) const
+{
+    char* at = static_cast<char*>(into);
+    while (size > 0) {
+        why = waitReadable(reader, stop, deadline, peakKb);
+        if (why != Wait::ready)
+            return false;
+        const ssize_t got = ::recv(reader.socket, at, size, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return false; // the reader ended
+        at += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit fit, const ImageLimits& limits,
+                                          const StopFlag* stop)
+{
+    const QDeadlineTimer deadline(limits.timeLimit);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_) {
+            ::close(descriptor);
+            return refused(ImageRefusal::stopped);
+        }
+        ++reading_;
+    }
+    struct Settle {
+        SandboxedPictureReader* owner;
+        ~Settle()
+        {
+            std::lock_guard<std::mutex> lock(owner->mutex_);
+            --owner->reading_;
+            owner->settled_.notify_all();
+        }
+    } settle {this};
+
+    protocol::Request request;
+    request.width = size.isValid() ? size.width() : 0;
+    request.height = size.isValid() ? size.height() : 0;
+    request.fit = fit == ImageFit::covering ? protocol::Fit::covering : protocol::Fit::within;
+    request.maxPixels = limits.maxPixels;
+    request.maxInflatedMetadataBytes = limits.maxInflatedMetadataBytes;
+    request.maxScans = limits.maxScans;
+    request.allocationMB = limits.allocationMB;
+
+    Reader reader;
+    bool reused = false;
+    bool sent = false;
+    // A kept reader may have ended meanwhile; a new one is tried once then.
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (!take(reader, reused)) {
+            ::close(descriptor);
+            std::lock_guard<std::mutex> lock(mutex_);
+            return stopped_ ? refused(ImageRefusal::stopped)
+                            : refused(ImageRefusal::cannotOpen, 0, QStringLiteral("The picture reader could not be started"));
+        }
+        sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
+        if (!sent) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::erase(busy_, reader.pid);
+            retire(reader);
+            if (!reused)
+                break;
+        }
+    }
+    ::close(descriptor);
+    if (!sent)
+        return refused(ImageRefusal::readerEnded);
+
+    const auto fail = [&](Wait why, long peakKb) {
+        bool stoppedAll = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            std::erase(busy_, reader.pid);
+            stoppedAll = stopped_;
+            retire(reader);
+        }
+        switch (why) {
+        case Wait::stopped:
+            return refused(ImageRefusal::stopped, peakKb);
+        case Wait::timedOut:
+            return refused(ImageRefusal::tooSlow, peakKb);
+        case Wait::tooLarge:
+            return refused(ImageRefusal::tooLarge, peakKb);
+        case Wait::ready:
+            break;
+        }
+        return refused(stoppedAll || (stop && stop->requested()) ? ImageRefusal::stopped : ImageRefusal::readerEnded, peakKb);
+    };
+
+    long peakKb = 0;
+    Wait why = Wait::ready;
+    protocol::Reply reply;
+    if (!receive(reader, &reply, sizeof reply, stop, deadline, peakKb, why))
+        return fail(why, peakKb);
+    peakKb = std::max<long>(peakKb, long(reply.peakKilobytes));
+    if (reply.magic != protocol::kReplyMagic || reply.refusal < 0 || reply.refusal > int(ImageRefusal::readerEnded))
+        return fail(Wait::ready, peakKb);
+    if (reply.refusal != int(ImageRefusal::none)) {
+        keep(reader);
+        return refused(ImageRefusal(reply.refusal), peakKb);
+    }
+    // The reader answers with no more than was asked: within the size, or covering it.
+    const bool asked = size.isValid() && !size.isEmpty();
+    const bool fits = reply.width > 0 && reply.height > 0 && reply.width <= kMaxResultSide
+                      && reply.height <= kMaxResultSide && qint64(reply.width) * reply.height <= kMaxResultPixels
+                      && qint64(reply.width) * reply.height <= limits.maxPixels
+                      && (!asked
+                          || (fit == ImageFit::within ? reply.width <= size.width() && reply.height <= size.height()
+                                                      : reply.width <= size.width() || reply.height <= size.height()));
+    if (!fits)
+        return fail(Wait::ready, peakKb);
+    QImage image(reply.width, reply.height, reply.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull())
+        return fail(Wait::ready, peakKb);
+    for (int y = 0; y < image.height(); ++y)
+        if (!receive(reader, image.scanLine(y), size_t(image.width()) * 4, stop, deadline, peakKb, why))
+            return fail(why, peakKb);
+    keep(reader);
+    GuardedImage read {std::move(image), ImageRefusal::none, {}};
+    read.readerPeakKilobytes = peakKb;
+    return read;
+}
+
+void SandboxedPictureReader::requestStop()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    // A busy reader's pid is collected by its read, which wakes at once to the closed socket.
+    for (const pid_t pid : busy_)
+        ::kill(pid, SIGKILL);
+    for (Reader& reader : idle_)
+        retire(reader);
+    idle_.clear();
+}
+
+bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return settled_.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime() < 0 ? 3600000 : deadline.remainingTime()),
+                             [this] { return reading_ == 0; });
+}
+
+std::vector<pid_t> SandboxedPictureReader::busyReaders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return busy_;
+}
+
+std::vector<pid_t> SandboxedPictureReader::idleReaders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<pid_t> pids;
+    for (const Reader& reader : idle_)
+        pids.push_back(reader.pid);
+    return pids;
+}
+
+} // namespace plomvex

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/owned_pool.h"
+#include "platform/picture_reader.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace plomvex {
+
+// Pictures decoded by reader processes of the program's own (plomvex-image-reader), each
+// under an address-space, processor-time and descriptor limit and a system-call filter,
+// given the open file and answering with the scaled pixels alone. A reader that crashes,
+// runs out of memory or takes longer than the time limit is killed and its picture
+// refused; the next picture gets a new reader. Up to two idle readers are kept for the
+// next pictures of a batch.
+//
+// It watches each reader's resident memory too: a sanitized build's reader has no
+// address-space limit (its shadow memory needs terabytes), and a reader over
+// kResidentLimitBytes is killed as one that ran out of memory.
+class SandboxedPictureReader final : public PictureReader, public OwnedWork {
+public:
+    static constexpr int kKeptReaders = 2;
+    // An idle reader ends itself after ten seconds; one idle this long is not reused.
+    static constexpr qint64 kReuseWithinMs = 8000;
+    static constexpr long long kResidentLimitBytes = 1024LL * 1024 * 1024;
+    // How often a waiting read looks at its stop flag and the reader's memory.
+    static constexpr int kWatchIntervalMs = 20;
+
+    // `residentLimitBytes`: the resident memory past which a reader is killed.
+    explicit SandboxedPictureReader(QString program, long long residentLimitBytes = kResidentLimitBytes);
+    // Kills every reader, busy or idle, and waits for the reads under way to return.
+    ~SandboxedPictureReader() override;
+
+    // The reader program beside this program (the build's bin/), else in the installed
+    // libexec folder.
+    static QString defaultProgram();
+
+    GuardedImage read(int descriptor, QSize size, ImageFit fit, const ImageLimits& limits,
+                      const StopFlag* stop) override;
+
+    // Kills the readers at once; reads under way return `stopped`, later ones are refused.
+    void requestStop() override;
+    bool waitStopped(QDeadlineTimer deadline) override;
+
+    // Process ids of the readers decoding now, and of those kept idle (for tests).
+    std::vector<pid_t> busyReaders() const;
+    std::vector<pid_t> idleReaders() const;
+
+private:
+    struct Reader {
+        pid_t pid = -1;
+        int socket = -1;
+        qint64 idleSince = 0;
+    };
+    enum class Wait { ready, stopped, timedOut, tooLarge };
+
+    bool take(Reader& reader, bool& reused);
+    void keep(Reader reader);
+    void retire(Reader& reader);
+    bool spawn(Reader& reader) const;
+    Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
+    bool receive(const Reader& reader, void* into, size_t size, const StopFlag* stop, const QDeadlineTimer& deadline,
+                 long& peakKb, Wait& why) const;
+
+    QString program_;
+    long long residentLimitBytes_;
+    mutable std::mutex mutex_;
+    std::condition_variable settled_;
+    std::vector<Reader> idle_;
+    std::vector<pid_t> busy_;
+    int reading_ = 0;
+    bool stopped_ = false;
+    Enlisted enlisted_ {this};
+};
+
+} // namespace plomvex

@@ -1,0 +1,208 @@
+#include "platform/linux/sandboxed_picture_reader.h"
+
+#include "support/hostile_images.h"
+#include "support/resident_memory.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace plomvex {
+namespace {
+
+QString readerProgram() { return QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-image-reader"); }
+
+int openPicture(const QString& path) { return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); }
+
+// A progressive JPEG whose two thousand scans keep a reader busy for seconds, let
+// through by a raised scan limit.
+struct SlowPicture {
+    test::TempDir dir;
+    QString path = dir.file("slow.jpg");
+    ImageLimits limits;
+    SlowPicture()
+    {
+        EXPECT_TRUE(test::writeBytes(path, test::progressiveJpeg({2048, 1536}, 2000)));
+        limits.maxScans = 5000;
+        limits.timeLimit = std::chrono::seconds(30);
+    }
+};
+
+// How long a stop may take to end a read: the read looks at its flag every
+// kWatchIntervalMs and the killed reader is collected at once.
+constexpr qint64 kStopBoundMs = 100;
+
+// Files that cost a decoder hundreds of megabytes or seconds for a few kilobytes on disk:
+// each is refused or read within the time limit, and the program's own memory grows by
+// no more than the picture it gets back.
+TEST(SandboxedPictureReader, CostlyFilesCostTheProgramOnlyTheirResult)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool reads; // within the reader's bounds, else refused
+    };
+    const Case cases[] = {
+        {"icon whose PNG carries compressed text", test::iconWithText(40, 8'000'000), false},
+        {"scan bomb behind an empty comment", test::scanBombBehindEmptyComment({8192, 6144}, 2000), false},
+        {"interlaced PNG declaring 7000 × 7000", test::pngDeclaring(7000, 7000, 7016, true), true},
+        {"animated WebP on an 8000 × 6000 canvas", test::webpCanvas(8000, 6000), true},
+        {"run-length BMP of 8000 × 6000", test::rleBmp(8000, 6000), true},
+        {"GIF of one pixel on a 7000 × 7000 screen", test::gifScreen(7000, 7000), true},
+        {"PNG of 400,000 empty text chunks", test::pngOfManyChunks(400'000), true},
+        {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), false},
+    };
+    std::vector<QString> paths;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty()) << c.name;
+        paths.push_back(dir.file(QString::number(paths.size())));
+        ASSERT_TRUE(test::writeBytes(paths.back(), c.bytes));
+    }
+    SandboxedPictureReader readers(readerProgram());
+    const ImageLimits limits;
+    // The test's own allocations between two reads (the trace, the timer): far below
+    // the hundreds of megabytes a decode in this process would take.
+    constexpr long kSlackKb = 8 * 1024;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const long before = test::residentKilobytes();
+        QElapsedTimer timer;
+        timer.start();
+        const GuardedImage read = readers.read(openPicture(paths[i]), QSize(315, 315), ImageFit::within, limits, nullptr);
+        EXPECT_LT(timer.elapsed(), limits.timeLimit.count() + 500);
+        const long resultKb = long(read.image.sizeInBytes() / 1024);
+        EXPECT_LE(test::residentKilobytes() - before, resultKb + kSlackKb) << "reader peak " << read.readerPeakKilobytes << " kB";
+        EXPECT_EQ(bool(read), cases[i].reads) << "refusal " << int(read.refusal);
+        if (read) {
+            EXPECT_LE(std::max(read.image.width(), read.image.height()), 315);
+        }
+    }
+}
+
+// A reader killed in the middle of a picture refuses that picture, and the next picture
+// is read by a new one.
+TEST(SandboxedPictureReader, AReaderKilledMidDecodeRefusesItsPictureAndTheNextReads)
+{
+    SlowPicture slow;
+    SandboxedPictureReader readers(readerProgram());
+    GuardedImage read;
+    std::thread reading([&] { read = readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, nullptr); });
+    ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<pid_t> busy = readers.busyReaders();
+    ASSERT_EQ(busy.size(), 1u);
+    ::kill(busy.front(), SIGKILL);
+    reading.join();
+    EXPECT_EQ(read.refusal, ImageRefusal::readerEnded);
+    EXPECT_TRUE(read.image.isNull());
+
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("good.jpg"), test::progressiveJpeg({640, 480})));
+    const GuardedImage next = readers.read(openPicture(dir.file("good.jpg")), QSize(320, 320), ImageFit::within, {}, nullptr);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next.image.size(), QSize(320, 240));
+}
+
+// A stop, the read's own or the whole reader's (the quit), ends a decode under way at once
+// and leaves no reader behind.
+TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
+{
+    SlowPicture slow;
+    for (const bool wholeReader : {false, true}) {
+        SCOPED_TRACE(wholeReader ? "the reader stopped" : "the read's stop flag");
+        SandboxedPictureReader readers(readerProgram());
+        const StopFlag stop;
+        GuardedImage read;
+        QElapsedTimer sinceStop;
+        qint64 returnedAfter = -1;
+        std::thread reading([&] {
+            read = readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, &stop);
+            returnedAfter = sinceStop.elapsed();
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const pid_t pid = readers.busyReaders().front();
+        sinceStop.start();
+        if (wholeReader)
+            readers.requestStop();
+        else
+            stop.request();
+        reading.join();
+        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
+        EXPECT_LT(returnedAfter, kStopBoundMs);
+        EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(kStopBoundMs)));
+        EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
+    }
+}
+
+// A reader that has not answered within the time limit is killed and its picture refused.
+TEST(SandboxedPictureReader, AReaderPastTheTimeLimitIsKilled)
+{
+    SlowPicture slow;
+    slow.limits.timeLimit = std::chrono::milliseconds(400);
+    SandboxedPictureReader readers(readerProgram());
+    const GuardedImage read = readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, nullptr);
+    EXPECT_EQ(read.refusal, ImageRefusal::tooSlow);
+    EXPECT_TRUE(readers.busyReaders().empty());
+    EXPECT_TRUE(readers.idleReaders().empty());
+}
+
+// A reader whose resident memory passes the limit is killed as one out of memory: the
+// bound of a sanitized build, whose reader has no address-space limit.
+TEST(SandboxedPictureReader, AReaderOverItsResidentLimitIsKilled)
+{
+    test::TempDir dir;
+    // Decoded whole before it is reduced: some 200 MB.
+    ASSERT_TRUE(test::writeBytes(dir.file("big.png"), test::pngDeclaring(7000, 7000, 7016, true)));
+    SandboxedPictureReader readers(readerProgram(), 64LL * 1024 * 1024);
+    const GuardedImage read = readers.read(openPicture(dir.file("big.png")), QSize(315, 315), ImageFit::within, {}, nullptr);
+    EXPECT_EQ(read.refusal, ImageRefusal::tooLarge);
+    EXPECT_TRUE(readers.busyReaders().empty());
+    EXPECT_TRUE(readers.idleReaders().empty());
+}
+
+// The pictures of a batch are read by the readers already started, and no more are kept
+// than the two a batch reads side by side.
+TEST(SandboxedPictureReader, ABatchReusesItsReaders)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    SandboxedPictureReader readers(readerProgram());
+    ASSERT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+    const std::vector<pid_t> first = readers.idleReaders();
+    ASSERT_EQ(first.size(), 1u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+    EXPECT_EQ(readers.idleReaders(), first);
+
+    std::vector<std::thread> side;
+    for (int i = 0; i < 4; ++i)
+        side.emplace_back([&] { EXPECT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr)); });
+    for (std::thread& each : side)
+        each.join();
+    EXPECT_LE(readers.idleReaders().size(), size_t(SandboxedPictureReader::kKeptReaders));
+}
+
+// Without its program no reader starts: the picture is refused, the program goes on.
+TEST(SandboxedPictureReader, AMissingReaderProgramRefusesThePicture)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    SandboxedPictureReader readers(dir.file("no-such-reader"));
+    const GuardedImage read = readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr);
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(read.image.isNull());
+}
+
+} // namespace
+} // namespace plomvex
