@@ -68,10 +68,6 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
         owner->hoverTick(owner->pointer_(), owner->uptime());
     });
     petWindow_->setContent(petView_);
-    petView_->setOnOutlineChanged([owner](const QRegion& outline) {
-        if (owner)
-            owner->petWindow_->setOutline(outline.translated(owner->petView_->pos()));
-    });
     toolbarWindow_->setContent(new PetToolbar(
         [owner](PetSection section) {
             if (owner)
