@@ -2,6 +2,7 @@
 
 #include "engine/tracker.h"
 #include "ui/clock_ring.h"
+#include "panels/panel_window.h"
 #include "panels/pet_controls.h"
 #include "platform/fake/manual_clock.h"
 
@@ -260,6 +261,68 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
         << "Report did not clock in";
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX pet quick controls")); }, kProgramTimeoutMs))
         << "the circle closes once the item runs";
+}
+
+// Without a compositor the switch circle beside the pet has no background of its own:
+// around its dial, its choices and its buttons the desktop below shows unchanged, with no
+// dark box where the window would be.
+TEST_F(X11PetProgramTest, WithoutACompositorTheQuickControlsLeaveTheDesktopAroundTheirDrawingUnchanged)
+{
+    ASSERT_FALSE(test::compositorRuns());
+    const QColor desktop(0xdd, 0xe6, 0xee);
+    ASSERT_TRUE(test::paintDesktop(desktop));
+    TrackingData data = companionRecord(false);
+    test::addItem(data, "Report", WorkGroup::quarnel);
+    test::addItem(data, "Essay", WorkGroup::school);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+    const std::optional<QRect> at = pet();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(pointerTo(at->center()));
+    const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
+    ASSERT_TRUE(toolbar);
+    ASSERT_TRUE(pointerTo(toolbar->center()));
+    const std::optional<QRect> quick = shown(QStringLiteral("PLOMVEX pet quick controls"));
+    ASSERT_TRUE(quick);
+
+    // What the circle draws, drawn here at the same size once its choices have landed.
+    ManualClock clock(wallNow(), 1000);
+    QDir().mkpath(dir.file("local"));
+    auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
+        .clock = clock,
+        .dataFile = dir.file("local/tracking.json"),
+        .defaultDataFile = dir.file("local/tracking.json"),
+        .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
+        .constructionSteps = {},
+    });
+    ASSERT_TRUE(tracker->update([&](TrackingData& local) { local = data; }));
+    tracker->setNow(clock.now());
+    PetQuickSwitch circle(*tracker, {});
+    circle.resize(quick->size());
+    circle.show();
+    ASSERT_TRUE(waitUntil([&] { return circle.ring()->ring()->revealed(); }, kProgramTimeoutMs));
+    QImage drawing(quick->size(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    // Its drawing alone, without the background of the window it is shown in here.
+    circle.render(&drawing, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion painted = paintedShape(drawing);
+    ASSERT_FALSE(painted.isEmpty());
+
+    // The pointer on the circle's own dial keeps it open while the screen is read.
+    ASSERT_TRUE(pointerTo(quick->center()));
+    QThread::msleep(500);
+    const QImage shot = test::grabDisplay(*quick);
+    test::saveScreen(QStringLiteral("quick-controls-without-compositor"));
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(window(QStringLiteral("PLOMVEX pet quick controls"))) << "the circle stayed open";
+    // The pet, its toolbar and the dashboard (with its window manager's frame) may overlap.
+    QRegion others = QRegion(*at) + QRegion(*toolbar);
+    for (const QString& dashboard : dashboardWindows())
+        others += xClientArea(dashboard).adjusted(-30, -30, 30, 30);
+    EXPECT_EQ(test::changedOutside(shot, *quick, painted, desktop, others), 0)
+        << "pixels around the circle's drawing are not the desktop's";
+    EXPECT_GT(test::changedOutside(shot, *quick, QRegion(), desktop, others), 1000) << "the circle itself shows";
 }
 
 } // namespace
