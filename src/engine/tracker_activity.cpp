@@ -45,6 +45,7 @@ void Tracker::setActivityEnabled(bool enabled)
     publishSnapshot(std::nullopt);
     inputRecent_ = false;
     lastExternal_.reset();
+    notedOutside_.reset();
     clearContextQuestion();
     verification().endWindowWatch();
 }

@@ -64,6 +64,8 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
     petView_->setOnEnter([owner] {
         if (!owner || !owner->petWindow_->isVisible())
             return;
+        // The pet's bell and its work picker read the window the user came from.
+        owner->tracker_.noteOutsideFront();
         owner->watchHover();
         owner->hoverTick(owner->pointer_(), owner->uptime());
     });

@@ -509,6 +509,9 @@ void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken, Glo
     if (!placement)
         return;
     anchor_ = desktopAnchor;
+    // Before the panel can take the keyboard or a click: "Remind me" reads the window the
+    // user came from.
+    tracker_.noteOutsideFront();
     view_->selectCurrentGroup();
     panel_->setDesktopFrame(placement->frame, layout.space);
     panel_->orderFront();

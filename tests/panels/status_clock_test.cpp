@@ -303,6 +303,19 @@ TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
     EXPECT_TRUE(remindButton()->isEnabled());
 }
 
+// Opening, before the clock can take the keyboard, notes the other program's window in
+// front: "Remind me" a moment later reads the window the user came from.
+TEST_F(StatusClockTest, OpeningNotesTheWindowInFrontForRemindMe)
+{
+    apps.setFront(ApplicationInfo {QStringLiteral("Editor"), 4242, QStringLiteral("editor"), true, false});
+    ASSERT_FALSE(tracker->recentOutsideFront(12)) << "no evaluation has run";
+    open();
+    apps.setFront(ApplicationInfo {QStringLiteral("PLOMVEX"), 99, QStringLiteral("plomvex"), true, true});
+    const std::optional<ActivitySnapshot> noted = tracker->recentOutsideFront(12);
+    ASSERT_TRUE(noted);
+    EXPECT_EQ(noted->pid, 4242);
+}
+
 // The accent picked in the dashboard reaches the clock's accent-coloured controls while the
 // panel lives, shown or not.
 TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)
