@@ -268,7 +268,7 @@ QRegion PanelWindow::drawnShape()
     for (QObject* object : children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (child && !child->isWindow() && child->isVisibleTo(this))
-            child->render(&drawing, child->pos());
+            child->render(&drawing, child->pos(), QRegion(), QWidget::DrawChildren);
     }
     return paintedShape(drawing);
 }
