@@ -303,6 +303,24 @@ TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
     EXPECT_TRUE(remindButton()->isEnabled());
 }
 
+TEST_F(StatusClockTest, EachOpeningStartsAtTheTopOfTheBody)
+{
+    seed([](TrackingData& d) {
+        for (int i = 0; i < 12; ++i)
+            d.items.push_back(test::makeItem(QStringLiteral("Client work %1").arg(i), WorkGroup::quarnel));
+    });
+    open();
+    QApplication::processEvents();
+    auto* scroll = clock_->view()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body is taller than the panel";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); // down at "Remind me"
+    open(); // closed
+    open();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs and Clock out in view";
+}
+
 // Opening, before the clock can take the keyboard, notes the other program's window in
 // front: "Remind me" a moment later reads the window the user came from.
 TEST_F(StatusClockTest, OpeningNotesTheWindowInFrontForRemindMe)
