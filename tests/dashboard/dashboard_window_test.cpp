@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -114,6 +115,36 @@ TEST_F(DashboardWindowTest, NavigationListSwitchesPages)
     // The mark leads back home.
     click(window->topBar()->wordmark());
     EXPECT_EQ(window->page(), Page::home);
+}
+
+// The navigation button sits near the window's left edge: its menu opens inside the
+// window, and inside the screen wherever the window stands.
+TEST_F(DashboardWindowTest, TheNavigationMenuOpensInsideTheWindowAndTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QPoint windowAt;
+    } cases[] = {
+        {"window in the middle", screen.center() - QPoint(window->width() / 2, window->height() / 2)},
+        {"window at the screen's left edge", screen.topLeft()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->move(c.windowAt);
+        QApplication::processEvents();
+        click(window->topBar()->navigationButton());
+        Popover* popover = window->topBar()->navigationPopover();
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isVisible());
+        const QRect menu = popover->frameGeometry();
+        const QRect inside(window->mapToGlobal(QPoint()), window->size());
+        EXPECT_GE(menu.left(), inside.left());
+        EXPECT_LE(menu.right(), inside.right());
+        EXPECT_TRUE(screen.contains(menu));
+        popover->hide();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(DashboardWindowTest, CtrlCommaOpensSettings)
