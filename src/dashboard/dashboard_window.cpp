@@ -236,11 +236,7 @@ QWidget* periodPicker(ChoiceButtons* group, const std::function<void(ReportPerio
         auto* segment = new QPushButton(storedText(candidate), picker);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                              " padding: 4px 0; }"
-                                              "QPushButton:checked { background: %4; color: %5; }")
-                                   .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
-                                        Palette::line().name(), Palette::text().name()));
+        lookLikeChoice(segment, 0);
         group->addButton(segment, static_cast<int>(candidate));
         QObject::connect(segment, &QPushButton::clicked, picker, [choose, candidate] { choose(candidate); });
         layout->addWidget(segment, 1);
