@@ -72,6 +72,47 @@ protected:
         return id;
     }
 
+    // Essay runs, and the last answer about `browser` was Report. Writes the record and
+    // gives the arguments that continue Essay, and a Tracker here on the same record asked
+    // the question the program will ask, to find where the prompt draws its controls.
+    struct BrowserQuestion {
+        QStringList arguments;
+        WorkItem report;
+        std::unique_ptr<Tracker> local;
+    };
+    BrowserQuestion writeBrowserQuestion(const QString& browser)
+    {
+        TrackingData data = quietRecord();
+        BrowserQuestion asked;
+        asked.arguments = continueEssay(data);
+        asked.report = test::addItem(data, "Report", WorkGroup::quarnel);
+        data.contextAnswers = QMap<QString, QUuid> {{browser, asked.report.id}};
+        writeData(data);
+        const TrackingData running = essayContinued(data, essay);
+        asked.local = localTracker(running);
+        asked.local->askAboutScreenContent(asked.report.id, running.active->id, browser, QStringLiteral("Browser"));
+        return asked;
+    }
+
+    // The task prompt, once it comes for the browser in `frontFrame`: someone reading
+    // scrolls it now and then (moving the pointer alone is no use). None in two minutes.
+    std::optional<QString> promptWhileReading(const QRect& frontFrame)
+    {
+        std::optional<QString> panel;
+        QElapsedTimer sinceScroll;
+        sinceScroll.start();
+        constexpr int kFrontTimeAndTicksMs = 120000;
+        waitUntil([&] {
+            if (sinceScroll.elapsed() > 5000) {
+                const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
+                xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
+                sinceScroll.restart();
+            }
+            return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
+        }, kFrontTimeAndTicksMs);
+        return panel;
+    }
+
     // The control's centre once the layouts have settled.
     static QPoint centreIn(QWidget& root, const QWidget* control)
     {
@@ -321,18 +362,13 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     // Essay runs while a browser is in front and used; the last answer about that browser
     // was Report, so after 75 s in front the prompt offers Report.
     const QString browser = QStringLiteral("plomvextestbrowser");
-    TrackingData data = quietRecord();
-    const QStringList arguments = continueEssay(data);
-    const WorkItem report = test::addItem(data, "Report", WorkGroup::quarnel);
-    data.contextAnswers = QMap<QString, QUuid> {{browser, report.id}};
-    writeData(data);
+    BrowserQuestion asked = writeBrowserQuestion(browser);
+    const QStringList& arguments = asked.arguments;
+    const WorkItem& report = asked.report;
+    ASSERT_TRUE(asked.local->contextQuestion());
 
     // Where "Yes" is inside the prompt's first stage, for the same question.
-    TrackingData running = essayContinued(data, essay);
-    std::unique_ptr<Tracker> tracker = localTracker(running);
-    tracker->askAboutScreenContent(report.id, running.active->id, browser, QStringLiteral("Browser"));
-    ASSERT_TRUE(tracker->contextQuestion());
-    TaskPromptView prompt(*tracker, {});
+    TaskPromptView prompt(*asked.local, {});
     const std::optional<QPoint> yesOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("Yes"));
     ASSERT_TRUE(yesOffset);
 
@@ -344,19 +380,8 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     auto program = start(arguments);
     ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
 
-    // Someone reading scrolls the browser now and then; moving the pointer alone is no use.
-    std::optional<QString> panel;
-    QElapsedTimer sinceScroll;
-    sinceScroll.start();
-    constexpr int kFrontTimeAndTicksMs = 120000;
-    ASSERT_TRUE(waitUntil([&] {
-        if (sinceScroll.elapsed() > 5000) {
-            const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
-            xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
-            sinceScroll.restart();
-        }
-        return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
-    }, kFrontTimeAndTicksMs));
+    const std::optional<QString> panel = promptWhileReading(frontFrame);
+    ASSERT_TRUE(panel);
     EXPECT_TRUE(readData()->active && readData()->active->itemID == essay.id) << "asking changes nothing";
     const QRect frame = geometry(*panel);
     EXPECT_EQ(frame.size(), QSize(356, 143));
@@ -441,18 +466,11 @@ TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopA
     const QColor desktop(0xdd, 0xe6, 0xee);
     ASSERT_TRUE(test::paintDesktop(desktop));
     const QString browser = QStringLiteral("plomvextestbrowser");
-    TrackingData data = quietRecord();
-    const QStringList arguments = continueEssay(data);
-    const WorkItem report = test::addItem(data, "Report", WorkGroup::quarnel);
-    data.contextAnswers = QMap<QString, QUuid> {{browser, report.id}};
-    writeData(data);
+    BrowserQuestion asked = writeBrowserQuestion(browser);
+    ASSERT_TRUE(asked.local->contextQuestion());
 
     // Where "No" is in the first stage, and what the circle draws, for the same question.
-    TrackingData running = essayContinued(data, essay);
-    std::unique_ptr<Tracker> tracker = localTracker(running);
-    tracker->askAboutScreenContent(report.id, running.active->id, browser, QStringLiteral("Browser"));
-    ASSERT_TRUE(tracker->contextQuestion());
-    TaskPromptView prompt(*tracker, {});
+    TaskPromptView prompt(*asked.local, {});
     const std::optional<QPoint> noOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("No"));
     ASSERT_TRUE(noOffset);
     prompt.setStage(PromptStage::circle);
@@ -470,20 +488,10 @@ TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopA
     const std::optional<QString> frontWindow = startFrontWindow(front, QStringLiteral("frontbrowser"), browser);
     ASSERT_TRUE(frontWindow);
     const QRect frontFrame = geometry(*frontWindow);
-    auto program = start(arguments);
+    auto program = start(asked.arguments);
     ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
-    std::optional<QString> panel;
-    QElapsedTimer sinceScroll;
-    sinceScroll.start();
-    constexpr int kFrontTimeAndTicksMs = 120000;
-    ASSERT_TRUE(waitUntil([&] {
-        if (sinceScroll.elapsed() > 5000) {
-            const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
-            xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
-            sinceScroll.restart();
-        }
-        return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
-    }, kFrontTimeAndTicksMs));
+    const std::optional<QString> panel = promptWhileReading(frontFrame);
+    ASSERT_TRUE(panel);
     ASSERT_TRUE(clickAt(geometry(*panel).topLeft() + *noOffset));
     QRect frame;
     ASSERT_TRUE(waitUntil([&] { return (frame = geometry(*panel)).size() == QSize(550, 281); }, kProgramTimeoutMs));
