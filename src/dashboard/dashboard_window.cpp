@@ -124,6 +124,7 @@ void fadeIn(QWidget* page)
 constexpr const char* kGeometryKey = "PLOMVEX Dashboard";
 constexpr int kPageTopPadding = 76;
 constexpr int kSidePadding = 29;
+constexpr int kNoticeGap = 17; // under the check-in notice, above the page
 constexpr int kHeaderTopPadding = 15;
 constexpr int kHeaderBottomPadding = 17;
 constexpr int kPageBottomPadding = 26;
@@ -151,6 +152,43 @@ protected:
 
 private:
     std::function<void()> changed_;
+};
+
+// Reports each change in the room the watched widget takes in its column: its height, and
+// `gap` more while it shows (the column's spacing beside it).
+class RoomWatch : public QObject {
+public:
+    RoomWatch(int gap, std::function<void(int)> changed, QWidget* watched)
+        : QObject(watched), gap_(gap), room_(roomOf(watched)), changed_(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            if (const int room = roomOf(static_cast<QWidget*>(watched)); room != room_) {
+                const int change = room - room_;
+                room_ = room;
+                changed_(change);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    int roomOf(const QWidget* widget) const { return widget->isHidden() ? 0 : widget->height() + gap_; }
+
+    int gap_;
+    int room_;
+    std::function<void(int)> changed_;
 };
 
 // The window's content: keeps its layers placed whenever it changes size.
@@ -198,11 +236,7 @@ QWidget* periodPicker(ChoiceButtons* group, const std::function<void(ReportPerio
         auto* segment = new QPushButton(storedText(candidate), picker);
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3;"
-                                              " padding: 4px 0; }"
-                                              "QPushButton:checked { background: %4; color: %5; }")
-                                   .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
-                                        Palette::line().name(), Palette::text().name()));
+        lookLikeChoice(segment, 0);
         group->addButton(segment, static_cast<int>(candidate));
         QObject::connect(segment, &QPushButton::clicked, picker, [choose, candidate] { choose(candidate); });
         layout->addWidget(segment, 1);
@@ -265,6 +299,19 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     columnLayout->setSpacing(0);
     header_ = new QWidget(column_);
     columnLayout->addWidget(header_);
+    // The check-in notice stands over the scrolled page, so it is in view when it comes,
+    // wherever the page is scrolled to.
+    noticeStrip_ = new QWidget(column_);
+    noticeStrip_->setObjectName(QStringLiteral("checkInNoticeStrip"));
+    auto* stripLayout = new QVBoxLayout(noticeStrip_);
+    stripLayout->setContentsMargins(kSidePadding, 0, kSidePadding, kNoticeGap);
+    noticeHolder_ = new QWidget(noticeStrip_);
+    auto* holderLayout = new QVBoxLayout(noticeHolder_);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    stripLayout->addWidget(centred(noticeHolder_, noticeStrip_));
+    noticeStrip_->hide();
+    columnLayout->addWidget(noticeStrip_);
+    new RoomWatch(0, [this](int room) { aboveThePageChanged(room); }, noticeStrip_);
     scroll_ = new SteadyScrollArea(column_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -276,6 +323,8 @@ DashboardWindow::DashboardWindow(Tracker& tracker, QWidget* parent)
     scrollIndicator_->setStyleSheet(slimScrollBarStyle());
     scrollIndicator_->hide();
     QScrollBar* inner = scroll_->verticalScrollBar();
+    // A shift the range did not yet allow goes on once the page area has grown.
+    connect(inner, &QScrollBar::rangeChanged, this, [this] { applyPageShift(); });
     connect(inner, &QScrollBar::rangeChanged, scrollIndicator_, [this, inner](int minimum, int maximum) {
         scrollIndicator_->setRange(minimum, maximum);
         scrollIndicator_->setPageStep(inner->pageStep());
@@ -589,24 +638,32 @@ std::optional<int> DashboardWindow::pageUnderPointer() const
     return pageView_->mapTo(viewport, QPoint()).y();
 }
 
-void DashboardWindow::keepPageAt(int top)
+void DashboardWindow::aboveThePageChanged(int room)
 {
-    // The nested layouts settle one level per round of requests.
-    for (int round = 0; round < 4; ++round)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (!pageView_)
+    // While the pointer rests on the page, a line appearing above it would push the page
+    // down under the pointer, onto whatever the user was about to click: the view scrolls
+    // by the room the line took, so the page keeps its place on screen.
+    if (room == 0 || !pageUnderPointer())
         return;
-    const int moved = pageView_->mapTo(scroll_->viewport(), QPoint()).y() - top;
-    if (moved != 0)
-        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + moved);
+    pendingShift_ += room;
+    applyPageShift();
+}
+
+void DashboardWindow::applyPageShift()
+{
+    if (pendingShift_ == 0)
+        return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int target = std::clamp(bar->value() + pendingShift_, bar->minimum(), bar->maximum());
+    pendingShift_ -= target - bar->value();
+    bar->setValue(target);
 }
 
 void DashboardWindow::syncAboveTheLine()
 {
-    // A notice or failure line appearing above the page would push the page down under the
-    // pointer, onto whatever the user was about to click: the page keeps its place on screen
-    // and the new line comes in above the view, where scrolling up shows it.
-    const std::optional<int> pinned = pageUnderPointer();
+    // A shift left over from an earlier change (the page too short to scroll by all of it)
+    // belongs to no line of this one.
+    pendingShift_ = 0;
     if (!aboveTheLine_) {
         aboveTheLine_ = new QWidget(pageArea_);
         auto* above = new QVBoxLayout(aboveTheLine_);
@@ -618,6 +675,7 @@ void DashboardWindow::syncAboveTheLine()
         failureLine_->hide();
         above->addWidget(failureLine_);
         pageAreaLayout_->insertWidget(0, aboveTheLine_);
+        new RoomWatch(pageAreaLayout_->spacing(), [this](int room) { aboveThePageChanged(room); }, aboveTheLine_);
     }
     const bool failure = showsFailureLine(state_, tracker_.failure());
     // A refusal from a card low on a long page would otherwise appear out of sight: a new
@@ -651,17 +709,16 @@ void DashboardWindow::syncAboveTheLine()
         }
         noticeKey_ = key;
         if (!key.isEmpty()) {
-            notice_ = checkInNotice_ ? checkInNotice_(pageContext(aboveTheLine_))
-                                     : plainCheckInNotice(tracker_, aboveTheLine_);
+            notice_ = checkInNotice_ ? checkInNotice_(pageContext(noticeHolder_))
+                                     : plainCheckInNotice(tracker_, noticeHolder_);
             if (notice_) {
                 notice_->setObjectName(QStringLiteral("checkInNotice"));
-                aboveTheLine_->layout()->addWidget(notice_);
+                noticeHolder_->layout()->addWidget(notice_);
             }
         }
     }
-    aboveTheLine_->setVisible(failure || notice_);
-    if (pinned)
-        keepPageAt(*pinned);
+    aboveTheLine_->setVisible(failure);
+    noticeStrip_->setVisible(notice_);
 }
 
 void DashboardWindow::syncPageView()

@@ -135,8 +135,10 @@ private:
     // Where the page sits in the scrolled area's viewport while the pointer is over it (the
     // user may be about to click there); none otherwise.
     std::optional<int> pageUnderPointer() const;
-    // Scrolls so that the page sits at `top` again after the lines above it changed.
-    void keepPageAt(int top);
+    // The lines above the page took `room` more points (fewer when negative).
+    void aboveThePageChanged(int room);
+    // Scrolls by what is left of the shift that keeps the page in place.
+    void applyPageShift();
     void syncPageView();
     void fitPageArea();
     void syncOverview();
@@ -196,7 +198,10 @@ private:
     QWidget* periodPicker_ = nullptr;
     ChoiceButtons* periodSegments_ = nullptr;
     QWidget* newWork_ = nullptr;
-    QWidget* aboveTheLine_ = nullptr; // failure line and check-in notice
+    QWidget* aboveTheLine_ = nullptr; // the failure line, scrolled with the page
+    QWidget* noticeStrip_ = nullptr;  // the check-in notice, over the scrolled page
+    QWidget* noticeHolder_ = nullptr;
+    int pendingShift_ = 0; // points still to scroll to keep the page under the pointer
     QLabel* failureLine_ = nullptr;
     QPointer<QWidget> notice_;
     QString noticeKey_; // what the shown notice announces

@@ -436,6 +436,7 @@ private:
     std::optional<double> foregroundSince_;
     bool inputRecent_ = false;
     std::optional<ExternalSample> lastExternal_;
+    std::optional<ExternalSample> notedOutside_; // by `noteOutsideFront`
     // --- end of evaluation, check-ins, sampling and location ---
 
     // --- screen checks and context questions ---
@@ -457,6 +458,14 @@ public:
     // list and with both input ages infinite.
     std::optional<ApplicationInfo> frontApplication();
     std::optional<ActivitySnapshot> freshFrontSnapshot();
+    // Reads the front application now and, when it is another program's, keeps it as the
+    // last outside window seen. A panel about to take a click or the keyboard notes it, so
+    // a request made from the panel a moment later still knows the window the user came
+    // from, however long ago the last evaluation ran (every 10 s while clocked out).
+    void noteOutsideFront();
+    // The last application seen in front that was another program's, by the evaluation or
+    // by `noteOutsideFront`, when seen at most `within` seconds ago.
+    std::optional<ActivitySnapshot> recentOutsideFront(double within) const;
 
     // Phrase lists of the current data.
     QString contextPhrases(const WorkItem& item) const;

@@ -11,7 +11,9 @@ ActivityState Tracker::inferredActivityState() const
     if (const std::optional<ObservedSample> external = recentExternalSnapshot())
         in.sample = external;
     else if (snapshot_)
-        in.sample = ObservedSample{*snapshot_, inputRecent_};
+        // Said beside the input's own ages ("Last typing 0s ago"): input this recent is
+        // recent, even on the first sample, before the application's time in front is known.
+        in.sample = ObservedSample{*snapshot_, inputRecent_ || snapshot_->inputAge() <= kRecentSampleSeconds};
     in.item = activeItem();
     in.itemIsActive = in.item.has_value();
     if (!in.item)
@@ -45,6 +47,7 @@ void Tracker::setActivityEnabled(bool enabled)
     publishSnapshot(std::nullopt);
     inputRecent_ = false;
     lastExternal_.reset();
+    notedOutside_.reset();
     clearContextQuestion();
     verification().endWindowWatch();
 }

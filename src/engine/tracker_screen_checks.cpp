@@ -93,6 +93,24 @@ std::optional<ActivitySnapshot> Tracker::freshFrontSnapshot()
     return captureActivitySnapshot(foregroundApps(), inputEvents(), QStringList(), kNoInput, kNoInput);
 }
 
+void Tracker::noteOutsideFront()
+{
+    if (std::optional<ActivitySnapshot> front = freshFrontSnapshot(); front && front->observesForeground)
+        notedOutside_ = ExternalSample {clock().uptime(), std::move(*front), false};
+}
+
+std::optional<ActivitySnapshot> Tracker::recentOutsideFront(double within) const
+{
+    const ExternalSample* latest = nullptr;
+    for (const std::optional<ExternalSample>* seen : {&lastExternal_, &notedOutside_}) {
+        if (*seen && (!latest || (*seen)->uptime >= latest->uptime))
+            latest = &**seen;
+    }
+    if (!latest || clock().uptime() - latest->uptime > within)
+        return std::nullopt;
+    return latest->snapshot;
+}
+
 QString Tracker::contextPhrases(const WorkItem& item) const { return plomvex::contextPhrases(data_, item); }
 
 ContextCandidate Tracker::contextCandidate(const WorkItem& item) const

@@ -330,6 +330,7 @@ CapturesPage::CapturesPage(Tracker& tracker, Actions actions, QWidget* parent)
         button->setText(label);
         button->setCheckable(true);
         button->setChecked(id < 0);
+        lookLikeChoice(button);
         kindButtons_->addButton(button, id);
         recentRow->addWidget(button);
     }

@@ -5,6 +5,7 @@
 #include "engine/tracker.h"
 #include "ui/home_content.h"
 #include "panels/panel_window.h"
+#include "platform/panel_windows.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -257,12 +258,19 @@ DesktopClock::~DesktopClock()
 
 void DesktopClock::makePanel()
 {
-    window_ = new PanelWindow({QStringLiteral("PLOMVEX desktop clock"), kDesktopClockSize, 0, false}, windows_);
-    // The clock floats over other windows ignoring the mouse. A window the window manager
-    // frames takes clicks on its frame, which the window's own empty input shape does not
-    // cover, so the window manager is kept out: the window goes on every workspace, out of
-    // the taskbar and above the others on its own.
-    window_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    // Where a compositor runs, the clock is a window like others to the window manager:
+    // stacked under the user's windows on every workspace, so a full-screen video, a
+    // presentation or a screen locker covers it, and never given the keyboard. Without
+    // one it is cut to its glass, and a window the window manager frames takes clicks on
+    // its frame, which the window's own empty input shape does not cover: the window
+    // manager is kept out, and the window floats on every workspace above the others on
+    // its own. Either way the mouse goes through it.
+    const bool managed = windows_ && windows_->compositing();
+    PanelLook look {QStringLiteral("PLOMVEX desktop clock"), kDesktopClockSize, 0, false};
+    look.belowOthers = managed;
+    window_ = new PanelWindow(look, windows_);
+    window_->setWindowFlag(Qt::X11BypassWindowManagerHint, !managed);
+    window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, managed);
     window_->setWindowFlag(Qt::WindowTransparentForInput, true);
     face_ = new DesktopClockFace(window_);
     face_->setQuote(quote_, true);

@@ -6,6 +6,7 @@
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
+#include "panels/panel_window.h"
 #include "panels/pet_figure.h"
 
 #include <QDateTime>
@@ -154,6 +155,7 @@ void DesktopPetView::showPose(const PetPose& pose, bool now)
     const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
     pose_ = pose;
     const QRect changed = (before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect();
+    shapeMayHaveChanged();
     // The resting timeline's own wake paints at once: an update would post a request and
     // wake the event loop a second time for every frame.
     if (now && isVisible())
@@ -171,7 +173,7 @@ void DesktopPetView::setReduceMotion(bool reduce)
     if (reduceMotion_)
         showPose({});
     followTimeline();
-    outlineMayHaveChanged();
+    shapeMayHaveChanged();
 }
 
 void DesktopPetView::refresh()
@@ -187,7 +189,7 @@ void DesktopPetView::refresh()
     remind_->setVisible(hovering_ || tracker_.preparingReminder());
     if (layoutChanged)
         layoutChildren();
-    outlineMayHaveChanged();
+    shapeMayHaveChanged();
     update();
 }
 
@@ -206,45 +208,13 @@ void DesktopPetView::layoutChildren()
         target_->setGeometry(QRectF(area.right() - w, area.top(), w, h).toRect());
     }
     remind_->move(int(area.right()) - kRemindSize - 2, int(area.top()) + 2);
-    outlineMayHaveChanged();
+    shapeMayHaveChanged();
 }
 
-QRegion DesktopPetView::outline()
+void DesktopPetView::shapeMayHaveChanged()
 {
-    if (window()->testAttribute(Qt::WA_TranslucentBackground))
-        return {};
-    const QRectF area = figureArea();
-    const QImage* picture = petImage(design_);
-    if (silhouetteArea_ != area || silhouetteDesign_ != design_ || silhouetteAttentive_ != attentive_) {
-        silhouetteArea_ = area;
-        silhouetteDesign_ = design_;
-        silhouetteAttentive_ = attentive_;
-        silhouettes_ = {};
-    }
-    std::optional<QRegion>& silhouette = silhouettes_[moving() ? 1 : 0];
-    // A figure of its own: the view's kept poses are at the screen's pixel ratio.
-    if (!silhouette)
-        silhouette = PetFigureCache().silhouette(area, picture, attentive_, moving());
-    QRegion outline = *silhouette;
-    if (capsule_.shown) {
-        QPainterPath capsule;
-        capsule.addRoundedRect(QRectF(0, (kCapsuleFrame - 24) / 2.0, width(), 24), 12, 12);
-        outline += QRegion(capsule.toFillPolygon().toPolygon());
-    }
-    if (remind_->isVisibleTo(this))
-        outline += QRegion(remind_->geometry().adjusted(-1, -1, 1, 1), QRegion::Ellipse);
-    return outline;
-}
-
-void DesktopPetView::outlineMayHaveChanged()
-{
-    if (!onOutlineChanged_ || window()->testAttribute(Qt::WA_TranslucentBackground))
-        return;
-    QRegion next = outline();
-    if (next == outline_)
-        return;
-    outline_ = std::move(next);
-    onOutlineChanged_(outline_);
+    if (PanelWindow* panel = PanelWindow::cutPanelOf(this))
+        panel->reshape();
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)
@@ -273,7 +243,7 @@ void DesktopPetView::setHovering(bool hovering)
         return;
     hovering_ = hovering;
     remind_->setVisible(hovering_ || tracker_.preparingReminder());
-    outlineMayHaveChanged();
+    shapeMayHaveChanged();
 }
 
 double DesktopPetView::phase() const

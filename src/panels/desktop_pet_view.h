@@ -60,14 +60,6 @@ public:
     PetDesign design() const { return design_; }
     // The figure's area inside the view (under the capsule when it shows).
     QRectF figureArea() const;
-    // What the view draws on, in its own coordinates: the figure (its still pose at rest,
-    // its whole reach while it glides), the capsule and the bell while they show. Empty
-    // where a compositor blends the window, which then needs no outline.
-    QRegion outline();
-    // The outline changed (size, design, attention mark, motion, capsule or bell); called
-    // with the new one.
-    void setOnOutlineChanged(std::function<void(const QRegion&)> changed) { onOutlineChanged_ = std::move(changed); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +71,8 @@ protected:
 private:
     void layoutChildren();
     void setHovering(bool hovering);
-    void outlineMayHaveChanged();
+    // Where the window is cut to what it paints, the cut follows the drawing.
+    void shapeMayHaveChanged();
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`; `now` paints at
     // once instead of on the next turn of the event loop.
@@ -104,15 +97,6 @@ private:
     QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;
     std::function<void()> onEnter_;
-    std::function<void(const QRegion&)> onOutlineChanged_;
-    QRegion outline_;
-    // The figure's silhouettes standing still and over its whole motion, each made once
-    // for the area, design and attention mark they were made for: reducing motion switches
-    // between the two, instead of the figure being drawn afresh in every sway step.
-    std::array<std::optional<QRegion>, 2> silhouettes_;
-    QRectF silhouetteArea_;
-    PetDesign silhouetteDesign_ = PetDesign::ember;
-    bool silhouetteAttentive_ = false;
 };
 
 } // namespace plomvex

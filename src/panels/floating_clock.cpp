@@ -64,14 +64,12 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
     petView_->setOnEnter([owner] {
         if (!owner || !owner->petWindow_->isVisible())
             return;
+        // The pet's bell and its work picker read the window the user came from.
+        owner->tracker_.noteOutsideFront();
         owner->watchHover();
         owner->hoverTick(owner->pointer_(), owner->uptime());
     });
     petWindow_->setContent(petView_);
-    petView_->setOnOutlineChanged([owner](const QRegion& outline) {
-        if (owner)
-            owner->petWindow_->setOutline(outline.translated(owner->petView_->pos()));
-    });
     toolbarWindow_->setContent(new PetToolbar(
         [owner](PetSection section) {
             if (owner)

@@ -2,11 +2,14 @@
 
 #include "platform/panel_windows.h"
 
+#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPainterPath>
+#include <QImage>
+#include <QLayout>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -71,11 +74,13 @@ QPointF currentPointer()
 }
 
 PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint
+                          | (look.belowOthers ? Qt::WindowStaysOnBottomHint : Qt::WindowStaysOnTopHint)),
       windows_(windows),
-      radius_(look.radius),
       shadow_(look.shadow),
-      translucent_(windows && windows->compositing())
+      belowOthers_(look.belowOthers),
+      translucent_(windows && windows->compositing()),
+      settledShape_(new QTimer(this))
 {
     setWindowTitle(look.title);
     setAccessibleName(look.title);
@@ -87,6 +92,12 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     // The content never sizes its panel: only the placement code sets frames.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     resize(look.size.toSize());
+    settledShape_->setSingleShot(true);
+    settledShape_->setInterval(0);
+    connect(settledShape_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            updateMask();
+    });
     // Closed until its owner first shows it: views inside that wait for their window to
     // come on screen do no work for a panel that was never opened.
     hide();
@@ -167,10 +178,13 @@ void PanelWindow::orderFront()
     if (isVisible())
         return;
     // The window manager forgets a withdrawn window's state, so it is marked before every showing.
-    if (windows_)
+    if (windows_ && belowOthers_)
+        windows_->keepBelowEverywhere(quintptr(winId()));
+    else if (windows_)
         windows_->keepAboveEverywhere(quintptr(winId()));
     show();
-    raise();
+    if (!belowOthers_)
+        raise();
 }
 
 void PanelWindow::makeKey()
@@ -181,7 +195,19 @@ void PanelWindow::makeKey()
 void PanelWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (!isVisible())
+        return; // cut when it shows
     updateMask();
+    // What the content does in the same turn (a stage's controls shown) is in the next cut.
+    settledShape_->start();
+}
+
+void PanelWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Before the window is mapped, so it never shows uncut.
+    updateMask();
+    settledShape_->start();
 }
 
 void PanelWindow::setOutline(const QRegion& outline)
@@ -190,17 +216,76 @@ void PanelWindow::setOutline(const QRegion& outline)
     updateMask();
 }
 
+void PanelWindow::reshape()
+{
+    if (isVisible())
+        updateMask();
+}
+
+PanelWindow* PanelWindow::cutPanelOf(const QWidget* widget)
+{
+    auto* panel = widget ? dynamic_cast<PanelWindow*>(widget->window()) : nullptr;
+    return panel && !panel->translucent_ ? panel : nullptr;
+}
+
+QRegion paintedShape(const QImage& drawing)
+{
+    // Half opaque: the glass (drawn at 0.9) and the figures' bodies are in, the soft
+    // shadows under them (at most 0.45) are out.
+    constexpr int kPaintedAlpha = 128;
+    const QImage argb = drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage mono(argb.size(), QImage::Format_MonoLSB);
+    mono.setColor(0, qRgb(255, 255, 255));
+    mono.setColor(1, qRgb(0, 0, 0));
+    mono.fill(0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* bits = mono.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) >= kPaintedAlpha)
+                bits[x >> 3] |= uchar(1 << (x & 7));
+        }
+    }
+    return QRegion(QBitmap::fromImage(mono));
+}
+
+QRegion PanelWindow::drawnShape()
+{
+    // The panel's own layouts only, parents before children, so the drawing is the one
+    // about to go on screen.
+    if (layout())
+        layout()->activate();
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->layout() && child->isVisibleTo(this))
+            child->layout()->activate();
+    }
+    QImage drawing(size(), QImage::Format_ARGB32_Premultiplied);
+    if (drawing.isNull())
+        return {};
+    drawing.fill(Qt::transparent);
+    // The children without the window's own background, which is the opaque box to leave
+    // out; each on its own, since the window's drawing would be clipped to its present cut.
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && child->isVisibleTo(this))
+            child->render(&drawing, child->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    return paintedShape(drawing);
+}
+
 void PanelWindow::updateMask()
 {
-    if (translucent_)
+    // Drawing the content sends the resizes it had pending, which would ask for a cut again.
+    if (translucent_ || shaping_)
         return;
-    if (!outline_.isEmpty()) {
-        setMask(outline_);
-        return;
-    }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius_, radius_);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    shaping_ = true;
+    QRegion shape = outline_.isEmpty() ? drawnShape() : outline_;
+    shaping_ = false;
+    // An empty mask would show the whole window: a panel that draws nothing shows nothing.
+    if (shape.isEmpty())
+        shape = QRegion(-1, -1, 1, 1);
+    if (mask() != shape)
+        setMask(shape);
 }
 
 } // namespace plomvex

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+class QImage;
 class QScreen;
+class QTimer;
 
 namespace plomvex {
 
@@ -36,9 +38,14 @@ QPointF currentPointer();
 struct PanelLook {
     QString title;      // window title and accessible name
     QSizeF size;        // starting size in points
-    double radius = 13; // rounded corners (cut with a mask where no compositor runs)
+    double radius = 13; // rounded corners of the glass its content draws
     bool shadow = true;
+    // Stays below the normal windows (where the window manager stacks it), never raised.
+    bool belowOthers = false;
 };
+
+// The pixels of a drawing at least half opaque: what a window cut to its drawing shows.
+QRegion paintedShape(const QImage& drawing);
 
 // An always-on-top panel: a frameless tool window shown without taking the focus, on
 // every workspace and out of the taskbar and pager; translucent where a compositor
@@ -72,9 +79,18 @@ public:
     // Gives the panel the keyboard (the user is about to type into it).
     void makeKey();
 
-    // Where no compositor blends the panel, it is cut to `outline` (window coordinates)
-    // instead of its rounded rectangle; an empty outline brings the rectangle back.
+    // Where no compositor blends the panel, its window is cut to what it paints: the
+    // `outline` (window coordinates) its content declares, else the part of the content's
+    // own drawing that is at least half opaque (`paintedShape`), so soft shadows and faint
+    // glows, which would stand on the window's plain background, are left out. An empty
+    // outline brings back the cut taken from the drawing. Where a compositor runs, the
+    // window is never cut.
     void setOutline(const QRegion& outline);
+    // The content's drawing changed its shape without a resize (a section, a pose, a
+    // control shown or hidden): the cut is taken again at once.
+    void reshape();
+    // The panel `widget` is drawn in when that panel is cut to its shape; none otherwise.
+    static PanelWindow* cutPanelOf(const QWidget* widget);
 
     bool hasShadow() const { return shadow_; }
     void setHasShadow(bool shadow) { shadow_ = shadow; }
@@ -83,18 +99,23 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateMask();
+    // The cut from the content's drawing, its layouts settled first.
+    QRegion drawnShape();
     // The window's geometry in Qt's coordinates, with the place of a run of bare moves.
     QRect windowGeometry() const;
 
     PanelWindows* windows_;
     QWidget* content_ = nullptr;
-    double radius_;
     bool shadow_;
+    bool belowOthers_;
     bool translucent_;
     QRegion outline_;
+    QTimer* settledShape_; // takes the cut again once a resize has settled
+    bool shaping_ = false;
     std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window
 };
 

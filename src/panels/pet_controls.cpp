@@ -12,6 +12,7 @@
 #include "engine/tracker.h"
 #include "ui/clock_ring.h"
 #include "ui/check_in_content.h"
+#include "panels/panel_window.h"
 #include "panels/task_prompt_content.h"
 
 #include <QFontMetricsF>
@@ -385,8 +386,13 @@ void ScaledRing::setChoices(const std::vector<WorkItem>& work, const std::vector
 void ScaledRing::showEvent(QShowEvent* event)
 {
     QGraphicsView::showEvent(event);
-    ring_->setReduceMotion(reduceMotion_ && reduceMotion_());
+    // A window cut to what it paints is cut as the ring stands: there the choices stand in
+    // place from the first frame rather than fly in outside the cut.
+    PanelWindow* cut = PanelWindow::cutPanelOf(this);
+    ring_->setReduceMotion((reduceMotion_ && reduceMotion_()) || cut);
     ring_->show();
+    if (cut)
+        cut->reshape();
 }
 
 void ScaledRing::hideEvent(QHideEvent* event)
@@ -573,6 +579,8 @@ void QuickPetView::showSection(std::optional<PetSection> section)
         switch_->refresh();
         stack_->setCurrentWidget(switch_);
     }
+    if (PanelWindow* cut = PanelWindow::cutPanelOf(this))
+        cut->reshape();
 }
 
 void QuickPetView::refresh()

@@ -3,7 +3,6 @@
 #include "ui/palette.h"
 #include "ui/panel_widgets.h"
 
-#include <QBitmap>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
@@ -598,31 +597,6 @@ const QImage& PetFigureCache::eyeImage(double s, int quarterX, int quarterY, boo
 int PetFigureCache::keptEyes() const
 {
     return int(std::count_if(eyes_.begin(), eyes_.end(), [](const QImage& image) { return !image.isNull(); }));
-}
-
-QRegion PetFigureCache::silhouette(const QRectF& area, const QImage* picture, bool attentive, bool moving)
-{
-    const QRectF local(QPointF(), area.size());
-    QImage canvas(local.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (canvas.isNull())
-        return {};
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        const int reach = moving ? PetPose::kSwaySteps : 0;
-        for (int sway = -reach; sway <= reach; ++sway) {
-            PetPose pose;
-            pose.sway = sway;
-            const QImage& body = swayImage(local, picture, pose, attentive, 1);
-            painter.drawImage(bodyOrigin(local, body, pose, 1), body);
-        }
-    }
-    const QRegion still(QBitmap::fromImage(canvas.createAlphaMask(Qt::ThresholdAlphaDither)));
-    QRegion outline = still;
-    // The bob moves the whole body up and down by up to its amplitude in whole pixels.
-    for (int dy = moving ? -kBobAmplitude : 0; dy <= (moving ? kBobAmplitude : 0); ++dy)
-        outline += still.translated(0, dy);
-    return (outline & QRegion(canvas.rect())).translated(area.topLeft().toPoint());
 }
 
 void paintPetFigure(QPainter& painter, const QRectF& area, const QImage* picture, double t, bool still, bool attentive)

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
-#include <QRegion>
 
 #include <array>
 #include <optional>
@@ -84,12 +83,6 @@ public:
     int keptImages() const;
     // The ember's eyes kept so far: one small image per quarter-pixel place, shut or open.
     int keptEyes() const;
-    // The figure's body in `area` at pixel ratio 1, at rest or over its whole motion (each
-    // sway step, the bob's full travel), in the area's coordinates; pixels count when at
-    // least half opaque, and the ember's soft ground shadow is left out. Where no
-    // compositor blends the pet's window, the window is cut to this instead of standing
-    // as a dark square.
-    QRegion silhouette(const QRectF& area, const QImage* picture, bool attentive, bool moving);
 
 private:
     struct Key {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -128,6 +129,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     column->addWidget(makeHairline(this));
 
     auto* scroll = new SteadyScrollArea(this);
+    scroll_ = scroll;
     auto* body = new QWidget(scroll);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
@@ -340,6 +342,11 @@ void StatusClockView::selectCurrentGroup()
     refresh();
 }
 
+void StatusClockView::scrollToTop()
+{
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
 void StatusClockView::chooseGroup(WorkGroup group)
 {
     group_ = group;
@@ -509,7 +516,13 @@ void StatusClock::show(const QRect& anchor, const std::vector<QRect>& taken, Glo
     if (!placement)
         return;
     anchor_ = desktopAnchor;
+    // Before the panel can take the keyboard or a click: "Remind me" reads the window the
+    // user came from.
+    tracker_.noteOutsideFront();
     view_->selectCurrentGroup();
+    // Each opening starts at the top, wherever the last one was scrolled to (a "Remind me"
+    // low in the body closes the panel there).
+    view_->scrollToTop();
     panel_->setDesktopFrame(placement->frame, layout.space);
     panel_->orderFront();
     qApp->installEventFilter(this);

@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace plomvex {
 
 class ActionButton;
@@ -42,6 +44,8 @@ public:
 
     // Called each time the panel comes on screen.
     void selectCurrentGroup();
+    // The body scrolled back to its top: the group tabs and the clock's own controls.
+    void scrollToTop();
     void refresh();
     // The verification controls' row, shown while checks apply to the active item.
     void setVerificationControls(QWidget* controls);
@@ -61,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QScrollArea* scroll_ = nullptr;
     QWidget* buildHeader();
     QWidget* buildFooter();
     void refreshWorkList();

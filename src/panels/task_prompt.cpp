@@ -223,8 +223,11 @@ void TaskPrompt::update(std::optional<bool> inactive)
         panel_->orderOut();
         return;
     }
-    if (view_->stage() != state_.stage)
+    if (view_->stage() != state_.stage) {
         view_->setStage(state_.stage);
+        // Two stages clamped to one frame on a small screen change shape without a resize.
+        panel_->reshape();
+    }
     const DesktopLayout layout = layout_ ? layout_() : currentDesktopLayout();
     const std::optional<size_t> own = panel_->isVisible() ? layout.indexOf(panel_->screen()) : std::nullopt;
     const std::optional<size_t> screen = centredPanelScreen(layout.screens, own, layout.pointer);

@@ -7,8 +7,8 @@
 
 namespace plomvex {
 
-// What the floating panels need of the window manager: staying above normal windows on
-// every workspace while kept out of the taskbar and the pager, and knowing whether
+// What the floating panels need of the window manager: staying above (or below) normal
+// windows on every workspace while kept out of the taskbar and the pager, and knowing whether
 // translucent windows are drawn as such.
 class PanelWindows {
 public:
@@ -16,6 +16,9 @@ public:
 
     // Marks the native window (before it is mapped, and again while it is mapped).
     virtual void keepAboveEverywhere(quintptr window) = 0;
+    // The same, but kept below the normal windows: for a panel that stays on the desktop
+    // under the user's windows (where the window manager stacks it).
+    virtual void keepBelowEverywhere(quintptr window) = 0;
     // True while a compositing manager runs; without one, panels draw opaque and
     // cut their rounded corners with a mask.
     virtual bool compositing() const = 0;

@@ -28,12 +28,8 @@ void Reminders::prepareReminder(bool useScreen)
 
     // From this program's own menu or panels the app that was in front a moment ago counts.
     std::optional<ActivitySnapshot> snapshot = tracker_->freshFrontSnapshot();
-    if (!snapshot || !snapshot->observesForeground) {
-        snapshot.reset();
-        const std::optional<ExternalSample>& external = tracker_->lastExternal();
-        if (external && tracker_->clock().uptime() - external->uptime <= kRecentFrontAppSeconds)
-            snapshot = external->snapshot;
-    }
+    if (!snapshot || !snapshot->observesForeground)
+        snapshot = tracker_->recentOutsideFront(kRecentFrontAppSeconds);
     const std::optional<WorkItem> active = tracker_->activeItem();
 
     const QUuid preparationID = QUuid::createUuid();

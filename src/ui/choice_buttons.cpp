@@ -1,9 +1,21 @@
 #include "ui/choice_buttons.h"
 
+#include "ui/palette.h"
+
 
 #include <QAbstractButton>
 
 namespace plomvex {
+
+void lookLikeChoice(QAbstractButton* button, int sidePadding)
+{
+    button->setStyleSheet(QStringLiteral("QAbstractButton { color: %1; background: %2; border: 1px solid %3;"
+                                         " padding: 4px %6px; }"
+                                         "QAbstractButton:checked { background: %4; color: %5; }")
+                              .arg(Palette::text().name(), Palette::card().name(), Palette::line().name(),
+                                   Palette::line().name(), Palette::text().name())
+                              .arg(sidePadding));
+}
 
 ChoiceButtons::ChoiceButtons(QObject* parent) : QObject(parent) {}
 

@@ -10,6 +10,10 @@ class QAbstractButton;
 
 namespace plomvex {
 
+// The look of one button in a row of choices (a filter, a segment): the chosen one is
+// filled, so the row shows which is on. `sidePadding` is the room either side of its text.
+void lookLikeChoice(QAbstractButton* button, int sidePadding = 10);
+
 // Checkable buttons of which one at most is checked, as in an exclusive QButtonGroup,
 // except that Tab reaches every one of them: a row of filters or a segmented control
 // looks like separate buttons, and a button group would leave only the checked one a

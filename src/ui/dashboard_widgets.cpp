@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLayout>
 
 #include <algorithm>
@@ -157,6 +158,7 @@ QFrame* makeHairline(QWidget* parent)
 
 QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
 {
+    constexpr int kCopiedShownMs = 2000;
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +173,16 @@ QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
     label->setAccessibleName(path);
     auto* copy = new ActionButton(QStringLiteral("Copy"), false, row);
     copy->setAccessibleDescription(QStringLiteral("Copies the folder’s path"));
-    QObject::connect(copy, &QPushButton::clicked, row, [path] { QGuiApplication::clipboard()->setText(path); });
+    // Says it was done, as the program's other copies do, and then offers it again.
+    auto* copied = new QTimer(copy);
+    copied->setSingleShot(true);
+    copied->setInterval(kCopiedShownMs);
+    QObject::connect(copied, &QTimer::timeout, copy, [copy] { copy->setText(QStringLiteral("Copy")); });
+    QObject::connect(copy, &QPushButton::clicked, row, [path, copy, copied] {
+        QGuiApplication::clipboard()->setText(path);
+        copy->setText(QStringLiteral("Copied"));
+        copied->start();
+    });
     layout->addWidget(label, 1);
     layout->addWidget(copy, 0, Qt::AlignTop);
     return row;

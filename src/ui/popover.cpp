@@ -27,8 +27,14 @@ void Popover::showBelow(QWidget* anchor)
     adjustSize();
     QPoint origin = anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height() + kPopoverGap));
     if (const QScreen* screen = anchor->screen()) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
+        // Within the anchor's window where it fits there (a control near the window's edge
+        // would otherwise hang it past that edge), and within the screen always.
+        QRect area = screen->availableGeometry();
+        const QWidget* window = anchor->window();
+        const QRect inWindow = QRect(window->mapToGlobal(QPoint()), window->size()) & area;
+        if (inWindow.width() >= width())
+            area = inWindow;
+        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.left() + area.width() - width())));
     }
     move(origin);
     show();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <X11/Xlib.h>
@@ -76,6 +77,58 @@ inline QString readDisplayText(const QRect& area, const QString& picture)
     const Outcome<QStringList> read = recognizer->recognizeText(
         shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), RecognitionCancel());
     return read.ok() ? read.value().join(QLatin1Char(' ')) : QString();
+}
+
+// Paints the desktop's own background (the root window) in one light colour, so that a
+// dark box a window leaves on it shows.
+inline bool paintDesktop(const QColor& colour)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const ::Window root = DefaultRootWindow(display);
+    XColor pixel {};
+    pixel.red = ushort(colour.red() * 257);
+    pixel.green = ushort(colour.green() * 257);
+    pixel.blue = ushort(colour.blue() * 257);
+    const bool allocated = XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &pixel);
+    if (allocated) {
+        XSetWindowBackground(display, root, pixel.pixel);
+        XClearWindow(display, root);
+    }
+    XCloseDisplay(display);
+    return allocated;
+}
+
+// True while a compositing manager owns the display's selection for one.
+inline bool compositorRuns()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, name.constData(), False)) != 0;
+    XCloseDisplay(display);
+    return owned;
+}
+
+// The pixels of `shot` (taken at `frame`, root coordinates) that differ from `desktop`,
+// outside `painted` (frame coordinates) widened by `slack` pixels each way and outside
+// `others` (root coordinates: other windows that may overlap).
+inline int changedOutside(const QImage& shot, const QRect& frame, const QRegion& painted, const QColor& desktop,
+                          const QRegion& others, int slack = 2)
+{
+    QRegion allowed;
+    for (int dx = -slack; dx <= slack; ++dx)
+        for (int dy = -slack; dy <= slack; ++dy)
+            allowed += painted.translated(dx, dy);
+    allowed += others.translated(-frame.topLeft());
+    int changed = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!allowed.contains(QPoint(x, y)) && QColor(shot.pixel(x, y)) != desktop)
+                ++changed;
+    return changed;
 }
 
 } // namespace plomvex::test

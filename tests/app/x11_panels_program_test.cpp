@@ -3,6 +3,9 @@
 #include "checks/camera/capture_library.h"
 #include "engine/tracker.h"
 #include "panels/check_in_panel.h"
+#include "panels/panel_window.h"
+#include "panels/pet_controls.h"
+#include "ui/clock_ring.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "platform/fake/manual_clock.h"
@@ -12,6 +15,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include "app/display_text.h" // last: Xlib defines macros
 
 namespace plomvex {
 namespace {
@@ -64,6 +70,47 @@ protected:
         if (!wmClass.isEmpty() && !xdotool({"set_window", "--class", wmClass, *id}))
             return std::nullopt;
         return id;
+    }
+
+    // Essay runs, and the last answer about `browser` was Report. Writes the record and
+    // gives the arguments that continue Essay, and a Tracker here on the same record asked
+    // the question the program will ask, to find where the prompt draws its controls.
+    struct BrowserQuestion {
+        QStringList arguments;
+        WorkItem report;
+        std::unique_ptr<Tracker> local;
+    };
+    BrowserQuestion writeBrowserQuestion(const QString& browser)
+    {
+        TrackingData data = quietRecord();
+        BrowserQuestion asked;
+        asked.arguments = continueEssay(data);
+        asked.report = test::addItem(data, "Report", WorkGroup::quarnel);
+        data.contextAnswers = QMap<QString, QUuid> {{browser, asked.report.id}};
+        writeData(data);
+        const TrackingData running = essayContinued(data, essay);
+        asked.local = localTracker(running);
+        asked.local->askAboutScreenContent(asked.report.id, running.active->id, browser, QStringLiteral("Browser"));
+        return asked;
+    }
+
+    // The task prompt, once it comes for the browser in `frontFrame`: someone reading
+    // scrolls it now and then (moving the pointer alone is no use). None in two minutes.
+    std::optional<QString> promptWhileReading(const QRect& frontFrame)
+    {
+        std::optional<QString> panel;
+        QElapsedTimer sinceScroll;
+        sinceScroll.start();
+        constexpr int kFrontTimeAndTicksMs = 120000;
+        waitUntil([&] {
+            if (sinceScroll.elapsed() > 5000) {
+                const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
+                xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
+                sinceScroll.restart();
+            }
+            return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
+        }, kFrontTimeAndTicksMs);
+        return panel;
     }
 
     // The control's centre once the layouts have settled.
@@ -315,18 +362,13 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     // Essay runs while a browser is in front and used; the last answer about that browser
     // was Report, so after 75 s in front the prompt offers Report.
     const QString browser = QStringLiteral("plomvextestbrowser");
-    TrackingData data = quietRecord();
-    const QStringList arguments = continueEssay(data);
-    const WorkItem report = test::addItem(data, "Report", WorkGroup::quarnel);
-    data.contextAnswers = QMap<QString, QUuid> {{browser, report.id}};
-    writeData(data);
+    BrowserQuestion asked = writeBrowserQuestion(browser);
+    const QStringList& arguments = asked.arguments;
+    const WorkItem& report = asked.report;
+    ASSERT_TRUE(asked.local->contextQuestion());
 
     // Where "Yes" is inside the prompt's first stage, for the same question.
-    TrackingData running = essayContinued(data, essay);
-    std::unique_ptr<Tracker> tracker = localTracker(running);
-    tracker->askAboutScreenContent(report.id, running.active->id, browser, QStringLiteral("Browser"));
-    ASSERT_TRUE(tracker->contextQuestion());
-    TaskPromptView prompt(*tracker, {});
+    TaskPromptView prompt(*asked.local, {});
     const std::optional<QPoint> yesOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("Yes"));
     ASSERT_TRUE(yesOffset);
 
@@ -338,19 +380,8 @@ TEST_F(X11PanelsProgramTest, ABrowserInFrontWithInputRaisesThePromptAndItsYesSwi
     auto program = start(arguments);
     ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
 
-    // Someone reading scrolls the browser now and then; moving the pointer alone is no use.
-    std::optional<QString> panel;
-    QElapsedTimer sinceScroll;
-    sinceScroll.start();
-    constexpr int kFrontTimeAndTicksMs = 120000;
-    ASSERT_TRUE(waitUntil([&] {
-        if (sinceScroll.elapsed() > 5000) {
-            const QPoint on = frontFrame.topLeft() + QPoint(8, 8);
-            xdotool({"mousemove", QString::number(on.x()), QString::number(on.y()), "click", "5"});
-            sinceScroll.restart();
-        }
-        return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
-    }, kFrontTimeAndTicksMs));
+    const std::optional<QString> panel = promptWhileReading(frontFrame);
+    ASSERT_TRUE(panel);
     EXPECT_TRUE(readData()->active && readData()->active->itemID == essay.id) << "asking changes nothing";
     const QRect frame = geometry(*panel);
     EXPECT_EQ(frame.size(), QSize(356, 143));
@@ -425,6 +456,116 @@ TEST_F(X11PanelsProgramTest, AClickOnTheDesktopClockReachesTheWindowBelow)
     below.waitForFinished(kProgramTimeoutMs);
     program->terminate();
     EXPECT_TRUE(finishes(*program));
+}
+
+// Without a compositor the prompt's second stage, the switch circle, has no background of
+// its own: around its drawing the desktop below shows unchanged, with no dark box.
+TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopAroundItsDrawingUnchanged)
+{
+    ASSERT_FALSE(test::compositorRuns());
+    const QColor desktop(0xdd, 0xe6, 0xee);
+    ASSERT_TRUE(test::paintDesktop(desktop));
+    const QString browser = QStringLiteral("plomvextestbrowser");
+    BrowserQuestion asked = writeBrowserQuestion(browser);
+    ASSERT_TRUE(asked.local->contextQuestion());
+
+    // Where "No" is in the first stage, and what the circle draws, for the same question.
+    TaskPromptView prompt(*asked.local, {});
+    const std::optional<QPoint> noOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("No"));
+    ASSERT_TRUE(noOffset);
+    prompt.setStage(PromptStage::circle);
+    prompt.resize(550, 281);
+    ASSERT_TRUE(waitUntil([&] { return prompt.quickSwitch()->ring()->ring()->revealed(); }, kProgramTimeoutMs));
+    centreIn(prompt, prompt.quickSwitch());
+    QImage drawing(550, 281, QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    // Its drawing alone, without the background of the window it is shown in here.
+    prompt.render(&drawing, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion painted = paintedShape(drawing);
+    ASSERT_FALSE(painted.isEmpty());
+
+    QProcess front;
+    const std::optional<QString> frontWindow = startFrontWindow(front, QStringLiteral("frontbrowser"), browser);
+    ASSERT_TRUE(frontWindow);
+    const QRect frontFrame = geometry(*frontWindow);
+    auto program = start(asked.arguments);
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    const std::optional<QString> panel = promptWhileReading(frontFrame);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(clickAt(geometry(*panel).topLeft() + *noOffset));
+    QRect frame;
+    ASSERT_TRUE(waitUntil([&] { return (frame = geometry(*panel)).size() == QSize(550, 281); }, kProgramTimeoutMs));
+    QThread::msleep(500);
+    const QImage shot = test::grabDisplay(frame);
+    test::saveScreen(QStringLiteral("prompt-circle-without-compositor"));
+    ASSERT_FALSE(shot.isNull());
+    // The browser's window (with its window manager's frame) may lie under the corner.
+    const QRegion others = xClientArea(*frontWindow).adjusted(-30, -30, 30, 30);
+    EXPECT_EQ(test::changedOutside(shot, frame, painted, desktop, others), 0)
+        << "pixels around the circle's drawing are not the desktop's";
+    EXPECT_GT(test::changedOutside(shot, frame, QRegion(), desktop, others), 1000) << "the circle itself shows";
+
+    front.kill();
+    front.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+}
+
+// With a compositor the desktop clock is a window the window manager stacks, under the
+// user's windows on every workspace: a window opened over it covers it.
+TEST_F(X11PanelsProgramTest, WithACompositorTheDesktopClockIsAManagedWindowBelowTheOthers)
+{
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted(kProgramTimeoutMs)) << "needs xcompmgr";
+    ASSERT_TRUE(waitUntil([] { return test::compositorRuns(); }, kProgramTimeoutMs));
+    TrackingData data = quietRecord();
+    data.desktopClockEnabled = true;
+    data.desktopClockQuotes = false;
+    const QStringList arguments = continueEssay(data);
+    writeData(data);
+    auto program = start(arguments);
+    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    std::optional<QString> clock;
+    ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX desktop clock"))).has_value(); },
+                          kProgramTimeoutMs));
+    EXPECT_TRUE(run(QStringLiteral("xwininfo"), {"-id", *clock}).contains(QLatin1String("Override Redirect State: no")))
+        << "the window manager manages it";
+    const QString state = run(QStringLiteral("xprop"), {"-id", *clock, "_NET_WM_STATE"});
+    for (const char* atom : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(state.contains(QLatin1String(atom))) << atom << " in " << state.toStdString();
+    EXPECT_FALSE(state.contains(QLatin1String("_NET_WM_STATE_ABOVE"))) << state.toStdString();
+
+    // A window of another program over the clock's place stacks above it.
+    const QRect frame = geometry(*clock);
+    QProcess over;
+    over.start(QStringLiteral("xmessage"), {"-geometry", QStringLiteral("400x260+%1+%2").arg(frame.x()).arg(frame.y()),
+                                            "-title", "overtheclock", "over"});
+    ASSERT_TRUE(over.waitForStarted(kProgramTimeoutMs));
+    std::optional<QString> overId;
+    ASSERT_TRUE(waitUntil([&] { return (overId = window(QStringLiteral("overtheclock"))).has_value(); }, kProgramTimeoutMs));
+    const auto stackedBelow = [&] {
+        // Bottom to top, in hex ids; the clock's decimal id from xdotool, compared as numbers.
+        const QString stacking = run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+        QList<qulonglong> order;
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (const QRegularExpressionMatch& id : hex.globalMatch(stacking))
+            order.append(id.captured().toULongLong(nullptr, 16));
+        const qsizetype clockAt = order.indexOf(clock->toULongLong());
+        const qsizetype overAt = order.indexOf(overId->toULongLong());
+        return clockAt >= 0 && overAt >= 0 && clockAt < overAt;
+    };
+    EXPECT_TRUE(waitUntil(stackedBelow, kProgramTimeoutMs));
+    // Shown again after a pause, it is not raised over the other window.
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", *overId}));
+    EXPECT_TRUE(stackedBelow());
+
+    over.kill();
+    over.waitForFinished(kProgramTimeoutMs);
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
+    compositor.terminate();
+    compositor.waitForFinished(kProgramTimeoutMs);
 }
 
 } // namespace

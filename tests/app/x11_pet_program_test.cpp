@@ -2,8 +2,8 @@
 
 #include "engine/tracker.h"
 #include "ui/clock_ring.h"
+#include "panels/panel_window.h"
 #include "panels/pet_controls.h"
-#include "platform/fake/manual_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,6 +90,41 @@ protected:
         writeData(data);
         ASSERT_TRUE(pointerTo({5, 5}));
         program = start();
+    }
+
+    // Starts the program on `data` with the pointer away from the pet, then hovers the pet
+    // and its toolbar's middle shortcut: the switch circle opens beside the pet.
+    struct QuickControls {
+        QRect pet, toolbar, quick;
+    };
+    std::optional<QuickControls> openQuickControls(const TrackingData& data)
+    {
+        writeData(data);
+        if (!pointerTo({5, 5}))
+            return std::nullopt;
+        program = start();
+        const std::optional<QRect> at = pet();
+        if (!at || !pointerTo(at->center()))
+            return std::nullopt;
+        const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
+        if (!toolbar || !pointerTo(toolbar->center()))
+            return std::nullopt;
+        const std::optional<QRect> quick = shown(QStringLiteral("PLOMVEX pet quick controls"));
+        if (!quick)
+            return std::nullopt;
+        return QuickControls {*at, *toolbar, *quick};
+    }
+
+    // The switch circle on `tracker`, shown here at `size` once its choices flew in and
+    // landed; none when they did not.
+    static std::unique_ptr<PetQuickSwitch> landedCircle(Tracker& tracker, const QSize& size)
+    {
+        auto circle = std::make_unique<PetQuickSwitch>(tracker, PetQuickSwitch::Actions {});
+        circle->resize(size);
+        circle->show();
+        if (!waitUntil([&] { return circle->ring()->ring()->revealed(); }, kProgramTimeoutMs))
+            return nullptr;
+        return circle;
     }
 
     std::unique_ptr<QProcess> program;
@@ -205,42 +240,19 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
     const WorkItem essay = test::addItem(data, "Essay", WorkGroup::school);
     test::addSession(data, report, wallNow() - 5 * kHour, wallNow() - 4 * kHour);
     test::addSession(data, essay, wallNow() - 3 * kHour, wallNow() - 2 * kHour);
-    writeData(data);
-    ASSERT_TRUE(pointerTo({5, 5}));
-    program = start();
-    const std::optional<QRect> at = pet();
-    ASSERT_TRUE(at);
+    const std::optional<QuickControls> opened = openQuickControls(data);
+    ASSERT_TRUE(opened);
+    const QRect* quick = &opened->quick;
+    // The toolbar shows 3 pt under the pet.
+    EXPECT_EQ(opened->toolbar.top(), opened->pet.bottom() + 1 + 3);
+    EXPECT_EQ(opened->toolbar.center().x(), opened->pet.center().x());
 
-    // On the pet: the toolbar shows 3 pt under it.
-    ASSERT_TRUE(pointerTo(at->center()));
-    const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
-    ASSERT_TRUE(toolbar);
-    EXPECT_EQ(toolbar->top(), at->bottom() + 1 + 3);
-    EXPECT_EQ(toolbar->center().x(), at->center().x());
-
-    // On its middle shortcut: the switch circle opens beside the pet.
-    ASSERT_TRUE(pointerTo({toolbar->center().x(), toolbar->center().y()}));
-    const std::optional<QRect> quick = shown(QStringLiteral("PLOMVEX pet quick controls"));
-    ASSERT_TRUE(quick);
-
-    // Where Report sits on the ring, found on a circle of the same size here.
-    ManualClock clock(wallNow(), 1000);
-    QDir().mkpath(dir.file("local"));
-    auto tracker = std::make_unique<Tracker>(TrackerEnvironment {
-        .clock = clock,
-        .dataFile = dir.file("local/tracking.json"),
-        .defaultDataFile = dir.file("local/tracking.json"),
-        .writeLease = [](const auto&, const auto&, double) { return Status::success(); },
-        .constructionSteps = {},
-    });
-    ASSERT_TRUE(tracker->update([&](TrackingData& local) { local = data; }));
-    tracker->setNow(clock.now());
-    PetQuickSwitch circle(*tracker, {});
-    circle.resize(quick->size());
-    circle.show();
-    // The choices fly in: their places are read once they have landed (so have the
-    // program's, shown earlier).
-    ASSERT_TRUE(waitUntil([&] { return circle.ring()->ring()->revealed(); }, kProgramTimeoutMs));
+    // Where Report sits on the ring, found on a circle of the same size here (the
+    // program's choices, shown earlier, have landed too).
+    std::unique_ptr<Tracker> tracker = localTracker(data);
+    const std::unique_ptr<PetQuickSwitch> landed = landedCircle(*tracker, quick->size());
+    ASSERT_TRUE(landed);
+    PetQuickSwitch& circle = *landed;
     QAbstractButton* choice = nullptr;
     for (QAbstractButton* button : circle.ring()->ring()->choices()) {
         if (button->text() == QStringLiteral("Report"))
@@ -260,6 +272,48 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
         << "Report did not clock in";
     EXPECT_TRUE(waitUntil([&] { return !window(QStringLiteral("PLOMVEX pet quick controls")); }, kProgramTimeoutMs))
         << "the circle closes once the item runs";
+}
+
+// Without a compositor the switch circle beside the pet has no background of its own:
+// around its dial, its choices and its buttons the desktop below shows unchanged, with no
+// dark box where the window would be.
+TEST_F(X11PetProgramTest, WithoutACompositorTheQuickControlsLeaveTheDesktopAroundTheirDrawingUnchanged)
+{
+    ASSERT_FALSE(test::compositorRuns());
+    const QColor desktop(0xdd, 0xe6, 0xee);
+    ASSERT_TRUE(test::paintDesktop(desktop));
+    TrackingData data = companionRecord(false);
+    test::addItem(data, "Report", WorkGroup::quarnel);
+    test::addItem(data, "Essay", WorkGroup::school);
+    const std::optional<QuickControls> opened = openQuickControls(data);
+    ASSERT_TRUE(opened);
+    const QRect* quick = &opened->quick;
+
+    // What the circle draws, drawn here at the same size once its choices have landed.
+    std::unique_ptr<Tracker> tracker = localTracker(data);
+    const std::unique_ptr<PetQuickSwitch> circle = landedCircle(*tracker, quick->size());
+    ASSERT_TRUE(circle);
+    QImage drawing(quick->size(), QImage::Format_ARGB32_Premultiplied);
+    drawing.fill(Qt::transparent);
+    // Its drawing alone, without the background of the window it is shown in here.
+    circle->render(&drawing, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRegion painted = paintedShape(drawing);
+    ASSERT_FALSE(painted.isEmpty());
+
+    // The pointer on the circle's own dial keeps it open while the screen is read.
+    ASSERT_TRUE(pointerTo(quick->center()));
+    QThread::msleep(500);
+    const QImage shot = test::grabDisplay(*quick);
+    test::saveScreen(QStringLiteral("quick-controls-without-compositor"));
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(window(QStringLiteral("PLOMVEX pet quick controls"))) << "the circle stayed open";
+    // The pet, its toolbar and the dashboard (with its window manager's frame) may overlap.
+    QRegion others = QRegion(opened->pet) + QRegion(opened->toolbar);
+    for (const QString& dashboard : dashboardWindows())
+        others += xClientArea(dashboard).adjusted(-30, -30, 30, 30);
+    EXPECT_EQ(test::changedOutside(shot, *quick, painted, desktop, others), 0)
+        << "pixels around the circle's drawing are not the desktop's";
+    EXPECT_GT(test::changedOutside(shot, *quick, QRegion(), desktop, others), 1000) << "the circle itself shows";
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -118,6 +119,36 @@ TEST_F(DashboardWindowTest, NavigationListSwitchesPages)
     EXPECT_EQ(window->page(), Page::home);
 }
 
+// The navigation button sits near the window's left edge: its menu opens inside the
+// window, and inside the screen wherever the window stands.
+TEST_F(DashboardWindowTest, TheNavigationMenuOpensInsideTheWindowAndTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    const struct {
+        const char* name;
+        QPoint windowAt;
+    } cases[] = {
+        {"window in the middle", screen.center() - QPoint(window->width() / 2, window->height() / 2)},
+        {"window at the screen's left edge", screen.topLeft()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->move(c.windowAt);
+        QApplication::processEvents();
+        click(window->topBar()->navigationButton());
+        Popover* popover = window->topBar()->navigationPopover();
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isVisible());
+        const QRect menu = popover->frameGeometry();
+        const QRect inside(window->mapToGlobal(QPoint()), window->size());
+        EXPECT_GE(menu.left(), inside.left());
+        EXPECT_LE(menu.right(), inside.right());
+        EXPECT_TRUE(screen.contains(menu));
+        popover->hide();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(DashboardWindowTest, CtrlCommaOpensSettings)
 {
     window->showPage(Page::dashboard);
@@ -171,43 +202,63 @@ TEST_F(DashboardWindowTest, ANewFailureOnALongPageIsBroughtIntoView)
     EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
 }
 
-// The check-in notice comes and goes above the page: with the pointer over the page it must
-// not move what the user is about to click; with the pointer elsewhere it shows in view.
-TEST_F(DashboardWindowTest, TheNoticeLeavesThePageWhereItWasUnderThePointer)
+// The check-in notice comes and goes above the page: it is in view whenever it comes,
+// however far the page is scrolled, and with the pointer over the page it does not move
+// what the user is about to click.
+TEST_F(DashboardWindowTest, TheNoticeComesInViewAndLeavesThePageWhereItWasUnderThePointer)
 {
     QScrollArea* scroll = showTallPage();
     ASSERT_NE(scroll, nullptr);
     QWidget* viewport = scroll->viewport();
-    const auto pageTop = [&] { return window->pageView()->mapTo(viewport, QPoint()).y(); };
+    const auto pageTop = [&] { return window->pageView()->mapTo(window.get(), QPoint()).y(); };
     const WorkCheckIn pending = test::checkIn(clock.now(), clock.now() + 30);
     const struct {
         const char* name;
+        std::optional<int> scrolledTo; // from the page's top; unset: where the step before left it
         bool pointerOnPage;
         bool checkIn;
         bool pageStays;
     } steps[] = {
-        {"a check-in under the pointer", true, true, true},
-        {"the check-in answered under the pointer", true, false, true},
-        {"a check-in with the pointer elsewhere", false, true, false},
+        {"a check-in under the pointer", 0, true, true, true},
+        {"the check-in answered under the pointer", std::nullopt, true, false, true},
+        {"a check-in under the pointer, far down the page", 1200, true, true, true},
+        {"answered far down the page", std::nullopt, true, false, true},
+        {"a check-in with the pointer elsewhere", 0, false, true, false},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
+        if (step.scrolledTo)
+            scroll->verticalScrollBar()->setValue(*step.scrolledTo);
         QCursor::setPos(step.pointerOnPage ? viewport->mapToGlobal(viewport->rect().center())
                                            : window->mapToGlobal(QPoint(-200, -200)));
         const int before = pageTop();
+        // Another window's layout, asked for and not yet done.
+        QWidget other;
+        auto* otherLayout = new QVBoxLayout(&other);
+        auto* grown = new QWidget(&other);
+        otherLayout->addWidget(grown);
+        other.resize(200, 200);
+        other.show();
+        QApplication::processEvents();
+        const QRect grownBefore = grown->geometry();
+        otherLayout->setContentsMargins(40, 40, 40, 40);
         ASSERT_TRUE(tracker->update([&](TrackingData& d) {
             d.checkIn = step.checkIn ? std::optional<WorkCheckIn>(pending) : std::nullopt;
         }));
         window->refresh();
+        EXPECT_EQ(grown->geometry(), grownBefore) << "the window laid out the rest of the program inside its change";
         QApplication::processEvents();
-        if (step.pageStays) {
+        QApplication::processEvents();
+        if (step.pageStays)
             EXPECT_EQ(pageTop(), before);
-        } else {
-            auto* notice = window->findChild<QWidget*>(QStringLiteral("checkInNotice"));
-            ASSERT_TRUE(notice && notice->isVisible());
-            const QRect inViewport(notice->mapTo(viewport, QPoint()), notice->size());
-            EXPECT_TRUE(viewport->rect().contains(inViewport)) << "the notice is in view";
+        auto* notice = window->findChild<QWidget*>(QStringLiteral("checkInNotice"));
+        if (!step.checkIn) {
+            EXPECT_FALSE(notice && notice->isVisible());
+            continue;
         }
+        ASSERT_TRUE(notice && notice->isVisible());
+        EXPECT_EQ(notice->visibleRegion().boundingRect(), notice->rect()) << "the whole notice is in view";
+        EXPECT_TRUE(window->rect().contains(QRect(notice->mapTo(window.get(), QPoint()), notice->size())));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/activity_status.h"
 #include "engine/focus_timer.h"
 #include "engine/tracker.h"
 
@@ -68,6 +69,31 @@ protected:
 
     const Session& lastCompleted() const { return tracker->data().completed.back(); }
 };
+
+// The heading over the activity rows agrees with them: typing a moment ago is recent
+// input, on the first sample since observing began too (when the editor's time in front
+// is not yet known) as on later ones.
+TEST_F(EvaluationTest, TheActivityStateAgreesWithTheInputAgesShownBesideIt)
+{
+    const struct {
+        const char* name;
+        double typedAgo;
+        bool recent;
+    } samples[] = {
+        {"the first sample, typed 1 s before", 1, true},
+        {"the next sample, typed 1 s before", 1, true},
+        {"typed long ago", 3 * kRecentSampleSeconds, false},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        lastKey = clock.now() + kTick - sample.typedAgo;
+        tick();
+        ASSERT_TRUE(tracker->snapshot());
+        EXPECT_NEAR(tracker->snapshot()->keyAge, sample.typedAgo, 0.01);
+        EXPECT_EQ(tracker->inferredActivityState() != ActivityState::noRecentInput, sample.recent)
+            << displayText(tracker->inferredActivityState()).toStdString();
+    }
+}
 
 TEST_F(EvaluationTest, UnansweredCheckInFreezesTheClockAndPausesAtItsCutoff)
 {

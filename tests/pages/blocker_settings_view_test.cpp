@@ -5,6 +5,8 @@
 #include "platform/fake/manual_clock.h"
 #include "support/temp_dir.h"
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -137,11 +139,17 @@ TEST_F(BlockerSettingsView, AFolderNoFileManagerOpenedIsSaidSoAndItsPathIsThereT
     EXPECT_EQ(labelStartingWith(QStringLiteral("Open chrome://extensions")), nullptr);
 
     QGuiApplication::clipboard()->clear();
+    QPushButton* copy = nullptr;
     for (auto* button : path->parentWidget()->findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("Copy"))
-            button->click();
+            copy = button;
     }
+    ASSERT_NE(copy, nullptr);
+    copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), extension);
+    // Said on screen, as the program's other copies are, then offered again.
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(test::waitUntil([&] { return copy->text() == QStringLiteral("Copy"); }, 5000));
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "platform/fake/fake_picture_reader.h"
 #include "platform/guarded_image_reader.h"
 #include "support/hostile_images.h"
+#include "support/program_style.h"
 #include "support/stuck_fifo.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,8 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <map>
 
 namespace plomvex {
 namespace {
@@ -88,6 +92,41 @@ TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
 
     store(CaptureKind::camera);
     EXPECT_EQ(page.model().rowCount(), 4) << "a saved capture appears without user action";
+}
+
+// The kind filters are a row of choices: the one on is drawn filled, the others plain, so
+// the row shows which is on.
+TEST_F(CapturesPageTest, TheKindFilterOnIsDrawnChosen)
+{
+    test::ProgramStyle style;
+    CapturesPage page(tracker(), {});
+    page.resize(900, 700);
+    page.show();
+    QApplication::processEvents();
+    std::map<QString, QAbstractButton*> filters;
+    for (QAbstractButton* button : page.findChildren<QAbstractButton*>()) {
+        if (button->isCheckable() && QStringList {"All", "Screen", "Camera"}.contains(button->text()))
+            filters[button->text()] = button;
+    }
+    ASSERT_EQ(filters.size(), 3u);
+    // The fill inside the button's border, beside its text.
+    const auto fill = [](QAbstractButton* button) { return button->grab().toImage().pixelColor(3, button->height() / 2); };
+    const struct {
+        const char* name;
+        std::optional<CaptureKind> kind;
+        QString on;
+    } cases[] = {
+        {"all", std::nullopt, "All"},
+        {"screen", CaptureKind::screen, "Screen"},
+        {"camera", CaptureKind::camera, "Camera"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.setKind(c.kind);
+        // As the program's other rows of choices: the chosen filled in the line colour.
+        for (const auto& [text, button] : filters)
+            EXPECT_EQ(fill(button).name(), (text == c.on ? Palette::line() : Palette::card()).name()) << text.toStdString();
+    }
 }
 
 TEST_F(CapturesPageTest, SettingsWriteThroughTheTracker)

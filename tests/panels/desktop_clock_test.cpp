@@ -139,5 +139,52 @@ TEST_F(DesktopClockTest, WithoutACompositorTheWindowIsCutToItsGlassAndTakesNoCli
         EXPECT_EQ(window->mask().contains(c.point), c.withQuote) << c.name << ", quote shown";
 }
 
+// With a compositor the clock is a window the window manager stacks, under the user's
+// windows (so a full-screen video, a presentation or a screen locker covers it) and never
+// raised; without one the window manager is kept out and the clock floats on its own.
+// Either way it takes no clicks and no keyboard.
+TEST_F(DesktopClockTest, OnlyWithoutACompositorDoesTheClockBypassTheWindowManager)
+{
+    const struct {
+        const char* name;
+        bool compositor;
+        bool bypass;
+        bool below;
+    } cases[] = {
+        {"a compositor runs", true, false, true},
+        {"no compositor", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.compositor = c.compositor;
+        windows.marked.clear();
+        windows.markedBelow.clear();
+        clockOwner = std::make_unique<DesktopClock>(*tracker, &windows);
+        clockOwner->setDesktopLayout([this] { return layout; });
+        clockIn(report);
+        clockOwner->update(false, 100);
+        ASSERT_TRUE(shown());
+        const Qt::WindowFlags flags = clockOwner->window()->windowFlags();
+        EXPECT_EQ(flags.testFlag(Qt::X11BypassWindowManagerHint), c.bypass);
+        EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnBottomHint), c.below);
+        EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), !c.below);
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
+        const quintptr id = quintptr(clockOwner->window()->winId());
+        EXPECT_EQ(windows.markedBelow.contains(id), c.below);
+        EXPECT_EQ(windows.marked.contains(id), !c.below);
+        EXPECT_EQ(clockOwner->window()->mask().isEmpty(), c.compositor) << "cut to its glass only without one";
+
+        // Hidden and shown again (a pause, a lock): marked again, the same way.
+        tracker->pauseActive(EndReason::paused, true, clock.now(), false);
+        clockOwner->update(false, 101);
+        ASSERT_FALSE(shown());
+        clockIn(report);
+        clockOwner->update(false, 102);
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(windows.markedBelow.count(id), c.below ? 2 : 0);
+        EXPECT_EQ(windows.marked.count(id), c.below ? 0 : 2);
+    }
+}
+
 } // namespace
 } // namespace plomvex

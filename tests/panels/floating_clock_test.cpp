@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QThread>
 
 #include <cmath>
 
@@ -324,9 +325,11 @@ TEST_F(FloatingClockTest, ThePetKeepsOutOfTheBottomBandAndGrowsWithTheTimeAboveI
     EXPECT_NEAR(frameOf(owner->petWindow()).top(), pet.top(), 1) << "the refresh sees no new placement";
 }
 
-TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
+TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStandsNow)
 {
-    // Where nothing blends the window, its unpainted parts would stand as a dark square.
+    // Where nothing blends the window, whatever of it the figure does not cover would stand
+    // on the window's plain background: a dark square, or a dark halo round a figure in
+    // motion cut to its whole reach.
     windows.compositor = false;
     relaunch();
     setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
@@ -335,13 +338,24 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
     PanelWindow* window = owner->petWindow();
     ASSERT_TRUE(window->isVisible());
     DesktopPetView* view = owner->petView();
-    const QRect figure = view->figureArea().toRect().translated(view->pos());
-    // With motion reduced the figure stands still, and so does its cut.
+    const auto drawn = [&] {
+        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        view->render(&drawing, view->pos());
+        return paintedShape(drawing);
+    };
+    const QRectF area = view->figureArea().translated(view->pos());
+    const QRect figure = area.toRect();
+    const double side = std::min(area.width(), area.height()) * 0.68;
+    const QPoint ground = (area.center() + QPointF(0, 0.53 * side)).toPoint();
+
     motion.setReduceMotion(true);
     const QRegion still = window->mask();
+    EXPECT_EQ(still, drawn());
     EXPECT_TRUE(still.contains(figure.center()));
     for (const QPoint corner : {figure.topLeft(), figure.topRight(), figure.bottomLeft(), figure.bottomRight()})
         EXPECT_FALSE(still.contains(corner)) << corner.x() << "," << corner.y();
+    EXPECT_FALSE(still.contains(ground)) << "the soft shadow on the ground is left out";
     EXPECT_FALSE(still.contains(view->remindButton()->geometry().center() + view->pos())) << "the bell is hidden";
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
@@ -351,30 +365,32 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigure)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
 
-    // The figure bobs and sways at rest too: the cut holds its whole reach, gliding or not.
+    // In motion the cut follows each pose the figure takes, so none of it is left unpainted.
     motion.setReduceMotion(false);
-    const QRegion moving = window->mask();
-    EXPECT_TRUE((still - moving).isEmpty()) << "the moving figure's reach holds the still one";
-    EXPECT_NE(moving, still);
-    EXPECT_FALSE(moving.contains(figure.topLeft()));
-    view->setGliding(true);
-    EXPECT_EQ(window->mask(), moving);
-    view->setGliding(false);
-    EXPECT_EQ(window->mask(), moving);
-    // Each is kept for the figure's place: the time above the pet moves the figure down,
-    // and both cuts with it.
+    double t = 0;
+    view->setPhaseSource([&] { return t; });
+    std::vector<QRegion> poses;
+    for (const double at : {0.25, 0.7, 1.2, 1.9}) {
+        SCOPED_TRACE(at);
+        t = at;
+        QThread::msleep(60); // past the figure's frame interval
+        view->advanceFigure();
+        EXPECT_EQ(window->mask(), drawn());
+        EXPECT_FALSE(window->mask().contains(figure.topLeft()));
+        poses.push_back(window->mask());
+    }
+    EXPECT_NE(std::count(poses.begin(), poses.end(), poses.front()), qsizetype(poses.size())) << "the cut moved";
+
+    // The time above the pet moves the figure down, and its cut with it.
     motion.setReduceMotion(true);
-    EXPECT_EQ(window->mask(), still);
     seed([](TrackingData& d) { d.desktopClockEnabled = true; });
     owner->refresh();
     QApplication::processEvents();
     ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
-    const QRegion below = still.translated(0, DesktopPetView::kCapsuleFrame);
-    EXPECT_TRUE((below - window->mask()).isEmpty());
-    EXPECT_FALSE(window->mask().contains(figure.bottomLeft() + QPoint(0, DesktopPetView::kCapsuleFrame)));
-    motion.setReduceMotion(false);
-    EXPECT_TRUE((moving.translated(0, DesktopPetView::kCapsuleFrame) - window->mask()).isEmpty());
-    EXPECT_FALSE((window->mask() - below).isEmpty());
+    EXPECT_EQ(window->mask(), drawn());
+    EXPECT_TRUE(window->mask().contains(QPoint(window->width() / 2, DesktopPetView::kCapsuleFrame / 2)))
+        << "the time's capsule";
+    EXPECT_TRUE((still.translated(0, DesktopPetView::kCapsuleFrame) - window->mask()).isEmpty());
 
     windows.compositor = true;
     relaunch();

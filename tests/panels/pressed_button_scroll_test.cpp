@@ -35,11 +35,15 @@ QAbstractButton* shownButton(QWidget* root, const QString& text)
     return nullptr;
 }
 
-// The scroll area whose content holds `widget`.
-QScrollArea* scrollAreaAround(QWidget* widget)
+// The scroll area whose content holds `widget`; for a control standing over the body (the
+// dashboard's notice over its page), the body's that scrolls.
+QScrollArea* scrollAreaAround(QWidget* widget, QWidget* root)
 {
     for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(outer))
+            return area;
+    for (QScrollArea* area : root->findChildren<QScrollArea*>())
+        if (area->isVisibleTo(root) && area->verticalScrollBar()->maximum() > 0)
             return area;
     return nullptr;
 }
@@ -104,7 +108,7 @@ TEST_F(PressedButtonScrollTest, TheBodyStaysAtItsTopWhenThePressedButtonGoesAway
         QApplication::processEvents();
         QAbstractButton* pressed = shownButton(view.get(), QString::fromUtf8(one.button));
         ASSERT_NE(pressed, nullptr);
-        QScrollArea* scroll = scrollAreaAround(pressed);
+        QScrollArea* scroll = scrollAreaAround(pressed, view.get());
         ASSERT_NE(scroll, nullptr);
         ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body is taller than the panel";
         pressed->setFocus(Qt::TabFocusReason);

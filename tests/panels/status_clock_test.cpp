@@ -303,6 +303,37 @@ TEST_F(StatusClockTest, RemindMeAsksForADraftClosesAndWaitsForAPreparationToEnd)
     EXPECT_TRUE(remindButton()->isEnabled());
 }
 
+TEST_F(StatusClockTest, EachOpeningStartsAtTheTopOfTheBody)
+{
+    seed([](TrackingData& d) {
+        for (int i = 0; i < 12; ++i)
+            d.items.push_back(test::makeItem(QStringLiteral("Client work %1").arg(i), WorkGroup::quarnel));
+    });
+    open();
+    QApplication::processEvents();
+    auto* scroll = clock_->view()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the body is taller than the panel";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum()); // down at "Remind me"
+    open(); // closed
+    open();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << "the group tabs and Clock out in view";
+}
+
+// Opening, before the clock can take the keyboard, notes the other program's window in
+// front: "Remind me" a moment later reads the window the user came from.
+TEST_F(StatusClockTest, OpeningNotesTheWindowInFrontForRemindMe)
+{
+    apps.setFront(ApplicationInfo {QStringLiteral("Editor"), 4242, QStringLiteral("editor"), true, false});
+    ASSERT_FALSE(tracker->recentOutsideFront(12)) << "no evaluation has run";
+    open();
+    apps.setFront(ApplicationInfo {QStringLiteral("PLOMVEX"), 99, QStringLiteral("plomvex"), true, true});
+    const std::optional<ActivitySnapshot> noted = tracker->recentOutsideFront(12);
+    ASSERT_TRUE(noted);
+    EXPECT_EQ(noted->pid, 4242);
+}
+
 // The accent picked in the dashboard reaches the clock's accent-coloured controls while the
 // panel lives, shown or not.
 TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)

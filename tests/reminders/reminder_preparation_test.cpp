@@ -214,6 +214,49 @@ TEST_F(ReminderPreparation, FromItsOwnMenuTheAppInFrontUpToTwelveSecondsAgoIsRea
     EXPECT_EQ(draft().title, QStringLiteral("Continue Chemistry"));
 }
 
+// Clocked out the evaluation runs every 10 s: the editor brought forward a few seconds
+// before the status clock opened was never sampled. The clock notes the window in front as
+// it opens, and its "Remind me" reads that one, within the same 12 s.
+TEST_F(ReminderPreparation, TheWindowInFrontWhenAPanelOpenedIsReadThoughNoEvaluationSawIt)
+{
+    screen.allowed = true;
+    showWindows({shareableWindow(1, kEditorPID, QStringLiteral("notes.txt"))});
+    screen.windowImages = {{1, test::textFrame()}};
+    withItems(false);
+    const ApplicationInfo browser {QStringLiteral("Browser"), 5151, QStringLiteral("browser"), true, false};
+    const ApplicationInfo editor {QStringLiteral("Editor"), kEditorPID, QStringLiteral("editor"), true, false};
+    const ApplicationInfo plomvex {QStringLiteral("PLOMVEX"), 99, QStringLiteral("plomvex"), true, true};
+    const struct {
+        const char* name;
+        double notedAgo;
+        std::optional<QString> title;
+    } cases[] = {
+        {"noted 2 s before", 2, QStringLiteral("notes.txt")},
+        {"noted 12 s before", 12, QStringLiteral("notes.txt")},
+        {"noted 13 s before", 13, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tracker->setReminderDraft(std::nullopt);
+        apps.setFront(browser);
+        tracker->evaluate(clock.now(), true); // the last evaluation saw the browser
+        clock.advance(6);
+        apps.setFront(editor); // brought forward between evaluations
+        tracker->noteOutsideFront();
+        apps.setFront(plomvex); // the clock took the keyboard
+        tracker->noteOutsideFront(); // a second panel opening notes nothing of its own
+        clock.advance(c.notedAgo);
+        reminders->prepareReminder(true);
+        if (c.title) {
+            ASSERT_TRUE(finishScreenRead());
+            EXPECT_EQ(draft().title, *c.title);
+        } else {
+            ASSERT_TRUE(tracker->reminderDraft());
+            EXPECT_EQ(draft().note, QStringLiteral("Open a work window to use a screen check, or enter a title here."));
+        }
+    }
+}
+
 TEST_F(ReminderPreparation, AfterFifteenSecondsThePlainDraftWinsAndTheLateReadIsDropped)
 {
     withItems(true);

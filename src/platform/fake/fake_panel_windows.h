@@ -9,12 +9,13 @@
 
 namespace plomvex {
 
-// Records the windows marked; `compositor` answers `compositing`. With `bareMoves` on, it
+// Records the windows marked (above and below); `compositor` answers `compositing`. With `bareMoves` on, it
 // takes moves itself (recording them; the window stays where the toolkit put it) and keeps
 // the toolkit from hearing of them when asked.
 class FakePanelWindows final : public PanelWindows {
 public:
     void keepAboveEverywhere(quintptr window) override { marked.append(window); }
+    void keepBelowEverywhere(quintptr window) override { markedBelow.append(window); }
     bool compositing() const override { return compositor; }
     bool moveWindow(quintptr window, const QPoint& position) override
     {
@@ -33,6 +34,7 @@ public:
     void heedMoves(quintptr window) override { unheard.remove(window); }
 
     QList<quintptr> marked;
+    QList<quintptr> markedBelow;
     bool compositor = true;
     bool bareMoves = false;
     QList<std::pair<quintptr, QPoint>> moves;

@@ -18,8 +18,9 @@ namespace {
 constexpr long kAllDesktops = 0xFFFFFFFF;
 constexpr long kStateAdd = 1;
 constexpr long kSourceApplication = 1;
-constexpr std::array<const char*, 4> kPanelStates {
-    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+// After the stacking state (above or below).
+constexpr std::array<const char*, 3> kEverywhereStates {
+    "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
 // X buttons 4 to 7 are the scroll wheel.
 constexpr int kFirstScrollButton = 4;
 constexpr int kLastScrollButton = 7;
@@ -64,6 +65,16 @@ X11PanelWindows::~X11PanelWindows()
 
 void X11PanelWindows::keepAboveEverywhere(quintptr id)
 {
+    markEverywhere(id, "_NET_WM_STATE_ABOVE");
+}
+
+void X11PanelWindows::keepBelowEverywhere(quintptr id)
+{
+    markEverywhere(id, "_NET_WM_STATE_BELOW");
+}
+
+void X11PanelWindows::markEverywhere(quintptr id, const char* stacking)
+{
     Display* display = display_.get();
     if (!display || id == 0)
         return;
@@ -72,9 +83,10 @@ void X11PanelWindows::keepAboveEverywhere(quintptr id)
     XWindowAttributes attributes {};
     if (!XGetWindowAttributes(display, window, &attributes))
         return;
-    std::array<Atom, kPanelStates.size()> states {};
-    for (size_t i = 0; i < kPanelStates.size(); ++i)
-        states[i] = x11::atom(display, kPanelStates[i]);
+    std::array<Atom, kEverywhereStates.size() + 1> states {};
+    states[0] = x11::atom(display, stacking);
+    for (size_t i = 0; i < kEverywhereStates.size(); ++i)
+        states[i + 1] = x11::atom(display, kEverywhereStates[i]);
     if (attributes.map_state == IsUnmapped) {
         XChangeProperty(display, window, x11::atom(display, "_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
                         reinterpret_cast<const unsigned char*>(states.data()), int(states.size()));

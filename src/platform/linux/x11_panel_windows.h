@@ -10,7 +10,7 @@ struct xcb_connection_t;
 
 namespace plomvex {
 
-// EWMH state on our own connection: `_NET_WM_STATE` ABOVE, STICKY, SKIP_TASKBAR and
+// EWMH state on our own connection: `_NET_WM_STATE` ABOVE (or BELOW), STICKY, SKIP_TASKBAR and
 // SKIP_PAGER written on an unmapped window (Qt merges it when it maps the window) and
 // requested from the window manager for a mapped one; `_NET_WM_DESKTOP` all desktops.
 // Moves unheard by Qt: Qt's own connection stops selecting the window's structure events
@@ -24,6 +24,7 @@ public:
     X11PanelWindows();
     ~X11PanelWindows() override;
     void keepAboveEverywhere(quintptr window) override;
+    void keepBelowEverywhere(quintptr window) override;
     bool compositing() const override;
     bool moveWindow(quintptr window, const QPoint& position) override;
     std::optional<QPoint> pointerPosition() override;
@@ -34,6 +35,7 @@ public:
     static constexpr qint64 kReadAheadMs = 50;
 
 private:
+    void markEverywhere(quintptr window, const char* stacking);
     std::optional<QPoint> readPointerNow();
 
     x11::DisplayConnection display_;
