@@ -220,6 +220,23 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     EXPECT_EQ(notifications.removed, QStringList{uuidText(done)});
 }
 
+// The Tracker publishes its now only every few seconds while nothing is clocked in: a row
+// still turns due at its own time. (Notifications refused, so that the status line, which
+// stays then, changes nothing meanwhile.)
+TEST_F(ReminderViews, ARowTurnsDueAtItsTimeWithoutWaitingForTheTrackersNow)
+{
+    notifications.authorization = false;
+    RemindersView page(tracker(), reminders());
+    page.resize(900, 400);
+    reminders().addReminder(QStringLiteral("Stretch"), kNow + 0.3, std::nullopt, [](bool) {});
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
+    EXPECT_EQ(page.model().row(0).removeLabel, QStringLiteral("Cancel reminder"));
+    clock.advance(0.3); // the wall clock moves; the Tracker's now stays
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().row(0).due; }, 3000));
+    EXPECT_EQ(page.model().row(0).removeLabel, QStringLiteral("Done"));
+    EXPECT_EQ(tracker().now(), kNow);
+}
+
 // With no notification service a due reminder pops up nowhere: the page says it waits,
 // until it is shown. The status of a save goes with the reminder when it is cancelled.
 TEST_F(ReminderViews, ThePageSaysAReminderWaitsForANotificationServiceAndDropsACancelledOnesStatus)
