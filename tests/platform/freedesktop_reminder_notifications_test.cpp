@@ -231,6 +231,31 @@ TEST_F(FreedesktopReminderNotificationsTest, AtLaunchWhatFellDueMeanwhileIsShown
     EXPECT_EQ(second->pending().size(), 1);
 }
 
+// At launch the bus is still being asked who serves: a reminder that fell due meanwhile
+// waits for that answer, and is neither logged as lacking a server nor held back.
+TEST_F(FreedesktopReminderNotificationsTest, AtLaunchADueReminderWaitsForTheServerToBeLookedUp)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodePendingReminders({{QStringLiteral("missed"), QStringLiteral("PLOMVEX reminder"),
+                                            QStringLiteral("Missed"), clock.now() - 60, std::nullopt}}));
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    auto notifications = make(kShortTiming);
+    notifications->start();
+    EXPECT_FALSE(notifications->waitingForService(0));
+    const bool shown = waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }, 2000);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(logged, QStringList {});
+}
+
 // A reminder saved with no server is kept and shown at its time once one started; one
 // due while the server is away is shown once when it comes back.
 TEST_F(FreedesktopReminderNotificationsTest, ServersThatComeLateOrGoAwayStillShowEachRequestOnce)
