@@ -201,7 +201,9 @@ void Reminders::endScheduledMessageAt(const QUuid& id, Date due)
     DelayedCalls& calls = tracker_->delayedCalls();
     if (messageEnd_)
         calls.cancel(*messageEnd_);
-    const double wait = std::max(0.0, due - tracker_->clock().now());
+    // Looked at again at least hourly: a timer cannot wait weeks, and the wall clock may move.
+    constexpr double kLongestMessageWaitSeconds = 3600;
+    const double wait = std::clamp(due - tracker_->clock().now(), 0.0, kLongestMessageWaitSeconds);
     messageEnd_ = calls.schedule(wait, [self = QPointer(this), id, due] {
         if (!self || !self->tracker_)
             return;

@@ -237,6 +237,26 @@ TEST_F(ReminderViews, ARowTurnsDueAtItsTimeWithoutWaitingForTheTrackersNow)
     EXPECT_EQ(tracker().now(), kNow);
 }
 
+// A reminder weeks ahead keeps its status until its time without asking the event loop
+// for a timer longer than it can keep (which Qt refuses, or wraps round to one that fires
+// early).
+TEST_F(ReminderViews, AReminderWeeksAheadAsksForNoTimerTheEventLoopCannotKeep)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    RemindersView page(tracker(), reminders());
+    for (const double days : {30.0, 60.0})
+        reminders().addReminder(QStringLiteral("Far"), kNow + days * 86400, std::nullopt, [](bool) {});
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList {});
+    EXPECT_EQ(tracker().reminderMessage(), QStringLiteral("Reminder scheduled."));
+}
+
 // With no notification service a due reminder pops up nowhere: the page says it waits,
 // until it is shown. The status of a save goes with the reminder when it is cancelled.
 TEST_F(ReminderViews, ThePageSaysAReminderWaitsForANotificationServiceAndDropsACancelledOnesStatus)

@@ -169,6 +169,18 @@ TEST_F(ReminderSaving, TheScheduledStatusGoesWhenItsReminderFallsDue)
     clock.advance(90);
     delayed.runDue();
     EXPECT_EQ(tracker->reminderMessage(), std::nullopt);
+
+    // Weeks ahead: still there after days, gone at its time.
+    EXPECT_EQ(save(QStringLiteral("Far"), clock.now() + 30 * 86400), 1);
+    for (int day = 1; day < 30; ++day) {
+        clock.advance(86400);
+        delayed.runDue();
+    }
+    EXPECT_EQ(tracker->reminderMessage(), QStringLiteral("Reminder scheduled."));
+    clock.advance(86400);
+    delayed.runDue();
+    EXPECT_EQ(tracker->reminderMessage(), std::nullopt);
+    EXPECT_LE(delayed.pending(), 1);
 }
 
 TEST_F(ReminderSaving, ASaveThatCannotBeWrittenStoresNothing)
