@@ -103,4 +103,13 @@ std::vector<ReminderRow> reminderRows(const TrackingData& data, std::optional<QU
     return rows;
 }
 
+std::optional<Date> nextReminderDue(const TrackingData& data, Date now)
+{
+    std::optional<Date> next;
+    for (const WorkReminder& reminder : data.reminders.value_or(std::vector<WorkReminder> {}))
+        if (reminder.date > now && (!next || reminder.date < *next))
+            next = reminder.date;
+    return next;
+}
+
 } // namespace plomvex

@@ -68,5 +68,7 @@ ReminderRow reminderRow(const WorkReminder& reminder, const TrackingData& data,
                         std::optional<QUuid> activeItemID, Date now, const Calendar& calendar);
 std::vector<ReminderRow> reminderRows(const TrackingData& data, std::optional<QUuid> activeItemID, Date now,
                                       const Calendar& calendar);
+// When the next row turns due: the earliest reminder time after `now`, if any.
+std::optional<Date> nextReminderDue(const TrackingData& data, Date now);
 
 } // namespace plomvex

@@ -201,14 +201,25 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
+    dueTimer_.setSingleShot(true);
+    connect(&dueTimer_, &QTimer::timeout, this, [this] { render_.schedule(); });
     refresh();
 }
 
 void RemindersView::refresh()
 {
     const std::optional<WorkItem> active = tracker_.activeItem();
-    model_.setRows(reminderRows(tracker_.data(), active ? std::optional(active->id) : std::nullopt, tracker_.now(),
+    // A row turns due at its time, not at the Tracker's next publish of now.
+    const Date now = std::max(tracker_.now(), tracker_.clock().now());
+    model_.setRows(reminderRows(tracker_.data(), active ? std::optional(active->id) : std::nullopt, now,
                                 tracker_.calendar()));
+    // Looked at again at least this often, so a change of the wall clock cannot keep a
+    // row waiting for long.
+    constexpr double kLongestDueWaitSeconds = 60;
+    if (const std::optional<Date> next = nextReminderDue(tracker_.data(), now))
+        dueTimer_.start(int(std::ceil(std::min(*next - now, kLongestDueWaitSeconds) * 1000)));
+    else
+        dueTimer_.stop();
     const std::optional<QString>& message = tracker_.reminderMessage();
     if (message_->text() != message.value_or(QString()))
         message_->setText(message.value_or(QString()));

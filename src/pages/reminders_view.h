@@ -6,6 +6,7 @@
 #include "pages/reminders_content.h"
 
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -71,6 +72,10 @@ private:
     RemindersModel model_;
     ReminderRowDelegate delegate_;
     RenderCoalescer render_{this, [this] { refresh(); }};
+    // Fires when the next row turns due: the Tracker's now moves only every few seconds
+    // while nothing is clocked in, and "Cancel reminder" must not outlast the reminder's
+    // time.
+    QTimer dueTimer_;
 
     QWidget* status_ = nullptr;
     QLabel* message_ = nullptr;

@@ -8,6 +8,8 @@
 #include "reminders/reminder_changes.h"
 #include "reminders/suggested_reminder_slot.h"
 
+#include <algorithm>
+
 namespace plomvex {
 
 QString continueTitle(const std::optional<WorkItem>& item)
@@ -142,10 +144,13 @@ void Reminders::addReminder(const QString& title, Date date, std::optional<QUuid
         done(false);
         return;
     }
-    scheduleReminderNotification(*reminder, [self = QPointer(this), done, id = reminder->id](std::optional<QString> status) {
+    scheduleReminderNotification(*reminder, [self = QPointer(this), done, id = reminder->id,
+                                             due = reminder->date](std::optional<QString> status) {
         if (self && self->tracker_) {
             self->tracker_->setReminderMessage(status.value_or(QString::fromUtf8(kReminderScheduledText)));
             self->messageReminder_ = id;
+            if (!status)
+                self->endScheduledMessageAt(id, due);
         }
         done(true);
     });
@@ -171,12 +176,10 @@ void Reminders::scheduleReminderNotification(const WorkReminder& reminder,
             done(QString::fromUtf8(kNotificationsOffText));
             return;
         }
-        // Measured now, after the permission answer, as the request is built.
-        const double delay = reminder.date - self->tracker_->clock().now();
-        if (delay < kMinimumNotificationDelay) {
-            done(QString::fromUtf8(kTimePassedText));
-            return;
-        }
+        // Measured now, after the permission answer, as the request is built. However
+        // little time is left (the suggested time can be a fraction of a second ahead), or
+        // if it ran out during the question, the reminder is shown: at its time, or at once.
+        const double delay = std::max(0.0, reminder.date - self->tracker_->clock().now());
         const ReminderNotificationRequest request{reminderNotificationIdentifier(reminder.id),
                                                   QString::fromUtf8(kReminderNotificationTitle), reminder.title,
                                                   delay};
@@ -186,6 +189,31 @@ void Reminders::scheduleReminderNotification(const WorkReminder& reminder,
             else
                 done(std::nullopt);
         });
+    });
+}
+
+void Reminders::endScheduledMessageAt(const QUuid& id, Date due)
+{
+    DelayedCalls& calls = tracker_->delayedCalls();
+    if (messageEnd_)
+        calls.cancel(*messageEnd_);
+    // Looked at again at least hourly: a timer cannot wait weeks, and the wall clock may move.
+    constexpr double kLongestMessageWaitSeconds = 3600;
+    const double wait = std::clamp(due - tracker_->clock().now(), 0.0, kLongestMessageWaitSeconds);
+    messageEnd_ = calls.schedule(wait, [self = QPointer(this), id, due] {
+        if (!self || !self->tracker_)
+            return;
+        self->messageEnd_.reset();
+        if (self->messageReminder_ != id
+            || self->tracker_->reminderMessage() != QString::fromUtf8(kReminderScheduledText))
+            return;
+        // The wall clock was set back meanwhile: still to come.
+        if (self->tracker_->clock().now() < due) {
+            self->endScheduledMessageAt(id, due);
+            return;
+        }
+        self->messageReminder_.reset();
+        self->tracker_->setReminderMessage(std::nullopt);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/reminder_draft.h"
 #include "model/tracking_data.h"
 #include "model/linux_wording.h"
+#include "platform/delayed_calls.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,6 @@ inline constexpr const char* kContinuePrefix = "Continue ";
 inline constexpr const char* kReminderScheduledText = "Reminder scheduled.";
 inline constexpr const char* kSchedulingFailedText = wording::kSchedulingFailed.shown;
 inline constexpr const char* kNotificationsOffText = wording::kNotificationsOff.shown;
-inline constexpr const char* kTimePassedText = "Saved in Reminders. The chosen time has passed.";
 inline constexpr const char* kReminderNotificationTitle = "PLOMVEX reminder";
 inline constexpr const char* kWaitingForServiceText =
     "Waiting for a notification service: the reminder shows as soon as one runs.";
@@ -39,8 +39,6 @@ inline constexpr double kReminderPreparationTimeoutSeconds = 15;
 inline constexpr double kRecentFrontAppSeconds = 12.0;
 // A window title used as the reminder title keeps this many characters.
 inline constexpr qsizetype kWindowTitleLimit = 90;
-// A notification needs at least this much time left.
-inline constexpr double kMinimumNotificationDelay = 1.0;
 
 // "Continue " and the item's name, or empty without an item.
 QString continueTitle(const std::optional<WorkItem>& item);
@@ -82,11 +80,14 @@ private:
     void screenDraft(const QUuid& preparationID, const std::optional<WorkItem>& active, const QString& windowTitle,
                      const QString& text);
     void armPreparationTimeout(const QUuid& preparationID, const std::optional<WorkItem>& active);
+    // "Reminder scheduled." speaks of a reminder still to come: it goes at its time.
+    void endScheduledMessageAt(const QUuid& id, Date due);
 
     QPointer<Tracker> tracker_;
     ReminderNotifications* notifications_;
     // The reminder whose save put its status in the Tracker's reminder message.
     std::optional<QUuid> messageReminder_;
+    std::optional<DelayedCalls::CallID> messageEnd_;
 };
 
 } // namespace plomvex

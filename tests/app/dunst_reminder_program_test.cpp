@@ -72,13 +72,15 @@ protected:
     }
     bool freezeDunst(bool frozen) { return ::kill(pid_t(dunst.processId()), frozen ? SIGSTOP : SIGCONT) == 0; }
 
-    // How many notifications dunst shows and has shown, from its own interface.
-    int dunstShown() const
+    // How many notifications dunst shows, has shown and holds to show, from its own
+    // interface.
+    int dunstShown() const { return dunstShownOn(bus); }
+    static int dunstShownOn(const test::MockBus& on)
     {
         int total = 0;
-        for (const char* property : {"displayedLength", "historyLength"}) {
+        for (const char* property : {"displayedLength", "historyLength", "waitingLength"}) {
             QDBusInterface properties(kService, QStringLiteral("/org/freedesktop/Notifications"),
-                                      QStringLiteral("org.freedesktop.DBus.Properties"), bus.connection());
+                                      QStringLiteral("org.freedesktop.DBus.Properties"), on.connection());
             const QDBusReply<QDBusVariant> reply =
                 properties.call(QStringLiteral("Get"), QStringLiteral("org.dunstproject.cmd0"), QString::fromLatin1(property));
             if (!reply.isValid())
@@ -88,19 +90,29 @@ protected:
         return total;
     }
 
-    // One reminder, due half a minute ago, scheduled by the last run and not yet shown.
-    void writeDueReminder()
+    // One reminder, due half a minute ago, scheduled by the last run and not yet shown;
+    // with `keep`, beside those the data file and the store already hold (give each its
+    // own title: dunst stacks equal ones into one).
+    void writeDueReminder(bool keep = false, const QString& title = QStringLiteral("Stretch break"))
     {
-        TrackingData data;
+        TrackingData data = keep ? readData().value_or(TrackingData {}) : TrackingData {};
         data.onboarded = true;
-        const WorkReminder reminder{QUuid::createUuid(), QStringLiteral("Stretch break"), wallNow() - 30, std::nullopt};
-        data.reminders.emplace();
+        const WorkReminder reminder{QUuid::createUuid(), title, wallNow() - 30, std::nullopt};
+        if (!data.reminders)
+            data.reminders.emplace();
         data.reminders->push_back(reminder);
         writeData(data);
-        QFile store(FreedesktopReminderNotifications::storeFileFor(dataFile));
+        const QString storeFile = FreedesktopReminderNotifications::storeFileFor(dataFile);
+        FreedesktopReminderNotifications::Store stored;
+        if (keep) {
+            QFile old(storeFile);
+            if (old.open(QIODevice::ReadOnly))
+                stored = decodeReminderStore(old.readAll()).value_or(stored);
+        }
+        stored.pending.append({uuidText(reminder.id), QStringLiteral("PLOMVEX reminder"), reminder.title, reminder.date, {}});
+        QFile store(storeFile);
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(encodePendingReminders(
-            {{uuidText(reminder.id), QStringLiteral("PLOMVEX reminder"), reminder.title, reminder.date, {}}}));
+        store.write(encodeReminderStore(stored));
     }
 
     qint64 quit(QProcess& program)
@@ -124,16 +136,16 @@ protected:
 
 // The server hangs with the reminder's Notify in hand; the program quits before its own
 // wait for the answer ends; then the server either comes back (and shows what it was
-// asked) or is killed and another starts. Either way the user sees the reminder once,
-// and the next launch does not show it again.
-TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsTheReminderOnce)
+// asked) or is killed and another starts. Either way the user sees the reminder at most
+// once: the next launch does not offer it again, to the old server or a new one.
+TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsTheReminderAtMostOnce)
 {
     struct Case {
         const char* name;
         bool serverRestarts; // killed while hung, another started; else let go on
-        int notifyCalls;     // over the bus, in both runs
+        int shown;           // by the server there at the end
     };
-    for (const Case& c : {Case {"the hung server goes on", false, 1}, Case {"the hung server is replaced", true, 2}}) {
+    for (const Case& c : {Case {"the hung server goes on", false, 1}, Case {"the hung server is replaced", true, 0}}) {
         SCOPED_TRACE(c.name);
         monitored.clear();
         readMonitor();
@@ -162,15 +174,49 @@ TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsT
 
         auto again = start();
         ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*again); }, kProgramTimeoutMs));
-        if (c.serverRestarts) {
-            ASSERT_TRUE(waitUntil([&] { return dunstShown() == 1; }, kProgramTimeoutMs)) << "the new server shows it";
-        }
         waitUntil([] { return false; }, kQuietMs);
-        EXPECT_EQ(dunstShown(), 1);
-        EXPECT_EQ(notifyCalls(), c.notifyCalls);
+        EXPECT_EQ(dunstShown(), c.shown);
+        EXPECT_EQ(notifyCalls(), 1);
         std::printf("%s: shown %d time(s), %d Notify call(s) on the bus\n", c.name, dunstShown(), notifyCalls());
         quit(*again);
     }
+}
+
+// Twenty runs in a row quit while the server hangs on the reminder each offered; the
+// next login (a new session bus, a new server) shows none of them.
+TEST_F(DunstReminderProgramTest, AfterManyQuitsWithAHungServerALaterLoginShowsNoOldReminder)
+{
+    constexpr int kQuits = 20;
+    ASSERT_TRUE(startDunst());
+    ASSERT_TRUE(freezeDunst(true));
+    for (int run = 1; run <= kQuits; ++run) {
+        SCOPED_TRACE(run);
+        writeDueReminder(run > 1, QStringLiteral("Stretch break %1").arg(run));
+        auto program = start();
+        ASSERT_TRUE(waitUntil([&] { return notifyCalls() == run && catchesSigterm(*program); }, kProgramTimeoutMs));
+        quit(*program);
+    }
+    const std::optional<TrackingData> saved = readData();
+    ASSERT_TRUE(saved && saved->reminders);
+    EXPECT_EQ(saved->reminders->size(), size_t(kQuits));
+
+    test::MockBus laterLogin;
+    ASSERT_TRUE(laterLogin.ok());
+    QProcess laterDunst;
+    ASSERT_TRUE(test::startDunst(laterDunst, laterLogin, dir, QStringLiteral("dunst-config-later")));
+    sessionBus = laterLogin.address();
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    waitUntil([] { return false; }, kQuietMs);
+    const int shown = dunstShownOn(laterLogin);
+    std::printf("after %d quits with a hung server, the later login showed %d old reminder(s)\n", kQuits, shown);
+    EXPECT_EQ(shown, 0);
+    quit(*program);
+    QFile store(FreedesktopReminderNotifications::storeFileFor(dataFile));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(decodePendingReminders(store.readAll()).isEmpty());
+    laterDunst.kill();
+    laterDunst.waitForFinished();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/linux/local_socket_single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <csignal>
@@ -29,6 +30,60 @@ TEST_F(ProgramTest, RecoversAnOpenSessionAndQuitsOnSigtermWithStatusZero)
     program->terminate();
     ASSERT_TRUE(finishes(*program));
     EXPECT_EQ(program->exitCode(), 0);
+}
+
+// The quit signals in a launch's /proc status: held (blocked) and caught.
+struct QuitSignalState {
+    bool held = false;
+    bool caught = false;
+};
+QuitSignalState quitSignalState(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    QuitSignalState state;
+    if (!status.open(QIODevice::ReadOnly))
+        return state;
+    const auto has = [](const QByteArray& line) {
+        return (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1))) != 0;
+    };
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:"))
+            state.held = has(line);
+        else if (line.startsWith("SigCgt:"))
+            state.caught = has(line);
+    }
+    return state;
+}
+
+// SIGTERM in the first moments of a launch, after main's first line but before the
+// handler is in place (Qt still starting): it waits for the handler and ends the program
+// as any quit does, with status zero, instead of killing it. Five launches.
+TEST_F(ProgramTest, ASigtermBeforeTheHandlerIsInPlaceEndsTheProgramAsAQuit)
+{
+    TrackingData data;
+    data.onboarded = true;
+    essay = test::addItem(data, "Essay");
+    writeData(data);
+    for (int run = 0; run < 5 && !HasFailure(); ++run) {
+        SCOPED_TRACE(run);
+        auto program = start();
+        // Watched as closely as /proc allows: the moment the signal is held and not yet caught.
+        QElapsedTimer watching;
+        watching.start();
+        QuitSignalState state;
+        while (watching.elapsed() < kProgramTimeoutMs && program->state() == QProcess::Running) {
+            state = quitSignalState(program->processId());
+            if (state.held || state.caught)
+                break;
+        }
+        ASSERT_TRUE(state.held && !state.caught) << "SIGTERM was never held before its handler was in place";
+        ::kill(pid_t(program->processId()), SIGTERM);
+        ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "killed by the early SIGTERM";
+        EXPECT_EQ(program->exitCode(), 0);
+        const std::optional<TrackingData> saved = readData();
+        EXPECT_TRUE(saved && saved->items.size() >= 1) << "the data file loads";
+    }
 }
 
 // A data file linked into a folder that is not there (a synced or network folder not

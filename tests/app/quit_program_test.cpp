@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -136,6 +137,35 @@ protected:
 TEST_F(QuitProgramSlowPictureTest, QuitsAtOnceWhileASlowPictureDecodes)
 {
     quitTwentyTimes();
+}
+
+// A write of the built-in wallpaper whose disk never finishes it (its fsync never
+// returns) keeps its job running past the quit's bound: the program ends without its
+// teardown, with status zero, and the temporary file of that write goes with it.
+TEST_F(QuitProgramTest, TheFastExitRemovesTheTemporaryFileOfAWriteUnderWay)
+{
+    const QString cache = dir.file("cache/plomvex/builtin-wallpapers-1");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    extraEnvironment[QStringLiteral("LD_PRELOAD")] = QStringLiteral(PLOMVEX_STALLED_FSYNC);
+    extraEnvironment[QStringLiteral("PLOMVEX_TEST_STALLED_FOLDER")] = QFileInfo(cache).canonicalFilePath();
+    auto program = start({}, QProcess::SeparateChannels);
+    const auto wallpaperWritten = [&] {
+        return !QDir(cache).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty();
+    };
+    ASSERT_TRUE(waitUntil([&] { return wallpaperWritten() && catchesSigterm(*program); }, kProgramTimeoutMs))
+        << "no write of the wallpaper got under way";
+    QElapsedTimer quitting;
+    quitting.start();
+    program->terminate();
+    ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
+    const qint64 took = quitting.elapsed();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_LT(took, 1000);
+    EXPECT_TRUE(program->readAllStandardError().contains("ending without teardown")) << "the fast exit was taken";
+    EXPECT_EQ(temporaryFiles(), QStringList {});
+    const std::optional<TrackingData> saved = readData();
+    EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
 }
 
 // A camera that never delivers holds its capture thread where no stop flag reaches it

@@ -13,10 +13,10 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // Long enough for a notification that should not come to have come.
 constexpr int kQuietMs = 2500;
-// The composer test picks the next whole minute. A save less than a second before that
-// minute is kept as a reminder whose time has passed and is never notified, and the keys
-// that pick the minute can take several seconds on a busy display: they start only while
-// this much of the minute is left.
+// The composer test picks the next whole minute with keys that can take several seconds
+// on a busy display: they start only while this much of the minute is left, so the minute
+// they pick is still the next one when the reminder is set (a save even a moment before
+// that minute is notified at its time).
 constexpr int kComposeLeadSeconds = 25;
 
 // The built program on a private session bus whose notification server is
@@ -202,7 +202,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     xdotool({"mousemove", QString::number(sheet.center().x()), QString::number(sheet.top() + 80), "click", "1"});
     key("Return");
     const qint64 setAtMs = QDateTime::currentMSecsSinceEpoch();
-    ASSERT_GT(due * 1000 - setAtMs, 1000) << "set too close to its minute to be notified";
+    ASSERT_GT(due * 1000, setAtMs) << "set after the minute the keys picked";
 
     // The save closes the sheet and shows the reminders page; the reminder is stored for
     // that minute.

@@ -91,6 +91,41 @@ TEST(AvahiLinkTest, AHungDaemonHoldsTheQuitNoLongerThanItsBound)
     QDBusConnection::disconnectFromBus(QStringLiteral("avahi-quit-test"));
 }
 
+// The daemon, running, hangs as the link starts (every call to it runs out) and then recovers
+// without leaving the bus, so no change of owner or state says it is back: the link is
+// tried again and found, and the page's status follows.
+TEST(AvahiLinkTest, ADaemonHungAtLaunchThatRecoversHasTheLinkAdvertisedAgain)
+{
+    test::PrivateAvahi avahi;
+    if (const QString why = avahi.prepare(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    ASSERT_TRUE(avahi.startDaemon());
+    // Running first (past its own start, whose end the daemon would announce).
+    ASSERT_TRUE(waitUntil([&] {
+        const QDBusMessage state = avahi.connection().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Avahi"), QStringLiteral("/"), QStringLiteral("org.freedesktop.Avahi.Server"),
+            QStringLiteral("GetState")));
+        return state.arguments().value(0).toInt() == AvahiServiceAdvertiser::kServerRunning;
+    }, 10000));
+    ASSERT_TRUE(avahi.pauseDaemon(true));
+    const std::uint16_t port = test::freePort();
+    const LinkPlatform platform = advertisedThrough(avahi, QStringLiteral("avahi-hung-test"), port);
+    CompanionLink link(platform);
+    link.start(QByteArray(32, '\x13'));
+    ASSERT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkUnavailable); }, 15000))
+        << qPrintable(link.status());
+
+    ASSERT_TRUE(avahi.pauseDaemon(false));
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(waitUntil([&] { return avahi.browse(QString::fromLatin1(kLinkServiceType)) == int(port); }, 20000));
+    std::printf("found %lld ms after the daemon recovered\n", static_cast<long long>(since.elapsed()));
+    EXPECT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkWaiting); })) << qPrintable(link.status());
+    link.stop();
+    ASSERT_TRUE(waitUntil([&] { return link.status() == QString::fromUtf8(kLinkDisconnected); }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("avahi-hung-test"));
+}
+
 // Another program already publishes the link's type under this machine's name: the link
 // is found under the alternative name Avahi offers, within five seconds.
 TEST(AvahiLinkTest, ASecondPublisherOfTheNameLeavesTheLinkFoundUnderTheAlternativeName)

@@ -220,6 +220,43 @@ TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)
     EXPECT_EQ(notifications.removed, QStringList{uuidText(done)});
 }
 
+// The Tracker publishes its now only every few seconds while nothing is clocked in: a row
+// still turns due at its own time. (Notifications refused, so that the status line, which
+// stays then, changes nothing meanwhile.)
+TEST_F(ReminderViews, ARowTurnsDueAtItsTimeWithoutWaitingForTheTrackersNow)
+{
+    notifications.authorization = false;
+    RemindersView page(tracker(), reminders());
+    page.resize(900, 400);
+    reminders().addReminder(QStringLiteral("Stretch"), kNow + 0.3, std::nullopt, [](bool) {});
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().rowCount() == 1; }));
+    EXPECT_EQ(page.model().row(0).removeLabel, QStringLiteral("Cancel reminder"));
+    clock.advance(0.3); // the wall clock moves; the Tracker's now stays
+    ASSERT_TRUE(test::waitUntil([&] { return page.model().row(0).due; }, 3000));
+    EXPECT_EQ(page.model().row(0).removeLabel, QStringLiteral("Done"));
+    EXPECT_EQ(tracker().now(), kNow);
+}
+
+// A reminder weeks ahead keeps its status until its time without asking the event loop
+// for a timer longer than it can keep (which Qt refuses, or wraps round to one that fires
+// early).
+TEST_F(ReminderViews, AReminderWeeksAheadAsksForNoTimerTheEventLoopCannotKeep)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    RemindersView page(tracker(), reminders());
+    for (const double days : {30.0, 60.0})
+        reminders().addReminder(QStringLiteral("Far"), kNow + days * 86400, std::nullopt, [](bool) {});
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList {});
+    EXPECT_EQ(tracker().reminderMessage(), QStringLiteral("Reminder scheduled."));
+}
+
 // With no notification service a due reminder pops up nowhere: the page says it waits,
 // until it is shown. The status of a save goes with the reminder when it is cancelled.
 TEST_F(ReminderViews, ThePageSaysAReminderWaitsForANotificationServiceAndDropsACancelledOnesStatus)

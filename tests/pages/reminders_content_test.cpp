@@ -206,5 +206,20 @@ TEST(RemindersPageContent, RowsAreSortedStablyAndFollowNowAndTheActiveItem)
     EXPECT_TRUE(reminderRows(data, std::nullopt, now, kBerlin).empty());
 }
 
+TEST(RemindersPageContent, TheNextRowToTurnDueIsTheEarliestStillAhead)
+{
+    TrackingData data;
+    const Date now = monday(12);
+    EXPECT_EQ(nextReminderDue(data, now), std::nullopt);
+    data.reminders = std::vector<WorkReminder>{
+        {QUuid::createUuid(), QStringLiteral("later"), now + kHour, std::nullopt},
+        {QUuid::createUuid(), QStringLiteral("due"), now, std::nullopt},
+        {QUuid::createUuid(), QStringLiteral("soon"), now + 0.5, std::nullopt},
+    };
+    EXPECT_EQ(nextReminderDue(data, now), now + 0.5);
+    EXPECT_EQ(nextReminderDue(data, now + 0.5), now + kHour);
+    EXPECT_EQ(nextReminderDue(data, now + kHour), std::nullopt);
+}
+
 } // namespace
 } // namespace plomvex

@@ -168,6 +168,83 @@ TEST(AvahiServiceAdvertiserTest, ANameClashTakesAvahisAlternativeNames)
     }
 }
 
+// Names under which the service went in, in order.
+QStringList addedNames(const test::MockBus& bus)
+{
+    QStringList names;
+    for (const QVariantList& call : bus.methodCalls(kAvahi, kGroup, QStringLiteral("AddService")))
+        names << call.value(3).toString();
+    return names;
+}
+
+// Kept out by a host that claims every name (here on the machine, or on the network,
+// where the group itself reports the clash), or by a daemon that hung at start and came
+// back: the service is tried again, from the machine's name, at growing intervals, and
+// advertised once it can be.
+TEST(AvahiServiceAdvertiserTest, AServiceKeptOutIsTriedAgainWithABackoffUntilItIsAdvertised)
+{
+    constexpr AvahiServiceAdvertiser::Retry retry {100, 400};
+    // Tries while kept out this long: at 100, 300, 700, 1100 and 1500 ms with the waits
+    // growing, fifteen without.
+    constexpr int kKeptOutMs = 1600;
+    enum class Keeper { everyNameHere, everyNameOnTheNetwork, hungDaemon };
+    const std::pair<const char*, Keeper> cases[] = {
+        {"every name taken on the machine", Keeper::everyNameHere},
+        {"every name taken on the network", Keeper::everyNameOnTheNetwork},
+        {"the daemon hung at start", Keeper::hungDaemon},
+    };
+    for (const auto& [name, keeper] : cases) {
+        SCOPED_TRACE(name);
+        test::MockBus bus;
+        ASSERT_TRUE(bus.ok());
+        QJsonObject parameters;
+        if (keeper == Keeper::everyNameHere)
+            parameters.insert(QStringLiteral("collisions"), 100000);
+        if (keeper == Keeper::hungDaemon)
+            parameters.insert(QStringLiteral("hang_ms"), 3500);
+        ASSERT_TRUE(startAvahi(bus, parameters));
+        AvahiServiceAdvertiser advertiser(bus.connection(), retry);
+        QList<ServiceAdvertiser::Result> changes;
+        advertiser.onChange = [&](ServiceAdvertiser::Result now) { changes << now; };
+        const ServiceAdvertiser::Result first = advertiser.advertise(kType, 52731);
+
+        if (keeper == Keeper::everyNameOnTheNetwork) {
+            ASSERT_EQ(first, ServiceAdvertiser::Result::advertised);
+            // Each name the service moves to is claimed in turn, until the renames run out.
+            for (int clash = 0; clash < 100 && changes.isEmpty(); ++clash) {
+                const int before = int(addedNames(bus).size());
+                ASSERT_TRUE(bus.emitFromService(kAvahi, kGroup, QStringLiteral("org.freedesktop.Avahi.EntryGroup"),
+                                                QStringLiteral("StateChanged"), QStringLiteral("is"), {3, QString()}));
+                test::waitUntil([&] { return !changes.isEmpty() || addedNames(bus).size() > before; }, 2000);
+            }
+            ASSERT_EQ(changes, QList {ServiceAdvertiser::Result::unavailable});
+            changes.clear();
+            // The host leaves: the next try holds.
+            ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }, 3000));
+            EXPECT_EQ(changes, QList {ServiceAdvertiser::Result::advertised});
+            EXPECT_EQ(addedNames(bus).back(), QStringLiteral("deskhost"));
+            continue;
+        }
+        ASSERT_EQ(first, ServiceAdvertiser::Result::unavailable);
+        if (keeper == Keeper::everyNameHere) {
+            const auto tries = [&] { return addedNames(bus).count(QStringLiteral("deskhost")); };
+            test::waitUntil([] { return false; }, kKeptOutMs);
+            EXPECT_TRUE(changes.isEmpty());
+            EXPECT_GE(tries(), 1 + 3) << "tried again while kept out";
+            EXPECT_LE(tries(), 1 + 7) << "the waits between tries grow";
+            ASSERT_TRUE(bus.call(kAvahi, QStringLiteral("/"), QStringLiteral("org.plomvex.AvahiTest"),
+                                 QStringLiteral("SetCollisions"), {0}));
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !changes.isEmpty(); }, 5000));
+        EXPECT_EQ(changes, QList {ServiceAdvertiser::Result::advertised});
+        EXPECT_EQ(addedNames(bus).back(), QStringLiteral("deskhost"));
+        // In, it is not tried again.
+        const qsizetype added = addedNames(bus).size();
+        test::waitUntil([] { return false; }, 3 * retry.longestRetryMs);
+        EXPECT_EQ(addedNames(bus).size(), added);
+    }
+}
+
 TEST(AvahiServiceAdvertiserTest, AServerNotYetRunningIsUnavailableUntilItRuns)
 {
     test::MockBus bus;

@@ -231,6 +231,31 @@ TEST_F(FreedesktopReminderNotificationsTest, AtLaunchWhatFellDueMeanwhileIsShown
     EXPECT_EQ(second->pending().size(), 1);
 }
 
+// At launch the bus is still being asked who serves: a reminder that fell due meanwhile
+// waits for that answer, and is neither logged as lacking a server nor held back.
+TEST_F(FreedesktopReminderNotificationsTest, AtLaunchADueReminderWaitsForTheServerToBeLookedUp)
+{
+    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(store).absolutePath()));
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodePendingReminders({{QStringLiteral("missed"), QStringLiteral("PLOMVEX reminder"),
+                                            QStringLiteral("Missed"), clock.now() - 60, std::nullopt}}));
+    }
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    auto notifications = make(kShortTiming);
+    notifications->start();
+    EXPECT_FALSE(notifications->waitingForService(0));
+    const bool shown = waitUntil([&] { return calls(QStringLiteral("Notify")).size() == 1; }, 2000);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(logged, QStringList {});
+}
+
 // A reminder saved with no server is kept and shown at its time once one started; one
 // due while the server is away is shown once when it comes back.
 TEST_F(FreedesktopReminderNotificationsTest, ServersThatComeLateOrGoAwayStillShowEachRequestOnce)
@@ -389,42 +414,135 @@ TEST_F(FreedesktopReminderNotificationsTest, AServerThatAnswersAfterTheCallGaveU
     EXPECT_EQ(lateShown().size(), 1);
     EXPECT_EQ(notifications->pending().size(), 1);
 
-    // A later launch with the same server does not offer it either.
-    notifications.reset();
-    auto again = make(kShortTiming);
-    again->start();
-    pause(2 * kShortTiming.longestWaitMs);
-    EXPECT_EQ(lateShown().size(), 1);
-
-    // The server that may have shown it goes; the next one is offered it, once.
+    // The server that may have shown it goes; in the same run the next one is offered it,
+    // once.
     ASSERT_TRUE(bus.stopMock(kService));
     ASSERT_TRUE(startLateServer(0));
     ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
     EXPECT_EQ(lateShown().front().body, QStringLiteral("Body of late"));
-    ASSERT_TRUE(waitUntil([&] { return again->pending().isEmpty() && storedRequests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty() && storedRequests().isEmpty(); }));
     pause(2 * kShortTiming.longestWaitMs);
     EXPECT_EQ(lateShown().size(), 1);
 }
 
-// The offer is in the store before the call goes: a program that ends before the server
-// answers (a hung server) leaves the request as maybe shown by that server, and the next
-// run, with that server still there, does not show it a second time.
-TEST_F(FreedesktopReminderNotificationsTest, AQuitBeforeTheAnswerLeavesTheRequestMaybeShownByThatServer)
+// Each server the reminder goes to hangs with it and goes away: the run offers it to the
+// next server once, and after that second silence it counts as shown; no third server
+// sees it.
+TEST_F(FreedesktopReminderNotificationsTest, AReminderIsOfferedAgainAtMostOnceAfterItsServerWent)
 {
     ASSERT_TRUE(startLateServer(60 * 1000));
-    {
-        auto notifications = make(kPatientTiming);
-        notifications->start();
-        ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
-        ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
-        ASSERT_EQ(storedRequests().size(), 1);
-        ASSERT_TRUE(storedRequests().front().maybeShownBy);
-        EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
-    }
-    auto again = make(kShortTiming);
-    again->start();
+    auto notifications = make(kPatientTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.01).ok());
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+
+    ASSERT_TRUE(bus.stopMock(kService));
+    ASSERT_TRUE(startLateServer(60 * 1000));
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "the second server is offered it";
+    EXPECT_EQ(notifications->pending().size(), 1);
+
+    ASSERT_TRUE(bus.stopMock(kService));
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }));
+    EXPECT_TRUE(storedRequests().isEmpty());
+    ASSERT_TRUE(startLateServer(0));
     pause(2 * kShortTiming.longestWaitMs);
-    EXPECT_EQ(lateShown().size(), 1);
+    EXPECT_TRUE(lateShown().isEmpty());
+}
+
+// A server that stays but never answers holds the mark only for its time: then the
+// reminder counts as shown and leaves the store, no later server is offered it, and an id
+// the server still sends is kept, so cancelling closes what it showed.
+TEST_F(FreedesktopReminderNotificationsTest, AMarkEndsAfterItsTimeAndALateIdIsStillKept)
+{
+    constexpr FreedesktopReminderNotifications::Timing timing {300, 8000, 400, 1200};
+    struct Case {
+        const char* name;
+        int answerMs;    // when the server answers
+        bool serverGoes; // then replaced by another
+    };
+    const Case cases[] = {
+        {"answered after the mark ended", 2500, false},
+        {"never answered, then another server", 60 * 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store);
+        ASSERT_TRUE(startLateServer(c.answerMs, 21));
+        auto notifications = make(timing);
+        notifications->start();
+        ASSERT_TRUE(add(*notifications, QStringLiteral("silent"), 0.01).ok());
+        ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+        EXPECT_EQ(notifications->pending().size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }, 5000));
+        EXPECT_TRUE(storedRequests().isEmpty());
+        if (c.serverGoes) {
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(0));
+            pause(2 * timing.longestWaitMs);
+            EXPECT_TRUE(lateShown().isEmpty());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }, 5000));
+            EXPECT_EQ(notifications->delivered().front().id, 21u);
+            EXPECT_TRUE(lateClosed().isEmpty());
+            notifications->remove(QStringLiteral("silent"));
+            ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {21}; }));
+            EXPECT_EQ(lateShown().size(), 1);
+        }
+        ASSERT_TRUE(bus.stopMock(kService));
+    }
+}
+
+// The offer is in the store before the call goes: a program that ends before the server
+// answers (a hung server) leaves the request as maybe shown by that server, and no later
+// run shows it again, whoever serves then: the same server, another one on the same bus,
+// or one on the bus of a later login.
+TEST_F(FreedesktopReminderNotificationsTest, AQuitBeforeTheAnswerEndsTheRequestForEveryLaterRun)
+{
+    enum class Then { sameServer, anotherServer, laterLogin };
+    const std::pair<const char*, Then> cases[] = {
+        {"the same server", Then::sameServer},
+        {"another server on the bus", Then::anotherServer},
+        {"a server on a later login's bus", Then::laterLogin},
+    };
+    for (const auto& [name, then] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(store);
+        ASSERT_TRUE(startLateServer(60 * 1000));
+        {
+            auto notifications = make(kPatientTiming);
+            notifications->start();
+            ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
+            ASSERT_TRUE(add(*notifications, QStringLiteral("later"), 3600).ok());
+            ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+            ASSERT_EQ(storedRequests().size(), 2);
+            ASSERT_TRUE(storedRequests().front().maybeShownBy);
+            EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
+        }
+        test::MockBus laterLogin;
+        if (then == Then::anotherServer) {
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(0));
+        }
+        if (then == Then::laterLogin) {
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(laterLogin.ok());
+            ASSERT_TRUE(laterLogin.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}));
+        }
+        test::MockBus& runsOn = then == Then::laterLogin ? laterLogin : bus;
+        FreedesktopReminderNotifications again(runsOn.connection(), clock, store, &responses, kShortTiming);
+        again.start();
+        // Only the one still to come is kept.
+        ASSERT_EQ(again.pending().size(), 1);
+        EXPECT_EQ(again.pending().front().identifier, QStringLiteral("later"));
+        ASSERT_EQ(storedRequests().size(), 1);
+        pause(2 * kShortTiming.longestWaitMs);
+        if (then == Then::laterLogin) {
+            EXPECT_TRUE(laterLogin.methodCalls(kService, kPath, QStringLiteral("Notify")).isEmpty());
+        } else {
+            EXPECT_EQ(lateShown().size(), then == Then::sameServer ? 1 : 0);
+            ASSERT_TRUE(bus.stopMock(kService));
+        }
+    }
 }
 
 // A server that answers with an error showed nothing: the request is offered again, not

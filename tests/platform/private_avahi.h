@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include <unistd.h>
+
 namespace plomvex::test {
 
 // The real avahi-daemon in a network namespace of its own, where only loopback exists,
@@ -76,6 +78,11 @@ public:
         config.close();
         daemon_.setProcessEnvironment(environment());
         daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A process group of its own, which stays whole while the test runs: a group left
+        // orphaned with a stopped member is woken by the kernel (SIGHUP, then SIGCONT),
+        // which would undo a freeze of the test's (seen once in a busy sanitized run: the
+        // frozen daemon said "Got SIGHUP, reloading" and answered).
+        daemon_.setChildProcessModifier([] { ::setpgid(0, 0); });
         daemon_.setStandardOutputFile(QProcess::nullDevice());
         daemon_.start(QStringLiteral("nsenter"), joined({QStringLiteral("avahi-daemon"), QStringLiteral("-f"), config.fileName(),
             QStringLiteral("--no-drop-root"), QStringLiteral("--no-chroot"), QStringLiteral("--no-rlimits")}));

@@ -82,8 +82,9 @@ TEST_F(ReminderSaving, TheStatusLineSaysWhatBecameOfTheNotification)
          QStringLiteral("Saved in Reminders. The desktop’s notification service couldn’t take the notification."), false},
         {"not allowed", false, Status::success(), 600,
          QStringLiteral("Saved. Enable PLOMVEX notifications in the desktop’s notification settings for a desktop alert."), false},
-        {"less than a second left", true, Status::success(), 0.5,
-         QStringLiteral("Saved in Reminders. The chosen time has passed."), false},
+        // Never kept silent: a fraction of a second is still a time to show it at.
+        {"less than a second left", true, Status::success(), 0.5, QStringLiteral("Reminder scheduled."), true},
+        {"an eighth of a second left", true, Status::success(), 0.125, QStringLiteral("Reminder scheduled."), true},
         {"adding failed", true, Status::failure("disk full"), 600,
          QStringLiteral("Saved in Reminders. The desktop’s notification service couldn’t take the notification."), false},
     };
@@ -102,7 +103,7 @@ TEST_F(ReminderSaving, TheStatusLineSaysWhatBecameOfTheNotification)
             EXPECT_EQ(request.delaySeconds, c.secondsAhead) << c.name;
         }
     }
-    EXPECT_EQ(stored().size(), 5u);
+    EXPECT_EQ(stored().size(), 6u);
 
     // Without a notification service a save reads as notifications not allowed.
     Reminders withoutService(*tracker, nullptr);
@@ -111,16 +112,75 @@ TEST_F(ReminderSaving, TheStatusLineSaysWhatBecameOfTheNotification)
               QStringLiteral("Saved. Enable PLOMVEX notifications in the desktop’s notification settings for a desktop alert."));
 }
 
+// A time that ran out while the question was out is shown at once rather than kept silent.
 TEST_F(ReminderSaving, TheDelayIsMeasuredWhenTheRequestIsBuiltAndTheRecordIsStoredBefore)
 {
-    notifications.holdAnswers = true;
-    EXPECT_EQ(save(QStringLiteral("Essay"), clock.now() + 10), -1);
-    EXPECT_EQ(stored().size(), 1u); // stored while the permission question is out
-    clock.advance(9.5);
-    notifications.answer();
-    EXPECT_EQ(answer_, 1);
-    EXPECT_TRUE(notifications.added.isEmpty());
-    EXPECT_EQ(tracker->reminderMessage(), QStringLiteral("Saved in Reminders. The chosen time has passed."));
+    const std::pair<double, double> cases[] = {{9.5, 0.5}, {12, 0}}; // seconds of the question, delay
+    for (const auto& [asking, delay] : cases) {
+        SCOPED_TRACE(asking);
+        notifications.holdAnswers = true;
+        notifications.added.clear();
+        const std::size_t before = stored().size();
+        EXPECT_EQ(save(QStringLiteral("Essay"), clock.now() + 10), -1);
+        EXPECT_EQ(stored().size(), before + 1); // stored while the permission question is out
+        clock.advance(asking);
+        notifications.answer();
+        EXPECT_EQ(answer_, 1);
+        ASSERT_EQ(notifications.added.size(), 1);
+        EXPECT_DOUBLE_EQ(notifications.added.front().delaySeconds, delay);
+        EXPECT_EQ(tracker->reminderMessage(), QStringLiteral("Reminder scheduled."));
+    }
+}
+
+// "Reminder scheduled." is true until the reminder's time: then it goes. Another status
+// says what became of the notification, and stays.
+TEST_F(ReminderSaving, TheScheduledStatusGoesWhenItsReminderFallsDue)
+{
+    struct Case {
+        const char* name;
+        Outcome<bool> authorization;
+        std::optional<QString> afterDue;
+    };
+    const Case cases[] = {
+        {"scheduled", true, std::nullopt},
+        {"not allowed", false,
+         QStringLiteral("Saved. Enable PLOMVEX notifications in the desktop’s notification settings for a desktop alert.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications.authorization = c.authorization;
+        EXPECT_EQ(save(QStringLiteral("Essay"), clock.now() + 60), 1);
+        const std::optional<QString> saved = tracker->reminderMessage();
+        ASSERT_TRUE(saved);
+        clock.advance(59);
+        delayed.runDue();
+        EXPECT_EQ(tracker->reminderMessage(), saved);
+        clock.advance(1);
+        delayed.runDue();
+        EXPECT_EQ(tracker->reminderMessage(), c.afterDue);
+    }
+    // A later save's status is its own: the earlier reminder falling due leaves it.
+    notifications.authorization = true;
+    EXPECT_EQ(save(QStringLiteral("Early"), clock.now() + 10), 1);
+    EXPECT_EQ(save(QStringLiteral("Late"), clock.now() + 100), 1);
+    clock.advance(10);
+    delayed.runDue();
+    EXPECT_EQ(tracker->reminderMessage(), QStringLiteral("Reminder scheduled."));
+    clock.advance(90);
+    delayed.runDue();
+    EXPECT_EQ(tracker->reminderMessage(), std::nullopt);
+
+    // Weeks ahead: still there after days, gone at its time.
+    EXPECT_EQ(save(QStringLiteral("Far"), clock.now() + 30 * 86400), 1);
+    for (int day = 1; day < 30; ++day) {
+        clock.advance(86400);
+        delayed.runDue();
+    }
+    EXPECT_EQ(tracker->reminderMessage(), QStringLiteral("Reminder scheduled."));
+    clock.advance(86400);
+    delayed.runDue();
+    EXPECT_EQ(tracker->reminderMessage(), std::nullopt);
+    EXPECT_LE(delayed.pending(), 1);
 }
 
 TEST_F(ReminderSaving, ASaveThatCannotBeWrittenStoresNothing)

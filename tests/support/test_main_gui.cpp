@@ -1,9 +1,21 @@
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImageReader>
 
 #include "platform/guarded_image_reader.h"
+#include "platform/owned_pool.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// As long as the program's own quit gives its work, and more: a loaded test machine.
+constexpr int kWorkStopMs = 10 * 1000;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,5 +25,16 @@ int main(int argc, char** argv)
     // every test program links).
     QImageReader::setAllocationLimit(plomvex::kImageAllocationLimitMB);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The test program owns the work its tests left running (a wallpaper decode on the
+    // program's pool) as the program does: it stops it before the statics that work may
+    // use go with the exit. Work that does not stop in time ends with the process, as the
+    // program's fast exit leaves it.
+    if (!plomvex::stopAllWork(QDeadlineTimer(kWorkStopMs))) {
+        std::fprintf(stderr, "work still running %d ms after the tests; ending without teardown\n", kWorkStopMs);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(result);
+    }
+    return result;
 }

@@ -3,8 +3,11 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -29,9 +32,11 @@ bool denied(const QDBusMessage& reply)
 
 } // namespace
 
-AvahiServiceAdvertiser::AvahiServiceAdvertiser(QDBusConnection bus, QObject* parent)
-    : QObject(parent), bus_(std::move(bus))
+AvahiServiceAdvertiser::AvahiServiceAdvertiser(QDBusConnection bus, Retry retry, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), retryTiming_(retry), retryWaitMs_(retry.firstRetryMs)
 {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &AvahiServiceAdvertiser::retry);
     // The service's TXT records travel as "aay"; Qt can only send a list of byte
     // arrays once the type is known to its D-Bus marshaller.
     qDBusRegisterMetaType<QList<QByteArray>>();
@@ -55,6 +60,7 @@ ServiceAdvertiser::Result AvahiServiceAdvertiser::advertise(const QString& type,
     wanted_ = Wanted {type, port};
     const Result result = publish();
     reported_ = result;
+    followUp(result);
     return result;
 }
 
@@ -64,6 +70,8 @@ void AvahiServiceAdvertiser::withdraw()
     reported_.reset();
     name_.clear();
     renames_ = 0;
+    retryTimer_.stop();
+    retryWaitMs_ = retryTiming_.firstRetryMs;
     freeGroup();
 }
 
@@ -151,11 +159,60 @@ void AvahiServiceAdvertiser::freeGroup()
 
 void AvahiServiceAdvertiser::report(Result now)
 {
+    followUp(now);
     if (reported_ == now)
         return;
     reported_ = now;
     if (onChange)
         onChange(now);
+}
+
+void AvahiServiceAdvertiser::followUp(Result now)
+{
+    if (now == Result::unavailable)
+        retryLater();
+    else
+        retryTimer_.stop(); // in (or refused by policy): nothing to try again
+}
+
+void AvahiServiceAdvertiser::retryLater()
+{
+    if (!wanted_ || !bus_.isConnected() || retryTimer_.isActive() || retryAsked_)
+        return;
+    retryTimer_.start(retryWaitMs_);
+    retryWaitMs_ = std::min(retryWaitMs_ * 2, retryTiming_.longestRetryMs);
+}
+
+void AvahiServiceAdvertiser::retry()
+{
+    if (!wanted_)
+        return;
+    // Asked without waiting: a daemon that still hangs holds nothing of the link's thread.
+    // No daemon is started for it either: one that starts later is followed anyway.
+    QDBusMessage state = QDBusMessage::createMethodCall(kService, QStringLiteral("/"), kServerInterface,
+                                                        QStringLiteral("GetState"));
+    state.setAutoStartService(false);
+    retryAsked_ = true;
+    auto* answer = new QDBusPendingCallWatcher(bus_.asyncCall(state, kCallTimeoutMs), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        retryAsked_ = false;
+        if (!wanted_)
+            return;
+        const QDBusMessage reply = finished->reply();
+        const bool running = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && reply.arguments().constFirst().toInt() == kServerRunning;
+        if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+            return; // no daemon: its start brings the service back
+        if (!running) {
+            retryLater(); // a server not running yet says so when it does, but may hang
+            return;
+        }
+        // Under the machine's name first again: the host that held every name may be gone.
+        name_.clear();
+        renames_ = 0;
+        report(publish(true));
+    });
 }
 
 void AvahiServiceAdvertiser::daemonOwnerChanged(const QString&, const QString&, const QString& newOwner)
@@ -194,6 +251,8 @@ void AvahiServiceAdvertiser::groupStateChanged(int state, const QString&)
     if (!wanted_)
         return;
     if (state == kGroupEstablished) {
+        retryTimer_.stop();
+        retryWaitMs_ = retryTiming_.firstRetryMs;
         report(Result::advertised);
     } else if (state == kGroupCollision) {
         // Another host on the network holds the name: Avahi's next name, in a new group.

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
@@ -19,11 +20,26 @@ namespace plomvex {
 // comes back to running after a host-name change, the service is advertised again and
 // `onChange` tells what holds now. When another service of the type holds the name
 // (on this machine, or found on the network later), the service goes in again under the
-// alternative name Avahi offers ("host #2", ...). Lives on the thread that made it.
+// alternative name Avahi offers ("host #2", ...). Whatever else keeps the service out (every
+// name taken, a daemon that did not answer, a failed group), it is tried again, at growing
+// intervals, for as long as it is wanted, and advertised once it can be. Lives on the
+// thread that made it.
 class AvahiServiceAdvertiser final : public QObject, public ServiceAdvertiser {
     Q_OBJECT
 public:
-    explicit AvahiServiceAdvertiser(QDBusConnection bus, QObject* parent = nullptr);
+    // How often a service kept out is tried again: first after `firstRetryMs`, each wait
+    // twice the one before, up to `longestRetryMs`, and from the first again once it is
+    // advertised.
+    struct Retry {
+        int firstRetryMs = 5 * 1000;
+        int longestRetryMs = 5 * 60 * 1000;
+    };
+
+    explicit AvahiServiceAdvertiser(QDBusConnection bus, QObject* parent = nullptr)
+        : AvahiServiceAdvertiser(std::move(bus), Retry {}, parent)
+    {
+    }
+    AvahiServiceAdvertiser(QDBusConnection bus, Retry retry, QObject* parent = nullptr);
     ~AvahiServiceAdvertiser() override;
 
     Result advertise(const QString& type, std::uint16_t port) override;
@@ -46,6 +62,12 @@ private:
     Result publish(bool running = false);
     void freeGroup();
     void report(Result now);
+    // Tries again later what `now` left out, or stops trying.
+    void followUp(Result now);
+    // A service kept out is tried again after the current wait, which then grows.
+    void retryLater();
+    // Asks, without waiting, whether the daemon answers and runs, and advertises if so.
+    void retry();
     // Moves to the name Avahi offers after `name_`; false when it offers none (or the
     // renames are used up).
     bool takeAlternativeName();
@@ -61,6 +83,10 @@ private:
     std::optional<Result> reported_;
     QString name_; // the instance name advertised; empty until the host name is read
     int renames_ = 0;
+    Retry retryTiming_;
+    QTimer retryTimer_;
+    int retryWaitMs_ = 0;
+    bool retryAsked_ = false; // a retry's question to the daemon is out
     // A name taken by every alternative in turn is not chased for ever.
     static constexpr int kMaxRenames = 16;
 };

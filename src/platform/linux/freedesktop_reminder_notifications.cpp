@@ -292,8 +292,10 @@ void FreedesktopReminderNotifications::readStore()
     pending_ = std::move(decoded->pending);
     delivered_ = std::move(decoded->delivered);
     storedUnwatched_ = !delivered_.isEmpty();
-    // Kept by an earlier run: what a server since gone gave or may have shown is let go.
-    if (forgetWhatAGoneServerLeft())
+    // Kept by an earlier run: what a server since gone gave is let go, and what an
+    // earlier run may have shown is never offered again.
+    const bool ended = endMarksOfAnEarlierRun();
+    if (forgetWhatAGoneServerLeft() || ended)
         saveOrLog();
     watchStoredIds();
 }
@@ -359,16 +361,61 @@ bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
     // Ids another server gave mean nothing to this one, which may give the same numbers
     // to other programs: they are forgotten, never closed through it.
     const bool forgotten = delivered_.removeIf([&now](const Delivered& shown) { return shown.server != now; }) > 0;
-    // What a server no longer there may have shown is offered to the one there now; while
-    // its call is open, though, the answer may still come.
-    bool offered = false;
-    for (Pending& request : pending_) {
-        if (request.maybeShownBy && *request.maybeShownBy != now && !calls_.contains(request.identifier)) {
-            request.maybeShownBy.reset();
-            offered = true;
+    // What a server no longer there may have shown is offered to the one there now, once
+    // in a run: offered again and not answered either, it counts as shown. While its call
+    // is open, though, the answer may still come.
+    bool changed = false;
+    for (qsizetype i = 0; i < pending_.size();) {
+        Pending& request = pending_[i];
+        if (!request.maybeShownBy || *request.maybeShownBy == now || calls_.contains(request.identifier)) {
+            ++i;
+            continue;
         }
+        changed = true;
+        markedAt_.remove(request.identifier);
+        if (offeredAgain_.contains(request.identifier)) {
+            offeredAgain_.remove(request.identifier);
+            pending_.removeAt(i);
+            continue;
+        }
+        request.maybeShownBy.reset();
+        offeredAgain_.insert(request.identifier);
+        ++i;
     }
-    return forgotten || offered;
+    return forgotten || changed;
+}
+
+bool FreedesktopReminderNotifications::endLongMarks()
+{
+    const double now = clock_.uptime();
+    const double limit = timing_.maybeShownMs / 1000.0;
+    bool ended = false;
+    for (qsizetype i = 0; i < pending_.size();) {
+        const QString identifier = pending_[i].identifier;
+        const auto marked = markedAt_.constFind(identifier);
+        if (!pending_[i].maybeShownBy || marked == markedAt_.cend() || now - *marked < limit) {
+            ++i;
+            continue;
+        }
+        if (const auto call = calls_.constFind(identifier); call != calls_.cend())
+            lateCalls_.insert(identifier, *call);
+        calls_.remove(identifier);
+        markedAt_.remove(identifier);
+        offeredAgain_.remove(identifier);
+        pending_.removeAt(i);
+        ended = true;
+    }
+    return ended;
+}
+
+bool FreedesktopReminderNotifications::endMarksOfAnEarlierRun()
+{
+    const qsizetype ended = pending_.removeIf([](const Pending& request) { return request.maybeShownBy.has_value(); });
+    if (ended > 0)
+        qInfo("%lld reminder notification(s) offered to a notification server before the last quit are taken as "
+              "shown and not offered again.",
+              static_cast<long long>(ended));
+    return ended > 0;
 }
 
 void FreedesktopReminderNotifications::notificationClosed(quint32 id, quint32, const QDBusMessage& message)
@@ -413,6 +460,9 @@ void FreedesktopReminderNotifications::add(const ReminderNotificationRequest& re
     }
     pending_ = std::move(updated);
     calls_.remove(request.identifier); // an answer for the request it replaces closes what it showed
+    lateCalls_.remove(request.identifier);
+    markedAt_.remove(request.identifier);
+    offeredAgain_.remove(request.identifier);
     notTaken_.remove(request.identifier);
     arm();
     done(Status::success());
@@ -422,6 +472,7 @@ void FreedesktopReminderNotifications::remove(const QString& identifier)
 {
     // A call still open closes what it showed when its answer comes.
     calls_.remove(identifier);
+    lateCalls_.remove(identifier);
     notTaken_.remove(identifier);
     bool changed = drop(identifier);
     for (qsizetype i = 0; i < delivered_.size();) {
@@ -455,6 +506,8 @@ bool FreedesktopReminderNotifications::waitingForService(double withinSeconds) c
 
 bool FreedesktopReminderNotifications::drop(const QString& identifier)
 {
+    markedAt_.remove(identifier);
+    offeredAgain_.remove(identifier);
     return pending_.removeIf([&identifier](const Pending& p) { return p.identifier == identifier; }) > 0;
 }
 
@@ -473,6 +526,8 @@ void FreedesktopReminderNotifications::deliverDue()
 {
     if (storeUnreadable_)
         readStore();
+    if (endLongMarks())
+        saveOrLog();
     const double now = clock_.now();
     const QList<Pending> due = [&] {
         QList<Pending> found;
@@ -493,15 +548,24 @@ void FreedesktopReminderNotifications::arm()
     std::optional<double> waitMs;
     if (storeUnreadable_)
         waitMs = double(timing_.longestWaitMs);
+    const double uptime = clock_.uptime();
     for (const Pending& request : std::as_const(pending_)) {
-        // Its answer, or a change of server, moves it on.
-        if (calls_.contains(request.identifier) || request.maybeShownBy)
+        // Its answer, or a change of server, moves it on, or else the end of its mark.
+        if (request.maybeShownBy) {
+            if (const auto marked = markedAt_.constFind(request.identifier); marked != markedAt_.cend()) {
+                const double wait = (*marked + timing_.maybeShownMs / 1000.0 - uptime) * 1000.0;
+                waitMs = std::min(waitMs.value_or(wait), wait);
+            }
+            continue;
+        }
+        if (calls_.contains(request.identifier))
             continue;
         // A due request the server did not take is offered again after the longest wait,
         // or at once when a server appears; one not offered yet goes now.
-        const double wait = request.due > now                   ? (request.due - now) * 1000.0
-            : notTaken_.contains(request.identifier) ? double(timing_.longestWaitMs)
-                                                     : 0.0;
+        // While the bus is asked who serves, its answer offers it.
+        const double wait = request.due > now ? (request.due - now) * 1000.0
+            : notTaken_.contains(request.identifier) || lookingUpServer() ? double(timing_.longestWaitMs)
+                                                                          : 0.0;
         waitMs = std::min(waitMs.value_or(wait), wait);
     }
     if (waitMs)
@@ -512,7 +576,10 @@ void FreedesktopReminderNotifications::show(const QList<Pending>& due)
 {
     if (due.isEmpty())
         return;
-    if (!bus_.isConnected() || !serverKnown() || owner_.isEmpty()) {
+    // Still asking the bus who serves (at launch): its answer offers them.
+    if (lookingUpServer())
+        return;
+    if (!bus_.isConnected() || owner_.isEmpty()) {
         const QString reason = bus_.isConnected() ? QStringLiteral("no notification server") : QStringLiteral("no session bus");
         for (const Pending& request : due)
             notShown(request.identifier, reason);
@@ -522,9 +589,13 @@ void FreedesktopReminderNotifications::show(const QList<Pending>& due)
     // leaves them as maybe shown by this server, which a later run does not offer them to
     // again, rather than as never offered.
     const Server server = currentServer();
-    for (Pending& request : pending_)
-        if (std::any_of(due.begin(), due.end(), [&request](const Pending& p) { return p.identifier == request.identifier; }))
+    const double uptime = clock_.uptime();
+    for (Pending& request : pending_) {
+        if (std::any_of(due.begin(), due.end(), [&request](const Pending& p) { return p.identifier == request.identifier; })) {
             request.maybeShownBy = server;
+            markedAt_.insert(request.identifier, uptime);
+        }
+    }
     saveOrLog();
     for (const Pending& request : due)
         notify(request, server);
@@ -565,9 +636,13 @@ void FreedesktopReminderNotifications::unanswered(const QString& identifier, qui
 
 void FreedesktopReminderNotifications::answered(const QString& identifier, quint64 call, const QDBusMessage& reply)
 {
-    const bool current = calls_.value(identifier) == call;
+    const bool current = calls_.contains(identifier) && calls_.value(identifier) == call;
     if (current)
         calls_.remove(identifier);
+    // Taken as shown already when its mark ended: an id is kept, anything else forgotten.
+    const bool late = lateCalls_.contains(identifier) && lateCalls_.value(identifier) == call;
+    if (late)
+        lateCalls_.remove(identifier);
     if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) {
         if (!current)
             return;
@@ -596,13 +671,16 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
     const Server server {busId_, reply.service()};
     const auto request = std::find_if(pending_.begin(), pending_.end(),
                                       [&identifier](const Pending& p) { return p.identifier == identifier; });
-    if (!current || request == pending_.end()) {
+    if (!late && (!current || request == pending_.end())) {
         close(server, id); // removed (or replaced) while the server was showing it: it goes at once
         return;
     }
     waitingLogged_ = false;
     notTaken_.remove(identifier);
-    pending_.erase(request);
+    markedAt_.remove(identifier);
+    offeredAgain_.remove(identifier);
+    if (request != pending_.end())
+        pending_.erase(request);
     delivered_.removeIf([&identifier](const Delivered& shown) { return shown.identifier == identifier; });
     delivered_.append({identifier, server, id});
     while (delivered_.size() > kMaxDelivered)

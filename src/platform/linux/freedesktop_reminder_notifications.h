@@ -31,14 +31,18 @@ struct ReminderNotificationTiming {
     // or a suspend cannot delay it by more; a due one the server did not take is offered
     // again as often, and a store that could not be read is read again.
     int longestWaitMs = 60 * 1000;
+    // A request maybe shown by a server stays so at most this long: a server silent for
+    // longer is taken to have shown it, and it leaves the store (an id answered later is
+    // still kept, so cancelling closes it).
+    int maybeShownMs = 5 * 60 * 1000;
 };
 
 // Reminder notifications over org.freedesktop.Notifications. The desktop keeps no
 // scheduled notifications, so the requests wait in a small store of their own, one per
 // data file (owner-only, replaced atomically, never the data file itself): armed while
 // the program runs, re-armed by `start` at launch, and one that fell due while the
-// program was not running is shown at launch, once. A request leaves the store only
-// once the server has shown it, or when it is removed. The notification server is
+// program was not running is shown at launch, once. A request leaves the store once the
+// server has shown it (or may have, see `Pending::maybeShownBy`), or when it is removed. The notification server is
 // followed: with none on the bus a request still goes into the store, and what falls due
 // while none is there is shown as soon as one appears.
 //
@@ -67,9 +71,11 @@ public:
         QString body;
         double due = 0; // wall date, seconds since 2001
         // The server it was offered to, from just before the offer until the server
-        // answers: it may have shown it, so it is not offered again while that server
-        // owns the name (also by a later run, should this one end before the answer).
-        // An answer without an id (a refusal) clears it.
+        // answers: it may have shown it, so it is not offered to that server again. The
+        // mark ends with that server's session: the run that made it offers the request
+        // once more, to the next server; a mark found at launch (the run before ended
+        // before the answer) ends the request, so a later login never shows it. A
+        // refusal clears it; `Timing::maybeShownMs` ends it too.
         std::optional<Server> maybeShownBy;
 
         bool operator==(const Pending&) const = default;
@@ -124,12 +130,17 @@ private slots:
 
 private:
     bool serverKnown() const { return ownerKnown_ && busKnown_; }
+    bool lookingUpServer() const { return bus_.isConnected() && !serverKnown(); }
     Server currentServer() const { return {busId_, owner_}; }
     // The owner of the notification name or the bus's id became known or changed.
     void serverSettled();
-    // Lets go of the ids a server no longer there gave, and offers again what it may have
-    // shown; whether anything changed.
+    // Lets go of the ids a server no longer there gave, and offers again, once, what it
+    // may have shown; whether anything changed.
     bool forgetWhatAGoneServerLeft();
+    // Takes the requests whose mark has lasted its time as shown; whether any went.
+    bool endLongMarks();
+    // Takes out the requests an earlier run left maybe shown; whether any went.
+    bool endMarksOfAnEarlierRun();
     void readStore();
     void moveStoreAside(const QString& reason);
     void deliverDue();
@@ -157,6 +168,11 @@ private:
     QList<Delivered> delivered_;
     QList<Delivered> toClose_;       // removed before the server was known
     QHash<QString, quint64> calls_;  // identifier -> its open `Notify` call
+    // Calls still open for requests taken as shown when their mark ended: an id they
+    // bring is kept as shown.
+    QHash<QString, quint64> lateCalls_;
+    QHash<QString, double> markedAt_; // identifier -> uptime of its mark in this run
+    QSet<QString> offeredAgain_;      // offered again once after a server went
     quint64 lastCall_ = 0;
     QSet<QString> notTaken_;         // offered when due, but no server took it
     QString owner_;                  // unique name of the notification server; empty: none
