@@ -149,7 +149,7 @@ void LazyTextRecognizer::checkIdle()
         released = std::move(engine_);
     }
     // Out of the lock: a worker starting a recognition meanwhile makes a new engine.
-    freeReturningHeapTops([&released] { released.reset(); });
+    returnFreedMemory([&released] { released.reset(); });
     if (onRelease_)
         onRelease_();
 }
