@@ -1,6 +1,7 @@
 #include "ui/control_style.h"
 
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/tab_order.h"
 
 #include <QAbstractButton>
@@ -369,7 +370,7 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     // the root that carries the accent.
     const auto* ring = qobject_cast<const QFocusFrame*>(widget);
     const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
-    painter->setPen(QPen(ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight), kFocusRingWidth));
+    painter->setPen(QPen(ringed ? programAccent() : option->palette.color(QPalette::Highlight), kFocusRingWidth));
     const double inset = kFocusRingWidth / 2;
     const double radius = kFrameRadius + kFocusRingMargin;
     painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);
