@@ -3,7 +3,8 @@
 # a five-year history, clocked out, the editor fixture in front; the status clock opened
 # with its hot key and "Remind me" clicked, which loads the text engine and reads the
 # window. Prints resident memory before, the most within 30 s after, and at 3 and 10
-# minutes after (the engine is let go after its idle spell). Runs under its own Xvfb with
+# minutes after (the engine is let go after its idle spell of 3 minutes), then every
+# half minute between. Runs under its own Xvfb with
 # openbox. Usage: bench/reminder-memory.sh [build-dir] [history-file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,8 +76,19 @@ for _ in $(seq 30); do
   awk -v a="$now" -v b="$peak" 'BEGIN { exit !(a > b) }' && peak="$now"
 done
 import -window root "$work/after-click.png" 2>/dev/null && cp "$work/after-click.png" "${PLOMVEX_BENCH_SHOT:-/dev/null}" 2>/dev/null || true
-sleep $((clicked + 180 - $(date +%s)))
-three="$(resident)"
-sleep $((clicked + 600 - $(date +%s)))
+# Every half minute to 10 minutes; "3 min" is read 20 s after the engine's idle spell of
+# 3 minutes has ended, once it has been let go.
+sleep_until() { local left=$(($1 - $(date +%s))); [ "$left" -le 0 ] || sleep "$left"; }
+series=""
+three=""
+for at in $(seq 60 30 600); do
+  if [ -z "$three" ] && [ "$at" -gt 200 ]; then
+    sleep_until $((clicked + 200))
+    three="$(resident)"
+  fi
+  sleep_until $((clicked + at))
+  series+=" ${at}s:$(resident)"
+done
 ten="$(resident)"
 echo "resident before ${before} MB, at most ${peak} MB in the 30 s after Remind me, ${three} MB at 3 min, ${ten} MB at 10 min"
+echo "MB after the click:${series}"
