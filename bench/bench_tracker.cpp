@@ -15,9 +15,9 @@ constexpr double kClockUptime = 100000;
 } // namespace
 
 RunningTracker::RunningTracker()
-    : file(QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"))), clock(kBenchNow, kClockUptime)
+    : file(QDir(folder.path()).filePath(QStringLiteral("PLOMVEX/tracking.json"))), clock(benchNow(), kClockUptime)
 {
-    if (Status saved = saveTrackingData(makeHistory(kHistoryYears, kBenchNow - 3600), file); !saved) {
+    if (Status saved = saveTrackingData(makeHistory(kHistoryYears, clock.now() - 3600), file); !saved) {
         error = saved.error();
         return;
     }

@@ -21,7 +21,6 @@ using namespace plomvex;
 
 namespace {
 
-using bench::kBenchNow;
 constexpr int kEvaluations = 600;     // 20 minutes of ticks at one evaluation every 2 s
 constexpr double kEvaluationInterval = 2;
 

@@ -2,6 +2,10 @@
 
 #include "model/calendar.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <optional>
 #include <random>
 
 namespace plomvex::bench {
@@ -9,7 +13,32 @@ namespace plomvex::bench {
 namespace {
 constexpr double kDay = 86400;
 constexpr int kSessionsPerWorkday = 12; // about 15,600 over five years of weekdays
+
+std::optional<QDate>& chosenDay()
+{
+    static std::optional<QDate> day;
+    return day;
+}
 } // namespace
+
+Date noonOf(QDate day)
+{
+    return fromUnixMilliseconds(QDateTime(day, QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+}
+
+Date benchNow()
+{
+    return noonOf(chosenDay().value_or(QDateTime::currentDateTimeUtc().date()));
+}
+
+bool chooseBenchDay(const QString& day)
+{
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    if (!date.isValid())
+        return false;
+    chosenDay() = date;
+    return true;
+}
 
 TrackingData makeHistory(int years, Date now)
 {

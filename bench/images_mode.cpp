@@ -4,6 +4,7 @@
 #include "home/wallpaper_images.h"
 #include "pages/captures_page.h"
 #include "platform/guarded_image_reader.h"
+#include "platform/linux/heap_return.h"
 #include "tests/support/hostile_images.h"
 
 #include <QDir>

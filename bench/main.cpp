@@ -36,10 +36,9 @@ namespace {
 constexpr int kRuns = 7;
 constexpr int kReportRuns = 50;
 constexpr int kHistoryYears = 5;
-using bench::kBenchNow;
 
 constexpr const char* kUsage =
-    "usage: plomvex-bench datafile|evaluate|dashboard|pages [--keep FILE] [--seconds N]\n"
+    "usage: plomvex-bench datafile|evaluate|dashboard|pages [--keep FILE] [--seconds N] [--history-end DAY]\n"
     "       plomvex-bench ocr [--fixture NAME] [--runs N] [--keep FOLDER]\n"
     "       plomvex-bench window --fixture NAME [--type-every N] [--blink-cursor]\n"
     "       plomvex-bench camera [--runs N] [--keep FOLDER]\n"
@@ -70,19 +69,22 @@ constexpr const char* kUsage =
     "  --type-every N  the window mode adds a typed line to the editor every N seconds\n"
     "  --blink-cursor  the window mode blinks the editor's cursor\n"
     "  --seconds N  how long the dashboard mode runs (the pages mode: each page)\n"
+    "  --history-end DAY  the generated history ends the day before DAY (2026-12-16), the same\n"
+    "               every run; without it, yesterday\n"
     "  -h, --help   show this help\n";
 
 // Times load (read + decode) and save (encode + atomic write + fsync) of a five-year
 // history, the running program's periodic save of it, then the reports computed from it.
 int dataFileMode(const QStringList& args)
 {
+    const Date now = bench::benchNow();
     const std::optional<QString> kept = bench::keptFile(args);
     if (kept && kept->isEmpty())
         return bench::fail(QStringLiteral("--keep needs a file"));
     QTemporaryDir folder;
     const QString path = kept ? *kept : QDir(folder.path()).filePath(QStringLiteral("tracking.json"));
 
-    const TrackingData history = bench::makeHistory(kHistoryYears, kBenchNow);
+    const TrackingData history = bench::makeHistory(kHistoryYears, now);
     if (Status saved = saveTrackingData(history, path); !saved)
         return bench::fail(saved.error());
 
@@ -151,11 +153,11 @@ int dataFileMode(const QStringList& args)
         return bench::fail(saved.error());
 
     const Calendar calendar = Calendar::system();
-    const double weekMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, kBenchNow, calendar); });
-    const double monthMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, kBenchNow, calendar); });
-    const double metricsMs = bench::medianMilliseconds(kReportRuns, [&] { makeHomeMetrics(history, kBenchNow, kBenchNow, calendar); });
+    const double weekMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::week, now, calendar); });
+    const double monthMs = bench::medianMilliseconds(kReportRuns, [&] { makeReport(history, ReportPeriod::month, now, calendar); });
+    const double metricsMs = bench::medianMilliseconds(kReportRuns, [&] { makeHomeMetrics(history, now, now, calendar); });
     const WeeklyGoal goal = history.weeklyGoals->front();
-    const double goalMs = bench::medianMilliseconds(kReportRuns, [&] { homeGoalProgress(goal, history, kBenchNow, kBenchNow, calendar); });
+    const double goalMs = bench::medianMilliseconds(kReportRuns, [&] { homeGoalProgress(goal, history, now, now, calendar); });
 
     std::printf("load_ms=%.1f save_ms=%.1f bytes=%lld sessions=%zu\n", loadMs, saveMs,
                 static_cast<long long>(QFileInfo(path).size()), history.completed.size());
@@ -187,6 +189,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString mode = args.takeFirst();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--history-end")); at >= 0) {
+        if (at + 1 >= args.size() || !bench::chooseBenchDay(args.at(at + 1)))
+            return bench::fail(QStringLiteral("--history-end needs a day such as 2026-12-16"));
+        args.remove(at, 2);
+    }
     if (mode == QLatin1String("--help") || mode == QLatin1String("-h")) {
         std::fputs(kUsage, stdout);
         return 0;

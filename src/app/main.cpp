@@ -1,5 +1,6 @@
 #include "app/vision_engines.h"
 #include "app/app_delegate.h"
+#include "app/launch_options.h"
 #include "app/app_glyph.h"
 #include "app/panel_factories.h"
 #include "app/startup_environment.h"
@@ -60,6 +61,7 @@
 #include "reminders/reminders.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QPainter>
@@ -118,10 +120,31 @@ int main(int argc, char** argv)
         sigaddset(&quitSignals, quitSignal);
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
+    // --help and --version answer before anything else: without a display, and before the
+    // data folder, the one-copy lock or the log are touched.
+    QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
+    QApplication::setApplicationVersion(QStringLiteral(PLOMVEX_VERSION));
+    {
+        QStringList arguments;
+        for (int at = 0; at < argc; ++at)
+            arguments.append(QString::fromLocal8Bit(argv[at]));
+        if (const std::optional<QString> text = helpOrVersionText(arguments)) {
+            std::fputs(qPrintable(*text), stdout);
+            return 0;
+        }
+    }
+
     StartupEnvironment startupEnvironment;
     preferXWaylandForPanels(startupEnvironment);
     QApplication app(argc, argv);
     startupEnvironment.restore();
+    {
+        // Qt has taken its own options: anything else unknown is a mistake, said and ended
+        // the usual way, still before any data is touched.
+        QCommandLineParser parser;
+        describeLaunchOptions(parser);
+        parser.process(QCoreApplication::arguments());
+    }
     // Qt's decode limit is one for the whole process: set here, before any thread reads.
     setImageAllocationLimit();
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
@@ -129,7 +152,6 @@ int main(int argc, char** argv)
     // Menus and dialogs are windows of their own and follow the application's palette,
     // so they take the dashboard's dark look from here.
     QApplication::setPalette(darkPalette(accentColor(AccentChoice::ember)));
-    QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
     QApplication::setOrganizationName(QStringLiteral("PLOMVEX"));
     QApplication::setDesktopFileName(QStringLiteral("plomvex"));
     QApplication::setQuitOnLastWindowClosed(false); // closing the dashboard leaves it running

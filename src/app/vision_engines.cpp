@@ -1,11 +1,11 @@
 #include "app/vision_engines.h"
 
 #include "platform/linux/heap_return.h"
+#include "platform/linux/helper_files.h"
 #include "platform/linux/video_device.h"
 #include "platform/linux/vision_module.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTimer>
@@ -25,18 +25,14 @@ QString noEngine(const char* kind, const char* moduleName)
 // from it, and libraries that have run threads of their own do not unload cleanly.
 void* openModule(const char* name)
 {
-    const QDir programs(QCoreApplication::applicationDirPath());
-    for (const QString& path : {programs.filePath(QLatin1String(name)),
-                                programs.filePath(QLatin1String(kInstalledVisionFolder) + QLatin1Char('/')
-                                                  + QLatin1String(name))}) {
-        if (!QFileInfo::exists(path))
-            continue;
-        // Deep binding: the recognition engine's libraries find the module's own OpenMP
-        // entry points before the runtime that the toolkit already brought in.
-        if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
-            return opened;
-        qWarning("%s", dlerror());
-    }
+    const QString path = helperFile(QLatin1String(name));
+    if (!QFileInfo::exists(path))
+        return nullptr;
+    // Deep binding: the recognition engine's libraries find the module's own OpenMP
+    // entry points before the runtime that the toolkit already brought in.
+    if (void* opened = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND))
+        return opened;
+    qWarning("%s", dlerror());
     return nullptr;
 }
 
@@ -153,7 +149,7 @@ void LazyTextRecognizer::checkIdle()
         released = std::move(engine_);
     }
     // Out of the lock: a worker starting a recognition meanwhile makes a new engine.
-    freeReturningHeapTops([&released] { released.reset(); });
+    returnFreedMemory([&released] { released.reset(); });
     if (onRelease_)
         onRelease_();
 }

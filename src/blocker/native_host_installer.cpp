@@ -2,8 +2,8 @@
 
 #include "blocker/extension_id.h"
 #include "json/json_reading.h"
+#include "platform/linux/helper_files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +21,7 @@ constexpr const char* kHostDescription = "PLOMVEX Focus Blocker work-session sta
 constexpr const char* kExtensionManifestName = "manifest.json";
 constexpr const char* kNativeHostsFolder = "NativeMessagingHosts";
 constexpr const char* kHostProgramName = "plomvex-focus-host";
-constexpr const char* kInstalledHostFolder = "../libexec/plomvex";
-constexpr const char* kExtensionFolder = "../share/plomvex/BrowserBlocker";
+constexpr const char* kExtensionFolder = "BrowserBlocker";
 const QStringList kBrowserFolders {QStringLiteral("google-chrome"), QStringLiteral("chromium")};
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
@@ -101,16 +100,9 @@ Status writeManifest(const QString& browserRoot, const QByteArray& manifest)
 
 NativeHostLocations defaultNativeHostLocations()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString installedHost = QDir::cleanPath(
-        programDir.filePath(QString::fromLatin1(kInstalledHostFolder) + u'/' + QString::fromLatin1(kHostProgramName)));
-    const QString buildTreeHost = programDir.filePath(QString::fromLatin1(kHostProgramName));
-
     NativeHostLocations locations;
-    locations.extensionFolder = QDir::cleanPath(programDir.filePath(QString::fromLatin1(kExtensionFolder)));
-    // An installed copy wins; a build tree keeps the host beside the application.
-    locations.hostProgram =
-        !isExecutableFile(installedHost) && isExecutableFile(buildTreeHost) ? buildTreeHost : installedHost;
+    locations.extensionFolder = sharedFile(QString::fromLatin1(kExtensionFolder));
+    locations.hostProgram = helperFile(QString::fromLatin1(kHostProgramName));
     const QDir configHome(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     for (const QString& browser : kBrowserFolders)
         locations.browserConfigRoots.append(configHome.filePath(browser));

@@ -4,6 +4,7 @@
 #include "ui/overview_content.h"
 #include "dashboard/overview_page.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 
@@ -76,7 +77,7 @@ void DailyChartView::paintEvent(QPaintEvent*)
     // One bar per day, each spanning its day's slot.
     const std::size_t count = std::max<std::size_t>(chart_.bars.size(), 1);
     const double slot = plot.width() / double(count);
-    const QColor accent = workAccent(this);
+    const QColor accent = programAccent();
     for (std::size_t i = 0; i < chart_.bars.size(); ++i) {
         const double minutes = std::min(chart_.bars[i].minutes, chart_.scale.top);
         if (minutes <= 0)

@@ -6,6 +6,7 @@
 #include "ui/dashboard_widgets.h"
 #include "dashboard/overview_page.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "dashboard/top_bar.h"
@@ -547,12 +548,11 @@ void DashboardWindow::sync(bool viewState)
 
 void DashboardWindow::syncAccent()
 {
-    const QColor accent = accentColor(accentChoice(tracker_.data()));
+    const QColor accent = programAccent();
     if (accent_ == accent)
         return;
     const bool first = !accent_;
     accent_ = accent;
-    setWorkAccent(root_, accent);
     setPalette(darkPalette(accent));
     root_->setPalette(darkPalette(accent));
     viewStateQueued_ = true;
@@ -847,8 +847,7 @@ QDialog* DashboardWindow::makeSheet()
     auto* sheet = new QDialog(this);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setPalette(darkPalette(workAccent(root_)));
-    setWorkAccent(sheet, workAccent(root_));
+    sheet->setPalette(darkPalette(programAccent()));
     return sheet;
 }
 

@@ -5,6 +5,7 @@
 #include "dashboard/dashboard_window.h"
 #include "ui/meeting_notes_content.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -294,7 +295,7 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const MeetingNoteCard& card = model_.card(index.row());
     const auto* list = qobject_cast<const MeetingNotesList*>(option.widget);
     const MeetingNotesList::Part pressed = list ? list->pressedPart(index) : MeetingNotesList::Part::none;
-    const QColor accent = workAccent(option.widget);
+    const QColor accent = programAccent();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

@@ -4,6 +4,7 @@
 #include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/panel_widgets.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -35,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor accent = workAccent(this);
+        const QColor accent = programAccent();
         paintRoundedCard(painter, QRectF(rect()), kCardRadius, withAlpha(accent, kCardFillOpacity),
                          withAlpha(accent, kCardBorderOpacity));
     }
@@ -87,7 +88,7 @@ OverviewPage::OverviewPage(OverviewActions actions, QWidget* parent) : QWidget(p
 
     // Current work card.
     auto* frame = new AccentCard(this);
-    const QColor accent = workAccent(parent);
+    const QColor accent = programAccent();
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
     layout->setSpacing(20);
@@ -315,7 +316,7 @@ PeriodCardsRow::PeriodCardsRow(QWidget* parent) : PanelCard(parent)
 
 void PeriodCardsRow::apply(const std::array<PeriodCard, 4>& cards)
 {
-    const QColor accent = workAccent(this);
+    const QColor accent = programAccent();
     for (std::size_t i = 0; i < cards.size(); ++i) {
         setTextIfChanged(values_[i], cards[i].value);
         setTextIfChanged(titles_[i], cards[i].title);

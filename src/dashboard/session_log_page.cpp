@@ -4,6 +4,7 @@
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "dashboard/session_log_model.h"
+#include "ui/program_accent.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
@@ -54,7 +55,7 @@ QSize SessionLogDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
 void SessionLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const SessionLogRow& row = model_.row(index.row());
-    const QColor accent = workAccent(qobject_cast<const QWidget*>(option.widget));
+    const QColor accent = programAccent();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

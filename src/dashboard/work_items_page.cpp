@@ -3,6 +3,7 @@
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -126,7 +127,7 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     const WorkItemRow& row = model->row(index.row());
     const auto* list = qobject_cast<const WorkItemsList*>(option.widget);
-    const QColor buttonAccent = workAccent(qobject_cast<const QWidget*>(option.widget));
+    const QColor buttonAccent = programAccent();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

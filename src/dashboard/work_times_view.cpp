@@ -4,6 +4,7 @@
 #include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "dashboard/work_times_content.h"
@@ -74,7 +75,7 @@ WorkTimesView::WorkTimesView(const WorkTimesContent& content, QWidget* parent) :
         panel->layout()->addWidget(makeTextLabel(QString::fromUtf8(kNoWorkTimesText), 13, QFont::Normal, Palette::muted(), panel));
         layout->addWidget(panel);
     }
-    const QColor accent = workAccent(parent);
+    const QColor accent = programAccent();
     for (const WorkTimesCard& card : content.cards)
         layout->addWidget(makeGroupCard(card, accent, this));
 }
@@ -120,7 +121,7 @@ void ShareBar::paintEvent(QPaintEvent*)
         return;
     QPainterPath filled;
     filled.addRoundedRect(QRectF(track.left(), track.top(), track.width() * share_, track.height()), radius, radius);
-    painter.fillPath(filled, workAccent(this));
+    painter.fillPath(filled, programAccent());
 }
 
 QWidget* makeWorkTimesPage(const Dashboard::PageContext& context)

@@ -8,6 +8,7 @@
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
 #include "platform/guarded_image_reader.h"
+#include "platform/linux/heap_return.h"
 
 #include <QCheckBox>
 #include <QComboBox>

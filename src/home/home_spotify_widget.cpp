@@ -4,6 +4,7 @@
 #include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
@@ -159,7 +160,7 @@ MusicPopover::MusicPopover(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // A window of its own: it takes the dark palette itself rather than from the page.
-    setPalette(darkPalette(workAccent(parent)));
+    setPalette(darkPalette(programAccent()));
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPopoverInset, kPopoverInset, kPopoverInset, kPopoverInset);
@@ -206,7 +207,7 @@ MusicPopover::MusicPopover(QWidget* parent)
     header->addWidget(makeTextLabel(QStringLiteral("Playlist shortcuts"), 12, QFont::DemiBold, Palette::text(), this));
     header->addStretch();
     headerButton = new MusicFlatButton(QString(), QStringLiteral("Add playlist"), 0, this);
-    headerButton->setColour(workAccent(this));
+    headerButton->setColour(programAccent());
     header->addWidget(headerButton);
     column->addLayout(header);
 

@@ -3,6 +3,7 @@
 #include "engine/atomic_file.h"
 #include "engine/regular_file.h"
 #include "platform/guarded_image_reader.h"
+#include "platform/linux/heap_return.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <mutex>
 
-#include <malloc.h>
 #include <sys/mman.h>
 
 namespace plomvex {
@@ -297,15 +297,9 @@ Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFl
 QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop)
 {
     Outcome<QImage> image = decodeImageFile(path, maxPixels, stop);
+    // The full-size picture and the decoder's buffers, freed into this thread's heap.
     returnFreedMemory();
     return image ? std::move(image).value() : QImage();
-}
-
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder, const StopFlag* stop)

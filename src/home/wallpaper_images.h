@@ -50,13 +50,6 @@ OwnedPool& wallpaperWork();
 // raised. Any thread but the main one.
 QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop = nullptr);
 
-// Gives the free pages of the malloc arenas back to the system. A decode on a pool
-// thread frees a full-size picture and the decoder's buffers into that thread's arena,
-// where glibc keeps them resident: once a big block has been freed it leaves up to twice
-// that size unreturned in each arena. `downsampledImage` calls it after each decode; it
-// costs a few milliseconds. Any thread.
-void returnFreedMemory();
-
 // Imports one picked file into the wallpaper folder (created owner-only when missing):
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
 // A folder that is a symbolic link is refused, and so is a picked file that

@@ -5,6 +5,7 @@
 #include "ui/dashboard_widgets.h"
 #include "ui/locale_texts.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/row_controls_list.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
@@ -225,7 +226,7 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         // Inside the card: the grid repaints a card's own rectangle only.
         const double inset = kFocusRingWidth / 2;
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(workAccent(option.widget), kFocusRingWidth));
+        painter->setPen(QPen(programAccent(), kFocusRingWidth));
         painter->drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), 9 - inset, 9 - inset);
     }
     painter->restore();

@@ -3,6 +3,7 @@
 #include "ui/choice_buttons.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "engine/evidence.h"
@@ -114,9 +115,8 @@ PlanningSheet::PlanningSheet(QWidget* parent, int width, int padding, int spacin
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(width);
-    const QColor accent = workAccent(parent);
+    const QColor accent = programAccent();
     setPalette(darkPalette(accent));
-    setWorkAccent(this, accent);
     setAutoFillBackground(true);
     QPalette look = palette();
     look.setColor(QPalette::Window, Palette::canvas());

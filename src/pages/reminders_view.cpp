@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -119,7 +120,7 @@ void ReminderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 3, textRight - textLeft, detailMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, row.dateText);
 
-    const QColor accent = option.widget ? workAccent(option.widget) : Palette::ember();
+    const QColor accent = option.widget ? programAccent() : Palette::ember();
     const auto* list = qobject_cast<const RowControlsList*>(option.widget);
     for (const RowControl& control : controls(row, rect)) {
         const bool pressed = list && list->pressedControl(index) == control.id;

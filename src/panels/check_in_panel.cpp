@@ -1,6 +1,7 @@
 #include "panels/check_in_panel.h"
 
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
@@ -44,7 +45,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = workAccent(this);
+        const QColor accent = programAccent();
         const int side = QFontMetrics(font()).height();
         paintSymbol(painter, QRectF(0, (height() - side) / 2.0, side, side), QStringLiteral("clock.badge.exclamationmark"),
                     accent, 0.8);
@@ -93,11 +94,8 @@ InactivityPanel::InactivityPanel(Tracker& tracker, PanelWindows* windows, QObjec
 {
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true},
                              windows);
-    setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
     content_ = new CenteredCheckIn(tracker_, panel_);
     panel_->setContent(content_);
-    connect(&tracker_, &Tracker::dataChanged, this,
-            [this] { setWorkAccent(panel_, accentColor(accentChoice(tracker_.data()))); });
 }
 
 InactivityPanel::~InactivityPanel()

@@ -3,6 +3,7 @@
 #include "ui/dashboard_widgets.h"
 #include "ui/name_label.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -273,7 +274,6 @@ void FloatingClockView::refresh()
         expandedLook_ = expanded;
         update();
     }
-    setWorkAccent(this, accentColor(accentChoice(tracker_.data())));
     if (page == timer_)
         refreshTimer(preferences);
 }
@@ -307,7 +307,7 @@ void FloatingClockView::refreshTimer(const FloatingPreferences& preferences)
     face_->setVisible(companion);
     if (companion)
         face_->setAttentive(row.attentive, tracker_.reduceMotion());
-    const QColor accent = workAccent(this);
+    const QColor accent = programAccent();
     dot_->setColour(row.marker == FloatingClockRow::Marker::attention ? QColor(255, 149, 0)
                                             : row.marker == FloatingClockRow::Marker::accent  ? accent
                                                                                                : Palette::muted());

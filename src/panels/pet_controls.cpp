@@ -4,6 +4,7 @@
 #include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/refresh_while_shown.h"
 #include "ui/panel_widgets.h"
 #include "ui/style_panel.h"
@@ -458,7 +459,7 @@ void RingDial::paintEvent(QPaintEvent*)
         p.setBrush(shade);
         p.drawEllipse(centre + QPointF(0, 5), r + 12, r + 12);
     }
-    const QColor accent = workAccent(this);
+    const QColor accent = programAccent();
     QLinearGradient fill(centre - QPointF(r, r), centre + QPointF(r, r));
     fill.setColorAt(0, accent.lighter(118));
     fill.setColorAt(1, accent.darker(112));

@@ -4,6 +4,7 @@
 #include "ui/dashboard_widgets.h"
 #include "ui/name_label.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/refresh_while_shown.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
@@ -337,7 +338,7 @@ void PetWorkPicker::refresh()
     const std::optional<WorkItem> paused = tracker_.pausedItem();
     const PetPickerHeader header = petPickerHeader(active, paused);
     setTextIfChanged(title_, header.title);
-    dot_->setColour(header.active ? workAccent(this) : Palette::muted());
+    dot_->setColour(header.active ? programAccent() : Palette::muted());
 
     const PetPickerDial dial = petPickerDial(active.has_value());
     dial_->setLabel(dial.symbol, dial.title, QStringLiteral("All work"));

@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -169,8 +170,8 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     confirmRow_ = new QWidget(body);
     auto* confirm = new QHBoxLayout(confirmRow_);
     confirm->setContentsMargins(0, 0, 0, 0);
-    auto* confirmButton = new TextButton(QString(), QStringLiteral("Confirm I’m working"), workAccent(this), 12, confirmRow_);
-    auto* pauseButton = new TextButton(QString(), QStringLiteral("Pause"), workAccent(this), 12, confirmRow_);
+    auto* confirmButton = new TextButton(QString(), QStringLiteral("Confirm I’m working"), programAccent(), 12, confirmRow_);
+    auto* pauseButton = new TextButton(QString(), QStringLiteral("Pause"), programAccent(), 12, confirmRow_);
     // The accent can change while the panel lives (the dashboard's settings).
     confirmButton->followAccent();
     pauseButton->followAccent();
@@ -181,7 +182,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     confirm->addWidget(pauseButton);
     rows->addWidget(confirmRow_);
 
-    scheduled_ = new TextButton(QString(), QString(), workAccent(this), 12, body);
+    scheduled_ = new TextButton(QString(), QString(), programAccent(), 12, body);
     scheduled_->followAccent();
     connect(scheduled_, &QPushButton::clicked, this, [this] {
         if (content_.scheduled)
@@ -201,7 +202,7 @@ StatusClockView::StatusClockView(Tracker& tracker, Actions actions, QWidget* par
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(7);
     box->addLayout(rowsLayout_);
-    newItem_ = new TextButton(QStringLiteral("plus"), QString(), workAccent(this), 12, listBox_);
+    newItem_ = new TextButton(QStringLiteral("plus"), QString(), programAccent(), 12, listBox_);
     newItem_->followAccent();
     newItem_->setObjectName(QStringLiteral("newItemButton"));
     connect(newItem_, &QPushButton::clicked, this, &StatusClockView::beginNaming);
@@ -457,7 +458,6 @@ StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, 
 {
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX Clock"), {kStatusClockWidth, kStatusClockHeight}, kGlassRadius, true},
                              windows);
-    setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
     QPointer<StatusClock> self(this);
     StatusClockView::Actions actions;
     actions.close = [self] {
@@ -473,13 +473,6 @@ StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, 
     view_ = new StatusClockView(tracker_, std::move(actions), panel_);
     view_->setVerificationControls(new VerificationControls(tracker_));
     panel_->setContent(view_);
-    connect(&tracker_, &Tracker::dataChanged, this, [this] {
-        const QColor accent = accentColor(accentChoice(tracker_.data()));
-        if (workAccent(panel_) == accent)
-            return;
-        setWorkAccent(panel_, accent);
-        panel_->update(); // what draws in the accent reads it as it paints
-    });
     if (presses_) {
         connect(presses_, &PointerPressMonitor::pressed, this, [this] {
             if (panel_->isVisible() && pointerOutside())

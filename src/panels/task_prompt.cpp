@@ -185,7 +185,6 @@ TaskPrompt::TaskPrompt(Tracker& tracker, PanelWindows* windows, QObject* parent)
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX task confirmation"), promptStageSize(PromptStage::confirm),
                               kConfirmRadius, true},
                              windows);
-    setWorkAccent(panel_, accentColor(accentChoice(tracker_.data())));
     QPointer<TaskPrompt> self(this);
     view_ = new TaskPromptView(tracker_,
                                {[self](PromptStage stage, const ContextQuestion& question) {
@@ -198,8 +197,6 @@ TaskPrompt::TaskPrompt(Tracker& tracker, PanelWindows* windows, QObject* parent)
                                 }},
                                panel_);
     panel_->setContent(view_);
-    connect(&tracker_, &Tracker::dataChanged, this,
-            [this] { setWorkAccent(panel_, accentColor(accentChoice(tracker_.data()))); });
 }
 
 TaskPrompt::~TaskPrompt()

@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/refresh_while_shown.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -135,7 +136,7 @@ WorkChoiceList::WorkChoiceList(Tracker& tracker, bool allowsCurrent, Actions act
     title->setPalette(palette);
     top->addWidget(title);
     top->addStretch(1);
-    auto* back = new TextButton(QString(), QStringLiteral("Back to circle"), workAccent(this), 12, this);
+    auto* back = new TextButton(QString(), QStringLiteral("Back to circle"), programAccent(), 12, this);
     connect(back, &QPushButton::clicked, this, [this] {
         if (actions_.back)
             actions_.back();
@@ -153,7 +154,7 @@ WorkChoiceList::WorkChoiceList(Tracker& tracker, bool allowsCurrent, Actions act
     rows_->setSpacing(7);
     bodyColumn->addLayout(rows_);
     if (actions_.addWork) {
-        auto* add = new TextButton(QStringLiteral("plus"), QStringLiteral("New work…"), workAccent(this), 12, body);
+        auto* add = new TextButton(QStringLiteral("plus"), QStringLiteral("New work…"), programAccent(), 12, body);
         connect(add, &QPushButton::clicked, this, [this] { actions_.addWork(); });
         bodyColumn->addWidget(add, 0, Qt::AlignLeft);
     }

@@ -6,6 +6,7 @@
 #include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
@@ -130,7 +131,7 @@ protected:
         p.setBrush(lit ? WallpaperPalette::amber() : withAlpha(WallpaperPalette::ink(), 0.94));
         p.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         if (ControlStyle::showsFocusRing(this))
-            paintFocusRing(p, bounds, workAccent(this), bounds.height() / 2);
+            paintFocusRing(p, bounds, programAccent(), bounds.height() / 2);
         const QColor fg = lit ? WallpaperPalette::ink() : WallpaperPalette::paper();
         QFont font = pixelFont(12 * typeScale_, QFont::Medium);
         const QRectF inner = bounds.adjusted(10, 0, -10, 0);

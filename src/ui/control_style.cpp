@@ -1,6 +1,7 @@
 #include "ui/control_style.h"
 
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/tab_order.h"
 
 #include <QAbstractButton>
@@ -467,7 +468,7 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
     const double m = kFocusRingMargin;
     paintFocusRing(*painter, QRectF(option->rect).adjusted(m, m, -m, -m),
-                   ringed ? workAccent(ringed) : option->palette.color(QPalette::Highlight));
+                   ringed ? programAccent() : option->palette.color(QPalette::Highlight));
     painter->restore();
 }
 

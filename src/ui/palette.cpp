@@ -1,23 +1,6 @@
 #include "ui/palette.h"
-#include "ui/program_accent.h"
-
-#include <QApplication>
-#include <QVariant>
-#include <QWidget>
 
 namespace plomvex {
-
-namespace {
-
-constexpr const char* kWorkAccentProperty = "plomvexWorkAccent";
-
-QColor& chosenAccent()
-{
-    static QColor accent = Palette::ember();
-    return accent;
-}
-
-} // namespace
 
 QColor rgbColor(double red, double green, double blue)
 {
@@ -76,40 +59,6 @@ QColor accentColor(AccentChoice accent)
 AccentChoice accentChoice(const TrackingData& data)
 {
     return accentChoiceFromStoredText(data.accentName);
-}
-
-QColor workAccent(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kWorkAccentProperty);
-        if (value.isValid())
-            return value.value<QColor>();
-    }
-    return programAccent();
-}
-
-QColor programAccent()
-{
-    return chosenAccent();
-}
-
-void setProgramAccent(const QColor& accent)
-{
-    if (chosenAccent() == accent)
-        return;
-    chosenAccent() = accent;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    QApplication::setPalette(darkPalette(accent));
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            window->update();
-    }
-}
-
-void setWorkAccent(QWidget* root, const QColor& accent)
-{
-    root->setProperty(kWorkAccentProperty, accent);
 }
 
 QPalette darkPalette(const QColor& accent)

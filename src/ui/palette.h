@@ -28,11 +28,6 @@ QColor accentColor(AccentChoice accent);
 // The accent the record asks for: only the exact texts "Mint" and "Sky" pick those.
 AccentChoice accentChoice(const TrackingData& data);
 
-// The accent a widget draws with: the nearest ancestor (or itself) that carries one,
-// else the program's accent (ui/program_accent.h). Window roots set it with setWorkAccent.
-QColor workAccent(const QWidget* widget);
-void setWorkAccent(QWidget* root, const QColor& accent);
-
 // The dark widget palette of the program's windows, menus and sheets.
 QPalette darkPalette(const QColor& accent);
 

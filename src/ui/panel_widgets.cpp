@@ -2,6 +2,7 @@
 
 #include "ui/accessible_control.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -159,7 +160,7 @@ void TextButton::followAccent()
 
 QColor TextButton::colour() const
 {
-    return followsAccent_ ? workAccent(this) : colour_;
+    return followsAccent_ ? programAccent() : colour_;
 }
 
 QSize TextButton::sizeHint() const
@@ -222,13 +223,13 @@ void SymbolMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ActionStyleLook look = actionStyleLook(false, isEnabled(), isDown(), workAccent(this));
+    const ActionStyleLook look = actionStyleLook(false, isEnabled(), isDown(), programAccent());
     painter.setOpacity(look.opacity);
     paintRoundedCard(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius, look.fill, Palette::line());
     const QFontMetrics metrics(font());
     const int side = metrics.height();
     int x = kMenuPaddingX;
-    paintSymbol(painter, QRectF(x, (height() - side) / 2.0, side, side), symbol_, workAccent(this), 0.8);
+    paintSymbol(painter, QRectF(x, (height() - side) / 2.0, side, side), symbol_, programAccent(), 0.8);
     x += side + kSymbolGap;
     painter.setPen(look.foreground);
     painter.setFont(font());

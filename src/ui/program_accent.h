@@ -4,11 +4,10 @@
 
 namespace plomvex {
 
-// The accent the user chose, for everything no window root reaches: pop-ups and their
-// lists, the focus ring, widgets staged in a graphics scene. `workAccent` gives it to a
-// widget with no ancestor that carries an accent. Ember until the program follows the
-// record. Setting another one gives the application palette its highlight and repaints
-// every window at once.
+// The accent the user chose, the one every window, pop-up, focus ring and widget staged
+// in a graphics scene draws with. Ember until the program follows the record. Setting
+// another one gives the application palette its highlight and repaints every window at
+// once; what draws in the accent reads it as it paints, or when it is made.
 QColor programAccent();
 void setProgramAccent(const QColor& accent);
 

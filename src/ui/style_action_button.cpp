@@ -1,3 +1,4 @@
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 
 #include "ui/dashboard_widgets.h"
@@ -92,7 +93,7 @@ void ActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintActionStyle(painter, QRectF(rect()), symbol_, text(),
-                     actionStyleLook(prominent_, isEnabled(), isDown(), workAccent(this)));
+                     actionStyleLook(prominent_, isEnabled(), isDown(), programAccent()));
 }
 
 } // namespace plomvex

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -83,6 +85,53 @@ TEST_F(ProgramTest, ASigtermBeforeTheHandlerIsInPlaceEndsTheProgramAsAQuit)
         EXPECT_EQ(program->exitCode(), 0);
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->items.size() >= 1) << "the data file loads";
+    }
+}
+
+// What the command line alone answers: printed, with the status the case expects, and
+// nothing made on the way: no data folder, no one-copy lock or socket, no settings, no log.
+// --help and --version need no display (a terminal on another machine).
+TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool withoutDisplay;
+        int exitCode;
+        QString printed; // a pattern, on standard output, or on standard error for a mistake
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, false, 0,
+         R"(^Usage: \S*plomvex \[options\]\n(.|\n)*PLOMVEX_DATA_FILE(.|\n)*PLOMVEX_LINK_PORT(.|\n)*PLOMVEX_CAMERA_IMAGES)"
+         R"((.|\n)*--version(.|\n)*--continue-after-update <session>)"},
+        {"help with no display to open", {"-h"}, true, 0, "PLOMVEX_DATA_FILE"},
+        {"help after one of Qt's own options", {"-platform", "offscreen", "--help"}, true, 0, "PLOMVEX_DATA_FILE"},
+        {"help with Qt's own options", {"--help-all"}, false, 0, "PLOMVEX_DATA_FILE(.|\n)*-platform"},
+        {"version", {"--version"}, false, 0, "^PLOMVEX \\d+\\.\\d+\\.\\d+\n$"},
+        {"version with no display to open", {"-v"}, true, 0, "^PLOMVEX \\d+\\.\\d+\\.\\d+\n$"},
+        {"an unknown option", {"--no-such-option"}, false, 1, "no-such-option"},
+    };
+    onDefaultDataFile = true;
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        extraEnvironment.clear();
+        if (one.withoutDisplay) {
+            extraEnvironment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
+            extraEnvironment[QStringLiteral("DISPLAY")] = QStringLiteral(":no-such-display");
+        }
+        auto program = start(one.arguments, QProcess::SeparateChannels);
+        expectExitCode(*program, one.exitCode);
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitCode(), one.exitCode);
+        const QString printed =
+            QString::fromLocal8Bit(one.exitCode == 0 ? program->readAllStandardOutput() : program->readAllStandardError());
+        EXPECT_TRUE(QRegularExpression(one.printed).match(printed).hasMatch()) << qPrintable(printed);
+        QStringList made;
+        QDirIterator found(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDirIterator::Subdirectories);
+        while (found.hasNext())
+            made.append(QDir(dir.path()).relativeFilePath(found.next()));
+        EXPECT_EQ(made, QStringList {"runtime"}) << "the program made " << qPrintable(made.join(", "));
     }
 }
 

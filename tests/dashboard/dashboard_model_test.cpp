@@ -2,6 +2,7 @@
 #include "dashboard/dashboard_state.h"
 #include "ui/overview_content.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -39,13 +40,12 @@ TEST(DashboardStyle, AccentFollowsOnlyTheExactStoredTexts)
     EXPECT_EQ(accentColor(AccentChoice::ember), Palette::ember());
 }
 
-TEST(DashboardStyle, WidgetWithoutAccentAncestorDrawsEmber)
+TEST(DashboardStyle, TheProgramsAccentIsEmberUntilOneIsChosen)
 {
-    QWidget root;
-    auto* child = new QWidget(&root);
-    EXPECT_EQ(workAccent(child), Palette::ember());
-    setWorkAccent(&root, accentColor(AccentChoice::sky));
-    EXPECT_EQ(workAccent(child), accentColor(AccentChoice::sky));
+    EXPECT_EQ(programAccent(), Palette::ember());
+    setProgramAccent(accentColor(AccentChoice::sky));
+    EXPECT_EQ(programAccent(), accentColor(AccentChoice::sky));
+    setProgramAccent(Palette::ember());
 }
 
 TEST(DashboardStyle, ActionStyleStates)

@@ -6,6 +6,7 @@
 #include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "ui/tab_order.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
@@ -334,8 +335,8 @@ TEST_F(StatusClockTest, OpeningNotesTheWindowInFrontForRemindMe)
     EXPECT_EQ(noted->pid, 4242);
 }
 
-// The accent picked in the dashboard reaches the clock's accent-coloured controls while the
-// panel lives, shown or not.
+// The program's accent reaches the clock's accent-coloured controls while the panel lives,
+// shown or not.
 TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)
 {
     clockIn(report);
@@ -352,13 +353,13 @@ TEST_F(StatusClockTest, TheAccentedControlsFollowANewAccent)
         ASSERT_TRUE(textButton(name)) << name.toStdString();
         EXPECT_EQ(textButton(name)->colour(), Palette::ember()) << name.toStdString();
     }
-    for (const char* choice : {"Mint", "Sky"}) {
-        seed([&](TrackingData& d) { d.accentName = QString::fromLatin1(choice); });
-        const QColor accent = accentColor(accentChoice(tracker->data()));
-        ASSERT_NE(accent, Palette::ember()) << choice;
+    for (const AccentChoice choice : {AccentChoice::mint, AccentChoice::sky}) {
+        const QColor accent = accentColor(choice);
+        setProgramAccent(accent);
         for (const QString& name : names)
-            EXPECT_EQ(textButton(name)->colour(), accent) << choice << ": " << name.toStdString();
+            EXPECT_EQ(textButton(name)->colour(), accent) << accent.name().toStdString() << ": " << name.toStdString();
     }
+    setProgramAccent(Palette::ember());
 }
 
 } // namespace

@@ -370,17 +370,16 @@ TEST_F(ControlStyleTest, TheRingShowsOnlyWhileTheKeyboardIsInUse)
     EXPECT_TRUE(ringShown()) << "after a key";
 }
 
-// The ring is drawn in the accent of the control it rings, though it lives on the window,
-// outside the root that carries the accent; what no root reaches (a parentless stage,
-// a pop-up's list) takes the program's accent, which changes at once for all of them.
-TEST_F(ControlStyleTest, TheRingAndWhatNoRootReachesWearTheChosenAccent)
+// The ring, every control and what no window holds (a parentless stage, a pop-up's
+// list) wear the program's one accent, which changes at once for all of them.
+TEST_F(ControlStyleTest, TheRingAndEveryControlWearTheProgramsAccent)
 {
     const QColor mint = accentColor(AccentChoice::mint);
     const QColor sky = accentColor(AccentChoice::sky);
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
     auto* root = new QWidget;
-    setWorkAccent(root, mint);
+    setProgramAccent(mint);
     auto* inner = new QHBoxLayout(root);
     auto* first = new ActionButton(QStringLiteral("First"), false);
     auto* second = new ActionButton(QStringLiteral("Second"), false);
@@ -412,13 +411,11 @@ TEST_F(ControlStyleTest, TheRingAndWhatNoRootReachesWearTheChosenAccent)
     EXPECT_GT(inMint, 20);
     EXPECT_EQ(inEmber, 0);
 
-    QWidget stage; // no root above it, as a widget staged in a graphics scene
     setProgramAccent(sky);
-    EXPECT_EQ(workAccent(&stage), sky);
+    EXPECT_EQ(programAccent(), sky);
     EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), sky) << "pop-ups' lists";
-    EXPECT_EQ(workAccent(second), mint) << "a root's own accent stays";
     setProgramAccent(Palette::ember());
-    EXPECT_EQ(workAccent(&stage), Palette::ember());
+    EXPECT_EQ(programAccent(), Palette::ember());
 }
 
 // A picker's group header is a disabled row: drawn flat in the muted colour, with no

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette.h"
+#include "ui/program_accent.h"
 #include "support/pointer_clicks.h"
 #include "support/wait_until.h"
 
@@ -147,7 +148,7 @@ inline QString unringedStops(QWidget* root)
         const QImage without = root->grab(around).toImage();
         if (QApplication::focusWidget() != now)
             faults << describe(stop, root) + QStringLiteral(" lost the focus to the click");
-        else if (ringPixels(with, without, workAccent(stop)) < 8)
+        else if (ringPixels(with, without, programAccent()) < 8)
             faults << describe(stop, root) + QStringLiteral(" wears no ring");
         // Back to the keyboard for the next Tab.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);

@@ -2,19 +2,29 @@
 
 #include <malloc.h>
 
+#include <mutex>
+
 namespace plomvex {
 
-void freeReturningHeapTops(const std::function<void()>& release)
+void returnFreedMemory(const std::function<void()>& release)
 {
-    // The ceilings of glibc's adaptive thresholds on 64-bit systems.
-    constexpr int kMmapThresholdCeiling = 32 * 1024 * 1024;
-    constexpr int kTrimThresholdCeiling = 2 * kMmapThresholdCeiling;
-    mallopt(M_TRIM_THRESHOLD, 0);
-    release();
-    mallopt(M_MMAP_THRESHOLD, kMmapThresholdCeiling);
-    mallopt(M_TRIM_THRESHOLD, kTrimThresholdCeiling);
+#ifdef __GLIBC__
+    if (release) {
+        // glibc's own starting trim threshold.
+        constexpr int kStartingTrimThreshold = 128 * 1024;
+        // The threshold is the whole process's: one release at a time sets and restores it.
+        static std::mutex releasing;
+        const std::lock_guard<std::mutex> one(releasing);
+        mallopt(M_TRIM_THRESHOLD, 0);
+        release();
+        mallopt(M_TRIM_THRESHOLD, kStartingTrimThreshold);
+    }
     // What was freed inside the heaps, below their tops.
     malloc_trim(0);
+#else
+    if (release)
+        release();
+#endif
 }
 
 } // namespace plomvex

@@ -1,6 +1,7 @@
 #include "platform/linux/mpris_music_player.h"
 
-#include <QCoreApplication>
+#include "platform/linux/helper_files.h"
+
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@ namespace plomvex {
 namespace {
 
 constexpr const char* kRunnerName = "plomvex-player-script";
-constexpr const char* kInstalledRunnerFolder = "../libexec/plomvex";
 
 } // namespace
 
@@ -26,12 +26,7 @@ MprisMusicPlayer::MprisMusicPlayer(QString runnerProgram, QString busAddress, QS
 
 QString MprisMusicPlayer::defaultRunnerProgram()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(QString::fromLatin1(kRunnerName));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QDir::cleanPath(programDir.filePath(
-        QString::fromLatin1(kInstalledRunnerFolder) + u'/' + QString::fromLatin1(kRunnerName)));
+    return helperFile(QString::fromLatin1(kRunnerName));
 }
 
 bool MprisMusicPlayer::isRunning()

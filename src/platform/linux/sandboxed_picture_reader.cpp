@@ -1,5 +1,6 @@
 #include "platform/linux/sandboxed_picture_reader.h"
 
+#include "platform/linux/helper_files.h"
 #include "platform/picture_reader_protocol.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@ namespace {
 namespace protocol = picture_protocol;
 
 constexpr const char* kReaderName = "plomvex-image-reader";
-constexpr const char* kInstalledReaderFolder = "../libexec/plomvex";
 // The largest result taken: a picture reduced for the biggest use (the import's 2560 px,
 // or a covering size of a long panorama) is far below it.
 constexpr qint64 kMaxResultPixels = 16384LL * 16384;
@@ -79,12 +79,7 @@ SandboxedPictureReader::~SandboxedPictureReader()
 
 QString SandboxedPictureReader::defaultProgram()
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(QString::fromLatin1(kReaderName));
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QDir::cleanPath(
-        programDir.filePath(QString::fromLatin1(kInstalledReaderFolder) + u'/' + QString::fromLatin1(kReaderName)));
+    return helperFile(QString::fromLatin1(kReaderName));
 }
 
 bool SandboxedPictureReader::spawn(Reader& reader) const

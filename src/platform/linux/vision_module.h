@@ -16,8 +16,7 @@ plomvex::TextRecognizer* plomvexCreateTextRecognizer();
 }
 
 namespace plomvex {
-// The modules' files, looked for beside the program and then in its private folder.
+// The modules' files, found as the program's other helpers are (helper_files.h).
 inline constexpr char kVisionModuleName[] = "plomvex-vision.so";
 inline constexpr char kTextModuleName[] = "plomvex-text.so";
-inline constexpr char kInstalledVisionFolder[] = "../libexec/plomvex";
 } // namespace plomvex

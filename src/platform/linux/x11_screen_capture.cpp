@@ -298,7 +298,7 @@ void X11ScreenCapture::forgetKeptImages()
 {
     worker_.start([this] {
         // A window's pixels are megabytes in this thread's heap.
-        freeReturningHeapTops([this] { lastWindow_ = {}; });
+        returnFreedMemory([this] { lastWindow_ = {}; });
     });
 }
 
