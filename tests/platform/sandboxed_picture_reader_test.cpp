@@ -193,6 +193,45 @@ TEST(SandboxedPictureReader, ABatchReusesItsReaders)
     EXPECT_LE(readers.idleReaders().size(), size_t(SandboxedPictureReader::kKeptReaders));
 }
 
+// The program's standard error is often a log file, which the reader inherits under its
+// limit of no file growth: a decoder's warning written there is lost, and the picture is
+// read or refused as it would be on a terminal, never taken for a reader that ended.
+TEST(SandboxedPictureReader, ADecodersWarningIntoALogFileEndsNoReader)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        ImageRefusal refusal;
+    };
+    const QByteArray cut = test::pngDeclaring(64, 48, 48);
+    const Case cases[] = {
+        {"PNG of more rows than it declares", test::pngDeclaring(64, 48, 60), ImageRefusal::none},
+        {"JPEG with a stray byte after its start", test::withStrayByteAfterStart(test::progressiveJpeg({64, 48})),
+         ImageRefusal::none},
+        {"PNG cut off in its pixels", cut.left(cut.size() - 20), ImageRefusal::notAnImage},
+    };
+    const QString log = dir.file("log");
+    const int kept = ::dup(STDERR_FILENO);
+    ASSERT_GE(kept, 0);
+    const int logFile = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(logFile, 0);
+    ASSERT_EQ(::write(logFile, "the program's log\n", 18), 18);
+    ::dup2(logFile, STDERR_FILENO);
+    ::close(logFile);
+    SandboxedPictureReader readers(readerProgram());
+    std::vector<ImageRefusal> refusals;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString path = dir.file(QString::number(i));
+        test::writeBytes(path, cases[i].bytes);
+        refusals.push_back(readers.read(openPicture(path), QSize(32, 32), ImageFit::within, {}, nullptr).refusal);
+    }
+    ::dup2(kept, STDERR_FILENO);
+    ::close(kept);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(int(refusals[i]), int(cases[i].refusal)) << cases[i].name;
+}
+
 // Without its program no reader starts: the picture is refused, the program goes on.
 TEST(SandboxedPictureReader, AMissingReaderProgramRefusesThePicture)
 {
