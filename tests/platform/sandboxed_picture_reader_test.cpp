@@ -145,6 +145,43 @@ TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
     }
 }
 
+// A reader that holds most of its memory takes the kernel a tenth of a second and more to
+// tear down once killed: a stop returns without waiting for that.
+TEST(SandboxedPictureReader, AStopReturnsBeforeALargeReaderIsTornDown)
+{
+    test::TempDir dir;
+    const QString path = dir.file("cmyk.jpg");
+    ASSERT_TRUE(test::writeBytes(path, test::flatJpeg({10000, 8000}, 4, test::JpegScans::progressiveFirst)));
+    ImageLimits limits;
+    limits.maxPixels = 10000 * 8000;
+    limits.allocationMB = 900;
+    limits.timeLimit = std::chrono::seconds(30);
+    for (const bool wholeReader : {false, true}) {
+        SCOPED_TRACE(wholeReader ? "the reader stopped" : "the read's stop flag");
+        SandboxedPictureReader readers(readerProgram());
+        const StopFlag stop;
+        GuardedImage read;
+        QElapsedTimer sinceStop;
+        qint64 returnedAfter = -1;
+        std::thread reading([&] {
+            read = readers.read(openPicture(path), QSize(315, 315), ImageFit::within, limits, &stop);
+            returnedAfter = sinceStop.elapsed();
+        });
+        ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+        const pid_t pid = readers.busyReaders().front();
+        // The decoder's store of the whole picture's coefficients: 640 MB.
+        EXPECT_TRUE(test::waitUntil([&] { return test::residentKilobytes(pid) > 600 * 1024; }, 5000));
+        sinceStop.start();
+        if (wholeReader)
+            readers.requestStop();
+        else
+            stop.request();
+        reading.join();
+        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
+        EXPECT_LT(returnedAfter, kStopBoundMs);
+    }
+}
+
 // A reader that has not answered within the time limit is killed and its picture refused.
 TEST(SandboxedPictureReader, AReaderPastTheTimeLimitIsKilled)
 {
