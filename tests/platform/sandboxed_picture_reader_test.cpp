@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -114,71 +116,63 @@ TEST(SandboxedPictureReader, AReaderKilledMidDecodeRefusesItsPictureAndTheNextRe
 }
 
 // A stop, the read's own or the whole reader's (the quit), ends a decode under way at once
-// and leaves no reader behind.
+// and leaves no reader behind; also when the reader holds most of its memory, which the
+// kernel takes a tenth of a second and more to free once the reader is killed.
 TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
 {
     SlowPicture slow;
-    for (const bool wholeReader : {false, true}) {
-        SCOPED_TRACE(wholeReader ? "the reader stopped" : "the read's stop flag");
-        SandboxedPictureReader readers(readerProgram());
-        const StopFlag stop;
-        GuardedImage read;
-        QElapsedTimer sinceStop;
-        qint64 returnedAfter = -1;
-        std::thread reading([&] {
-            read = readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, &stop);
-            returnedAfter = sinceStop.elapsed();
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const pid_t pid = readers.busyReaders().front();
-        sinceStop.start();
-        if (wholeReader)
-            readers.requestStop();
-        else
-            stop.request();
-        reading.join();
-        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
-        EXPECT_LT(returnedAfter, kStopBoundMs);
-        EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(kStopBoundMs)));
-        EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
-    }
-}
-
-// A reader that holds most of its memory takes the kernel a tenth of a second and more to
-// tear down once killed: a stop returns without waiting for that.
-TEST(SandboxedPictureReader, AStopReturnsBeforeALargeReaderIsTornDown)
-{
-    test::TempDir dir;
-    const QString path = dir.file("cmyk.jpg");
-    ASSERT_TRUE(test::writeBytes(path, test::flatJpeg({10000, 8000}, 4, test::JpegScans::progressiveFirst)));
-    ImageLimits limits;
-    limits.maxPixels = 10000 * 8000;
-    limits.allocationMB = 900;
-    limits.timeLimit = std::chrono::seconds(30);
-    for (const bool wholeReader : {false, true}) {
-        SCOPED_TRACE(wholeReader ? "the reader stopped" : "the read's stop flag");
-        SandboxedPictureReader readers(readerProgram());
-        const StopFlag stop;
-        GuardedImage read;
-        QElapsedTimer sinceStop;
-        qint64 returnedAfter = -1;
-        std::thread reading([&] {
-            read = readers.read(openPicture(path), QSize(315, 315), ImageFit::within, limits, &stop);
-            returnedAfter = sinceStop.elapsed();
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
-        const pid_t pid = readers.busyReaders().front();
+    const QString large = slow.dir.file("cmyk.jpg");
+    ASSERT_TRUE(test::writeBytes(large, test::flatJpeg({10000, 8000}, 4, test::JpegScans::progressiveFirst)));
+    ImageLimits largeLimits;
+    largeLimits.maxPixels = 10000 * 8000;
+    largeLimits.allocationMB = 900;
+    largeLimits.timeLimit = std::chrono::seconds(30);
+    struct Case {
+        const char* name;
+        QString path;
+        ImageLimits limits;
+        std::function<bool(pid_t)> decoding; // true once the stop is to come
+        qint64 collectedWithinMs; // after the read returned: the kernel has freed the reader
+    };
+    const Case cases[] = {
+        {"a scan bomb, 300 ms in", slow.path, slow.limits,
+         [timer = QElapsedTimer()](pid_t) mutable {
+             if (!timer.isValid())
+                 timer.start();
+             return timer.elapsed() >= 300;
+         },
+         kStopBoundMs},
         // The decoder's store of the whole picture's coefficients: 640 MB.
-        EXPECT_TRUE(test::waitUntil([&] { return test::residentKilobytes(pid) > 600 * 1024; }, 5000));
-        sinceStop.start();
-        if (wholeReader)
-            readers.requestStop();
-        else
-            stop.request();
-        reading.join();
-        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
-        EXPECT_LT(returnedAfter, kStopBoundMs);
+        {"a reader of 600 MB", large, largeLimits, [](pid_t pid) { return test::residentKilobytes(pid) > 600 * 1024; },
+         1000},
+    };
+    for (const Case& c : cases) {
+        for (const bool wholeReader : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wholeReader ? ", the reader stopped" : ", the read's stop flag"));
+            SandboxedPictureReader readers(readerProgram());
+            const StopFlag stop;
+            GuardedImage read;
+            QElapsedTimer sinceStop;
+            qint64 returnedAfter = -1;
+            std::thread reading([&] {
+                read = readers.read(openPicture(c.path), QSize(315, 315), ImageFit::within, c.limits, &stop);
+                returnedAfter = sinceStop.elapsed();
+            });
+            ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+            const pid_t pid = readers.busyReaders().front();
+            std::function<bool(pid_t)> decoding = c.decoding;
+            EXPECT_TRUE(test::waitUntil([&] { return decoding(pid); }, 5000));
+            sinceStop.start();
+            if (wholeReader)
+                readers.requestStop();
+            else
+                stop.request();
+            reading.join();
+            EXPECT_EQ(read.refusal, ImageRefusal::stopped);
+            EXPECT_LT(returnedAfter, kStopBoundMs);
+            EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(c.collectedWithinMs)));
+            EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
+        }
     }
 }
 
