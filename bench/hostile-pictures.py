@@ -11,7 +11,9 @@ Usage: bench/hostile-pictures.py FOLDER
 
 import os
 import random
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -510,6 +512,20 @@ def corpus():
     add("ordinary-deflate.tiff", tiff(640, 480, compression=8, data=zlib.compress(bytes(640 * 480 * 3)),
                                       rows_per_strip=480))
 
+    # The encodings this file cannot write by hand (lossy WebP, LZW and JPEG inside TIFF, a
+    # libjpeg progressive file), by Debian's ImageMagick when it is there.
+    for name, options, kind in (
+            ("ordinary-lossy.webp", ["-quality", "80"], "webp"),
+            ("ordinary-lossy-alpha.webp", ["-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel",
+                                           "-quality", "75"], "webp"),
+            ("ordinary-lzw.tif", ["-compress", "LZW"], "tiff"),
+            ("ordinary-jpeg-inside.tif", ["-compress", "JPEG"], "tiff"),
+            ("ordinary-libjpeg-progressive.jpg", ["-interlace", "Plane", "-quality", "85"], "jpeg"),
+            ("ordinary-libjpeg-420.jpg", ["-sampling-factor", "2x2", "-quality", "90"], "jpeg")):
+        made = imagemagick(options, kind)
+        if made:
+            add(name, made)
+
     # A camera's photo: 8000x6000, about 50 MB.
     add("camera-8000x6000.jpg", lambda: baseline_jpeg(8000, 6000, detail=30, pool=256))
 
@@ -748,6 +764,16 @@ def corpus():
     add("special-link-to-photo.jpg", ("symlink", "ordinary-photo.jpg"))
     add("special-unreadable.jpg", ("unreadable", ordinary_jpeg))
     return files
+
+
+def imagemagick(options, kind):
+    """An 800x600 swirl of colours encoded by ImageMagick, or None without it."""
+    program = shutil.which("convert-im6.q16") or shutil.which("convert")
+    if not program:
+        return None
+    made = subprocess.run([program, "-size", "800x600", "gradient:navy-orange", "-swirl", "200"] + options
+                          + [kind + ":-"], capture_output=True)
+    return made.stdout if made.returncode == 0 and made.stdout else None
 
 
 def pieces_png(count):
