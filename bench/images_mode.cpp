@@ -12,10 +12,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -27,6 +29,10 @@ constexpr double kBoundMs = 3500;
 // What the program may keep beyond the pictures it gets back.
 constexpr long kResidentSlackKb = 30 * 1024;
 constexpr QSize kCardSize {180, 108};
+// A stop takes effect within this; a read that lasts longer than kStopTriedPastMs is
+// read once more and stopped halfway through.
+constexpr double kStopBoundMs = 100;
+constexpr double kStopTriedPastMs = 100;
 
 // The process's resident memory now and at its peak since the peak was last reset, in kB.
 long statusKilobytes(const char* field)
@@ -66,6 +72,22 @@ Reading measure(const std::function<QString()>& read)
     reading.peakRiseKb = statusKilobytes("VmHWM:") - before;
     reading.readerPeakKb = lastReaderPeakKilobytes();
     return reading;
+}
+
+// How long a card's read takes to return after a stop raised `after` into it, in ms.
+double stopLatency(const QString& path, std::chrono::duration<double, std::milli> after)
+{
+    StopFlag stop;
+    std::chrono::steady_clock::time_point returned;
+    std::thread reading([&] {
+        readImageFile(path, kCardSize, ImageFit::covering, &stop);
+        returned = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(after);
+    const auto raised = std::chrono::steady_clock::now();
+    stop.request();
+    reading.join();
+    return std::max(0.0, std::chrono::duration<double, std::milli>(returned - raised).count());
 }
 
 const char* refusalName(ImageRefusal refusal)
@@ -158,6 +180,12 @@ int imagesMode(const QStringList& args)
                     "  card:      %s | %.1f ms | rss_peak_rise=%ld kB | reader_peak=%ld kB\n",
                     qPrintable(name), qPrintable(imported.verdict), imported.ms, imported.peakRiseKb,
                     imported.readerPeakKb, qPrintable(card.verdict), card.ms, card.peakRiseKb, card.readerPeakKb);
+        if (card.ms > kStopTriedPastMs) {
+            const double stopMs = stopLatency(path, std::chrono::duration<double, std::milli>(card.ms / 2));
+            withinBounds = withinBounds && stopMs < kStopBoundMs;
+            std::printf("  stop:      returned %.1f ms after a stop at %.0f ms\n", stopMs, card.ms / 2);
+        }
+        std::fflush(stdout);
     }
     returnFreedMemory();
     std::printf("resident_after_kb=%ld\n", statusKilobytes("VmRSS:"));

@@ -115,6 +115,14 @@ int nextMarker(FileBytes& in)
     }
 }
 
+// The decoder keeps every comment and every Exif and colour-profile segment for the
+// toolkit, appending each to its list by walking the list from its head: a file of
+// hundreds of thousands of them takes seconds. Encoders write a few, a colour profile at
+// most 255.
+constexpr int kMaxKeptSegments = 4096;
+
+bool isKeptSegment(int marker) { return marker == 0xFE || marker == 0xE1 || marker == 0xE2; }
+
 qint64 roundedUp(qint64 value, qint64 step) { return (value + step - 1) / step * step; }
 
 // A JPEG of more than one scan is decoded into a store of the whole picture's
@@ -155,6 +163,7 @@ Refusal checkJpeg(FileBytes& in, const Limits& limits)
     bool progressive = false;
     bool weighed = false;
     int scans = 0;
+    int kept = 0;
     for (;;) {
         const int marker = nextMarker(in);
         if (marker < 0 || marker == 0xD9 || marker == 0xD8)
@@ -190,6 +199,8 @@ Refusal checkJpeg(FileBytes& in, const Limits& limits)
                     return Refusal::tooLarge;
             }
         } else {
+            if (isKeptSegment(marker) && ++kept > kMaxKeptSegments)
+                return Refusal::tooLarge;
             // The decoder skips a segment's length less its own two bytes, and nothing
             // when that leaves none: a length of 0 or 1 is read past as an empty segment.
             in.skip(std::max(length - 2, 0));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <sched.h>
+#include <signal.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -63,6 +64,10 @@ QString applyLimits()
         return failure("address space");
     if (!setLimit(RLIMIT_CPU, rlim_t(kCpuSecondsPerPicture), rlim_t(kCpuSecondsInAll)))
         return failure("processor time");
+    // The standard error is the program's: a log file, often. A decoder's warning written
+    // there past the file-size limit fails instead of ending the reader.
+    if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR)
+        return failure("file size signal");
     if (!setLimit(RLIMIT_FSIZE, 0, 0))
         return failure("file size");
     if (!setLimit(RLIMIT_NOFILE, rlim_t(kOpenFiles), rlim_t(kOpenFiles)))

@@ -30,12 +30,19 @@ TEST(PictureStructure, TellsFromTheStructureAlone)
     // Sides whose product passes what 64 bits hold.
     QByteArray overflowing = test::pngDeclaring(16, 16);
     overflowing.replace(16, 8, test::bigEndian(0xdcdcdcdcu) + test::bigEndian(0xdcdcdcdcu));
+    // A small JPEG behind `count` comments: the decoder keeps each one.
+    const auto behindComments = [](int count) {
+        const QByteArray jpeg = test::jpegDeclaring({16, 16});
+        return jpeg.left(2) + QByteArray("\xff\xfe\x00\x02", 4).repeated(count) + jpeg.mid(2);
+    };
     struct Case {
         const char* name;
         QByteArray bytes;
         Refusal refusal;
     };
     const Case cases[] = {
+        {"JPEG behind 400,000 empty comments", behindComments(400'000), Refusal::tooLarge},
+        {"JPEG behind 255 comments, as many as a colour profile's segments", behindComments(255), Refusal::none},
         {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), Refusal::tooLarge},
         {"cursor listing 256 × 256 that holds a 7000 × 7000 PNG", cursor, Refusal::tooLarge},
         {"no icon, though shaped like one", notAnIcon, Refusal::none},

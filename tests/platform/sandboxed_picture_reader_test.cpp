@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -114,34 +116,63 @@ TEST(SandboxedPictureReader, AReaderKilledMidDecodeRefusesItsPictureAndTheNextRe
 }
 
 // A stop, the read's own or the whole reader's (the quit), ends a decode under way at once
-// and leaves no reader behind.
+// and leaves no reader behind; also when the reader holds most of its memory, which the
+// kernel takes a tenth of a second and more to free once the reader is killed.
 TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
 {
     SlowPicture slow;
-    for (const bool wholeReader : {false, true}) {
-        SCOPED_TRACE(wholeReader ? "the reader stopped" : "the read's stop flag");
-        SandboxedPictureReader readers(readerProgram());
-        const StopFlag stop;
-        GuardedImage read;
-        QElapsedTimer sinceStop;
-        qint64 returnedAfter = -1;
-        std::thread reading([&] {
-            read = readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, &stop);
-            returnedAfter = sinceStop.elapsed();
-        });
-        ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const pid_t pid = readers.busyReaders().front();
-        sinceStop.start();
-        if (wholeReader)
-            readers.requestStop();
-        else
-            stop.request();
-        reading.join();
-        EXPECT_EQ(read.refusal, ImageRefusal::stopped);
-        EXPECT_LT(returnedAfter, kStopBoundMs);
-        EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(kStopBoundMs)));
-        EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
+    const QString large = slow.dir.file("cmyk.jpg");
+    ASSERT_TRUE(test::writeBytes(large, test::flatJpeg({10000, 8000}, 4, test::JpegScans::progressiveFirst)));
+    ImageLimits largeLimits;
+    largeLimits.maxPixels = 10000 * 8000;
+    largeLimits.allocationMB = 900;
+    largeLimits.timeLimit = std::chrono::seconds(30);
+    struct Case {
+        const char* name;
+        QString path;
+        ImageLimits limits;
+        std::function<bool(pid_t)> decoding; // true once the stop is to come
+        qint64 collectedWithinMs; // after the read returned: the kernel has freed the reader
+    };
+    const Case cases[] = {
+        {"a scan bomb, 300 ms in", slow.path, slow.limits,
+         [timer = QElapsedTimer()](pid_t) mutable {
+             if (!timer.isValid())
+                 timer.start();
+             return timer.elapsed() >= 300;
+         },
+         kStopBoundMs},
+        // The decoder's store of the whole picture's coefficients: 640 MB.
+        {"a reader of 600 MB", large, largeLimits, [](pid_t pid) { return test::residentKilobytes(pid) > 600 * 1024; },
+         1000},
+    };
+    for (const Case& c : cases) {
+        for (const bool wholeReader : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (wholeReader ? ", the reader stopped" : ", the read's stop flag"));
+            SandboxedPictureReader readers(readerProgram());
+            const StopFlag stop;
+            GuardedImage read;
+            QElapsedTimer sinceStop;
+            qint64 returnedAfter = -1;
+            std::thread reading([&] {
+                read = readers.read(openPicture(c.path), QSize(315, 315), ImageFit::within, c.limits, &stop);
+                returnedAfter = sinceStop.elapsed();
+            });
+            ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+            const pid_t pid = readers.busyReaders().front();
+            std::function<bool(pid_t)> decoding = c.decoding;
+            EXPECT_TRUE(test::waitUntil([&] { return decoding(pid); }, 5000));
+            sinceStop.start();
+            if (wholeReader)
+                readers.requestStop();
+            else
+                stop.request();
+            reading.join();
+            EXPECT_EQ(read.refusal, ImageRefusal::stopped);
+            EXPECT_LT(returnedAfter, kStopBoundMs);
+            EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(c.collectedWithinMs)));
+            EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
+        }
     }
 }
 
@@ -191,6 +222,45 @@ TEST(SandboxedPictureReader, ABatchReusesItsReaders)
     for (std::thread& each : side)
         each.join();
     EXPECT_LE(readers.idleReaders().size(), size_t(SandboxedPictureReader::kKeptReaders));
+}
+
+// The program's standard error is often a log file, which the reader inherits under its
+// limit of no file growth: a decoder's warning written there is lost, and the picture is
+// read or refused as it would be on a terminal, never taken for a reader that ended.
+TEST(SandboxedPictureReader, ADecodersWarningIntoALogFileEndsNoReader)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        ImageRefusal refusal;
+    };
+    const QByteArray cut = test::pngDeclaring(64, 48, 48);
+    const Case cases[] = {
+        {"PNG of more rows than it declares", test::pngDeclaring(64, 48, 60), ImageRefusal::none},
+        {"JPEG with a stray byte after its start", test::withStrayByteAfterStart(test::progressiveJpeg({64, 48})),
+         ImageRefusal::none},
+        {"PNG cut off in its pixels", cut.left(cut.size() - 20), ImageRefusal::notAnImage},
+    };
+    const QString log = dir.file("log");
+    const int kept = ::dup(STDERR_FILENO);
+    ASSERT_GE(kept, 0);
+    const int logFile = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(logFile, 0);
+    ASSERT_EQ(::write(logFile, "the program's log\n", 18), 18);
+    ::dup2(logFile, STDERR_FILENO);
+    ::close(logFile);
+    SandboxedPictureReader readers(readerProgram());
+    std::vector<ImageRefusal> refusals;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString path = dir.file(QString::number(i));
+        test::writeBytes(path, cases[i].bytes);
+        refusals.push_back(readers.read(openPicture(path), QSize(32, 32), ImageFit::within, {}, nullptr).refusal);
+    }
+    ::dup2(kept, STDERR_FILENO);
+    ::close(kept);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(int(refusals[i]), int(cases[i].refusal)) << cases[i].name;
 }
 
 // Without its program no reader starts: the picture is refused, the program goes on.

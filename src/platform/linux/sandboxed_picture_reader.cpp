@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -75,6 +76,7 @@ SandboxedPictureReader::~SandboxedPictureReader()
     requestStop();
     std::unique_lock<std::mutex> lock(mutex_);
     settled_.wait(lock, [this] { return reading_ == 0; });
+    collectEnded(true);
 }
 
 QString SandboxedPictureReader::defaultProgram()
@@ -128,6 +130,7 @@ bool SandboxedPictureReader::take(Reader& reader, bool& reused)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        collectEnded(false);
         if (stopped_)
             return false;
         const qint64 now = nowMs();
@@ -169,17 +172,30 @@ void SandboxedPictureReader::keep(Reader reader)
     idle_.push_back(reader);
 }
 
-// Kills a reader no one else holds and collects it: its pid is no one's any more.
+// Kills a reader no one else holds. It is collected later: the kernel takes a tenth of a
+// second and more to free a reader of hundreds of megabytes, which a stop does not wait
+// for. Until collected its pid is no one else's.
 void SandboxedPictureReader::retire(Reader& reader)
 {
     if (reader.pid > 0) {
         ::kill(reader.pid, SIGKILL);
-        while (::waitpid(reader.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        ending_.push_back(reader.pid);
     }
     if (reader.socket >= 0)
         ::close(reader.socket);
     reader = Reader {};
+    collectEnded(false);
+}
+
+void SandboxedPictureReader::collectEnded(bool wait)
+{
+    std::erase_if(ending_, [wait](pid_t pid) {
+        pid_t got = 0;
+        do
+            got = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
+        while (got < 0 && errno == EINTR);
+        return got != 0;
+    });
 }
 
 SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& reader, const StopFlag* stop,
@@ -353,8 +369,20 @@ void SandboxedPictureReader::requestStop()
 bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return settled_.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime() < 0 ? 3600000 : deadline.remainingTime()),
-                             [this] { return reading_ == 0; });
+    if (!settled_.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime() < 0 ? 3600000 : deadline.remainingTime()),
+                           [this] { return reading_ == 0; }))
+        return false;
+    // The killed readers too, as far as the kernel has freed them by the deadline.
+    for (;;) {
+        collectEnded(false);
+        if (ending_.empty())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        lock.lock();
+    }
 }
 
 std::vector<pid_t> SandboxedPictureReader::busyReaders() const

@@ -62,7 +62,10 @@ private:
 
     bool take(Reader& reader, bool& reused);
     void keep(Reader reader);
+    // Under the lock, both.
     void retire(Reader& reader);
+    // Collects the killed readers that have ended; with `wait`, waits for every one.
+    void collectEnded(bool wait);
     bool spawn(Reader& reader) const;
     Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
     bool receive(const Reader& reader, void* into, size_t size, const StopFlag* stop, const QDeadlineTimer& deadline,
@@ -74,6 +77,7 @@ private:
     std::condition_variable settled_;
     std::vector<Reader> idle_;
     std::vector<pid_t> busy_;
+    std::vector<pid_t> ending_; // killed, not yet collected
     int reading_ = 0;
     bool stopped_ = false;
     Enlisted enlisted_ {this};
