@@ -3,6 +3,7 @@
 #include "platform/fake/fake_text_recognizer.h"
 #include "platform/fake/manual_clock.h"
 #include "platform/fake/manual_delayed_calls.h"
+#include "support/address_sanitizer.h"
 #include "support/resident_memory.h"
 
 #include <QCoreApplication>
@@ -201,9 +202,8 @@ private:
 
 TEST(LazyTextRecognizerMemoryTest, AnEngineLetGoHandsItsWorkerThreadsHeapBackToTheSystem)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
-#endif
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
     ManualClock clock;
     ManualDelayedCalls calls {clock};
     LazyTextRecognizer recognizer(clock, calls, [] { return std::make_unique<HeapHoldingEngine>(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/address_sanitizer.h"
 #include "support/wait_until.h"
 
 #include <QProcess>
@@ -12,17 +13,7 @@ namespace plomvex::test {
 // How much longer the independent phone waits for what the program does under a flood:
 // the sanitizers make the program's side of every connection several times slower, and
 // the bounds hold the normal build to the figure itself.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr int kPhonePeerPatience = 3;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr int kPhonePeerPatience = 3;
-#else
-inline constexpr int kPhonePeerPatience = 1;
-#endif
-#else
-inline constexpr int kPhonePeerPatience = 1;
-#endif
+inline constexpr int kPhonePeerPatience = kAddressSanitizer ? 3 : 1;
 
 // A free port (the system's pick, released again at once), free on every address the
 // link listens on: IPv4 and IPv6 alike, not only on loopback's IPv4 address, where a port

@@ -1,5 +1,6 @@
 #include "platform/linux/heap_return.h"
 
+#include "support/address_sanitizer.h"
 #include "support/resident_memory.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +41,8 @@ long residentKeptByABurstOfFrees()
 // not the tens of megabytes the adapting's ceilings would let it keep.
 TEST(HeapReturnTest, AReleaseLeavesLaterFreesHandedBackAsBefore)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
-#endif
+    if (test::kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's allocator keeps freed memory on purpose";
     returnFreedMemory([] {
         void* volatile block = std::malloc(1 << 20); // volatile: the compiler may not drop the pair
         std::free(block);
