@@ -3,7 +3,6 @@
 #include "engine/tracker_fixture.h"
 #include "every_page_window.h"
 #include "pages/goals_page.h"
-#include "pages/reminder_composer.h"
 #include "pages/schedule_page.h"
 #include "support/wait_until.h"
 #include "ui/focus_walk.h"
@@ -48,12 +47,6 @@ protected:
             this->goal = goal;
         }));
         pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
-        pages->window.setReminderComposer([this](const Dashboard::ComposerContext& context) -> QWidget* {
-            if (!context.tracker.reminderDraft())
-                return nullptr;
-            return new ReminderComposer(context.tracker, pages->reminders, *context.tracker.reminderDraft(),
-                                        context.close, context.parent);
-        });
         pages->window.show();
         pages->window.activateWindow();
         ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
