@@ -2,89 +2,49 @@
 
 #include "platform/delayed_calls.h"
 
-#include <QObject>
-#include <QTimer>
-#include <QTimerEvent>
-
 #include <chrono>
+#include <limits>
 #include <memory>
-#include <unordered_map>
+#include <optional>
 
 namespace plomvex {
+
+// The wait of a delay given in seconds. A negative delay, or one that is not a number, is
+// due at once; one longer than any run of the program (infinite included) never comes:
+// nullopt.
+std::optional<std::chrono::nanoseconds> delayWait(double seconds);
+
+// One timer on the way to a call `left` away, by timers of at most `longestStep` each.
+struct TimerStep {
+    std::chrono::milliseconds wait;
+    bool last = true; // the call is due when this timer fires
+};
+TimerStep nextTimerStep(std::chrono::nanoseconds left, std::chrono::milliseconds longestStep);
 
 // Delayed calls on the Qt event loop of the thread that makes them. Scheduled calls are
 // timers of one object, made on first use on that thread; the object must be destroyed
 // there too.
+//
+// Qt's timers take an int of milliseconds (24.8 days): a longer delay is waited for by
+// timers of at most `longestStep` one after another, each aimed at the due time measured
+// on the steady clock, the one Qt's timers run on, so the steps add no drift. Like every
+// other delay of the program, the wait stops while the computer sleeps; a caller that
+// waits for a wall-clock time looks at the wall clock again when called.
 class QtDelayedCalls final : public DelayedCalls {
 public:
-    void after(double seconds, std::function<void()> call) override
-    {
-        QTimer::singleShot(std::chrono::milliseconds(qint64(seconds * 1000)), std::move(call));
-    }
+    static constexpr std::chrono::milliseconds kLongestTimerStep {std::numeric_limits<int>::max()};
 
-    CallID schedule(double seconds, std::function<void()> call) override
-    {
-        if (!timers_)
-            timers_ = std::make_unique<Timers>();
-        return timers_->start(seconds, std::move(call));
-    }
+    explicit QtDelayedCalls(std::chrono::milliseconds longestStep = kLongestTimerStep);
+    ~QtDelayedCalls() override;
 
-    void cancel(CallID call) override
-    {
-        if (timers_)
-            timers_->stop(call);
-    }
+    void after(double seconds, std::function<void()> call) override;
+    CallID schedule(double seconds, std::function<void()> call) override;
+    void cancel(CallID call) override;
 
 private:
-    // Each call a timer of its own, killed when called off: a cancelled call leaves
-    // nothing behind in the event loop's timer list. Call ids are never reused (timer ids
-    // are), so a late cancel cannot call off another call.
-    class Timers final : public QObject {
-    public:
-        CallID start(double seconds, std::function<void()> call)
-        {
-            const int timer = startTimer(std::chrono::milliseconds(qint64(seconds * 1000)));
-            if (timer == 0)
-                return 0;
-            const CallID id = ++next_;
-            calls_.emplace(timer, Call {id, std::move(call)});
-            timers_.emplace(id, timer);
-            return id;
-        }
-        void stop(CallID call)
-        {
-            const auto it = timers_.find(call);
-            if (it == timers_.end())
-                return;
-            killTimer(it->second);
-            calls_.erase(it->second);
-            timers_.erase(it);
-        }
+    class Timers;
 
-    protected:
-        void timerEvent(QTimerEvent* event) override
-        {
-            const int timer = event->timerId();
-            killTimer(timer);
-            const auto it = calls_.find(timer);
-            if (it == calls_.end())
-                return;
-            std::function<void()> call = std::move(it->second.call);
-            timers_.erase(it->second.id);
-            calls_.erase(it);
-            call();
-        }
-
-    private:
-        struct Call {
-            CallID id;
-            std::function<void()> call;
-        };
-        std::unordered_map<int, Call> calls_;
-        std::unordered_map<CallID, int> timers_;
-        CallID next_ = 0;
-    };
-
+    std::chrono::milliseconds longestStep_;
     std::unique_ptr<Timers> timers_;
 };
 

@@ -197,7 +197,8 @@ void Reminders::endScheduledMessageAt(const QUuid& id, Date due)
     DelayedCalls& calls = tracker_->delayedCalls();
     if (messageEnd_)
         calls.cancel(*messageEnd_);
-    // Looked at again at least hourly: a timer cannot wait weeks, and the wall clock may move.
+    // Looked at again at least hourly: its time is on the wall clock, which may be set
+    // forward meanwhile or run on while the computer sleeps and the timer's clock stands.
     constexpr double kLongestMessageWaitSeconds = 3600;
     const double wait = std::clamp(due - tracker_->clock().now(), 0.0, kLongestMessageWaitSeconds);
     messageEnd_ = calls.schedule(wait, [self = QPointer(this), id, due] {

@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace plomvex {
 namespace {
 
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::steady_clock;
 using test::waitUntil;
+
+// A delay Qt's int of milliseconds wraps round to 5 ms.
+constexpr double kWrapsToFiveMsSeconds = ((1LL << 32) + 5) / 1000.0;
 
 // Counts the timer events each object of the main thread receives.
 class TimerEvents final : public QObject {
@@ -80,6 +92,121 @@ TEST(QtDelayedCalls, ALateCancelCallsOffNoOtherCall)
     calls.schedule(0.02, [&] { ++ran; });
     calls.cancel(done);
     EXPECT_TRUE(waitUntil([&] { return ran == 2; }, 2000));
+}
+
+// A delay in seconds as the timers wait for it: what no delay can be is due at once or
+// never, and a long one is waited for in steps no longer than a timer takes, the last
+// rounded up so the call is never early.
+TEST(QtDelayedCalls, ADelayIsWaitedForInStepsATimerCanTake)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Wait {
+        const char* name;
+        double seconds;
+        std::optional<nanoseconds> wait;
+    };
+    const Wait waits[] = {
+        {"none", 0, nanoseconds(0)},
+        {"negative", -5, nanoseconds(0)},
+        {"negative infinity", -inf, nanoseconds(0)},
+        {"not a number", nan, nanoseconds(0)},
+        {"a quarter second", 0.25, milliseconds(250)},
+        {"fifty days", 50 * 86400.0, std::chrono::hours(50 * 24)},
+        {"a thousand years", 1000 * 365.25 * 86400, std::nullopt},
+        {"infinity", inf, std::nullopt},
+    };
+    for (const Wait& w : waits)
+        EXPECT_EQ(delayWait(w.seconds), w.wait) << w.name;
+
+    const milliseconds step = QtDelayedCalls::kLongestTimerStep;
+    struct Step {
+        const char* name;
+        nanoseconds left;
+        milliseconds wait;
+        bool last;
+    };
+    const Step steps[] = {
+        {"past due", nanoseconds(-3), milliseconds(0), true},
+        {"due", nanoseconds(0), milliseconds(0), true},
+        {"part of a millisecond", nanoseconds(1), milliseconds(1), true},
+        {"ten and a half milliseconds", nanoseconds(10'500'000), milliseconds(11), true},
+        {"one whole step", step, step, true},
+        {"a nanosecond past one step", step + nanoseconds(1), step, false},
+        {"fifty days", std::chrono::hours(50 * 24), step, false},
+    };
+    for (const Step& s : steps) {
+        const TimerStep next = nextTimerStep(s.left, step);
+        EXPECT_EQ(next.wait, s.wait) << s.name;
+        EXPECT_EQ(next.last, s.last) << s.name;
+    }
+}
+
+// A delay longer than a timer can take is neither refused nor wrapped round into a short
+// one: it is still waiting when a later, shorter call has run, and can be called off.
+TEST(QtDelayedCalls, ADelayLongerThanATimerTakesWaits)
+{
+    QtDelayedCalls calls;
+    bool longRan = false;
+    bool shortRan = false;
+    calls.after(kWrapsToFiveMsSeconds, [&] { longRan = true; });
+    const DelayedCalls::CallID scheduled = calls.schedule(kWrapsToFiveMsSeconds, [&] { longRan = true; });
+    EXPECT_NE(scheduled, 0u);
+    calls.schedule(0.1, [&] { shortRan = true; });
+    ASSERT_TRUE(waitUntil([&] { return shortRan; }, 5000));
+    EXPECT_FALSE(longRan);
+    calls.cancel(scheduled);
+}
+
+// With short steps: a call runs once, at its time and not before; one called off between
+// two steps never runs.
+TEST(QtDelayedCalls, ACallWaitedForInStepsRunsAtItsTimeOrNotAtAll)
+{
+    QtDelayedCalls calls(milliseconds(10));
+    int ran = 0;
+    steady_clock::duration scheduledRanAfter {};
+    steady_clock::duration afterRanAfter {};
+    const steady_clock::time_point start = steady_clock::now();
+    calls.schedule(0.1, [&] {
+        ++ran;
+        scheduledRanAfter = steady_clock::now() - start;
+    });
+    calls.after(0.1, [&] {
+        ++ran;
+        afterRanAfter = steady_clock::now() - start;
+    });
+    const DelayedCalls::CallID calledOff = calls.schedule(0.15, [] { ADD_FAILURE() << "a call called off ran"; });
+    calls.schedule(0.05, [&] { calls.cancel(calledOff); });
+    bool laterRan = false;
+    calls.schedule(0.3, [&] { laterRan = true; });
+    ASSERT_TRUE(waitUntil([&] { return laterRan; }, 5000));
+    EXPECT_EQ(ran, 2);
+    EXPECT_GE(scheduledRanAfter, milliseconds(100)) << "a scheduled call ran before its time";
+    EXPECT_GE(afterRanAfter, milliseconds(100)) << "a call after a delay ran before its time";
+}
+
+// A delay that no delay can be has a meaning: one that is negative or not a number runs at
+// once; an infinite one never, and its cancel is taken as any other's.
+TEST(QtDelayedCalls, ADelayThatIsNoTimeRunsAtOnceOrNever)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QtDelayedCalls calls;
+    std::vector<std::string> ran;
+    for (const double seconds : {-1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        const std::string name = std::isnan(seconds) ? "not a number" : "negative";
+        EXPECT_NE(calls.schedule(seconds, [&ran, name] { ran.push_back("scheduled " + name); }), 0u);
+        calls.after(seconds, [&ran, name] { ran.push_back("after " + name); });
+    }
+    const DelayedCalls::CallID never = calls.schedule(inf, [&] { ran.push_back("scheduled infinity"); });
+    EXPECT_NE(never, 0u);
+    calls.after(inf, [&] { ran.push_back("after infinity"); });
+    calls.schedule(0.05, [&] { ran.push_back("later"); });
+    ASSERT_TRUE(waitUntil([&] { return !ran.empty() && ran.back() == "later"; }, 5000));
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string> {"after negative", "after not a number", "later", "scheduled negative",
+                                              "scheduled not a number"}));
+    calls.cancel(never);
+    calls.cancel(never);
 }
 
 } // namespace
