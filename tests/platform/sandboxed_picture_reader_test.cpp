@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -38,6 +39,28 @@ struct SlowPicture {
         limits.timeLimit = std::chrono::seconds(30);
     }
 };
+
+// The child processes of this process, ended and not yet collected ones included.
+std::vector<pid_t> childProcesses()
+{
+    std::vector<pid_t> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ...": the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() >= 2 && fields[1].toInt() == int(::getpid()))
+            children.push_back(pid);
+    }
+    return children;
+}
 
 // How long a stop may take to end a read: the read looks at its flag every
 // kWatchIntervalMs and the killed reader is collected at once.
@@ -173,6 +196,53 @@ TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
             EXPECT_TRUE(readers.waitStopped(QDeadlineTimer(c.collectedWithinMs)));
             EXPECT_NE(::kill(pid, 0), 0) << "the reader still runs";
         }
+    }
+}
+
+// A reader that is killed, or a kept one that ends, is collected soon after it is gone
+// although no further picture is read: no process of it is left, not even an ended one.
+TEST(SandboxedPictureReader, AReaderThatEndsIsCollectedWithoutAnotherRead)
+{
+    SlowPicture slow;
+    ASSERT_TRUE(test::writeBytes(slow.dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    const auto readInTheBackground = [&](SandboxedPictureReader& readers, ImageLimits limits) {
+        return std::thread([&readers, &slow, limits] {
+            readers.read(openPicture(slow.path), QSize(315, 315), ImageFit::within, limits, nullptr);
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SandboxedPictureReader&)> end;
+    };
+    const Case cases[] = {
+        {"past its time limit",
+         [&](SandboxedPictureReader& readers) {
+             ImageLimits limits = slow.limits;
+             limits.timeLimit = std::chrono::milliseconds(400);
+             readInTheBackground(readers, limits).join();
+         }},
+        {"killed mid-decode",
+         [&](SandboxedPictureReader& readers) {
+             std::thread reading = readInTheBackground(readers, slow.limits);
+             ASSERT_TRUE(test::waitUntil([&] { return !readers.busyReaders().empty(); }, 5000));
+             ::kill(readers.busyReaders().front(), SIGKILL);
+             reading.join();
+         }},
+        {"kept, then ended",
+         [&](SandboxedPictureReader& readers) {
+             ASSERT_TRUE(readers.read(openPicture(slow.dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+             ASSERT_EQ(readers.idleReaders().size(), 1u);
+             ::kill(readers.idleReaders().front(), SIGKILL);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxedPictureReader readers(readerProgram());
+        c.end(readers);
+        EXPECT_TRUE(test::waitUntil([] { return childProcesses().empty(); }, 10000))
+            << childProcesses().size() << " readers left";
+        EXPECT_TRUE(readers.endingReaders().empty());
+        EXPECT_TRUE(readers.idleReaders().empty());
     }
 }
 

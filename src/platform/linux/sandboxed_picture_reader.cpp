@@ -11,13 +11,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,7 +71,8 @@ GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 } // namespace
 
 SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes)
-    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes)
+    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes),
+      wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
 
@@ -75,8 +80,13 @@ SandboxedPictureReader::~SandboxedPictureReader()
 {
     requestStop();
     std::unique_lock<std::mutex> lock(mutex_);
-    settled_.wait(lock, [this] { return reading_ == 0; });
+    settled_.wait(lock, [this] { return reading_ == 0 && !collecting_; });
     collectEnded(true);
+    lock.unlock();
+    if (collector_.joinable())
+        collector_.join();
+    if (wake_ >= 0)
+        ::close(wake_);
 }
 
 QString SandboxedPictureReader::defaultProgram()
@@ -122,7 +132,8 @@ bool SandboxedPictureReader::spawn(Reader& reader) const
         ::close(ends[0]);
         return false;
     }
-    reader = Reader {pid, ends[0], 0};
+    // Taken before the reader is collected, so it is the reader's.
+    reader = Reader {pid, ends[0], ::pidfd_open(pid, 0), 0};
     return true;
 }
 
@@ -170,32 +181,124 @@ void SandboxedPictureReader::keep(Reader reader)
     }
     reader.idleSince = nowMs();
     idle_.push_back(reader);
+    watchReaders();
 }
 
-// Kills a reader no one else holds. It is collected later: the kernel takes a tenth of a
-// second and more to free a reader of hundreds of megabytes, which a stop does not wait
-// for. Until collected its pid is no one else's.
+// Kills a reader no one else holds. It is collected by the collector once gone: the kernel
+// takes a tenth of a second and more to free a reader of hundreds of megabytes, which a
+// stop does not wait for. Until collected its pid is no one else's.
 void SandboxedPictureReader::retire(Reader& reader)
 {
     if (reader.pid > 0) {
         ::kill(reader.pid, SIGKILL);
-        ending_.push_back(reader.pid);
+        ending_.push_back(Ending {reader.pid, reader.pidfd});
+    } else if (reader.pidfd >= 0) {
+        ::close(reader.pidfd);
     }
     if (reader.socket >= 0)
         ::close(reader.socket);
     reader = Reader {};
     collectEnded(false);
+    if (!ending_.empty())
+        watchReaders();
 }
+
+namespace {
+
+// Collects the ended child `pid`, waiting for it with `wait`; whether it is collected.
+bool collected(pid_t pid, bool wait)
+{
+    pid_t got = 0;
+    do
+        got = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
+    while (got < 0 && errno == EINTR);
+    return got != 0;
+}
+
+} // namespace
 
 void SandboxedPictureReader::collectEnded(bool wait)
 {
-    std::erase_if(ending_, [wait](pid_t pid) {
-        pid_t got = 0;
-        do
-            got = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
-        while (got < 0 && errno == EINTR);
-        return got != 0;
+    std::erase_if(ending_, [wait](const Ending& ending) {
+        if (!collected(ending.pid, wait))
+            return false;
+        if (ending.pidfd >= 0)
+            ::close(ending.pidfd);
+        return true;
     });
+}
+
+// Dropped under the lock as it is collected, so no one kills its pid after.
+void SandboxedPictureReader::collectEndedIdle()
+{
+    std::erase_if(idle_, [](const Reader& reader) {
+        if (!collected(reader.pid, false))
+            return false;
+        ::close(reader.socket);
+        if (reader.pidfd >= 0)
+            ::close(reader.pidfd);
+        return true;
+    });
+}
+
+void SandboxedPictureReader::watchReaders()
+{
+    if (collecting_) {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
+            // Full only with a wake already waiting.
+        }
+        return;
+    }
+    // One that ended its loop has only to return.
+    if (collector_.joinable())
+        collector_.join();
+    try {
+        collector_ = std::thread([this] { collect(); });
+        collecting_ = true;
+    } catch (const std::system_error&) {
+        // Without a thread they are collected at the next read or the stop.
+    }
+}
+
+void SandboxedPictureReader::collect()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool told = false; // the last wait ended on a reader's descriptor
+    for (;;) {
+        const size_t watching = ending_.size() + idle_.size();
+        collectEnded(false);
+        collectEndedIdle();
+        if (ending_.empty() && idle_.empty())
+            break;
+        // A descriptor that told of an end not collectable yet is not waited on again at
+        // once, which would spin.
+        const bool stalled = told && ending_.size() + idle_.size() == watching;
+        std::vector<pollfd> watched {{wake_, POLLIN, 0}};
+        bool blind = wake_ < 0 || stalled;
+        const auto watch = [&](int pidfd) {
+            if (pidfd >= 0)
+                watched.push_back({pidfd, POLLIN, 0});
+            else
+                blind = true;
+        };
+        if (!stalled) {
+            for (const Ending& ending : ending_)
+                watch(ending.pidfd);
+            for (const Reader& reader : idle_)
+                watch(reader.pidfd);
+        }
+        lock.unlock();
+        const int ready = ::poll(watched.data(), nfds_t(watched.size()), blind ? kWatchIntervalMs : -1);
+        told = ready > 0 && std::any_of(watched.begin() + 1, watched.end(), [](const pollfd& p) { return p.revents != 0; });
+        std::uint64_t wakes = 0;
+        if (wake_ >= 0 && ::read(wake_, &wakes, sizeof wakes) < 0) {
+            // None waiting.
+        }
+        lock.lock();
+    }
+    collecting_ = false;
+    settled_.notify_all();
 }
 
 SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& reader, const StopFlag* stop,
@@ -372,16 +475,15 @@ bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
     if (!settled_.wait_for(lock, std::chrono::milliseconds(deadline.remainingTime() < 0 ? 3600000 : deadline.remainingTime()),
                            [this] { return reading_ == 0; }))
         return false;
-    // The killed readers too, as far as the kernel has freed them by the deadline.
+    // The killed readers too, as far as the kernel has freed them by the deadline, and the
+    // collector, which ends once they are collected.
     for (;;) {
         collectEnded(false);
-        if (ending_.empty())
+        if (ending_.empty() && !collecting_)
             return true;
         if (deadline.hasExpired())
             return false;
-        lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        lock.lock();
+        settled_.wait_for(lock, std::chrono::milliseconds(2));
     }
 }
 
@@ -397,6 +499,15 @@ std::vector<pid_t> SandboxedPictureReader::idleReaders() const
     std::vector<pid_t> pids;
     for (const Reader& reader : idle_)
         pids.push_back(reader.pid);
+    return pids;
+}
+
+std::vector<pid_t> SandboxedPictureReader::endingReaders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<pid_t> pids;
+    for (const Ending& ending : ending_)
+        pids.push_back(ending.pid);
     return pids;
 }
 

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -23,6 +24,10 @@ namespace plomvex {
 // It watches each reader's resident memory too: a sanitized build's reader has no
 // address-space limit (its shadow memory needs terabytes), and a reader over
 // kResidentLimitBytes is killed as one that ran out of memory.
+//
+// A killed reader, and a kept one that ended itself, is collected as soon as it is gone by
+// a thread of its own that waits on the readers' process descriptors and ends once no
+// reader is ending or kept.
 class SandboxedPictureReader final : public PictureReader, public OwnedWork {
 public:
     static constexpr int kKeptReaders = 2;
@@ -34,7 +39,8 @@ public:
 
     // `residentLimitBytes`: the resident memory past which a reader is killed.
     explicit SandboxedPictureReader(QString program, long long residentLimitBytes = kResidentLimitBytes);
-    // Kills every reader, busy or idle, and waits for the reads under way to return.
+    // Kills every reader, busy or idle, and waits for the reads under way to return and the
+    // killed readers to be collected.
     ~SandboxedPictureReader() override;
 
     // The reader program beside this program (the build's bin/), else in the installed
@@ -48,15 +54,22 @@ public:
     void requestStop() override;
     bool waitStopped(QDeadlineTimer deadline) override;
 
-    // Process ids of the readers decoding now, and of those kept idle (for tests).
+    // Process ids of the readers decoding now, of those kept idle, and of those killed and
+    // not yet collected (for tests).
     std::vector<pid_t> busyReaders() const;
     std::vector<pid_t> idleReaders() const;
+    std::vector<pid_t> endingReaders() const;
 
 private:
     struct Reader {
         pid_t pid = -1;
         int socket = -1;
+        int pidfd = -1; // readable once the reader is gone; -1 where the kernel gives none
         qint64 idleSince = 0;
+    };
+    struct Ending {
+        pid_t pid;
+        int pidfd;
     };
     enum class Wait { ready, stopped, timedOut, tooLarge };
 
@@ -66,6 +79,12 @@ private:
     void retire(Reader& reader);
     // Collects the killed readers that have ended; with `wait`, waits for every one.
     void collectEnded(bool wait);
+    // Drops and collects the kept readers that ended themselves.
+    void collectEndedIdle();
+    // Has the collector watch the readers ending and kept now: started if it is not running.
+    void watchReaders();
+    // The collector's loop: until no reader is ending or kept.
+    void collect();
     bool spawn(Reader& reader) const;
     Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
     bool receive(const Reader& reader, void* into, size_t size, const StopFlag* stop, const QDeadlineTimer& deadline,
@@ -77,9 +96,13 @@ private:
     std::condition_variable settled_;
     std::vector<Reader> idle_;
     std::vector<pid_t> busy_;
-    std::vector<pid_t> ending_; // killed, not yet collected
+    std::vector<Ending> ending_; // killed, not yet collected
     int reading_ = 0;
     bool stopped_ = false;
+    std::thread collector_;
+    bool collecting_ = false; // the collector's loop runs
+    int wake_ = -1; // told the collector of readers to watch
+
     Enlisted enlisted_ {this};
 };
 
