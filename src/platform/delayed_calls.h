@@ -6,7 +6,8 @@
 namespace plomvex {
 
 // Runs a call on the calling thread's event loop after a delay (the checks' time-outs,
-// the link's deadlines).
+// the link's deadlines). A delay that is negative or not a number is none: the call runs
+// at the loop's next turn; an infinite one never comes.
 class DelayedCalls {
 public:
     using CallID = std::uint64_t;

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
 
+#include <cmath>
 #include <vector>
 
 namespace plomvex {
@@ -18,7 +19,7 @@ public:
 
     CallID schedule(double seconds, std::function<void()> call) override
     {
-        pending_.push_back({clock_.uptime() + seconds, ++next_, std::move(call)});
+        pending_.push_back({clock_.uptime() + (std::isnan(seconds) ? 0.0 : seconds), ++next_, std::move(call)});
         return next_;
     }
 
