@@ -61,6 +61,16 @@ long residentKilobytes(pid_t pid)
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Collects the ended child `pid`, waiting for it with `wait`; whether it is collected.
+bool collected(pid_t pid, bool wait)
+{
+    pid_t got = 0;
+    do
+        got = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
+    while (got < 0 && errno == EINTR);
+    return got != 0;
+}
+
 GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 {
     GuardedImage image {QImage(), why, std::move(reason)};
@@ -202,20 +212,6 @@ void SandboxedPictureReader::retire(Reader& reader)
     if (!ending_.empty())
         watchReaders();
 }
-
-namespace {
-
-// Collects the ended child `pid`, waiting for it with `wait`; whether it is collected.
-bool collected(pid_t pid, bool wait)
-{
-    pid_t got = 0;
-    do
-        got = ::waitpid(pid, nullptr, wait ? 0 : WNOHANG);
-    while (got < 0 && errno == EINTR);
-    return got != 0;
-}
-
-} // namespace
 
 void SandboxedPictureReader::collectEnded(bool wait)
 {
