@@ -59,7 +59,8 @@ int stopsReached = 0;
 
 // The controls of `root` in the order Tab (or Shift+Tab) reaches them, from the window's
 // first (or last) control round to it again. Tab goes through a graphics view's scene
-// without leaving the view: the controls it reaches there go to `inScenes`.
+// without leaving the view: the controls it reaches there are in the walk where Tab
+// reaches them, and also go to `inScenes`.
 std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab, std::vector<QWidget*>* inScenes = nullptr)
 {
     // A control with parts of its own (a date field's day, month and year) takes a few
@@ -78,19 +79,23 @@ std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab, std::vec
             || std::find(outside.begin(), outside.end(), widget) != outside.end();
     };
     int presses = 0;
+    QWidget* lastStop = nullptr;
     for (int step = 0; step < kMostPresses; ++step) {
         QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
         QKeyEvent tab(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(from, &tab);
         QWidget* now = QApplication::focusWidget();
-        if (QWidget* inner = focusInScene(now); inner && inScenes)
-            inScenes->push_back(inner);
-        if (now == from && ++presses < kPressesInOneControl)
+        QWidget* inner = focusInScene(now);
+        QWidget* stop = inner ? inner : now;
+        if (stop && stop == lastStop && ++presses < kPressesInOneControl)
             continue;
         presses = 0;
-        if (!now || now == from || seen(now))
+        if (!stop || stop == lastStop || seen(stop))
             break; // round to the start
-        (root->isAncestorOf(now) ? reached : outside).push_back(now);
+        if (inner && inScenes)
+            inScenes->push_back(inner);
+        (root->isAncestorOf(now) ? reached : outside).push_back(stop);
+        lastStop = stop;
     }
     if (key == Qt::Key_Tab)
         stopsReached += int(reached.size());
@@ -138,25 +143,80 @@ QStringList unreachedControls(QWidget* root, const std::vector<QWidget*>& walk, 
     return unreached;
 }
 
-// Where Tab goes back up the page or leftward along a row, or Shift+Tab does not retrace
-// it, or an acting control is left out of the walk: "" when none of these happens. Up
-// into a column to the right of the one left is reading on, and a scroll area comes
-// before what it holds.
+// The ring `widget` is a stop of, if any, also through the graphics view it is staged in.
+QWidget* ringOf(QWidget* widget)
+{
+    for (QWidget* outer = widget->parentWidget(); outer;) {
+        if (isTabRing(outer))
+            return outer;
+        const QGraphicsProxyWidget* proxy = outer->isWindow() ? outer->graphicsProxyWidget() : nullptr;
+        if (proxy && proxy->scene() && !proxy->scene()->views().isEmpty())
+            outer = proxy->scene()->views().constFirst();
+        else
+            outer = outer->parentWidget();
+    }
+    return nullptr;
+}
+
+// Where a ring lies in `root`, cut to the graphics view it is staged in, if any: the
+// margin its choices keep round them may reach past the view.
+QRect ringShown(QWidget* ring, QWidget* root)
+{
+    const QGraphicsProxyWidget* proxy = ring->window()->graphicsProxyWidget();
+    if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty())
+        return placeIn(ring, root);
+    return placeIn(ring, root) & placeIn(proxy->scene()->views().constFirst()->viewport(), root);
+}
+
+// Where Tab goes back up the page or leftward along a row, or breaks a ring's order, or
+// Shift+Tab does not retrace it, or an acting control is left out of the walk: "" when
+// none of these happens. Up into a column to the right of the one left is reading on,
+// and a scroll area comes before what it holds. A ring is walked in one go, where it
+// lies on the page: the stop over its middle first, then the stops left of the middle
+// top to bottom, then those right of it top to bottom.
 QString tabFaults(QWidget* root)
 {
     std::vector<QWidget*> inScenes;
     const std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &inScenes);
     QStringList faults = unreachedControls(root, walk, inScenes);
+    const auto step = [&](size_t i) { return describe(walk[i - 1], root) + QStringLiteral(" → ") + describe(walk[i], root); };
+    std::vector<QWidget*> ringsLeft;
     for (size_t i = 1; i < walk.size(); ++i) {
-        const QRect before = placeIn(walk[i - 1], root);
-        const QRect after = placeIn(walk[i], root);
+        QWidget* ringBefore = ringOf(walk[i - 1]);
+        QWidget* ring = ringOf(walk[i]);
+        if (ring && ring == ringBefore) {
+            const QRect area = placeIn(ring, root);
+            const QRect afterPlace = placeIn(walk[i], root);
+            const auto rank = [&](QWidget* stop) {
+                const QRect place = placeIn(stop, root);
+                if (place.contains(area.center()))
+                    return std::make_pair(0, 0);
+                return std::make_pair(place.center().x() < area.center().x() ? 1 : 2, place.center().y());
+            };
+            const bool overMiddle = afterPlace.contains(area.center());
+            const bool backward = rank(walk[i]) < rank(walk[i - 1]);
+            if (overMiddle || backward)
+                faults << QStringLiteral("in the ring: ") + step(i);
+            continue;
+        }
+        if (ringBefore)
+            ringsLeft.push_back(ringBefore);
+        if (ring) {
+            if (std::find(ringsLeft.begin(), ringsLeft.end(), ring) != ringsLeft.end())
+                faults << QStringLiteral("back into a ring: ") + step(i);
+            if (!placeIn(walk[i], root).contains(placeIn(ring, root).center()))
+                faults << QStringLiteral("into a ring off its middle: ") + step(i);
+        }
+        // A ring stands in the page's order as a whole, as far as it is shown.
+        const QRect before = ringBefore ? ringShown(ringBefore, root) : placeIn(walk[i - 1], root);
+        const QRect after = ring ? ringShown(ring, root) : placeIn(walk[i], root);
         if (before.contains(after) || after.contains(before))
             continue;
         const bool up = after.bottom() < before.top() && after.left() < before.right();
         const bool sameLine = after.top() <= before.bottom() && before.top() <= after.bottom();
         const bool left = sameLine && after.right() < before.center().x();
         if (up || left)
-            faults << describe(walk[i - 1], root) + QStringLiteral(" → ") + describe(walk[i], root);
+            faults << step(i);
     }
     std::vector<QWidget*> back = tabWalk(root, Qt::Key_Backtab);
     std::reverse(back.begin(), back.end());
@@ -346,9 +406,12 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
         QWidget* root = show();
         settle();
         activate(root);
-        std::vector<QWidget*> scened;
-        std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &scened);
-        walk.insert(walk.end(), scened.begin(), scened.end());
+        std::vector<QWidget*> walk = tabWalk(root);
+        // A ring's centre opens another stage over the ring: pressed after its choices.
+        std::stable_partition(walk.begin(), walk.end(), [&](QWidget* stop) {
+            QWidget* ring = ringOf(stop);
+            return !ring || !placeIn(stop, root).contains(placeIn(ring, root).center());
+        });
         std::vector<QPointer<QWidget>> stops(walk.begin(), walk.end());
         for (size_t i = 0; i < stops.size(); ++i) {
             show();
@@ -413,6 +476,17 @@ QPushButton* button(const char* name, QWidget* parent)
     return made;
 }
 
+// The focus chain after `window`, its stops only.
+std::vector<QWidget*> chainAfter(QWidget* window)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
+            chain.push_back(next);
+    }
+    return chain;
+}
+
 TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereMade)
 {
     QWidget window;
@@ -448,12 +522,54 @@ TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereM
     EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
 
     followReadingOrder(&window);
-    std::vector<QWidget*> chain;
-    for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
-            chain.push_back(next);
-    }
-    EXPECT_EQ(names(chain), expected) << "the focus chain follows";
+    EXPECT_EQ(names(chainAfter(&window)), expected) << "the focus chain follows";
+}
+
+// A ring of choices made out of order around a centre button, as a ring's choices are
+// made when the data asks for them, after its centre.
+QWidget* scrambledRing(QWidget* parent)
+{
+    auto* ring = new QWidget(parent);
+    ring->setFixedSize(400, 200);
+    markTabRing(ring);
+    auto* choices = new QWidget(ring); // the choices sit on a layer of their own
+    choices->setGeometry(ring->rect());
+    button("right 1", choices)->setGeometry(300, 110, 80, 30);
+    button("left 1", choices)->setGeometry(10, 110, 80, 30);
+    button("centre", ring)->setGeometry(160, 60, 80, 80);
+    button("right 0", choices)->setGeometry(290, 50, 80, 30);
+    button("left 0", choices)->setGeometry(20, 50, 80, 30);
+    return ring;
+}
+
+const QStringList ringOrder {"centre", "left 0", "left 1", "right 0", "right 1"};
+
+TEST(TabStopsInReadingOrder, ARingsCentreComesFirstThenEachSideTopToBottomLeftSideFirst)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(scrambledRing(&window));
+    column->insertWidget(0, button("above", &window));
+    column->addWidget(button("below", &window));
+    QStringList expected = QStringList {"above"} + ringOrder + QStringList {"below"};
+    EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
+    followReadingOrder(&window);
+    EXPECT_EQ(names(chainAfter(&window)), expected) << "the focus chain follows";
+}
+
+TEST(TabStopsInReadingOrder, TheChainOfARingStagedInAGraphicsSceneFollowsTheRingToo)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new QGraphicsView(&window);
+    auto* scene = new QGraphicsScene(view);
+    QWidget* stage = scrambledRing(nullptr);
+    scene->addWidget(stage);
+    view->setScene(scene);
+    column->addWidget(view);
+    column->addWidget(button("below", &window));
+    followReadingOrder(&window);
+    EXPECT_EQ(names(chainAfter(stage)), ringOrder);
 }
 
 } // namespace
