@@ -1,10 +1,10 @@
 #include "ui/control_style.h"
 #include "dashboard/meeting_notes_page.h"
 #include "engine/tracker_fixture.h"
-#include "every_page_window.h"
 #include "pages/goals_page.h"
 #include "pages/schedule_page.h"
 #include "support/wait_until.h"
+#include "ui/every_page_test.h"
 #include "ui/focus_walk.h"
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -26,17 +25,12 @@
 namespace plomvex {
 namespace {
 
-class SheetsKeyboardTest : public test::TrackerTest {
+class SheetsKeyboardTest : public test::EveryPageTest {
 protected:
     void SetUp() override
     {
-        previous_ = QApplication::style()->name();
-        QApplication::setStyle(new ControlStyle);
-        tracker = makeTracker();
-        tracker->setNow(clock.now());
-        ASSERT_TRUE(tracker->update([this](TrackingData& data) {
-            data.onboarded = true;
-            data.presetsInstalled = true;
+        EveryPageTest::SetUp();
+        setUpData([this](TrackingData& data) {
             essay = test::addItem(data, "Essay", WorkGroup::school);
             WeeklyGoal goal;
             goal.id = QUuid::createUuid();
@@ -45,18 +39,8 @@ protected:
             goal.email = EmailRule {QStringLiteral("coach@example.org"), 50};
             data.weeklyGoals = std::vector<WeeklyGoal> {goal};
             this->goal = goal;
-        }));
-        pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
-        pages->window.show();
-        pages->window.activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
-    }
-
-    void TearDown() override
-    {
-        pages.reset();
-        tracker.reset();
-        QApplication::setStyle(QStyleFactory::create(previous_));
+        });
+        showEveryPage();
     }
 
     template <typename Page>
@@ -149,9 +133,6 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
     }
 
-    QString previous_;
-    std::unique_ptr<Tracker> tracker;
-    std::unique_ptr<test::EveryPageWindow> pages;
     WorkItem essay;
     WeeklyGoal goal;
 };
