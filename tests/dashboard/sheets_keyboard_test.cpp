@@ -6,6 +6,7 @@
 #include "support/wait_until.h"
 #include "ui/every_page_test.h"
 #include "ui/focus_walk.h"
+#include "ui/tab_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -238,6 +239,21 @@ TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
         QPointer<QWidget> sheet = sheetWithKeyboard();
         ASSERT_TRUE(sheet) << row.name;
         EXPECT_EQ(test::unringedStops(sheet).toStdString(), "") << row.name;
+        closeWithEscape(sheet);
+    }
+}
+
+// Tab walks every sheet in reading order and Shift+Tab retraces it, reaching every
+// control that acts.
+TEST_F(SheetsKeyboardTest, TabWalksEverySheetInReadingOrder)
+{
+    for (const Sheet& row : sheets()) {
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet) << row.name;
+        int stops = 0;
+        EXPECT_EQ(test::tabFaults(sheet, &stops).toStdString(), "") << row.name;
+        EXPECT_GT(stops, 1) << row.name;
         closeWithEscape(sheet);
     }
 }
