@@ -68,6 +68,9 @@ public:
     // Whether `widget` wears the ring now: it has the focus (also inside a graphics view's
     // scene, where the window holding it is the view's) and the keyboard is in use there.
     static bool showsFocusRing(const QWidget* widget);
+    // The window the user sees `widget` in: a widget staged in a graphics scene is a
+    // window of its own to Qt, shown in the window of the scene's view.
+    static const QWidget* shownInWindow(const QWidget* widget);
     // A control that paints the ring itself when `showsFocusRing` (one inside a graphics
     // scene, where the style's ring, a widget of the window, cannot follow it): the style
     // puts none around it.
