@@ -311,8 +311,12 @@ void PanelWindow::updateMask()
     // An empty mask would show the whole window: a panel that draws nothing shows nothing.
     if (shape.isEmpty())
         shape = QRegion(-1, -1, 1, 1);
-    if (mask() != shape)
+    if (mask() != shape) {
         setMask(shape);
+        // What the cut now takes in may have been painted while it lay outside, where the
+        // window server dropped it (a focus ring's margin).
+        update();
+    }
 }
 
 } // namespace plomvex
