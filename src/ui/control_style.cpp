@@ -56,7 +56,6 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
     painter->restore();
 }
 
-
 // Whether the keyboard is in use in the window holding `widget`: Qt's own state, which Qt
 // sets on the window when Tab, Shift+Tab or a shortcut moves the focus, and which the
 // filter below keeps for the other keys and the mouse.

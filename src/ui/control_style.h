@@ -33,7 +33,8 @@ void paintFocusRing(QPainter& painter, const QRectF& control, const QColor& acce
 //   the control itself, while the keyboard is in use (not after a click, nor on the
 //   focus a window gives itself on opening);
 // - Tab and Shift+Tab go through a window's controls in reading order, top to bottom and
-//   left to right, whenever each was made.
+//   left to right (a switch ring as a ring: see `markTabRing`), whenever each was made,
+//   the controls staged in a graphics view's scene included.
 class ControlStyle : public QProxyStyle {
 public:
     ControlStyle();
