@@ -1,7 +1,9 @@
 #include "panels/panel_window.h"
 
 #include "platform/panel_windows.h"
+#include "ui/control_style.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
@@ -208,6 +210,31 @@ void PanelWindow::showEvent(QShowEvent* event)
     // Before the window is mapped, so it never shows uncut.
     updateMask();
     settledShape_->start();
+    if (!translucent_)
+        qApp->installEventFilter(this);
+}
+
+void PanelWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        break;
+    default:
+        return false;
+    }
+    // Once the event has done its work: the cut waits for the turn to end.
+    if (watched->isWidgetType() && ControlStyle::shownInWindow(static_cast<QWidget*>(watched)) == this)
+        settledShape_->start();
+    return false;
 }
 
 void PanelWindow::setOutline(const QRegion& outline)
@@ -284,8 +311,12 @@ void PanelWindow::updateMask()
     // An empty mask would show the whole window: a panel that draws nothing shows nothing.
     if (shape.isEmpty())
         shape = QRegion(-1, -1, 1, 1);
-    if (mask() != shape)
+    if (mask() != shape) {
         setMask(shape);
+        // What the cut now takes in may have been painted while it lay outside, where the
+        // window server dropped it (a focus ring's margin).
+        update();
+    }
 }
 
 } // namespace plomvex

@@ -100,6 +100,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // While a cut panel is shown: the focus ring drawn round a control lies outside the
+    // cut taken without it, so the cut is taken again whenever the ring may have moved,
+    // come or gone (the focus moved, a key or a press in the panel).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateMask();

@@ -9,6 +9,7 @@
 #include "ui/panel_widgets.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "engine/switch_holds.h"
 #include "engine/tracker.h"
 #include "ui/clock_ring.h"
@@ -365,6 +366,7 @@ ScaledRing::ScaledRing(std::function<void(const WorkItem&)> onSelect, QAbstractB
                   ring_->height() / 2 - centre_->sizeHint().height() / 2);
     centre_->resize(centre_->sizeHint());
     centre_->raise();
+    markTabRing(stage_);
 
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::NoBrush);

@@ -9,6 +9,7 @@
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
+#include "ui/tab_order.h"
 #include "engine/tracker.h"
 #include "model/duration_text.h"
 #include "model/text.h"
@@ -394,6 +395,7 @@ ClockInDial::ClockInDial(Tracker& tracker, std::function<void()> addWork, QWidge
 {
     setFixedSize(kDialWidth + 2 * kDialMargin, kDialHeight + 2 * kDialMargin);
     setAttribute(Qt::WA_TranslucentBackground);
+    markTabRing(this);
     ring_ = new QuickClockRing([this](const WorkItem& item) { clockIn(item); }, this);
     ring_->hide();
     // The ring fades in and out with every fan-out and fold.

@@ -56,26 +56,12 @@ void strokeFrame(QPainter* painter, const QRectF& rect, const QColor& colour, bo
     painter->restore();
 }
 
-// The window the user sees `widget` in: a widget staged in a graphics scene is a window
-// of its own to Qt, shown in the window of the scene's view.
-const QWidget* shownInWindow(const QWidget* widget)
-{
-    const QWidget* window = widget->window();
-    while (const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
-        const QGraphicsScene* scene = proxy->scene();
-        if (!scene || scene->views().isEmpty())
-            break;
-        window = scene->views().constFirst()->window();
-    }
-    return window;
-}
-
 // Whether the keyboard is in use in the window holding `widget`: Qt's own state, which Qt
 // sets on the window when Tab, Shift+Tab or a shortcut moves the focus, and which the
 // filter below keeps for the other keys and the mouse.
 bool keyboardInUseIn(const QWidget* widget)
 {
-    return widget && shownInWindow(widget)->testAttribute(Qt::WA_KeyboardFocusChange);
+    return widget && ControlStyle::shownInWindow(widget)->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 // The control keys go to: the focus widget, or inside a graphics view's scene the widget
@@ -349,6 +335,18 @@ bool ControlStyle::keyboardInUse(const QWidget* widget)
 bool ControlStyle::keyboardInUse()
 {
     return keyboardInUse(QApplication::focusWidget());
+}
+
+const QWidget* ControlStyle::shownInWindow(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    while (const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        const QGraphicsScene* scene = proxy->scene();
+        if (!scene || scene->views().isEmpty())
+            break;
+        window = scene->views().constFirst()->window();
+    }
+    return window;
 }
 
 bool ControlStyle::showsFocusRing(const QWidget* widget)

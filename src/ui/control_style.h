@@ -33,7 +33,8 @@ void paintFocusRing(QPainter& painter, const QRectF& control, const QColor& acce
 //   the control itself, while the keyboard is in use (not after a click, nor on the
 //   focus a window gives itself on opening);
 // - Tab and Shift+Tab go through a window's controls in reading order, top to bottom and
-//   left to right, whenever each was made.
+//   left to right (a switch ring as a ring: see `markTabRing`), whenever each was made,
+//   the controls staged in a graphics view's scene included.
 class ControlStyle : public QProxyStyle {
 public:
     ControlStyle();
@@ -68,6 +69,9 @@ public:
     // Whether `widget` wears the ring now: it has the focus (also inside a graphics view's
     // scene, where the window holding it is the view's) and the keyboard is in use there.
     static bool showsFocusRing(const QWidget* widget);
+    // The window the user sees `widget` in: a widget staged in a graphics scene is a
+    // window of its own to Qt, shown in the window of the scene's view.
+    static const QWidget* shownInWindow(const QWidget* widget);
     // A control that paints the ring itself when `showsFocusRing` (one inside a graphics
     // scene, where the style's ring, a widget of the window, cannot follow it): the style
     // puts none around it.

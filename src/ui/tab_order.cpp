@@ -2,7 +2,11 @@
 
 #include <QBoxLayout>
 #include <QFormLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
+#include <QLineF>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +16,8 @@
 namespace plomvex {
 
 namespace {
+
+constexpr const char* kTabRingProperty = "plomvexTabRing";
 
 // A part that hands its focus to the control it belongs to (a number field's text, a
 // scroll area's viewport) is no stop of its own.
@@ -136,6 +142,42 @@ std::vector<QWidget*> childrenInReadingOrder(QWidget* widget)
     return children;
 }
 
+void addTabStops(QWidget* widget, std::vector<QWidget*>& stops);
+
+// The stops inside `ring` in the ring's order: the one over its middle (the nearest,
+// should several cover it), then the left side's and the right side's, each top to
+// bottom.
+void addRingStops(QWidget* ring, std::vector<QWidget*>& stops)
+{
+    std::vector<QWidget*> inRing;
+    for (QWidget* child : childrenInReadingOrder(ring)) {
+        if (child->isWindow())
+            continue;
+        if (isTabStop(child))
+            inRing.push_back(child);
+        addTabStops(child, inRing);
+    }
+    const QPointF middle = QRectF(ring->rect()).center();
+    const auto middleOf = [ring](const QWidget* stop) {
+        return QRectF(QPointF(stop->mapTo(ring, QPoint(0, 0))), QSizeF(stop->size())).center();
+    };
+    QWidget* centre = nullptr;
+    for (QWidget* stop : inRing) {
+        const QRectF place(QPointF(stop->mapTo(ring, QPoint(0, 0))), QSizeF(stop->size()));
+        if (place.contains(middle)
+            && (!centre || QLineF(middleOf(stop), middle).length() < QLineF(middleOf(centre), middle).length()))
+            centre = stop;
+    }
+    const auto rank = [&](const QWidget* stop) {
+        const QPointF at = middleOf(stop);
+        const int side = stop == centre ? 0 : at.x() < middle.x() ? 1 : 2;
+        return std::make_pair(side, at.y());
+    };
+    std::stable_sort(inRing.begin(), inRing.end(),
+                     [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
+    stops.insert(stops.end(), inRing.begin(), inRing.end());
+}
+
 void addTabStops(QWidget* widget, std::vector<QWidget*>& stops)
 {
     for (QWidget* child : childrenInReadingOrder(widget)) {
@@ -143,22 +185,15 @@ void addTabStops(QWidget* widget, std::vector<QWidget*>& stops)
             continue; // a window of its own has its own chain
         if (isTabStop(child))
             stops.push_back(child);
-        addTabStops(child, stops);
+        if (isTabRing(child))
+            addRingStops(child, stops);
+        else
+            addTabStops(child, stops);
     }
 }
 
-} // namespace
-
-std::vector<QWidget*> tabStopsInReadingOrder(QWidget* window)
+void chainInOrder(QWidget* window, const std::vector<QWidget*>& stops)
 {
-    std::vector<QWidget*> stops;
-    addTabStops(window, stops);
-    return stops;
-}
-
-void followReadingOrder(QWidget* window)
-{
-    const std::vector<QWidget*> stops = tabStopsInReadingOrder(window);
     if (stops.empty())
         return;
     // Qt moves only the second of each pair; the first control must also come first after
@@ -168,10 +203,63 @@ void followReadingOrder(QWidget* window)
     QWidget* first = window->nextInFocusChain();
     while (first != window && !isStop.count(first))
         first = first->nextInFocusChain();
+    // Qt leaves a pair be when the second already follows the first round the chain,
+    // past the window: the last control would stay first. A window that takes the focus
+    // by Tab ends the round for Qt while the chain is put in order.
+    const Qt::FocusPolicy policy = window->focusPolicy();
+    if (!(policy & Qt::TabFocus))
+        window->setFocusPolicy(Qt::TabFocus);
     if (first != window && first != stops.front())
         QWidget::setTabOrder(first, stops.front());
     for (size_t i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    if (window->focusPolicy() != policy)
+        window->setFocusPolicy(policy);
+}
+
+// The widgets staged in the scenes of the window's graphics views: each is a window of
+// its own to Qt, with its own chain, which Tab walks before it leaves the view.
+std::vector<QWidget*> stagedWidgets(QWidget* window)
+{
+    std::vector<QWidget*> staged;
+    for (QGraphicsView* view : window->findChildren<QGraphicsView*>()) {
+        if (!view->scene() || view->window() != window)
+            continue;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            if (auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item); proxy && proxy->widget())
+                staged.push_back(proxy->widget());
+        }
+    }
+    return staged;
+}
+
+} // namespace
+
+std::vector<QWidget*> tabStopsInReadingOrder(QWidget* window)
+{
+    std::vector<QWidget*> stops;
+    if (isTabRing(window))
+        addRingStops(window, stops);
+    else
+        addTabStops(window, stops);
+    return stops;
+}
+
+void markTabRing(QWidget* ring)
+{
+    ring->setProperty(kTabRingProperty, true);
+}
+
+bool isTabRing(const QWidget* widget)
+{
+    return widget->property(kTabRingProperty).toBool();
+}
+
+void followReadingOrder(QWidget* window)
+{
+    chainInOrder(window, tabStopsInReadingOrder(window));
+    for (QWidget* staged : stagedWidgets(window))
+        followReadingOrder(staged);
 }
 
 } // namespace plomvex

@@ -4,12 +4,12 @@
 #include "ui/panel_widgets.h"
 #include "dashboard/dashboard_page.h"
 #include "engine/tracker_fixture.h"
-#include "every_page_window.h"
 #include "dashboard/meeting_notes_page.h"
 #include "pages/goals_page.h"
 #include "pages/schedule_page.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
+#include "ui/every_page_test.h"
 #include "ui/every_panel.h"
 
 #include <QAbstractButton>
@@ -19,7 +19,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -45,18 +44,13 @@ QString unbreakableName()
 // The dashboard at its narrowest with one item of an unbreakable 80-character name
 // everywhere a name shows: running now, with past sessions, a weekly goal, a block today
 // and a meeting note.
-class LongNamesWalk : public test::TrackerTest {
+class LongNamesWalk : public test::EveryPageTest {
 protected:
     void SetUp() override
     {
-        previous_ = QApplication::style()->name();
-        QApplication::setStyle(new ControlStyle);
-        tracker = makeTracker();
-        tracker->setNow(clock.now());
+        EveryPageTest::SetUp();
         const Calendar& calendar = tracker->calendar();
-        ASSERT_TRUE(tracker->update([&](TrackingData& data) {
-            data.onboarded = true;
-            data.presetsInstalled = true;
+        setUpData([&](TrackingData& data) {
             item = test::addItem(data, unbreakableName(), WorkGroup::school);
             test::addItem(data, QStringLiteral("Reading"), WorkGroup::personal);
             for (int day = 1; day <= 3; ++day) {
@@ -80,20 +74,9 @@ protected:
             note.body = QStringLiteral("Notes");
             note.workItemID = item.id;
             data.meetingNotes = std::vector<MeetingNote> {note};
-        }));
+        });
         tracker->startWorkNow(item.id);
-        pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
-        pages->window.resize(kNarrowWidth, kNarrowHeight);
-        pages->window.show();
-        pages->window.activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
-    }
-
-    void TearDown() override
-    {
-        pages.reset();
-        tracker.reset();
-        QApplication::setStyle(QStyleFactory::create(previous_));
+        showEveryPage(QSize(kNarrowWidth, kNarrowHeight));
     }
 
     static void settle()
@@ -197,9 +180,6 @@ protected:
         expectFits(view, viewport);
     }
 
-    QString previous_;
-    std::unique_ptr<Tracker> tracker;
-    std::unique_ptr<test::EveryPageWindow> pages;
     WorkItem item;
     WeeklyGoal goal;
     WorkBlock block;

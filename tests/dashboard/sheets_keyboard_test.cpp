@@ -1,11 +1,12 @@
 #include "ui/control_style.h"
 #include "dashboard/meeting_notes_page.h"
 #include "engine/tracker_fixture.h"
-#include "every_page_window.h"
 #include "pages/goals_page.h"
 #include "pages/schedule_page.h"
 #include "support/wait_until.h"
+#include "ui/every_page_test.h"
 #include "ui/focus_walk.h"
+#include "ui/tab_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -26,17 +26,12 @@
 namespace plomvex {
 namespace {
 
-class SheetsKeyboardTest : public test::TrackerTest {
+class SheetsKeyboardTest : public test::EveryPageTest {
 protected:
     void SetUp() override
     {
-        previous_ = QApplication::style()->name();
-        QApplication::setStyle(new ControlStyle);
-        tracker = makeTracker();
-        tracker->setNow(clock.now());
-        ASSERT_TRUE(tracker->update([this](TrackingData& data) {
-            data.onboarded = true;
-            data.presetsInstalled = true;
+        EveryPageTest::SetUp();
+        setUpData([this](TrackingData& data) {
             essay = test::addItem(data, "Essay", WorkGroup::school);
             WeeklyGoal goal;
             goal.id = QUuid::createUuid();
@@ -45,18 +40,8 @@ protected:
             goal.email = EmailRule {QStringLiteral("coach@example.org"), 50};
             data.weeklyGoals = std::vector<WeeklyGoal> {goal};
             this->goal = goal;
-        }));
-        pages = std::make_unique<test::EveryPageWindow>(*tracker, dir.file("no-native-host"));
-        pages->window.show();
-        pages->window.activateWindow();
-        ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
-    }
-
-    void TearDown() override
-    {
-        pages.reset();
-        tracker.reset();
-        QApplication::setStyle(QStyleFactory::create(previous_));
+        });
+        showEveryPage();
     }
 
     template <typename Page>
@@ -149,9 +134,6 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return pages->window.isActiveWindow(); }));
     }
 
-    QString previous_;
-    std::unique_ptr<Tracker> tracker;
-    std::unique_ptr<test::EveryPageWindow> pages;
     WorkItem essay;
     WeeklyGoal goal;
 };
@@ -257,6 +239,21 @@ TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
         QPointer<QWidget> sheet = sheetWithKeyboard();
         ASSERT_TRUE(sheet) << row.name;
         EXPECT_EQ(test::unringedStops(sheet).toStdString(), "") << row.name;
+        closeWithEscape(sheet);
+    }
+}
+
+// Tab walks every sheet in reading order and Shift+Tab retraces it, reaching every
+// control that acts.
+TEST_F(SheetsKeyboardTest, TabWalksEverySheetInReadingOrder)
+{
+    for (const Sheet& row : sheets()) {
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet) << row.name;
+        int stops = 0;
+        EXPECT_EQ(test::tabFaults(sheet, &stops).toStdString(), "") << row.name;
+        EXPECT_GT(stops, 1) << row.name;
         closeWithEscape(sheet);
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/focus_timer.h"
 #include "ui/clock_ring.h"
 #include "ui/glass_controls.h"
+#include "ui/tab_order.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
 #include "model/json_coding.h"
@@ -284,6 +285,39 @@ TEST_F(WorkHomeTest, ARemovalThatFailsChangesNothing)
     EXPECT_TRUE(tracker().failure()->startsWith(QStringLiteral("Couldn’t remove the wallpaper. ")));
     EXPECT_EQ(saved().homeWallpaperID, imported.value().id);
     EXPECT_EQ(wallpapers().imported().size(), 1u);
+}
+
+// Fanned out, the dial reads as a ring: its disc, then the work side top to bottom, then
+// the school side, though the ring's choices were made after the disc.
+TEST_F(WorkHomeTest, TabGoesFromTheDialsDiscRoundItsRingWorkSideFirst)
+{
+    TrackingData data;
+    int hour = 0;
+    for (const auto& [name, group] : {std::pair {"Report", WorkGroup::quarnel}, {"Memo", WorkGroup::quarnel},
+                                      {"Essay", WorkGroup::school}, {"Lab", WorkGroup::school}}) {
+        const WorkItem item = test::addItem(data, QString::fromLatin1(name), group);
+        test::addSession(data, item, kStart - 3600 * (++hour + 1), kStart - 3600 * hour);
+    }
+    writeData(data);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    ClockInDial* dial = home->dial();
+    dial->setExpanded(true);
+    ASSERT_EQ(dial->ring()->choices().size(), 4);
+    QStringList expected {dial->disc()->accessibleName()};
+    for (QAbstractButton* choice : dial->ring()->choices())
+        expected << choice->accessibleName();
+    QStringList order;
+    for (QWidget* stop : tabStopsInReadingOrder(home.get())) {
+        if (dial->isAncestorOf(stop) && stop->isVisibleTo(dial))
+            order << stop->accessibleName();
+    }
+    // The choices come work side first, each side from the top.
+    const QList<QAbstractButton*> choices = dial->ring()->choices();
+    EXPECT_LT(choices[0]->x(), choices[2]->x());
+    EXPECT_LT(choices[0]->y(), choices[1]->y());
+    EXPECT_LT(choices[2]->y(), choices[3]->y());
+    EXPECT_EQ(order.join(QStringLiteral(" → ")).toStdString(), expected.join(QStringLiteral(" → ")).toStdString());
 }
 
 TEST_F(WorkHomeTest, DialClocksInFromTheRingAndThePickerAndStaysOpenWhenRefused)

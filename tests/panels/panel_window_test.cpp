@@ -1,8 +1,16 @@
 #include "panels/panel_window.h"
 
+#include "support/pointer_clicks.h"
+#include "support/wait_until.h"
+#include "ui/control_style.h"
 #include "ui/render_coalescer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +46,68 @@ TEST(PanelWindowTest, ContentOfAPanelNeverOpenedWaitsForItToOpen)
     view->change();
     QApplication::processEvents();
     EXPECT_EQ(view->renders, 2) << "open, it follows every change";
+}
+
+// A button that paints its own ring in a margin round its face, as the switch ring's
+// choices do.
+class RingedButton : public QAbstractButton {
+public:
+    explicit RingedButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(80, 40);
+        setFocusPolicy(Qt::StrongFocus);
+        ControlStyle::setPaintsOwnFocusRing(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(6, 6, -6, -6), Qt::darkGray);
+        if (ControlStyle::showsFocusRing(this))
+            p.fillRect(QRect(0, 0, width(), 3), Qt::blue);
+    }
+};
+
+// Without a compositor a panel shows only what it painted: the ring painted when Tab
+// reaches a control is cut in, and cut out again once a click ends the keyboard's use.
+TEST(PanelWindowTest, ACutPanelCutsTheFocusRingInWhileItShows)
+{
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ControlStyle);
+    {
+        PanelWindow panel({QStringLiteral("PLOMVEX test panel"), {200, 100}}, nullptr);
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        auto* first = new RingedButton(content);
+        auto* second = new RingedButton(content);
+        row->addWidget(first);
+        row->addWidget(second);
+        panel.setContent(content);
+        panel.orderFront();
+        panel.activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return panel.isActiveWindow(); }));
+        QApplication::processEvents();
+        const auto ring = [&](QWidget* button) { return button->mapTo(&panel, QPoint(button->width() / 2, 1)); };
+        ASSERT_FALSE(panel.mask().isEmpty());
+        EXPECT_FALSE(panel.mask().contains(ring(first)));
+        EXPECT_FALSE(panel.mask().contains(ring(second)));
+
+        for (RingedButton* reached : {second, first}) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &panel, &tab);
+            QApplication::processEvents();
+            ASSERT_TRUE(reached->hasFocus());
+            EXPECT_TRUE(panel.mask().contains(ring(reached))) << "the ring is cut in";
+            EXPECT_FALSE(panel.mask().contains(ring(reached == first ? second : first))) << "where it was, cut out";
+        }
+
+        test::pressAndRelease(&panel, QPointF(1, 1));
+        QApplication::processEvents();
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_FALSE(panel.mask().contains(ring(first))) << "and out with the keyboard's use";
+    }
+    QApplication::setStyle(QStyleFactory::create(previous));
 }
 
 } // namespace

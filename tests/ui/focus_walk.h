@@ -31,9 +31,17 @@ inline void settle()
 }
 
 // Where a widget lies in `root` with every scroll area between them at its top: the walk
-// scrolls them, and the order asked for is the content's, not the viewport's.
+// scrolls them, and the order asked for is the content's, not the viewport's. A widget
+// staged in a graphics view's scene lies where the view shows it (scaled, on a ring).
 inline QRect placeIn(QWidget* widget, QWidget* root)
 {
+    const QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
+    if (proxy && proxy->scene() && !proxy->scene()->views().isEmpty()) {
+        QGraphicsView* view = proxy->scene()->views().constFirst();
+        const QRectF inStage(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        const QRect inView = view->mapFromScene(proxy->mapToScene(inStage)).boundingRect();
+        return inView.translated(placeIn(view->viewport(), root).topLeft());
+    }
     QPoint at;
     for (QWidget* w = widget; w && w != root; w = w->parentWidget()) {
         QWidget* parent = w->parentWidget();

@@ -20,6 +20,7 @@
 #include "support/pointer_clicks.h"
 #include "ui/every_panel.h"
 #include "ui/focus_walk.h"
+#include "ui/tab_walk.h"
 #include "support/fixtures.h"
 #include "support/wait_until.h"
 
@@ -52,124 +53,13 @@ namespace {
 using test::describe;
 using test::focusInScene;
 using test::placeIn;
+using test::ringOf;
 using test::settle;
+using test::tabFaults;
+using test::tabWalk;
 using test::unringedStops;
 
 int stopsReached = 0;
-
-// The controls of `root` in the order Tab (or Shift+Tab) reaches them, from the window's
-// first (or last) control round to it again. Tab goes through a graphics view's scene
-// without leaving the view: the controls it reaches there go to `inScenes`.
-std::vector<QWidget*> tabWalk(QWidget* root, Qt::Key key = Qt::Key_Tab, std::vector<QWidget*>* inScenes = nullptr)
-{
-    // A control with parts of its own (a date field's day, month and year) takes a few
-    // presses before Tab leaves it.
-    constexpr int kPressesInOneControl = 8;
-    constexpr int kMostPresses = 600;
-    QWidget* window = root->window();
-    window->activateWindow();
-    EXPECT_TRUE(test::waitUntil([&] { return window->isActiveWindow(); }));
-    if (QWidget* focused = QApplication::focusWidget())
-        focused->clearFocus();
-    std::vector<QWidget*> reached;
-    std::vector<QWidget*> outside;
-    const auto seen = [&](QWidget* widget) {
-        return std::find(reached.begin(), reached.end(), widget) != reached.end()
-            || std::find(outside.begin(), outside.end(), widget) != outside.end();
-    };
-    int presses = 0;
-    for (int step = 0; step < kMostPresses; ++step) {
-        QWidget* from = QApplication::focusWidget() ? QApplication::focusWidget() : window;
-        QKeyEvent tab(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-        QApplication::sendEvent(from, &tab);
-        QWidget* now = QApplication::focusWidget();
-        if (QWidget* inner = focusInScene(now); inner && inScenes)
-            inScenes->push_back(inner);
-        if (now == from && ++presses < kPressesInOneControl)
-            continue;
-        presses = 0;
-        if (!now || now == from || seen(now))
-            break; // round to the start
-        (root->isAncestorOf(now) ? reached : outside).push_back(now);
-    }
-    if (key == Qt::Key_Tab)
-        stopsReached += int(reached.size());
-    return reached;
-}
-
-// The shown, enabled controls under `root`, and in the scenes of its graphics views, that
-// act but that no Tab press reaches. A control's own parts (a tab bar's scroll arrows)
-// are reached with it.
-QStringList unreachedControls(QWidget* root, const std::vector<QWidget*>& walk, const std::vector<QWidget*>& inScenes)
-{
-    const auto reached = [&](QWidget* widget) {
-        while (widget->focusProxy())
-            widget = widget->focusProxy();
-        return std::find(walk.begin(), walk.end(), widget) != walk.end()
-            || std::find(inScenes.begin(), inScenes.end(), widget) != inScenes.end();
-    };
-    const auto partOfReached = [&](QWidget* widget) {
-        for (QWidget* outer = widget->parentWidget(); outer && outer != root; outer = outer->parentWidget()) {
-            if (reached(outer) && test::actsForUser(outer))
-                return true;
-        }
-        return false;
-    };
-    QStringList unreached;
-    const auto check = [&](QWidget* widget, QWidget* shownIn) {
-        if (!widget->isVisibleTo(shownIn) || !widget->isEnabled() || !test::actsForUser(widget))
-            return;
-        if (!reached(widget) && !partOfReached(widget))
-            unreached << describe(widget, root) + QStringLiteral(" is not reached by Tab");
-    };
-    for (QWidget* widget : root->findChildren<QWidget*>()) {
-        check(widget, root);
-        const auto* view = qobject_cast<QGraphicsView*>(widget);
-        if (!view || !view->scene() || !widget->isVisibleTo(root))
-            continue;
-        for (QGraphicsItem* item : view->scene()->items()) {
-            const auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item);
-            if (!proxy || !proxy->widget() || !proxy->isVisible())
-                continue;
-            for (QWidget* inner : proxy->widget()->findChildren<QWidget*>())
-                check(inner, proxy->widget());
-        }
-    }
-    return unreached;
-}
-
-// Where Tab goes back up the page or leftward along a row, or Shift+Tab does not retrace
-// it, or an acting control is left out of the walk: "" when none of these happens. Up
-// into a column to the right of the one left is reading on, and a scroll area comes
-// before what it holds.
-QString tabFaults(QWidget* root)
-{
-    std::vector<QWidget*> inScenes;
-    const std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &inScenes);
-    QStringList faults = unreachedControls(root, walk, inScenes);
-    for (size_t i = 1; i < walk.size(); ++i) {
-        const QRect before = placeIn(walk[i - 1], root);
-        const QRect after = placeIn(walk[i], root);
-        if (before.contains(after) || after.contains(before))
-            continue;
-        const bool up = after.bottom() < before.top() && after.left() < before.right();
-        const bool sameLine = after.top() <= before.bottom() && before.top() <= after.bottom();
-        const bool left = sameLine && after.right() < before.center().x();
-        if (up || left)
-            faults << describe(walk[i - 1], root) + QStringLiteral(" → ") + describe(walk[i], root);
-    }
-    std::vector<QWidget*> back = tabWalk(root, Qt::Key_Backtab);
-    std::reverse(back.begin(), back.end());
-    if (back != walk)
-        faults << QStringLiteral("Shift+Tab goes another way");
-    if (!faults.isEmpty()) {
-        QStringList all;
-        for (QWidget* widget : walk)
-            all << describe(widget, root);
-        faults << QStringLiteral("walk:\n    ") + all.join(QStringLiteral("\n    "));
-    }
-    return faults.join(QStringLiteral("\n  "));
-}
 
 // Shows every page of the dashboard, then every panel, and hands each to `check` with its
 // name, the window it is drawn in, and whether it is a page (drawn in the whole window).
@@ -239,7 +129,7 @@ TEST_F(TabOrderTest, TabWalksEveryPageAndPanelInReadingOrder)
     forEveryScreen(*tracker, dir.file("none"), [](const std::string& name, QWidget* root, bool page) {
         const int before = stopsReached;
         // A page with the whole window: the top bar and the page header come before it.
-        EXPECT_EQ(tabFaults(root).toStdString(), "") << name;
+        EXPECT_EQ(tabFaults(root, &stopsReached).toStdString(), "") << name;
         if (!page)
             EXPECT_GT(stopsReached, before) << name << ": Tab reaches its controls";
     });
@@ -346,9 +236,12 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
         QWidget* root = show();
         settle();
         activate(root);
-        std::vector<QWidget*> scened;
-        std::vector<QWidget*> walk = tabWalk(root, Qt::Key_Tab, &scened);
-        walk.insert(walk.end(), scened.begin(), scened.end());
+        std::vector<QWidget*> walk = tabWalk(root);
+        // A ring's centre opens another stage over the ring: pressed after its choices.
+        std::stable_partition(walk.begin(), walk.end(), [&](QWidget* stop) {
+            QWidget* ring = ringOf(stop);
+            return !ring || !placeIn(stop, root).contains(placeIn(ring, root).center());
+        });
         std::vector<QPointer<QWidget>> stops(walk.begin(), walk.end());
         for (size_t i = 0; i < stops.size(); ++i) {
             show();
@@ -413,6 +306,17 @@ QPushButton* button(const char* name, QWidget* parent)
     return made;
 }
 
+// The focus chain after `window`, its stops only.
+std::vector<QWidget*> chainAfter(QWidget* window)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* next = window->nextInFocusChain(); next != window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
+            chain.push_back(next);
+    }
+    return chain;
+}
+
 TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereMade)
 {
     QWidget window;
@@ -448,12 +352,54 @@ TEST(TabStopsInReadingOrder, FollowTheLayoutsAndPlacesNotTheOrderTheWidgetsWereM
     EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
 
     followReadingOrder(&window);
-    std::vector<QWidget*> chain;
-    for (QWidget* next = window.nextInFocusChain(); next != &window; next = next->nextInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) && !next->focusProxy())
-            chain.push_back(next);
-    }
-    EXPECT_EQ(names(chain), expected) << "the focus chain follows";
+    EXPECT_EQ(names(chainAfter(&window)), expected) << "the focus chain follows";
+}
+
+// A ring of choices made out of order around a centre button, as a ring's choices are
+// made when the data asks for them, after its centre.
+QWidget* scrambledRing(QWidget* parent)
+{
+    auto* ring = new QWidget(parent);
+    ring->setFixedSize(400, 200);
+    markTabRing(ring);
+    auto* choices = new QWidget(ring); // the choices sit on a layer of their own
+    choices->setGeometry(ring->rect());
+    button("right 1", choices)->setGeometry(300, 110, 80, 30);
+    button("left 1", choices)->setGeometry(10, 110, 80, 30);
+    button("centre", ring)->setGeometry(160, 60, 80, 80);
+    button("right 0", choices)->setGeometry(290, 50, 80, 30);
+    button("left 0", choices)->setGeometry(20, 50, 80, 30);
+    return ring;
+}
+
+const QStringList ringOrder {"centre", "left 0", "left 1", "right 0", "right 1"};
+
+TEST(TabStopsInReadingOrder, ARingsCentreComesFirstThenEachSideTopToBottomLeftSideFirst)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(scrambledRing(&window));
+    column->insertWidget(0, button("above", &window));
+    column->addWidget(button("below", &window));
+    QStringList expected = QStringList {"above"} + ringOrder + QStringList {"below"};
+    EXPECT_EQ(names(tabStopsInReadingOrder(&window)), expected);
+    followReadingOrder(&window);
+    EXPECT_EQ(names(chainAfter(&window)), expected) << "the focus chain follows";
+}
+
+TEST(TabStopsInReadingOrder, TheChainOfARingStagedInAGraphicsSceneFollowsTheRingToo)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* view = new QGraphicsView(&window);
+    auto* scene = new QGraphicsScene(view);
+    QWidget* stage = scrambledRing(nullptr);
+    scene->addWidget(stage);
+    view->setScene(scene);
+    column->addWidget(view);
+    column->addWidget(button("below", &window));
+    followReadingOrder(&window);
+    EXPECT_EQ(names(chainAfter(stage)), ringOrder);
 }
 
 } // namespace
