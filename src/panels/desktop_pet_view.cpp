@@ -28,6 +28,24 @@ constexpr double kTargetHeight = 0.81;
 // The figure is redrawn at most this often.
 constexpr qint64 kFrameIntervalMs = 50;
 
+// The smallest rectangle holding every pixel of `drawing` that is not fully transparent.
+QRect touchedRect(const QImage& drawing)
+{
+    QRect touched;
+    for (int y = 0; y < drawing.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
+        int left = 0;
+        int right = drawing.width() - 1;
+        while (left <= right && qAlpha(line[left]) == 0)
+            ++left;
+        while (right >= left && qAlpha(line[right]) == 0)
+            --right;
+        if (left <= right)
+            touched |= QRect(left, y, right - left + 1, 1);
+    }
+    return touched;
+}
+
 } // namespace
 
 DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent)
@@ -126,6 +144,7 @@ void DesktopPetView::restFrame()
 void DesktopPetView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shapeMayHaveChanged();
     followTimeline();
 }
 
@@ -155,7 +174,7 @@ void DesktopPetView::showPose(const PetPose& pose, bool now)
     const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
     pose_ = pose;
     const QRect changed = (before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect();
-    shapeMayHaveChanged();
+    followPoseWithCut();
     // The resting timeline's own wake paints at once: an update would post a request and
     // wake the event loop a second time for every frame.
     if (now && isVisible())
@@ -193,6 +212,11 @@ void DesktopPetView::refresh()
     update();
 }
 
+QRectF DesktopPetView::capsuleRect() const
+{
+    return QRectF(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
+}
+
 QRectF DesktopPetView::figureArea() const
 {
     const double top = capsule_.shown ? kCapsuleFrame : 0;
@@ -213,8 +237,64 @@ void DesktopPetView::layoutChildren()
 
 void DesktopPetView::shapeMayHaveChanged()
 {
-    if (PanelWindow* panel = PanelWindow::cutPanelOf(this))
-        panel->reshape();
+    steady_.reset();
+    followPoseWithCut();
+}
+
+void DesktopPetView::followPoseWithCut()
+{
+    // A hidden panel is cut as it shows (this view hears of it first).
+    PanelWindow* panel = PanelWindow::cutPanelOf(this);
+    if (!panel || !panel->isVisible())
+        return;
+    // Drawing the whole panel for every pose cost the pet more than its frames.
+    const std::optional<QRegion> shape = cutShape();
+    panel->setOutline(shape ? shape->translated(mapTo(panel, QPoint())) : QRegion());
+}
+
+std::optional<QRegion> DesktopPetView::cutShape()
+{
+    // The kept images are in device pixels, the window's cut is in points.
+    if (devicePixelRatio() != 1 || size().isEmpty())
+        return std::nullopt;
+    if (!steady_) {
+        SteadyDrawing steady {QImage(size(), QImage::Format_ARGB32_Premultiplied),
+                              QImage(size(), QImage::Format_ARGB32_Premultiplied), {}, {}};
+        steady.under.fill(Qt::transparent);
+        steady.over.fill(Qt::transparent);
+        if (capsule_.shown) {
+            QPainter painter(&steady.under);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintCapsule(painter);
+        }
+        for (QObject* object : children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow() && child->isVisibleTo(this))
+                child->render(&steady.over, child->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        steady.shape = paintedShape(steady.under) | paintedShape(steady.over);
+        steady.touched = touchedRect(steady.under) | touchedRect(steady.over);
+        steady_ = std::move(steady);
+    }
+    const QRectF area = figureArea();
+    const QImage* picture = petImage(design_);
+    QRegion shape = steady_->shape | figure_.shape(area, picture, pose_, attentive_, 1);
+    // Where the figure's soft edge meets the capsule or the bell, the two together may be
+    // opaque enough to show where neither alone is: that part is drawn.
+    const QRect overlap = figure_.bounds(area, picture, pose_, attentive_, 1).toAlignedRect() & steady_->touched;
+    if (!overlap.isEmpty()) {
+        QImage part(overlap.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::transparent);
+        QPainter painter(&part);
+        painter.translate(-overlap.topLeft());
+        painter.drawImage(0, 0, steady_->under);
+        painter.setRenderHint(QPainter::Antialiasing);
+        figure_.paint(painter, area, picture, pose_, attentive_);
+        painter.drawImage(0, 0, steady_->over);
+        painter.end();
+        shape = (shape - overlap) | paintedShape(part).translated(overlap.topLeft());
+    }
+    return shape;
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)
@@ -258,35 +338,39 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
-    if (capsule_.shown && event->rect().intersects(capsule.toAlignedRect())) {
-        paintPopupGlass(p, capsule, 12, 0.9, false);
-        const QFont group = pixelFont(9, QFont::Medium);
-        const QFont timer = pixelFont(13, QFont::DemiBold);
-        const double groupWidth =
-            capsule_.groupTitle.isEmpty() ? 0 : QFontMetricsF(group).horizontalAdvance(capsule_.groupTitle) + 4;
-        const double timerWidth = QFontMetricsF(timer).horizontalAdvance(capsule_.timer);
-        const double room = capsule.width() - 14;
-        const double shrink = std::clamp(room / (groupWidth + timerWidth), 0.7, 1.0);
-        p.save();
-        p.translate(capsule.center());
-        p.scale(shrink, shrink);
-        double x = -(groupWidth + timerWidth) / 2;
-        if (!capsule_.groupTitle.isEmpty()) {
-            QColor muted = Qt::white;
-            muted.setAlphaF(0.8f);
-            p.setPen(muted);
-            p.setFont(group);
-            p.drawText(QRectF(x, -12, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.groupTitle);
-            x += groupWidth;
-        }
-        p.setPen(Qt::white);
-        p.setFont(timer);
-        p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
-        p.restore();
-    }
+    if (capsule_.shown && event->rect().intersects(capsuleRect().toAlignedRect()))
+        paintCapsule(p);
     // With motion reduced the pose is the still one, never frozen mid-blink.
     figure_.paint(p, figureArea(), petImage(design_), pose_, attentive_);
+}
+
+void DesktopPetView::paintCapsule(QPainter& p)
+{
+    const QRectF capsule = capsuleRect();
+    paintPopupGlass(p, capsule, 12, 0.9, false);
+    const QFont group = pixelFont(9, QFont::Medium);
+    const QFont timer = pixelFont(13, QFont::DemiBold);
+    const double groupWidth =
+        capsule_.groupTitle.isEmpty() ? 0 : QFontMetricsF(group).horizontalAdvance(capsule_.groupTitle) + 4;
+    const double timerWidth = QFontMetricsF(timer).horizontalAdvance(capsule_.timer);
+    const double room = capsule.width() - 14;
+    const double shrink = std::clamp(room / (groupWidth + timerWidth), 0.7, 1.0);
+    p.save();
+    p.translate(capsule.center());
+    p.scale(shrink, shrink);
+    double x = -(groupWidth + timerWidth) / 2;
+    if (!capsule_.groupTitle.isEmpty()) {
+        QColor muted = Qt::white;
+        muted.setAlphaF(0.8f);
+        p.setPen(muted);
+        p.setFont(group);
+        p.drawText(QRectF(x, -12, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.groupTitle);
+        x += groupWidth;
+    }
+    p.setPen(Qt::white);
+    p.setFont(timer);
+    p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
+    p.restore();
 }
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 #include "panels/pet_figure.h"
 
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QImage;
+class QPainter;
 class QTimer;
 
 namespace plomvex {
@@ -71,8 +73,17 @@ protected:
 private:
     void layoutChildren();
     void setHovering(bool hovering);
-    // Where the window is cut to what it paints, the cut follows the drawing.
+    // Where the window is cut to what it paints, the cut follows the drawing: the whole
+    // view's drawing is read again.
     void shapeMayHaveChanged();
+    // The cut of the view as it stands, in the view's coordinates: the figure's from the
+    // images it is copied from, the rest (the time's capsule, the bell) as last drawn.
+    // Nothing is drawn for a new pose. None on a scaled screen, where the window's own cut
+    // from the drawing serves.
+    std::optional<QRegion> cutShape();
+    void followPoseWithCut();
+    QRectF capsuleRect() const;
+    void paintCapsule(QPainter& painter);
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`; `now` paints at
     // once instead of on the next turn of the event loop.
@@ -93,6 +104,16 @@ private:
     std::function<double()> phaseSource_;
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
+    // The view's drawing besides the figure, taken again when the capsule, the bell or
+    // the layout change, never for a pose: what lies under the figure (the capsule) and
+    // over it (the bell), the cut they make, and the pixels they touch at all.
+    struct SteadyDrawing {
+        QImage under;
+        QImage over;
+        QRegion shape;
+        QRect touched;
+    };
+    std::optional<SteadyDrawing> steady_;
     QElapsedTimer lastFrame_;
     QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;

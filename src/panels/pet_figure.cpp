@@ -1,5 +1,6 @@
 #include "panels/pet_figure.h"
 
+#include "panels/panel_window.h"
 #include "ui/palette.h"
 #include "ui/panel_widgets.h"
 
@@ -466,6 +467,9 @@ void PetFigureCache::use(const Key& key)
     for (QImage& image : sway_)
         image = QImage();
     ground_ = QImage();
+    for (std::optional<QRegion>& shape : swayShapes_)
+        shape.reset();
+    groundShape_.reset();
     for (QImage& image : eyes_)
         image = QImage();
 }
@@ -541,6 +545,43 @@ QRectF PetFigureCache::bounds(const QRectF& area, const QImage* picture, const P
                           shadow.deviceIndependentSize());
     }
     return covered;
+}
+
+QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                              double devicePixelRatio)
+{
+    const QImage& body = swayImage(area, picture, pose, attentive, devicePixelRatio);
+    std::optional<QRegion>& bodyShape = swayShapes_[size_t(std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps) + PetPose::kSwaySteps)];
+    if (!bodyShape)
+        bodyShape = paintedShape(body);
+    QRegion shape = bodyShape->translated(bodyOrigin(area, body, pose, devicePixelRatio));
+    if (!picture) {
+        const QImage& shadow = groundImage(area, devicePixelRatio);
+        if (!groundShape_)
+            groundShape_ = paintedShape(shadow);
+        const QPoint groundAt = groundOrigin(area, shadow, devicePixelRatio);
+        shape |= groundShape_->translated(groundAt);
+        // Where the body's soft shadow lies over the one on the ground, the two together
+        // may be opaque enough to show where neither alone is: that strip is drawn.
+        const QRect overlap = QRect(groundAt, shadow.size()) & QRect(bodyOrigin(area, body, pose, devicePixelRatio), body.size());
+        if (!overlap.isEmpty()) {
+            QImage part(overlap.size(), QImage::Format_ARGB32_Premultiplied);
+            part.setDevicePixelRatio(devicePixelRatio);
+            part.fill(Qt::transparent);
+            QPainter painter(&part);
+            painter.translate(-QPointF(overlap.topLeft()) / devicePixelRatio);
+            paint(painter, area, picture, pose, attentive);
+            painter.end();
+            shape = (shape - overlap) | paintedShape(part).translated(overlap.topLeft());
+        }
+    }
+    return shape;
+}
+
+int PetFigureCache::keptShapes() const
+{
+    return int(std::count_if(swayShapes_.begin(), swayShapes_.end(), [](const auto& shape) { return shape.has_value(); }))
+        + (groundShape_ ? 1 : 0);
 }
 
 void PetFigureCache::paint(QPainter& painter, const QRectF& area, const QImage* picture, const PetPose& pose,

@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace plomvex {
 namespace {
@@ -397,6 +399,65 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
     owner->refresh();
     QApplication::processEvents();
     EXPECT_TRUE(owner->petWindow()->mask().isEmpty()) << "a compositor blends the figure's own edges";
+}
+
+// A figure in motion takes a new pose several times a second; drawing the whole panel
+// to find each pose's cut cost the pet more than the poses themselves. The cut is made
+// from what was kept, and still matches the drawing with the time and the bell beside it.
+TEST_F(FloatingClockTest, WithoutACompositorANewPoseIsCutWithoutDrawingThePanel)
+{
+    windows.compositor = false;
+    relaunch();
+    seed([](TrackingData& d) { d.desktopClockEnabled = true; });
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+    owner->refresh();
+    QApplication::processEvents();
+    PanelWindow* window = owner->petWindow();
+    ASSERT_TRUE(window->isVisible());
+    DesktopPetView* view = owner->petView();
+    ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
+    const auto drawn = [&] {
+        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        view->render(&drawing, view->pos());
+        return paintedShape(drawing);
+    };
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+
+    double t = 0;
+    view->setPhaseSource([&] { return t; });
+    for (const bool hovered : {false, true}) {
+        SCOPED_TRACE(hovered);
+        if (hovered) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QApplication::sendEvent(view, &enter);
+            ASSERT_TRUE(view->remindButton()->isVisible());
+        }
+        QApplication::processEvents();
+        std::set<std::pair<int, double>> poses;
+        for (int frame = 0; frame < 24; ++frame) {
+            t = 0.37 * frame;
+            view->installEventFilter(&counter);
+            view->remindButton()->installEventFilter(&counter);
+            // A frame past the figure's frame interval, as the glide's steps come.
+            QThread::msleep(55);
+            view->advanceFigure();
+            view->removeEventFilter(&counter);
+            view->remindButton()->removeEventFilter(&counter);
+            poses.insert({view->pose().sway, view->pose().bob});
+            ASSERT_TRUE((window->mask() ^ drawn()).isEmpty()) << "t " << t;
+            QApplication::processEvents();
+        }
+        EXPECT_GT(poses.size(), 10u) << "the figure moved";
+        EXPECT_EQ(counter.paints, 0) << "nothing drawn for a pose";
+    }
 }
 
 TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
