@@ -172,9 +172,12 @@ void DesktopPetView::showPose(const PetPose& pose, bool now)
     const QImage* picture = petImage(design_);
     const double ratio = devicePixelRatio();
     const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
+    // The eyes move and blink inside the body, which alone makes the cut.
+    const bool outlineMoves = pose.sway != pose_.sway || pose.bob != pose_.bob;
     pose_ = pose;
     const QRect changed = (before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect();
-    followPoseWithCut();
+    if (outlineMoves)
+        followPoseWithCut();
     // The resting timeline's own wake paints at once: an update would post a request and
     // wake the event loop a second time for every frame.
     if (now && isVisible())

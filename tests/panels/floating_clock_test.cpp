@@ -50,6 +50,24 @@ protected:
     }
 
     QRectF visible() const { return layout.screens[0].visibleFrame; }
+    // The pet shown where no compositor runs, after a relaunch.
+    PanelWindow* showPetWithoutCompositor()
+    {
+        windows.compositor = false;
+        relaunch();
+        setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+        owner->refresh();
+        QApplication::processEvents();
+        return owner->petWindow();
+    }
+    // The cut the pet window's drawing makes as it stands.
+    QRegion petWindowDrawnCut() const
+    {
+        QImage drawing(owner->petWindow()->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        owner->petView()->render(&drawing, owner->petView()->pos());
+        return paintedShape(drawing);
+    }
     QRectF frameOf(const PanelWindow* window) const { return window->desktopFrame(layout.space); }
     void setPreferences(const std::function<void(FloatingPreferences&)>& change)
     {
@@ -332,20 +350,10 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
     // Where nothing blends the window, whatever of it the figure does not cover would stand
     // on the window's plain background: a dark square, or a dark halo round a figure in
     // motion cut to its whole reach.
-    windows.compositor = false;
-    relaunch();
-    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
-    owner->refresh();
-    QApplication::processEvents();
-    PanelWindow* window = owner->petWindow();
+    PanelWindow* window = showPetWithoutCompositor();
     ASSERT_TRUE(window->isVisible());
     DesktopPetView* view = owner->petView();
-    const auto drawn = [&] {
-        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        view->render(&drawing, view->pos());
-        return paintedShape(drawing);
-    };
+    const auto drawn = [&] { return petWindowDrawnCut(); };
     const QRectF area = view->figureArea().translated(view->pos());
     const QRect figure = area.toRect();
     const double side = std::min(area.width(), area.height()) * 0.68;
@@ -406,22 +414,13 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
 // from what was kept, and still matches the drawing with the time and the bell beside it.
 TEST_F(FloatingClockTest, WithoutACompositorANewPoseIsCutWithoutDrawingThePanel)
 {
-    windows.compositor = false;
-    relaunch();
+    PanelWindow* window = showPetWithoutCompositor();
     seed([](TrackingData& d) { d.desktopClockEnabled = true; });
-    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
     owner->refresh();
     QApplication::processEvents();
-    PanelWindow* window = owner->petWindow();
     ASSERT_TRUE(window->isVisible());
     DesktopPetView* view = owner->petView();
     ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
-    const auto drawn = [&] {
-        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        view->render(&drawing, view->pos());
-        return paintedShape(drawing);
-    };
     struct PaintCounter : QObject {
         int paints = 0;
         bool eventFilter(QObject*, QEvent* event) override
@@ -452,7 +451,7 @@ TEST_F(FloatingClockTest, WithoutACompositorANewPoseIsCutWithoutDrawingThePanel)
             view->removeEventFilter(&counter);
             view->remindButton()->removeEventFilter(&counter);
             poses.insert({view->pose().sway, view->pose().bob});
-            ASSERT_TRUE((window->mask() ^ drawn()).isEmpty()) << "t " << t;
+            ASSERT_TRUE((window->mask() ^ petWindowDrawnCut()).isEmpty()) << "t " << t;
             QApplication::processEvents();
         }
         EXPECT_GT(poses.size(), 10u) << "the figure moved";
