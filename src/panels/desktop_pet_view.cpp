@@ -28,24 +28,6 @@ constexpr double kTargetHeight = 0.81;
 // The figure is redrawn at most this often.
 constexpr qint64 kFrameIntervalMs = 50;
 
-// The smallest rectangle holding every pixel of `drawing` that is not fully transparent.
-QRect touchedRect(const QImage& drawing)
-{
-    QRect touched;
-    for (int y = 0; y < drawing.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
-        int left = 0;
-        int right = drawing.width() - 1;
-        while (left <= right && qAlpha(line[left]) == 0)
-            ++left;
-        while (right >= left && qAlpha(line[right]) == 0)
-            --right;
-        if (left <= right)
-            touched |= QRect(left, y, right - left + 1, 1);
-    }
-    return touched;
-}
-
 } // namespace
 
 DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe, QWidget* parent)
@@ -240,7 +222,7 @@ void DesktopPetView::layoutChildren()
 
 void DesktopPetView::shapeMayHaveChanged()
 {
-    steady_.reset();
+    steadyShape_.reset();
     followPoseWithCut();
 }
 
@@ -260,44 +242,23 @@ std::optional<QRegion> DesktopPetView::cutShape()
     // The kept images are in device pixels, the window's cut is in points.
     if (devicePixelRatio() != 1 || size().isEmpty())
         return std::nullopt;
-    if (!steady_) {
-        SteadyDrawing steady {QImage(size(), QImage::Format_ARGB32_Premultiplied),
-                              QImage(size(), QImage::Format_ARGB32_Premultiplied), {}, {}};
-        steady.under.fill(Qt::transparent);
-        steady.over.fill(Qt::transparent);
+    if (!steadyShape_) {
+        QImage drawing(size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
         if (capsule_.shown) {
-            QPainter painter(&steady.under);
+            QPainter painter(&drawing);
             painter.setRenderHint(QPainter::Antialiasing);
             paintCapsule(painter);
         }
         for (QObject* object : children()) {
             auto* child = qobject_cast<QWidget*>(object);
             if (child && !child->isWindow() && child->isVisibleTo(this))
-                child->render(&steady.over, child->pos(), QRegion(), QWidget::DrawChildren);
+                child->render(&drawing, child->pos(), QRegion(), QWidget::DrawChildren);
         }
-        steady.shape = paintedShape(steady.under) | paintedShape(steady.over);
-        steady.touched = touchedRect(steady.under) | touchedRect(steady.over);
-        steady_ = std::move(steady);
+        steadyShape_ = paintedShape(drawing);
     }
-    const QRectF area = figureArea();
-    const QImage* picture = petImage(design_);
-    QRegion shape = steady_->shape | figure_.shape(area, picture, pose_, attentive_, 1);
-    // Where the figure's soft edge meets the capsule or the bell, the two together may be
-    // opaque enough to show where neither alone is: that part is drawn.
-    const QRect overlap = figure_.bounds(area, picture, pose_, attentive_, 1).toAlignedRect() & steady_->touched;
-    if (!overlap.isEmpty()) {
-        QImage part(overlap.size(), QImage::Format_ARGB32_Premultiplied);
-        part.fill(Qt::transparent);
-        QPainter painter(&part);
-        painter.translate(-overlap.topLeft());
-        painter.drawImage(0, 0, steady_->under);
-        painter.setRenderHint(QPainter::Antialiasing);
-        figure_.paint(painter, area, picture, pose_, attentive_);
-        painter.drawImage(0, 0, steady_->over);
-        painter.end();
-        shape = (shape - overlap) | paintedShape(part).translated(overlap.topLeft());
-    }
-    return shape;
+    // The capsule and the bell meet the figure only where one of them is opaque.
+    return *steadyShape_ | figure_.shape(figureArea(), petImage(design_), pose_, attentive_, 1);
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)

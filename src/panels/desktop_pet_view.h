@@ -104,16 +104,9 @@ private:
     std::function<double()> phaseSource_;
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
-    // The view's drawing besides the figure, taken again when the capsule, the bell or
-    // the layout change, never for a pose: what lies under the figure (the capsule) and
-    // over it (the bell), the cut they make, and the pixels they touch at all.
-    struct SteadyDrawing {
-        QImage under;
-        QImage over;
-        QRegion shape;
-        QRect touched;
-    };
-    std::optional<SteadyDrawing> steady_;
+    // What the window cut to the drawing shows of the view besides the figure (the time's
+    // capsule, the bell); taken again when they or the layout change, never for a pose.
+    std::optional<QRegion> steadyShape_;
     QElapsedTimer lastFrame_;
     QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;

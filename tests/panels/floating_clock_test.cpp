@@ -432,30 +432,35 @@ TEST_F(FloatingClockTest, WithoutACompositorANewPoseIsCutWithoutDrawingThePanel)
 
     double t = 0;
     view->setPhaseSource([&] { return t; });
-    for (const bool hovered : {false, true}) {
-        SCOPED_TRACE(hovered);
-        if (hovered) {
-            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
-            QApplication::sendEvent(view, &enter);
-            ASSERT_TRUE(view->remindButton()->isVisible());
-        }
-        QApplication::processEvents();
-        std::set<std::pair<int, double>> poses;
-        for (int frame = 0; frame < 24; ++frame) {
-            t = 0.37 * frame;
-            view->installEventFilter(&counter);
-            view->remindButton()->installEventFilter(&counter);
-            // A frame past the figure's frame interval, as the glide's steps come.
-            QThread::msleep(55);
-            view->advanceFigure();
-            view->removeEventFilter(&counter);
-            view->remindButton()->removeEventFilter(&counter);
-            poses.insert({view->pose().sway, view->pose().bob});
-            ASSERT_TRUE((window->mask() ^ petWindowDrawnCut()).isEmpty()) << "t " << t;
+    for (const PetDesign design : {PetDesign::ember, PetDesign::silverCoupe}) {
+        setPreferences([design](FloatingPreferences& p) { p.petDesign = design; });
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << storedText(design).toStdString() << " hovered " << hovered);
+            if (hovered) {
+                QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+                QApplication::sendEvent(view, &enter);
+                ASSERT_TRUE(view->remindButton()->isVisible());
+            }
             QApplication::processEvents();
+            std::set<std::pair<int, double>> poses;
+            for (int frame = 0; frame < 16; ++frame) {
+                t = 0.37 * frame;
+                view->installEventFilter(&counter);
+                view->remindButton()->installEventFilter(&counter);
+                // A frame past the figure's frame interval, as the glide's steps come.
+                QThread::msleep(55);
+                view->advanceFigure();
+                view->removeEventFilter(&counter);
+                view->remindButton()->removeEventFilter(&counter);
+                poses.insert({view->pose().sway, view->pose().bob});
+                ASSERT_TRUE((window->mask() ^ petWindowDrawnCut()).isEmpty()) << "t " << t;
+                QApplication::processEvents();
+            }
+            EXPECT_GT(poses.size(), 8u) << "the figure moved";
+            EXPECT_EQ(counter.paints, 0) << "nothing drawn for a pose";
         }
-        EXPECT_GT(poses.size(), 10u) << "the figure moved";
-        EXPECT_EQ(counter.paints, 0) << "nothing drawn for a pose";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view, &leave);
     }
 }
 
