@@ -368,6 +368,13 @@ QPoint devicePoint(const QPointF& point, double devicePixelRatio)
     return {qRound(point.x() * devicePixelRatio), qRound(point.y() * devicePixelRatio)};
 }
 
+// `x` times `alpha` / 255, rounded as the painter rounds when it lays one pixel over another.
+int byteMultiply(int x, int alpha)
+{
+    const int t = x * alpha;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
 double paintDevicePixelRatio(const QPainter& painter)
 {
     return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
@@ -562,17 +569,24 @@ QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const P
         const QPoint groundAt = groundOrigin(area, shadow, devicePixelRatio);
         shape |= groundShape_->translated(groundAt);
         // Where the body's soft shadow lies over the one on the ground, the two together
-        // may be opaque enough to show where neither alone is: that strip is drawn.
-        const QRect overlap = QRect(groundAt, shadow.size()) & QRect(bodyOrigin(area, body, pose, devicePixelRatio), body.size());
+        // may be opaque enough to show where neither alone is: there the body's cover is
+        // laid over the ground's as the painter lays it, without drawing anything.
+        const QPoint bodyAt = bodyOrigin(area, body, pose, devicePixelRatio);
+        const QRect overlap = QRect(groundAt, shadow.size()) & QRect(bodyAt, body.size());
         if (!overlap.isEmpty()) {
-            QImage part(overlap.size(), QImage::Format_ARGB32_Premultiplied);
-            part.setDevicePixelRatio(devicePixelRatio);
-            part.fill(Qt::transparent);
-            QPainter painter(&part);
-            painter.translate(-QPointF(overlap.topLeft()) / devicePixelRatio);
-            paint(painter, area, picture, pose, attentive);
-            painter.end();
-            shape = (shape - overlap) | paintedShape(part).translated(overlap.topLeft());
+            QImage cover(overlap.size(), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < overlap.height(); ++y) {
+                const auto* ground = reinterpret_cast<const QRgb*>(shadow.constScanLine(overlap.top() - groundAt.y() + y))
+                    + (overlap.left() - groundAt.x());
+                const auto* over = reinterpret_cast<const QRgb*>(body.constScanLine(overlap.top() - bodyAt.y() + y))
+                    + (overlap.left() - bodyAt.x());
+                auto* line = reinterpret_cast<QRgb*>(cover.scanLine(y));
+                for (int x = 0; x < overlap.width(); ++x) {
+                    const int top = qAlpha(over[x]);
+                    line[x] = qRgba(0, 0, 0, top + byteMultiply(qAlpha(ground[x]), 255 - top));
+                }
+            }
+            shape |= paintedShape(cover).translated(overlap.topLeft());
         }
     }
     return shape;
