@@ -73,15 +73,16 @@ protected:
 private:
     void layoutChildren();
     void setHovering(bool hovering);
-    // Where the window is cut to what it paints, the cut follows the drawing: the whole
-    // view's drawing is read again.
+    // Where the window is cut to what it paints, the cut follows the drawing: what the
+    // view shows besides the figure is read again from its drawing.
     void shapeMayHaveChanged();
+    // Gives the window the cut of the view as it stands (on screen and cut only).
+    void followPoseWithCut();
     // The cut of the view as it stands, in the view's coordinates: the figure's from the
     // images it is copied from, the rest (the time's capsule, the bell) as last drawn.
     // Nothing is drawn for a new pose. None on a scaled screen, where the window's own cut
     // from the drawing serves.
     std::optional<QRegion> cutShape();
-    void followPoseWithCut();
     QRectF capsuleRect() const;
     void paintCapsule(QPainter& painter);
     double phase() const;

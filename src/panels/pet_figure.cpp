@@ -558,10 +558,12 @@ QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const P
                               double devicePixelRatio)
 {
     const QImage& body = swayImage(area, picture, pose, attentive, devicePixelRatio);
-    std::optional<QRegion>& bodyShape = swayShapes_[size_t(std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps) + PetPose::kSwaySteps)];
+    const int step = std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps);
+    std::optional<QRegion>& bodyShape = swayShapes_[size_t(step + PetPose::kSwaySteps)];
     if (!bodyShape)
         bodyShape = paintedShape(body);
-    QRegion shape = bodyShape->translated(bodyOrigin(area, body, pose, devicePixelRatio));
+    const QPoint bodyAt = bodyOrigin(area, body, pose, devicePixelRatio);
+    QRegion shape = bodyShape->translated(bodyAt);
     if (!picture) {
         const QImage& shadow = groundImage(area, devicePixelRatio);
         if (!groundShape_)
@@ -571,12 +573,12 @@ QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const P
         // Where the body's soft shadow lies over the one on the ground, the two together
         // may be opaque enough to show where neither alone is: there the body's cover is
         // laid over the ground's as the painter lays it, without drawing anything.
-        const QPoint bodyAt = bodyOrigin(area, body, pose, devicePixelRatio);
         const QRect overlap = QRect(groundAt, shadow.size()) & QRect(bodyAt, body.size());
         if (!overlap.isEmpty()) {
             QImage cover(overlap.size(), QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < overlap.height(); ++y) {
-                const auto* ground = reinterpret_cast<const QRgb*>(shadow.constScanLine(overlap.top() - groundAt.y() + y))
+                const auto* ground =
+                    reinterpret_cast<const QRgb*>(shadow.constScanLine(overlap.top() - groundAt.y() + y))
                     + (overlap.left() - groundAt.x());
                 const auto* over = reinterpret_cast<const QRgb*>(body.constScanLine(overlap.top() - bodyAt.y() + y))
                     + (overlap.left() - bodyAt.x());
