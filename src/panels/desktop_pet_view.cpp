@@ -126,6 +126,7 @@ void DesktopPetView::restFrame()
 void DesktopPetView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    shapeMayHaveChanged();
     followTimeline();
 }
 
@@ -153,9 +154,12 @@ void DesktopPetView::showPose(const PetPose& pose, bool now)
     const QImage* picture = petImage(design_);
     const double ratio = devicePixelRatio();
     const QRectF before = figure_.bounds(figureArea(), picture, pose_, attentive_, ratio);
+    // The eyes move and blink inside the body, which alone makes the cut.
+    const bool outlineMoves = pose.sway != pose_.sway || pose.bob != pose_.bob;
     pose_ = pose;
     const QRect changed = (before | figure_.bounds(figureArea(), picture, pose_, attentive_, ratio)).toAlignedRect();
-    shapeMayHaveChanged();
+    if (outlineMoves)
+        followPoseWithCut();
     // The resting timeline's own wake paints at once: an update would post a request and
     // wake the event loop a second time for every frame.
     if (now && isVisible())
@@ -193,6 +197,11 @@ void DesktopPetView::refresh()
     update();
 }
 
+QRectF DesktopPetView::capsuleRect() const
+{
+    return QRectF(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
+}
+
 QRectF DesktopPetView::figureArea() const
 {
     const double top = capsule_.shown ? kCapsuleFrame : 0;
@@ -213,8 +222,43 @@ void DesktopPetView::layoutChildren()
 
 void DesktopPetView::shapeMayHaveChanged()
 {
-    if (PanelWindow* panel = PanelWindow::cutPanelOf(this))
-        panel->reshape();
+    steadyShape_.reset();
+    followPoseWithCut();
+}
+
+void DesktopPetView::followPoseWithCut()
+{
+    // A hidden panel is cut as it shows (this view hears of it first).
+    PanelWindow* panel = PanelWindow::cutPanelOf(this);
+    if (!panel || !panel->isVisible())
+        return;
+    // Drawing the whole panel for every pose cost the pet more than its frames.
+    const std::optional<QRegion> shape = cutShape();
+    panel->setOutline(shape ? shape->translated(mapTo(panel, QPoint())) : QRegion());
+}
+
+std::optional<QRegion> DesktopPetView::cutShape()
+{
+    // The kept images are in device pixels, the window's cut is in points.
+    if (devicePixelRatio() != 1 || size().isEmpty())
+        return std::nullopt;
+    if (!steadyShape_) {
+        QImage drawing(size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        if (capsule_.shown) {
+            QPainter painter(&drawing);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintCapsule(painter);
+        }
+        for (QObject* object : children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child && !child->isWindow() && child->isVisibleTo(this))
+                child->render(&drawing, child->pos(), QRegion(), QWidget::DrawChildren);
+        }
+        steadyShape_ = paintedShape(drawing);
+    }
+    // The capsule and the bell meet the figure only where one of them is opaque.
+    return *steadyShape_ | figure_.shape(figureArea(), petImage(design_), pose_, attentive_, 1);
 }
 
 void DesktopPetView::resizeEvent(QResizeEvent* event)
@@ -258,35 +302,39 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
-    if (capsule_.shown && event->rect().intersects(capsule.toAlignedRect())) {
-        paintPopupGlass(p, capsule, 12, 0.9, false);
-        const QFont group = pixelFont(9, QFont::Medium);
-        const QFont timer = pixelFont(13, QFont::DemiBold);
-        const double groupWidth =
-            capsule_.groupTitle.isEmpty() ? 0 : QFontMetricsF(group).horizontalAdvance(capsule_.groupTitle) + 4;
-        const double timerWidth = QFontMetricsF(timer).horizontalAdvance(capsule_.timer);
-        const double room = capsule.width() - 14;
-        const double shrink = std::clamp(room / (groupWidth + timerWidth), 0.7, 1.0);
-        p.save();
-        p.translate(capsule.center());
-        p.scale(shrink, shrink);
-        double x = -(groupWidth + timerWidth) / 2;
-        if (!capsule_.groupTitle.isEmpty()) {
-            QColor muted = Qt::white;
-            muted.setAlphaF(0.8f);
-            p.setPen(muted);
-            p.setFont(group);
-            p.drawText(QRectF(x, -12, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.groupTitle);
-            x += groupWidth;
-        }
-        p.setPen(Qt::white);
-        p.setFont(timer);
-        p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
-        p.restore();
-    }
+    if (capsule_.shown && event->rect().intersects(capsuleRect().toAlignedRect()))
+        paintCapsule(p);
     // With motion reduced the pose is the still one, never frozen mid-blink.
     figure_.paint(p, figureArea(), petImage(design_), pose_, attentive_);
+}
+
+void DesktopPetView::paintCapsule(QPainter& p)
+{
+    const QRectF capsule = capsuleRect();
+    paintPopupGlass(p, capsule, 12, 0.9, false);
+    const QFont group = pixelFont(9, QFont::Medium);
+    const QFont timer = pixelFont(13, QFont::DemiBold);
+    const double groupWidth =
+        capsule_.groupTitle.isEmpty() ? 0 : QFontMetricsF(group).horizontalAdvance(capsule_.groupTitle) + 4;
+    const double timerWidth = QFontMetricsF(timer).horizontalAdvance(capsule_.timer);
+    const double room = capsule.width() - 14;
+    const double shrink = std::clamp(room / (groupWidth + timerWidth), 0.7, 1.0);
+    p.save();
+    p.translate(capsule.center());
+    p.scale(shrink, shrink);
+    double x = -(groupWidth + timerWidth) / 2;
+    if (!capsule_.groupTitle.isEmpty()) {
+        QColor muted = Qt::white;
+        muted.setAlphaF(0.8f);
+        p.setPen(muted);
+        p.setFont(group);
+        p.drawText(QRectF(x, -12, groupWidth, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.groupTitle);
+        x += groupWidth;
+    }
+    p.setPen(Qt::white);
+    p.setFont(timer);
+    p.drawText(QRectF(x, -12, timerWidth + 1, 24), Qt::AlignLeft | Qt::AlignVCenter, capsule_.timer);
+    p.restore();
 }
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 #include "panels/pet_figure.h"
 
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QImage;
+class QPainter;
 class QTimer;
 
 namespace plomvex {
@@ -71,8 +73,18 @@ protected:
 private:
     void layoutChildren();
     void setHovering(bool hovering);
-    // Where the window is cut to what it paints, the cut follows the drawing.
+    // Where the window is cut to what it paints, the cut follows the drawing: what the
+    // view shows besides the figure is read again from its drawing.
     void shapeMayHaveChanged();
+    // Gives the window the cut of the view as it stands (on screen and cut only).
+    void followPoseWithCut();
+    // The cut of the view as it stands, in the view's coordinates: the figure's from the
+    // images it is copied from, the rest (the time's capsule, the bell) as last drawn.
+    // Nothing is drawn for a new pose. None on a scaled screen, where the window's own cut
+    // from the drawing serves.
+    std::optional<QRegion> cutShape();
+    QRectF capsuleRect() const;
+    void paintCapsule(QPainter& painter);
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`; `now` paints at
     // once instead of on the next turn of the event loop.
@@ -93,6 +105,9 @@ private:
     std::function<double()> phaseSource_;
     PetFigureCache figure_;
     PetPose pose_;          // the pose on screen
+    // What the window cut to the drawing shows of the view besides the figure (the time's
+    // capsule, the bell); taken again when they or the layout change, never for a pose.
+    std::optional<QRegion> steadyShape_;
     QElapsedTimer lastFrame_;
     QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;

@@ -1,5 +1,6 @@
 #include "panels/pet_figure.h"
 
+#include "panels/panel_window.h"
 #include "ui/palette.h"
 #include "ui/panel_widgets.h"
 
@@ -367,6 +368,13 @@ QPoint devicePoint(const QPointF& point, double devicePixelRatio)
     return {qRound(point.x() * devicePixelRatio), qRound(point.y() * devicePixelRatio)};
 }
 
+// `x` times `alpha` / 255, rounded as the painter rounds when it lays one pixel over another.
+int byteMultiply(int x, int alpha)
+{
+    const int t = x * alpha;
+    return (t + (t >> 8) + 0x80) >> 8;
+}
+
 double paintDevicePixelRatio(const QPainter& painter)
 {
     return painter.device() ? painter.device()->devicePixelRatio() : 1.0;
@@ -466,6 +474,9 @@ void PetFigureCache::use(const Key& key)
     for (QImage& image : sway_)
         image = QImage();
     ground_ = QImage();
+    for (std::optional<QRegion>& shape : swayShapes_)
+        shape.reset();
+    groundShape_.reset();
     for (QImage& image : eyes_)
         image = QImage();
 }
@@ -541,6 +552,52 @@ QRectF PetFigureCache::bounds(const QRectF& area, const QImage* picture, const P
                           shadow.deviceIndependentSize());
     }
     return covered;
+}
+
+QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                              double devicePixelRatio)
+{
+    const QImage& body = swayImage(area, picture, pose, attentive, devicePixelRatio);
+    const int step = std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps);
+    std::optional<QRegion>& bodyShape = swayShapes_[size_t(step + PetPose::kSwaySteps)];
+    if (!bodyShape)
+        bodyShape = paintedShape(body);
+    const QPoint bodyAt = bodyOrigin(area, body, pose, devicePixelRatio);
+    QRegion shape = bodyShape->translated(bodyAt);
+    if (!picture) {
+        const QImage& shadow = groundImage(area, devicePixelRatio);
+        if (!groundShape_)
+            groundShape_ = paintedShape(shadow);
+        const QPoint groundAt = groundOrigin(area, shadow, devicePixelRatio);
+        shape |= groundShape_->translated(groundAt);
+        // Where the body's soft shadow lies over the one on the ground, the two together
+        // may be opaque enough to show where neither alone is: there the body's cover is
+        // laid over the ground's as the painter lays it, without drawing anything.
+        const QRect overlap = QRect(groundAt, shadow.size()) & QRect(bodyAt, body.size());
+        if (!overlap.isEmpty()) {
+            QImage cover(overlap.size(), QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < overlap.height(); ++y) {
+                const auto* ground =
+                    reinterpret_cast<const QRgb*>(shadow.constScanLine(overlap.top() - groundAt.y() + y))
+                    + (overlap.left() - groundAt.x());
+                const auto* over = reinterpret_cast<const QRgb*>(body.constScanLine(overlap.top() - bodyAt.y() + y))
+                    + (overlap.left() - bodyAt.x());
+                auto* line = reinterpret_cast<QRgb*>(cover.scanLine(y));
+                for (int x = 0; x < overlap.width(); ++x) {
+                    const int top = qAlpha(over[x]);
+                    line[x] = qRgba(0, 0, 0, top + byteMultiply(qAlpha(ground[x]), 255 - top));
+                }
+            }
+            shape |= paintedShape(cover).translated(overlap.topLeft());
+        }
+    }
+    return shape;
+}
+
+int PetFigureCache::keptShapes() const
+{
+    return int(std::count_if(swayShapes_.begin(), swayShapes_.end(), [](const auto& shape) { return shape.has_value(); }))
+        + (groundShape_ ? 1 : 0);
 }
 
 void PetFigureCache::paint(QPainter& painter, const QRectF& area, const QImage* picture, const PetPose& pose,

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 #include <array>
 #include <optional>
@@ -81,6 +82,13 @@ public:
     const QImage& swayImage(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
                             double devicePixelRatio);
     int keptImages() const;
+    // The device pixels of the figure with that pose that a window cut to its drawing
+    // shows (`paintedShape`), from the kept images: each sway step's shape is taken once,
+    // and a pose only moves it, so a window that follows the figure's every pose is cut
+    // without drawing anything. The ember's eyes lie inside its body and play no part.
+    QRegion shape(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
+                  double devicePixelRatio);
+    int keptShapes() const;
     // The ember's eyes kept so far: one small image per quarter-pixel place, shut or open.
     int keptEyes() const;
 
@@ -106,6 +114,8 @@ private:
     Key key_;
     std::array<QImage, 2 * PetPose::kSwaySteps + 1> sway_;
     QImage ground_; // the ember's shadow on the ground, which neither sways nor bobs
+    std::array<std::optional<QRegion>, 2 * PetPose::kSwaySteps + 1> swayShapes_;
+    std::optional<QRegion> groundShape_;
     std::array<QImage, 32> eyes_; // by blink, then quarter pixel down and across
 };
 

@@ -18,6 +18,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace plomvex {
 namespace {
@@ -48,6 +50,24 @@ protected:
     }
 
     QRectF visible() const { return layout.screens[0].visibleFrame; }
+    // The pet shown where no compositor runs, after a relaunch.
+    PanelWindow* showPetWithoutCompositor()
+    {
+        windows.compositor = false;
+        relaunch();
+        setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+        owner->refresh();
+        QApplication::processEvents();
+        return owner->petWindow();
+    }
+    // The cut the pet window's drawing makes as it stands.
+    QRegion petWindowDrawnCut() const
+    {
+        QImage drawing(owner->petWindow()->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        owner->petView()->render(&drawing, owner->petView()->pos());
+        return paintedShape(drawing);
+    }
     QRectF frameOf(const PanelWindow* window) const { return window->desktopFrame(layout.space); }
     void setPreferences(const std::function<void(FloatingPreferences&)>& change)
     {
@@ -330,20 +350,10 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
     // Where nothing blends the window, whatever of it the figure does not cover would stand
     // on the window's plain background: a dark square, or a dark halo round a figure in
     // motion cut to its whole reach.
-    windows.compositor = false;
-    relaunch();
-    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
-    owner->refresh();
-    QApplication::processEvents();
-    PanelWindow* window = owner->petWindow();
+    PanelWindow* window = showPetWithoutCompositor();
     ASSERT_TRUE(window->isVisible());
     DesktopPetView* view = owner->petView();
-    const auto drawn = [&] {
-        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        view->render(&drawing, view->pos());
-        return paintedShape(drawing);
-    };
+    const auto drawn = [&] { return petWindowDrawnCut(); };
     const QRectF area = view->figureArea().translated(view->pos());
     const QRect figure = area.toRect();
     const double side = std::min(area.width(), area.height()) * 0.68;
@@ -397,6 +407,61 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
     owner->refresh();
     QApplication::processEvents();
     EXPECT_TRUE(owner->petWindow()->mask().isEmpty()) << "a compositor blends the figure's own edges";
+}
+
+// A figure in motion takes a new pose several times a second; drawing the whole panel
+// to find each pose's cut cost the pet more than the poses themselves. The cut is made
+// from what was kept, and still matches the drawing with the time and the bell beside it.
+TEST_F(FloatingClockTest, WithoutACompositorANewPoseIsCutWithoutDrawingThePanel)
+{
+    PanelWindow* window = showPetWithoutCompositor();
+    seed([](TrackingData& d) { d.desktopClockEnabled = true; });
+    owner->refresh();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    DesktopPetView* view = owner->petView();
+    ASSERT_EQ(view->figureArea().top(), DesktopPetView::kCapsuleFrame);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+
+    double t = 0;
+    view->setPhaseSource([&] { return t; });
+    for (const PetDesign design : {PetDesign::ember, PetDesign::silverCoupe}) {
+        setPreferences([design](FloatingPreferences& p) { p.petDesign = design; });
+        for (const bool hovered : {false, true}) {
+            SCOPED_TRACE(testing::Message() << storedText(design).toStdString() << " hovered " << hovered);
+            if (hovered) {
+                QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+                QApplication::sendEvent(view, &enter);
+                ASSERT_TRUE(view->remindButton()->isVisible());
+            }
+            QApplication::processEvents();
+            std::set<std::pair<int, double>> poses;
+            for (int frame = 0; frame < 16; ++frame) {
+                t = 0.37 * frame;
+                view->installEventFilter(&counter);
+                view->remindButton()->installEventFilter(&counter);
+                // A frame past the figure's frame interval, as the glide's steps come.
+                QThread::msleep(55);
+                view->advanceFigure();
+                view->removeEventFilter(&counter);
+                view->remindButton()->removeEventFilter(&counter);
+                poses.insert({view->pose().sway, view->pose().bob});
+                ASSERT_TRUE((window->mask() ^ petWindowDrawnCut()).isEmpty()) << "t " << t;
+                QApplication::processEvents();
+            }
+            EXPECT_GT(poses.size(), 8u) << "the figure moved";
+            EXPECT_EQ(counter.paints, 0) << "nothing drawn for a pose";
+        }
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(view, &leave);
+    }
 }
 
 TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)

@@ -1,6 +1,7 @@
 #include "panels/pet_figure.h"
 
 #include "dashboard/page_render_fixture.h"
+#include "panels/panel_window.h"
 
 #include <QPainter>
 
@@ -65,6 +66,35 @@ TEST(PetFigureTest, TheFigureIsKeptPerSwayStep)
         const QImage before = cache.swayImage(area, picture, a, false, 1);
         EXPECT_NE(before, cache.swayImage(area, picture, a, true, 1)) << "the attention mark is drawn anew";
         EXPECT_EQ(cache.keptImages(), 1);
+    }
+}
+
+// A window cut to the figure follows its every pose; the cut comes from the kept images,
+// one shape per sway step, and is the one its drawing makes, where the body's soft shadow
+// crosses the one on the ground too.
+TEST(PetFigureTest, TheFiguresCutComesFromTheKeptImagesAndMatchesItsDrawing)
+{
+    const QRectF area(0, 0, 106, 101);
+    for (const QImage* picture : {static_cast<const QImage*>(nullptr), petImage(PetDesign::graphiteGT)}) {
+        for (const bool attentive : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "ember " << !picture << " attentive " << attentive);
+            PetFigureCache cache;
+            int overlapping = 0;
+            for (double t = 0; t < 12; t += 0.13) {
+                const PetPose pose = petPose(!picture, t, false, 1);
+                QImage drawing(106, 101, QImage::Format_ARGB32_Premultiplied);
+                drawing.fill(Qt::transparent);
+                QPainter painter(&drawing);
+                cache.paint(painter, area, picture, pose, attentive);
+                painter.end();
+                const QRegion shape = cache.shape(area, picture, pose, attentive, 1);
+                ASSERT_TRUE((shape ^ paintedShape(drawing)).isEmpty()) << "t " << t;
+                EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+                overlapping += pose.bob > 2;
+            }
+            EXPECT_GT(overlapping, 5) << "the body low over its shadow";
+            EXPECT_LE(cache.keptShapes(), 2 * PetPose::kSwaySteps + 1 + (picture ? 0 : 1));
+        }
     }
 }
 
