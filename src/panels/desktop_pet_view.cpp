@@ -260,7 +260,7 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(0, (kCapsuleFrame - 24) / 2.0, width(), 24);
     if (capsule_.shown && event->rect().intersects(capsule.toAlignedRect())) {
-        paintPopupGlass(p, capsule, 12, 0.9, false);
+        paintPopupGlass(p, this, capsule, 12, 0.9);
         const QFont group = pixelFont(9, QFont::Medium);
         const QFont timer = pixelFont(13, QFont::DemiBold);
         const double groupWidth =
