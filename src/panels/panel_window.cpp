@@ -168,6 +168,11 @@ void PanelWindow::setVisible(bool visible)
     if (!visible)
         settleMoves();
     QWidget::setVisible(visible);
+    if (!visible && !underlay_.isNull()) {
+        // Taken again as it shows.
+        underlay_ = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
 }
 
 void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
@@ -321,7 +326,8 @@ void PanelWindow::updateMask()
     }
     shaping_ = false;
     // The underlay covers every pixel the window shows: the plain background is not drawn.
-    setAttribute(Qt::WA_OpaquePaintEvent, !underlay_.isNull());
+    if (testAttribute(Qt::WA_OpaquePaintEvent) == underlay_.isNull())
+        setAttribute(Qt::WA_OpaquePaintEvent, !underlay_.isNull());
     // An empty mask would show the whole window: a panel that draws nothing shows nothing.
     if (shape.isEmpty())
         shape = QRegion(-1, -1, 1, 1);
