@@ -188,7 +188,7 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
 
     // The time block: hour and minute over the weekday and date.
     const QRectF block = timeBlock();
-    paintPopupGlass(painter, block, kTimeBlockRadius, 0.91, false);
+    paintPopupGlass(painter, this, block, kTimeBlockRadius, 0.91);
     QString format = locale.timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss")); // never seconds, whatever the locale
     const QString time = locale.toString(now.time(), format);
@@ -228,7 +228,7 @@ void DesktopClockFace::paintEvent(QPaintEvent*)
     const double authorHeight = QFontMetricsF(authorFont).height();
     const QRectF card = quoteCard();
     painter.setOpacity(quoteOpacity_);
-    paintPopupGlass(painter, card, kQuoteCardRadius, 0.94, false);
+    paintPopupGlass(painter, this, card, kQuoteCardRadius, 0.94);
     painter.setPen(Qt::white);
     painter.setFont(quoteFont);
     painter.drawText(QRectF(card.left() + 19, card.top() + 13, textWidth, quoteBounds.height()),

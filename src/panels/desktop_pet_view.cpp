@@ -311,7 +311,7 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
 void DesktopPetView::paintCapsule(QPainter& p)
 {
     const QRectF capsule = capsuleRect();
-    paintPopupGlass(p, capsule, 12, 0.9, false);
+    paintPopupGlass(p, this, capsule, 12, 0.9);
     const QFont group = pixelFont(9, QFont::Medium);
     const QFont timer = pixelFont(13, QFont::DemiBold);
     const double groupWidth =

@@ -341,7 +341,7 @@ void FloatingClockView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintPopupGlass(painter, QRectF(rect()), expandedLook_ ? 20 : 23, glassOpacity_, false);
+    paintPopupGlass(painter, this, QRectF(rect()), expandedLook_ ? 20 : 23, glassOpacity_);
 }
 
 } // namespace plomvex

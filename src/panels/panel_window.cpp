@@ -2,6 +2,7 @@
 
 #include "platform/panel_windows.h"
 #include "ui/control_style.h"
+#include "ui/style_panel.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -9,6 +10,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QTimer>
@@ -88,6 +91,8 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     setAccessibleName(look.title);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    if (!translucent_)
+        setSolidGlass(this, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,6 +170,11 @@ void PanelWindow::setVisible(bool visible)
     if (!visible)
         settleMoves();
     QWidget::setVisible(visible);
+    if (!visible && !underlay_.isNull()) {
+        // Taken again as it shows.
+        underlay_ = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
 }
 
 void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
@@ -237,6 +247,18 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void PanelWindow::paintEvent(QPaintEvent* event)
+{
+    if (underlay_.isNull())
+        return;
+    // The content draws over its own colours, so its partly covered pixels blend with
+    // themselves and keep their colour.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), underlay_, area);
+}
+
 void PanelWindow::setOutline(const QRegion& outline)
 {
     outline_ = outline;
@@ -255,25 +277,37 @@ PanelWindow* PanelWindow::cutPanelOf(const QWidget* widget)
     return panel && !panel->translucent_ ? panel : nullptr;
 }
 
-QRegion paintedShape(const QImage& drawing)
+QRegion cutToPaintedShape(QImage& drawing)
 {
-    // Half opaque: the glass (drawn at 0.9) and the figures' bodies are in, the soft
-    // shadows under them (at most 0.45) are out.
-    constexpr int kPaintedAlpha = 128;
-    const QImage argb = drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage mono(argb.size(), QImage::Format_MonoLSB);
+    // Three quarters opaque: the glass (solid in a cut window) and the figures' bodies are
+    // in; the soft shadows, which stack to about half under a figure's edge, are out, and
+    // so are the faint lines and rings (at most 0.65).
+    constexpr int kPaintedAlpha = 191;
+    if (drawing.format() != QImage::Format_ARGB32_Premultiplied)
+        drawing.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QImage mono(drawing.size(), QImage::Format_MonoLSB);
     mono.setColor(0, qRgb(255, 255, 255));
     mono.setColor(1, qRgb(0, 0, 0));
     mono.fill(0);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int y = 0; y < drawing.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(drawing.scanLine(y));
         uchar* bits = mono.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) >= kPaintedAlpha)
-                bits[x >> 3] |= uchar(1 << (x & 7));
+        for (int x = 0; x < drawing.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha < kPaintedAlpha)
+                continue;
+            bits[x >> 3] |= uchar(1 << (x & 7));
+            if (alpha < 255)
+                line[x] = qUnpremultiply(line[x]) | 0xff000000u;
         }
     }
     return QRegion(QBitmap::fromImage(mono));
+}
+
+QRegion paintedShape(const QImage& drawing)
+{
+    QImage copy = drawing;
+    return cutToPaintedShape(copy);
 }
 
 QRegion PanelWindow::drawnShape()
@@ -287,8 +321,10 @@ QRegion PanelWindow::drawnShape()
             child->layout()->activate();
     }
     QImage drawing(size(), QImage::Format_ARGB32_Premultiplied);
-    if (drawing.isNull())
+    if (drawing.isNull()) {
+        underlay_ = QImage();
         return {};
+    }
     drawing.fill(Qt::transparent);
     // The children without the window's own background, which is the opaque box to leave
     // out; each on its own, since the window's drawing would be clipped to its present cut.
@@ -297,7 +333,9 @@ QRegion PanelWindow::drawnShape()
         if (child && !child->isWindow() && child->isVisibleTo(this))
             child->render(&drawing, child->pos(), QRegion(), QWidget::DrawChildren);
     }
-    return paintedShape(drawing);
+    const QRegion shape = cutToPaintedShape(drawing);
+    underlay_ = std::move(drawing);
+    return shape;
 }
 
 void PanelWindow::updateMask()
@@ -306,8 +344,17 @@ void PanelWindow::updateMask()
     if (translucent_ || shaping_)
         return;
     shaping_ = true;
-    QRegion shape = outline_.isEmpty() ? drawnShape() : outline_;
+    QRegion shape;
+    if (outline_.isEmpty()) {
+        shape = drawnShape();
+    } else {
+        shape = outline_;
+        underlay_ = QImage();
+    }
     shaping_ = false;
+    // The underlay covers every pixel the window shows: the plain background is not drawn.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) == underlay_.isNull())
+        setAttribute(Qt::WA_OpaquePaintEvent, !underlay_.isNull());
     // An empty mask would show the whole window: a panel that draws nothing shows nothing.
     if (shape.isEmpty())
         shape = QRegion(-1, -1, 1, 1);

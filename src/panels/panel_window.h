@@ -2,6 +2,7 @@
 
 #include "panels/panel_geometry.h"
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class QImage;
 class QScreen;
 class QTimer;
 
@@ -44,8 +44,12 @@ struct PanelLook {
     bool belowOthers = false;
 };
 
-// The pixels of a drawing at least half opaque: what a window cut to its drawing shows.
+// The pixels of a drawing at least three quarters opaque: what a window cut to its
+// drawing shows. Soft shadows and faint lines and glows stay out.
 QRegion paintedShape(const QImage& drawing);
+// The same cut, turning each pixel it keeps of `drawing` (premultiplied ARGB) into that
+// pixel's own colour at full strength.
+QRegion cutToPaintedShape(QImage& drawing);
 
 // An always-on-top panel: a frameless tool window shown without taking the focus, on
 // every workspace and out of the taskbar and pager; translucent where a compositor
@@ -81,10 +85,13 @@ public:
 
     // Where no compositor blends the panel, its window is cut to what it paints: the
     // `outline` (window coordinates) its content declares, else the part of the content's
-    // own drawing that is at least half opaque (`paintedShape`), so soft shadows and faint
-    // glows, which would stand on the window's plain background, are left out. An empty
-    // outline brings back the cut taken from the drawing. Where a compositor runs, the
-    // window is never cut.
+    // own drawing that is at least three quarters opaque (`paintedShape`), so soft shadows
+    // and faint glows, which would stand on the window's plain background, are left out.
+    // Under the content such a window shows, in place of its plain background, the drawing
+    // the cut was taken from at full strength: a pixel the content covers only partly (an
+    // antialiased edge) shows the content's own colour, never a blend with a dark fill.
+    // Glass on it is drawn solid (`setSolidGlass`). An empty outline brings back the cut
+    // taken from the drawing. Where a compositor runs, the window is never cut.
     void setOutline(const QRegion& outline);
     // The content's drawing changed its shape without a resize (a section, a pose, a
     // control shown or hidden): the cut is taken again at once.
@@ -105,6 +112,7 @@ protected:
     // cut taken without it, so the cut is taken again whenever the ring may have moved,
     // come or gone (the focus moved, a key or a press in the panel).
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateMask();
@@ -119,6 +127,7 @@ private:
     bool belowOthers_;
     bool translucent_;
     QRegion outline_;
+    QImage underlay_; // the drawing of the last cut taken from it, at full strength
     QTimer* settledShape_; // takes the cut again once a resize has settled
     bool shaping_ = false;
     std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window

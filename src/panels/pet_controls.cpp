@@ -217,7 +217,7 @@ void PetToolbar::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QSizeF strip(3 * kShortcutSize.width() + 2 * 4 + 8, kShortcutSize.height() + 8);
     const QRectF glass(QPointF(width() / 2.0 - strip.width() / 2, height() / 2.0 - strip.height() / 2), strip);
-    paintPopupGlass(p, glass, 17, 0.9, false);
+    paintPopupGlass(p, this, glass, 17, 0.9);
 }
 
 // --- PetTimeActions ---
@@ -290,7 +290,7 @@ void PetTimeActions::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintPopupGlass(p, QRectF(rect()), 15, 0.9, false);
+    paintPopupGlass(p, this, QRectF(rect()), 15, 0.9);
 }
 
 // --- WorkTimerActions ---

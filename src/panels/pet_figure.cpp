@@ -560,14 +560,16 @@ QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const P
     const QImage& body = swayImage(area, picture, pose, attentive, devicePixelRatio);
     const int step = std::clamp(pose.sway, -PetPose::kSwaySteps, PetPose::kSwaySteps);
     std::optional<QRegion>& bodyShape = swayShapes_[size_t(step + PetPose::kSwaySteps)];
+    // The cut keeps the kept images' pixels at full strength: a window cut to the figure
+    // has only its plain background under the figure's antialiased edge.
     if (!bodyShape)
-        bodyShape = paintedShape(body);
+        bodyShape = cutToPaintedShape(sway_[size_t(step + PetPose::kSwaySteps)]);
     const QPoint bodyAt = bodyOrigin(area, body, pose, devicePixelRatio);
     QRegion shape = bodyShape->translated(bodyAt);
     if (!picture) {
         const QImage& shadow = groundImage(area, devicePixelRatio);
         if (!groundShape_)
-            groundShape_ = paintedShape(shadow);
+            groundShape_ = cutToPaintedShape(ground_);
         const QPoint groundAt = groundOrigin(area, shadow, devicePixelRatio);
         shape |= groundShape_->translated(groundAt);
         // Where the body's soft shadow lies over the one on the ground, the two together

@@ -86,6 +86,8 @@ public:
     // shows (`paintedShape`), from the kept images: each sway step's shape is taken once,
     // and a pose only moves it, so a window that follows the figure's every pose is cut
     // without drawing anything. The ember's eyes lie inside its body and play no part.
+    // The kept images' pixels inside the cut turn to full strength, as the window's cut
+    // shows them (`cutToPaintedShape`), so the figure is to be cut before it is painted.
     QRegion shape(const QRectF& area, const QImage* picture, const PetPose& pose, bool attentive,
                   double devicePixelRatio);
     int keptShapes() const;

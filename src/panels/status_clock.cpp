@@ -449,7 +449,7 @@ void StatusClockView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintPopupGlass(painter, QRectF(rect()), kGlassRadius, kGlassOpacity, false);
+    paintPopupGlass(painter, this, QRectF(rect()), kGlassRadius, kGlassOpacity);
 }
 
 StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, std::function<void()> newWork,

@@ -34,7 +34,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintPopupGlass(painter, QRectF(rect()), radius_, opacity_, false);
+        paintPopupGlass(painter, this, QRectF(rect()), radius_, opacity_);
     }
 
 private:

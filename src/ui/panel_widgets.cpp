@@ -115,7 +115,7 @@ void RemindBellButton::paintEvent(QPaintEvent*)
     const QRectF bounds(rect());
     const bool glass = look_ == Look::glass;
     if (glass)
-        paintPopupGlass(painter, bounds, bounds.width() / 2 + 0.5, 0.9, false);
+        paintPopupGlass(painter, this, bounds, bounds.width() / 2 + 0.5, 0.9);
     if (!preparing_) {
         const QColor bell = glass ? QColor(Qt::white) : (underMouse() ? Palette::text() : Palette::muted());
         paintSymbol(painter, bounds.adjusted(6, 6, -6, -6), QStringLiteral("bell.badge"), bell, glass ? 0.95 : 0.9);

@@ -80,6 +80,26 @@ void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, doubl
     paintRoundedCard(painter, rect, radius, look.fill, look.border);
 }
 
+namespace {
+constexpr char kSolidGlass[] = "plomvexSolidGlass";
+} // namespace
+
+void setSolidGlass(QWidget* window, bool solid)
+{
+    window->setProperty(kSolidGlass, solid ? QVariant(true) : QVariant());
+}
+
+bool solidGlassOn(const QWidget* widget)
+{
+    return widget && widget->window()->property(kSolidGlass).toBool();
+}
+
+void paintPopupGlass(QPainter& painter, const QWidget* on, const QRectF& rect, double radius, double opacity)
+{
+    // Glass faded out entirely stays out.
+    paintPopupGlass(painter, rect, radius, opacity, opacity > 0 && solidGlassOn(on));
+}
+
 void makeSeeThroughScrollArea(QScrollArea* scroll, QWidget* content)
 {
     scroll->setWidgetResizable(true);

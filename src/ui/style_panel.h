@@ -81,4 +81,12 @@ PopupGlassLook popupGlassLook(double opacity, bool reduceTransparency);
 void paintPopupGlass(QPainter& painter, const QRectF& rect, double radius, double opacity,
                      bool reduceTransparency);
 
+// Glass in a window that nothing blends with the desktop (no compositor) can only show the
+// window's own fill through it, and a window cut to its drawing would lose faint glass with
+// the soft shadows; such a window marks itself, and glass on it is drawn at full strength.
+void setSolidGlass(QWidget* window, bool solid);
+bool solidGlassOn(const QWidget* widget);
+// Glass painted on `on`: at `opacity`, or at full strength where its window asks for solid glass.
+void paintPopupGlass(QPainter& painter, const QWidget* on, const QRectF& rect, double radius, double opacity);
+
 } // namespace plomvex

@@ -11,6 +11,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #undef Status // Xlib's; the tests mean the record's
@@ -129,6 +131,30 @@ inline int changedOutside(const QImage& shot, const QRect& frame, const QRegion&
             if (!allowed.contains(QPoint(x, y)) && QColor(shot.pixel(x, y)) != desktop)
                 ++changed;
     return changed;
+}
+
+// The pixels of `shot` (taken at `frame`, root coordinates) inside `painted` (frame
+// coordinates) where `drawing` (premultiplied, frame coordinates) covers only partly, that
+// show much darker than both the drawing's own colour there and `desktop`: a figure's edge
+// blended with a dark window background. Pixels in `others` (root coordinates) are left out.
+inline int darkFringe(const QImage& shot, const QRect& frame, const QRegion& painted, const QImage& drawing,
+                      const QColor& desktop, const QRegion& others)
+{
+    constexpr int kMuchDarker = 16; // of 255 grey levels
+    const QImage colours = drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRegion mine = painted - others.translated(-frame.topLeft());
+    int fringe = 0;
+    for (int y = 0; y < shot.height() && y < colours.height(); ++y) {
+        for (int x = 0; x < shot.width() && x < colours.width(); ++x) {
+            const QRgb drawn = colours.pixel(x, y);
+            if (qAlpha(drawn) == 255 || qAlpha(drawn) == 0 || !mine.contains(QPoint(x, y)))
+                continue;
+            const int own = qGray(qUnpremultiply(drawn));
+            if (qGray(shot.pixel(x, y)) < std::min(own, qGray(desktop.rgb())) - kMuchDarker)
+                ++fringe;
+        }
+    }
+    return fringe;
 }
 
 } // namespace plomvex::test

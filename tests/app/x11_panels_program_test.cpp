@@ -459,7 +459,8 @@ TEST_F(X11PanelsProgramTest, AClickOnTheDesktopClockReachesTheWindowBelow)
 }
 
 // Without a compositor the prompt's second stage, the switch circle, has no background of
-// its own: around its drawing the desktop below shows unchanged, with no dark box.
+// its own: around its drawing the desktop below shows unchanged, with no dark box, and
+// its antialiased edges keep their own colours.
 TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopAroundItsDrawingUnchanged)
 {
     ASSERT_FALSE(test::compositorRuns());
@@ -504,6 +505,8 @@ TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopA
     EXPECT_EQ(test::changedOutside(shot, frame, painted, desktop, others), 0)
         << "pixels around the circle's drawing are not the desktop's";
     EXPECT_GT(test::changedOutside(shot, frame, QRegion(), desktop, others), 1000) << "the circle itself shows";
+    EXPECT_EQ(test::darkFringe(shot, frame, painted, drawing, desktop, others), 0)
+        << "the circle's edges show its own colours, not a blend with a dark window";
 
     front.kill();
     front.waitForFinished(kProgramTimeoutMs);

@@ -276,7 +276,7 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
 
 // Without a compositor the switch circle beside the pet has no background of its own:
 // around its dial, its choices and its buttons the desktop below shows unchanged, with no
-// dark box where the window would be.
+// dark box where the window would be, and their antialiased edges keep their own colours.
 TEST_F(X11PetProgramTest, WithoutACompositorTheQuickControlsLeaveTheDesktopAroundTheirDrawingUnchanged)
 {
     ASSERT_FALSE(test::compositorRuns());
@@ -314,6 +314,8 @@ TEST_F(X11PetProgramTest, WithoutACompositorTheQuickControlsLeaveTheDesktopAroun
     EXPECT_EQ(test::changedOutside(shot, *quick, painted, desktop, others), 0)
         << "pixels around the circle's drawing are not the desktop's";
     EXPECT_GT(test::changedOutside(shot, *quick, QRegion(), desktop, others), 1000) << "the circle itself shows";
+    EXPECT_EQ(test::darkFringe(shot, *quick, painted, drawing, desktop, others), 0)
+        << "the circle's edges show its own colours, not a blend with a dark window";
 }
 
 } // namespace

@@ -366,6 +366,20 @@ TEST_F(FloatingClockTest, WithoutACompositorThePetWindowIsCutToTheFigureAsItStan
     for (const QPoint corner : {figure.topLeft(), figure.topRight(), figure.bottomLeft(), figure.bottomRight()})
         EXPECT_FALSE(still.contains(corner)) << corner.x() << "," << corner.y();
     EXPECT_FALSE(still.contains(ground)) << "the soft shadow on the ground is left out";
+    {
+        // Right under the body its warm shadow stacks to half opaque: the lowest pixel of
+        // the figure's middle that is that opaque is dark, and left out too.
+        QImage drawing(window->size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        view->render(&drawing, view->pos());
+        const int column = figure.center().x();
+        int shadow = figure.bottom();
+        while (shadow > figure.center().y() && qAlpha(drawing.pixel(column, shadow)) < 128)
+            --shadow;
+        ASSERT_GT(shadow, figure.center().y());
+        EXPECT_LT(qGray(qUnpremultiply(drawing.pixel(column, shadow))), 100) << "the shadow, not the body";
+        EXPECT_FALSE(still.contains(QPoint(column, shadow))) << "the body's shadow is left out";
+    }
     EXPECT_FALSE(still.contains(view->remindButton()->geometry().center() + view->pos())) << "the bell is hidden";
 
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
