@@ -90,6 +90,15 @@ TEST(PetFigureTest, TheFiguresCutComesFromTheKeptImagesAndMatchesItsDrawing)
                 const QRegion shape = cache.shape(area, picture, pose, attentive, 1);
                 ASSERT_TRUE((shape ^ paintedShape(drawing)).isEmpty()) << "t " << t;
                 EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+                // What the cut keeps of the body is whole, so no edge pixel shows the
+                // window's plain background through it.
+                const QImage& body = cache.swayImage(area, picture, pose, attentive, 1);
+                for (const QRect& kept : paintedShape(body)) {
+                    for (int y = kept.top(); y <= kept.bottom(); ++y) {
+                        for (int x = kept.left(); x <= kept.right(); ++x)
+                            ASSERT_EQ(qAlpha(body.pixel(x, y)), 255) << "kept at " << x << "," << y << ", t " << t;
+                    }
+                }
                 overlapping += pose.bob > 2;
             }
             EXPECT_GT(overlapping, 5) << "the body low over its shadow";
