@@ -1,5 +1,6 @@
 #include "ui/style_panel.h"
 
+#include "ui/control_style.h"
 #include "ui/palette.h"
 
 #include <QAbstractItemView>
@@ -91,7 +92,9 @@ void setSolidGlass(QWidget* window, bool solid)
 
 bool solidGlassOn(const QWidget* widget)
 {
-    return widget && widget->window()->property(kSolidGlass).toBool();
+    // A control staged in a graphics scene is a window of its own; the mark is on the window
+    // showing the scene.
+    return widget && ControlStyle::shownInWindow(widget)->property(kSolidGlass).toBool();
 }
 
 void paintPopupGlass(QPainter& painter, const QWidget* on, const QRectF& rect, double radius, double opacity)

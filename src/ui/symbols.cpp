@@ -136,14 +136,17 @@ QFont symbolFont(double pixelSize)
 }
 
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour,
-                 double scale)
+                 double scale, bool antialiased)
 {
     const std::optional<QChar> glyph = symbolGlyph(name);
     if (!glyph || !symbolFontAvailable())
         return;
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(symbolFont(rect.height() * scale));
+    QFont font = symbolFont(rect.height() * scale);
+    if (!antialiased)
+        font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignCenter, QString(*glyph));
     painter.restore();
