@@ -152,8 +152,10 @@ TEST_F(X11PetProgramTest, ThePetRoamsShiesFromThePointerAndADropIsRestoredAfterA
     QThread::msleep(3000);
     EXPECT_EQ(pet(), resting) << "the pet glided on with the pointer beside it";
 
-    // A drag from its middle moves it and stores its centre.
-    const QPoint grip(resting->center().x() + 10, resting->top() + 30);
+    // A drag from its body moves it and stores its centre. The press is well inside the
+    // figure: without a compositor the window is cut to the figure as it sways, and a
+    // press near its edge, in the notch between the flame's tips, may reach the desktop.
+    const QPoint grip(resting->center().x() + 10, resting->center().y() + 8);
     const QPoint drop(screen().center().x() - 300, screen().center().y() - 100);
     ASSERT_TRUE(xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y()), "mousedown", "1"}));
     for (int step = 1; step <= 10; ++step) {
