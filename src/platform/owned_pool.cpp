@@ -19,12 +19,21 @@ std::vector<OwnedWork*>& liveWork()
     return work;
 }
 
+// Set by stopAllWork under the list's lock, so a pool is either on the list it stops or
+// made after, and then sees the flag.
+bool& workClosed()
+{
+    static bool closed = false;
+    return closed;
+}
+
 } // namespace
 
 OwnedWork::Enlisted::Enlisted(OwnedWork* work) : work_(work)
 {
     const std::lock_guard<std::mutex> lock(workListLock());
     liveWork().push_back(work_);
+    closedAtStart_ = workClosed();
 }
 
 OwnedWork::Enlisted::~Enlisted()
@@ -38,6 +47,8 @@ OwnedPool::OwnedPool(int threads, QThread::Priority priority) : threads_(std::ma
     threads_->setMaxThreadCount(threads);
     if (priority != QThread::InheritPriority)
         threads_->setThreadPriority(priority);
+    if (enlisted_.closedAtStart())
+        stop_.request();
 }
 
 OwnedPool::~OwnedPool()
@@ -91,6 +102,7 @@ bool stopAllWork(QDeadlineTimer deadline)
     std::vector<OwnedWork*> work;
     {
         const std::lock_guard<std::mutex> lock(workListLock());
+        workClosed() = true;
         work = liveWork();
     }
     // Told all at once, the threads wind down side by side.
@@ -100,6 +112,12 @@ bool stopAllWork(QDeadlineTimer deadline)
     for (OwnedWork* each : work)
         idle = each->waitStopped(deadline) && idle;
     return idle;
+}
+
+void reopenWorkAfterStop()
+{
+    const std::lock_guard<std::mutex> lock(workListLock());
+    workClosed() = false;
 }
 
 } // namespace plomvex

@@ -54,9 +54,12 @@ protected:
         ~Enlisted();
         Enlisted(const Enlisted&) = delete;
         Enlisted& operator=(const Enlisted&) = delete;
+        // True when the work was made after stopAllWork began: it is to start stopped.
+        bool closedAtStart() const { return closedAtStart_; }
 
     private:
         OwnedWork* work_;
+        bool closedAtStart_ = false;
     };
 };
 
@@ -99,6 +102,8 @@ private:
 // pool is stopped.
 class OwnedPool final : public OwnedWork {
 public:
+    // A pool made once stopAllWork has begun starts stopped: the quit would not wait for
+    // its jobs, which would run on into the teardown.
     explicit OwnedPool(int threads, QThread::Priority priority = QThread::InheritPriority);
     // Stops (without the stop hook) and waits for the running job: it may use its owner.
     ~OwnedPool();
@@ -154,5 +159,9 @@ private:
 // program's teardown would destroy, so the program then ends without its teardown (the
 // data file is saved before). Main thread.
 bool stopAllWork(QDeadlineTimer deadline);
+
+// Lets pools made from now on run again after stopAllWork: for a process that stops its
+// work more than once, as a test binary running many tests does.
+void reopenWorkAfterStop();
 
 } // namespace plomvex

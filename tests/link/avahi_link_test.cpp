@@ -89,6 +89,7 @@ TEST(AvahiLinkTest, AHungDaemonHoldsTheQuitNoLongerThanItsBound)
         EXPECT_TRUE(stopAllWork(QDeadlineTimer(10000))); // answered now: the teardown ends
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("avahi-quit-test"));
+    reopenWorkAfterStop();
 }
 
 // The daemon, running, hangs as the link starts (every call to it runs out) and then recovers

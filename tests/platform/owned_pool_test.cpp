@@ -114,6 +114,31 @@ TEST(StopAllWork, TellsEveryPoolFirstAndReportsWorkThatOutlivesTheDeadline)
     EXPECT_TRUE(idle.stopped());
     held.release.set_value();
     EXPECT_TRUE(stopAllWork(QDeadlineTimer::Forever));
+    reopenWorkAfterStop();
+}
+
+// A pool first asked for while the quit is under way (one made on first use) is not on
+// the list the quit stopped: it starts stopped, so none of its jobs runs into the
+// teardown. Reopened, pools run again.
+TEST(StopAllWork, APoolMadeAfterTheStopStartsStoppedUntilReopened)
+{
+    ASSERT_TRUE(stopAllWork(QDeadlineTimer::Forever));
+    {
+        OwnedPool late(1);
+        EXPECT_TRUE(late.stopped());
+        std::atomic_bool ran = false;
+        QFuture<int> future = late.run([&ran] {
+            ran = true;
+            return 1;
+        });
+        late.waitForIdle();
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(future.isCanceled());
+    }
+    reopenWorkAfterStop();
+    OwnedPool again(1);
+    EXPECT_FALSE(again.stopped());
+    EXPECT_EQ(again.run([] { return 41 + 1; }).result(), 42);
 }
 
 } // namespace

@@ -418,6 +418,7 @@ TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOther
     waitUntil([] { return false; }, 2000);
     EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
     EXPECT_EQ(complaints.count(), 0);
+    reopenWorkAfterStop();
 }
 
 // A call whose unlock prompt stays open past the call bound is answered then (a lookup as
