@@ -15,7 +15,6 @@
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
 #include "home/work_home.h"
-#include "music/spotify_playback.h"
 #include "link/desktop_link.h"
 #include "pages/captures_page.h"
 #include "pages/planning_pages.h"
@@ -162,12 +161,6 @@ int main(int argc, char** argv)
     // event loop and ends the program as any other quit does.
     PosixTerminationRequests terminationRequests;
     pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
-    // The pools made on first use are made before anything can ask for a quit: one first
-    // asked for while the quit is under way (the dashboard's Home decoding its backdrop)
-    // would miss the quit's stop and still run its job as the program's statics are torn
-    // down.
-    wallpaperWork();
-    playerRunPool();
 
     const QString dataFile = chooseDataFile(QProcessEnvironment::systemEnvironment(), defaultDataFileURL());
 

@@ -238,7 +238,8 @@ QImage drawBuiltInWallpaper(const QString& fileName, QSize size)
 
 OwnedPool& wallpaperWork()
 {
-    // Kept for the program's life; the quit stops it with every other pool.
+    // Made on first use and kept for the program's life; the quit stops it with every
+    // other pool, and one first asked for during the quit is made stopped.
     static OwnedPool* pool = new OwnedPool(kWallpaperThreads);
     return *pool;
 }

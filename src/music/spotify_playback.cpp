@@ -7,14 +7,19 @@
 #include <QThread>
 
 namespace plomvex {
+namespace {
+
 // Player runs are background work: one pool thread at the lowest priority, so a slow
 // player never competes with the program or with the screen checks' pool. Kept for the
-// program's life; the quit stops it with every owned pool.
+// program's life; the quit stops it with every owned pool (made during the quit, it is
+// made stopped).
 OwnedPool& playerRunPool()
 {
     static OwnedPool* pool = new OwnedPool(1, QThread::LowestPriority);
     return *pool;
 }
+
+} // namespace
 
 SpotifyPlayback::SpotifyPlayback(MusicPlayer& player, QObject* parent)
     : QObject(parent)

@@ -15,11 +15,6 @@ inline constexpr const char* kSpotifyNotInstalled = "The Spotify player isn’t 
 
 // One command or state query at a time against the music player; publishes what the
 // last run learned. Every run ends with the state query. Main thread only.
-class OwnedPool;
-
-// The pool the player's scripts run on, made on first use.
-OwnedPool& playerRunPool();
-
 class SpotifyPlayback : public QObject {
     Q_OBJECT
 
