@@ -590,7 +590,7 @@ QRegion PetFigureCache::shape(const QRectF& area, const QImage* picture, const P
                     line[x] = qRgba(0, 0, 0, top + byteMultiply(qAlpha(ground[x]), 255 - top));
                 }
             }
-            shape |= paintedShape(cover).translated(overlap.topLeft());
+            shape |= cutToPaintedShape(cover).translated(overlap.topLeft());
         }
     }
     return shape;

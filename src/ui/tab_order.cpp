@@ -158,18 +158,18 @@ void addRingStops(QWidget* ring, std::vector<QWidget*>& stops)
         addTabStops(child, inRing);
     }
     const QPointF middle = QRectF(ring->rect()).center();
-    const auto middleOf = [ring](const QWidget* stop) {
-        return QRectF(QPointF(stop->mapTo(ring, QPoint(0, 0))), QSizeF(stop->size())).center();
+    const auto placeOf = [ring](const QWidget* stop) {
+        return QRectF(QPointF(stop->mapTo(ring, QPoint(0, 0))), QSizeF(stop->size()));
     };
     QWidget* centre = nullptr;
     for (QWidget* stop : inRing) {
-        const QRectF place(QPointF(stop->mapTo(ring, QPoint(0, 0))), QSizeF(stop->size()));
-        if (place.contains(middle)
-            && (!centre || QLineF(middleOf(stop), middle).length() < QLineF(middleOf(centre), middle).length()))
+        if (placeOf(stop).contains(middle)
+            && (!centre
+                || QLineF(placeOf(stop).center(), middle).length() < QLineF(placeOf(centre).center(), middle).length()))
             centre = stop;
     }
     const auto rank = [&](const QWidget* stop) {
-        const QPointF at = middleOf(stop);
+        const QPointF at = placeOf(stop).center();
         const int side = stop == centre ? 0 : at.x() < middle.x() ? 1 : 2;
         return std::make_pair(side, at.y());
     };
