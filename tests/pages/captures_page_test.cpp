@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <map>
 
 namespace plomvex {
@@ -75,12 +76,19 @@ TEST_F(CapturesPageTest, ListsNewestFirstFiltersByKindAndFollowsNewCaptures)
     ASSERT_EQ(page.model().rowCount(), 3);
     EXPECT_EQ(page.model().index(0).data(CapturesModel::titleRole).toString(), "Camera");
     // The picture is read off the main thread once asked for, and its row is told when it
-    // arrives, so the view paints it without being asked again.
+    // arrives, so the view paints it without being asked again. The view's own paint asks
+    // for the other rows meanwhile and two readers run at once, so rows may be told in
+    // any order: each is told alone, for its picture.
     test::ModelSignals told(const_cast<CapturesModel*>(&page.model()));
     (void)page.model().index(0).data(CapturesModel::imageRole);
-    EXPECT_TRUE(test::waitUntil([&] { return !told.changed.empty(); }));
-    EXPECT_EQ(told.changed.front(), (std::pair<int, int>{0, 0})) << "the first asked, the first read";
-    EXPECT_TRUE(told.roles.front().contains(CapturesModel::imageRole));
+    const auto toldFirstRow = [&] {
+        return std::find(told.changed.begin(), told.changed.end(), std::pair<int, int> {0, 0}) != told.changed.end();
+    };
+    EXPECT_TRUE(test::waitUntil(toldFirstRow));
+    for (size_t i = 0; i < told.changed.size(); ++i) {
+        EXPECT_EQ(told.changed[i].first, told.changed[i].second) << "one row at a time";
+        EXPECT_TRUE(told.roles[i].contains(CapturesModel::imageRole));
+    }
     EXPECT_FALSE(page.model().index(0).data(CapturesModel::imageRole).value<QImage>().isNull());
 
     page.setKind(CaptureKind::screen);
