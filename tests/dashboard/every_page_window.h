@@ -22,6 +22,12 @@
 #include "platform/fake/fake_reminder_notifications.h"
 #include "platform/fake/fake_secret_clipboard.h"
 #include "reminders/reminders.h"
+#include "support/wait_until.h"
+#include "ui/clock_ring.h"
+#include "ui/glass_controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 
 #include <memory>
 
@@ -69,6 +75,29 @@ struct EveryPageWindow {
         });
         window.setReduceMotion(true);
         window.resize(DashboardWindow::kWidth, DashboardWindow::kHeight);
+    }
+
+    // Home with its clock-in dial fanned out, as a pointer over the disc leaves it: the
+    // work selection is turned to by its switch when the clock shows. The dial, or none
+    // when there is nothing to fan out (no choices).
+    ClockInDial* fanOutHomeDial()
+    {
+        window.show();
+        window.showPage(Dashboard::Page::home);
+        auto* home = window.findChild<WorkHome*>();
+        if (!home)
+            return nullptr;
+        QApplication::processEvents();
+        if (home->showingClock() && home->switchButton()->isVisible())
+            home->switchButton()->click();
+        waitUntil([&] { return !home->showingClock() && !home->switching(); });
+        ClockInDial* dial = home->dial();
+        if (!dial->isVisible())
+            return nullptr;
+        dial->setExpanded(true);
+        // The ring fades in unless the desktop asks for less motion.
+        waitUntil([&] { return dial->ring()->isVisible() && dial->ringOpacity() == 1; });
+        return dial->ring()->isVisible() ? dial : nullptr;
     }
 
     HomeWallpapers wallpapers;

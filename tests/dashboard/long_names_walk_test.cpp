@@ -203,6 +203,15 @@ TEST_F(LongNamesWalk, EveryPageKeepsItsButtonsAndNamesInsideTheWindow)
             SCOPED_TRACE(std::string(state.name) + ": " + Dashboard::title(page).toStdString());
             walkPage(page);
         }
+        SCOPED_TRACE(std::string(state.name) + ": Home, its dial fanned out");
+        ClockInDial* dial = pages->fanOutHomeDial();
+        ASSERT_NE(dial, nullptr);
+        const QList<QAbstractButton*> choices = dial->ring()->choices();
+        EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [](QAbstractButton* choice) {
+            return choice->accessibleName().contains(unbreakableName().left(30));
+        })) << "the long name is among the choices";
+        expectFits(pages->window.findChild<WorkHome*>(), &pages->window);
+        dial->setExpanded(false);
     }
 }
 

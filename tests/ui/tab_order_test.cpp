@@ -61,6 +61,8 @@ using test::unringedStops;
 
 int stopsReached = 0;
 
+const std::string kFannedOutHome = "Home, its dial fanned out";
+
 // Shows every page of the dashboard, then every panel, and hands each to `check` with its
 // name, the window it is drawn in, and whether it is a page (drawn in the whole window).
 void forEveryScreen(Tracker& tracker, const QString& noNativeHost,
@@ -73,6 +75,14 @@ void forEveryScreen(Tracker& tracker, const QString& noNativeHost,
         window.showPage(page);
         settle();
         check(Dashboard::title(page).toStdString(), &window, true);
+    }
+    // The dial's ring is only on screen once a pointer fans it out.
+    ClockInDial* dial = pages.fanOutHomeDial();
+    EXPECT_TRUE(dial) << "Home's dial fans out";
+    if (dial) {
+        settle();
+        check(kFannedOutHome, &window, true);
+        dial->setExpanded(false);
     }
     window.hide();
     test::EveryPanel panels(tracker);
@@ -231,6 +241,7 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
     ClosesWhatOpens closer;
     int pressed = 0;
     int inScene = 0;
+    int inRing = 0;
     int checkBoxes = 0;
     const auto pressAll = [&](const std::string& name, const std::function<QWidget*()>& show) {
         QWidget* root = show();
@@ -264,6 +275,7 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
             EXPECT_EQ(returnFault(control).toStdString(), "") << name << ": " << what.toStdString();
             ++pressed;
             inScene += view != nullptr;
+            inRing += ringOf(control) != nullptr;
             checkBoxes += qobject_cast<QCheckBox*>(control) != nullptr;
             settle();
         }
@@ -279,6 +291,12 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
             return static_cast<QWidget*>(&window);
         });
     }
+    const int beforeRing = inRing;
+    pressAll(kFannedOutHome, [&] {
+        pages.fanOutHomeDial();
+        return static_cast<QWidget*>(&window);
+    });
+    EXPECT_GT(inRing, beforeRing + 2) << "the fanned-out dial's disc and choices";
     window.hide();
 
     test::EveryPanel panels(*tracker);
