@@ -1,6 +1,7 @@
 #include "dashboard/top_bar.h"
 
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "dashboard/dashboard_wordmark.h"
 #include "ui/palette.h"
 #include "ui/dashboard_widgets.h"
@@ -48,6 +49,7 @@ GlassGlyphButton::GlassGlyphButton(const QString& symbol, const QString& label, 
     makeKeyboardButton(this);
     const int side = std::max(look_.size, kMinimumGlassSize);
     setFixedSize(side, side);
+    ControlStyle::setRoundFocusRing(this, look_.size);
 }
 
 QSize GlassGlyphButton::sizeHint() const

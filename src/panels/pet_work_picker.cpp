@@ -1,6 +1,7 @@
 #include "panels/pet_work_picker.h"
 
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/name_label.h"
 #include "ui/palette.h"
@@ -46,6 +47,7 @@ public:
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
         makeKeyboardButton(this);
+        ControlStyle::setRoundFocusRing(this, 26);
         setAttribute(Qt::WA_Hover);
         setAccessibleName(QStringLiteral("Close pet controls"));
         setToolTip(QStringLiteral("Close"));

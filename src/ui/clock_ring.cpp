@@ -355,6 +355,8 @@ public:
         setFixedSize(int(kDiscSize) + 14, int(kDiscSize) + 14);
         setCursor(Qt::PointingHandCursor);
         setAccessibleDescription(QStringLiteral("Opens the full work list"));
+        // Round the hairline circling the disc.
+        ControlStyle::setRoundFocusRing(this, kDiscSize + 11);
     }
     std::function<void()> entered;
     double typeScale = 1;

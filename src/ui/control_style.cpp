@@ -38,6 +38,7 @@ namespace {
 constexpr double kFrameRadius = kFocusRingControlRadius;
 constexpr double kDisabledOpacity = 0.45;
 constexpr const char* kOwnRingProperty = "paintsOwnFocusRing";
+constexpr const char* kRoundRingProperty = "roundFocusRingDiameter";
 
 // Stronger than the card line: readable against the card fill at a glance.
 QColor frameColour()
@@ -359,6 +360,11 @@ void ControlStyle::setPaintsOwnFocusRing(QWidget* widget)
     widget->setProperty(kOwnRingProperty, true);
 }
 
+void ControlStyle::setRoundFocusRing(QWidget* widget, double diameter)
+{
+    widget->setProperty(kRoundRingProperty, diameter);
+}
+
 bool ControlStyle::paintsOwnFocusRing(const QWidget* widget)
 {
     return widget && widget->property(kOwnRingProperty).toBool();
@@ -465,8 +471,13 @@ void ControlStyle::drawControl(ControlElement element, const QStyleOption* optio
     const auto* ring = qobject_cast<const QFocusFrame*>(widget);
     const QWidget* ringed = ring && ring->widget() ? ring->widget() : widget;
     const double m = kFocusRingMargin;
-    paintFocusRing(*painter, QRectF(option->rect).adjusted(m, m, -m, -m),
-                   ringed ? programAccent() : option->palette.color(QPalette::Highlight));
+    QRectF control = QRectF(option->rect).adjusted(m, m, -m, -m);
+    double corners = kFocusRingControlRadius;
+    if (const double diameter = ringed ? ringed->property(kRoundRingProperty).toDouble() : 0; diameter > 0) {
+        control = QRectF(control.center() - QPointF(diameter / 2, diameter / 2), QSizeF(diameter, diameter));
+        corners = diameter / 2;
+    }
+    paintFocusRing(*painter, control, ringed ? programAccent() : option->palette.color(QPalette::Highlight), corners);
     painter->restore();
 }
 

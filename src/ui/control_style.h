@@ -31,7 +31,7 @@ void paintFocusRing(QPainter& painter, const QRectF& control, const QColor& acce
 //   wheel scrolls the page around it;
 // - the control with keyboard focus wears a ring in the accent colour, whoever paints
 //   the control itself, while the keyboard is in use (not after a click, nor on the
-//   focus a window gives itself on opening);
+//   focus a window gives itself on opening), round on a round control;
 // - Tab and Shift+Tab go through a window's controls in reading order, top to bottom and
 //   left to right (a switch ring as a ring: see `markTabRing`), whenever each was made,
 //   the controls staged in a graphics view's scene included.
@@ -77,6 +77,10 @@ public:
     // puts none around it.
     static void setPaintsOwnFocusRing(QWidget* widget);
     static bool paintsOwnFocusRing(const QWidget* widget);
+    // A round control (a disc, a glass button) whose face is a circle of `diameter`
+    // centred in it: the style's ring goes round that circle instead of the control's
+    // corners.
+    static void setRoundFocusRing(QWidget* widget, double diameter);
 
 private:
     void followFocus(QWidget* now);

@@ -1,6 +1,7 @@
 #include "ui/glass_controls.h"
 
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "ui/palette.h"
 #include "ui/symbols.h"
 
@@ -92,6 +93,7 @@ GlassButton::GlassButton(const QString& symbol, double size, double opacity, QWi
     makeKeyboardButton(this);
     const int side = int(std::ceil(glassHitSide(size)));
     setFixedSize(side, side);
+    ControlStyle::setRoundFocusRing(this, size);
 }
 
 void GlassButton::setFace(double size, double opacity)
@@ -102,6 +104,7 @@ void GlassButton::setFace(double size, double opacity)
     opacity_ = opacity;
     const int side = int(std::ceil(glassHitSide(size)));
     setFixedSize(side, side);
+    ControlStyle::setRoundFocusRing(this, size);
     update();
 }
 

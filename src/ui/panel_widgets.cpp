@@ -1,6 +1,7 @@
 #include "ui/panel_widgets.h"
 
 #include "ui/accessible_control.h"
+#include "ui/control_style.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -71,6 +72,8 @@ RemindBellButton::RemindBellButton(Look look, int size, QWidget* parent) : QAbst
     setAttribute(Qt::WA_Hover);
     setToolTip(QStringLiteral("Remind me to work on this"));
     setAccessibleName(QStringLiteral("Remind me to work on this"));
+    if (look == Look::glass)
+        ControlStyle::setRoundFocusRing(this, size);
     spin_.setInterval(kSpinIntervalMs);
     connect(&spin_, &QTimer::timeout, this, [this] {
         turn_ = (turn_ + 1) % 12;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/control_style.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "support/pointer_clicks.h"
@@ -16,7 +17,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace plomvex::test {
@@ -111,6 +114,61 @@ inline int ringPixels(const QImage& with, const QImage& without, const QColor& a
     return count;
 }
 
+// The round face `control` paints, in its own coordinates: what it paints by itself on
+// nothing is a circle filling a square. None for any other shape.
+inline std::optional<QRectF> roundFace(QWidget* control)
+{
+    QImage alone(control->size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::transparent);
+    control->render(&alone, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRect painted;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (qAlpha(alone.pixel(x, y)) > 0)
+                painted |= QRect(x, y, 1, 1);
+    if (painted.width() < 12 || std::abs(painted.width() - painted.height()) > 2)
+        return std::nullopt;
+    const QPointF centre = QRectF(painted).center();
+    const double r = painted.width() / 2.0;
+    // A circle touches the square at the middle of each side, and leaves it bare on each
+    // diagonal past its edge, where a square's corners are.
+    for (const QPointF side : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+        bool touches = false;
+        for (double in = 0.5; in < 3; ++in)
+            touches = touches || qAlpha(alone.pixel((centre + (r - in) * side).toPoint())) > 0;
+        if (!touches)
+            return std::nullopt;
+    }
+    for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
+        const QPoint at = (centre + 0.85 * r * corner).toPoint();
+        if (qAlpha(alone.pixel(at)) > 0)
+            return std::nullopt;
+    }
+    return QRectF(painted);
+}
+
+// The ring's pixels (in `with`, not in `without`, in the accent) farther than a ring's
+// width from the circle drawn the ring's margin round `face`, both in the images' frame.
+inline int ringPixelsOffCircle(const QImage& with, const QImage& without, const QColor& accent, const QRectF& face,
+                               double ringMargin, double ringWidth)
+{
+    const QPointF centre = face.center();
+    const double radius = face.width() / 2 + ringMargin - ringWidth / 2;
+    int off = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QColor now = with.pixelColor(x, y);
+            if (now == without.pixelColor(x, y) || now.alpha() < 200)
+                continue;
+            const int distance = std::abs(now.red() - accent.red()) + std::abs(now.green() - accent.green())
+                + std::abs(now.blue() - accent.blue());
+            const double fromCentre = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            off += distance < 60 && std::abs(fromCentre - radius) > ringWidth + 1;
+        }
+    }
+    return off;
+}
+
 // Every stop Tab reaches in `root`, in its scenes too: "" when each wears the ring in the
 // accent while the keyboard is in use there, and loses it after a click elsewhere in the
 // window, which leaves the focus where it is; else the stops that do not.
@@ -158,6 +216,17 @@ inline QString unringedStops(QWidget* root)
             faults << describe(stop, root) + QStringLiteral(" lost the focus to the click");
         else if (ringPixels(with, without, programAccent()) < 8)
             faults << describe(stop, root) + QStringLiteral(" wears no ring");
+        else if (const std::optional<QRectF> face = roundFace(stop)) {
+            // A round control wears a round ring, hugging its face.
+            const QRect shown = shownIn(stop, root);
+            const double scale = double(shown.width()) / stop->width();
+            const QRectF inImage(QPointF(shown.topLeft() - around.topLeft()) + face->topLeft() * scale,
+                                 face->size() * scale);
+            if (const int off = ringPixelsOffCircle(with, without, programAccent(), inImage,
+                                                    kFocusRingMargin * scale, kFocusRingWidth * scale);
+                off > 0)
+                faults << describe(stop, root) + QStringLiteral(" wears a ring off its round face (%1 pixels)").arg(off);
+        }
         // Back to the keyboard for the next Tab.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
         QApplication::sendEvent(now, &key);
