@@ -95,22 +95,27 @@ inline QRect shownIn(QWidget* widget, QWidget* root)
     return {view->viewport()->mapTo(root, inView.topLeft()), inView.size()};
 }
 
+// Whether the pixel at (x, y) of `with` is the ring's: it differs from `without` there
+// and is the ring's colour.
+inline bool isRingPixel(const QImage& with, const QImage& without, const QColor& accent, int x, int y)
+{
+    const QColor now = with.pixelColor(x, y);
+    if (now == without.pixelColor(x, y) || now.alpha() < 200)
+        return false;
+    const int distance = std::abs(now.red() - accent.red()) + std::abs(now.green() - accent.green())
+        + std::abs(now.blue() - accent.blue());
+    return distance < 60;
+}
+
 // How many pixels of `with` that differ from `without` are the ring's colour.
 inline int ringPixels(const QImage& with, const QImage& without, const QColor& accent)
 {
     if (with.size() != without.size())
         return 0;
     int count = 0;
-    for (int y = 0; y < with.height(); ++y) {
-        for (int x = 0; x < with.width(); ++x) {
-            const QColor now = with.pixelColor(x, y);
-            if (now == without.pixelColor(x, y) || now.alpha() < 200)
-                continue;
-            const int distance = std::abs(now.red() - accent.red()) + std::abs(now.green() - accent.green())
-                + std::abs(now.blue() - accent.blue());
-            count += distance < 60;
-        }
-    }
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            count += isRingPixel(with, without, accent, x, y);
     return count;
 }
 
@@ -157,13 +162,8 @@ inline int ringPixelsOffCircle(const QImage& with, const QImage& without, const 
     int off = 0;
     for (int y = 0; y < with.height(); ++y) {
         for (int x = 0; x < with.width(); ++x) {
-            const QColor now = with.pixelColor(x, y);
-            if (now == without.pixelColor(x, y) || now.alpha() < 200)
-                continue;
-            const int distance = std::abs(now.red() - accent.red()) + std::abs(now.green() - accent.green())
-                + std::abs(now.blue() - accent.blue());
             const double fromCentre = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
-            off += distance < 60 && std::abs(fromCentre - radius) > ringWidth + 1;
+            off += std::abs(fromCentre - radius) > ringWidth + 1 && isRingPixel(with, without, accent, x, y);
         }
     }
     return off;
