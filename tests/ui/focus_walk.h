@@ -131,24 +131,30 @@ inline std::optional<QRectF> roundFace(QWidget* control)
         for (int x = 0; x < alone.width(); ++x)
             if (qAlpha(alone.pixel(x, y)) > 0)
                 painted |= QRect(x, y, 1, 1);
-    if (painted.width() < 12 || std::abs(painted.width() - painted.height()) > 2)
+    // Smaller shapes (a glyph) are told from a circle by too few pixels.
+    if (painted.width() < 20 || std::abs(painted.width() - painted.height()) > 2)
         return std::nullopt;
+    const auto paintedAt = [&](const QPointF& at) {
+        const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
+        return alone.valid(pixel) && qAlpha(alone.pixel(pixel)) > 0;
+    };
     const QPointF centre = QRectF(painted).center();
     const double r = painted.width() / 2.0;
-    // A circle touches the square at the middle of each side, and leaves it bare on each
-    // diagonal past its edge, where a square's corners are.
-    for (const QPointF side : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)}) {
+    // A circle's edge is painted all the way round, and the square's corners past it are
+    // left bare.
+    constexpr int kAngles = 24;
+    for (int step = 0; step < kAngles; ++step) {
+        const double angle = 2 * M_PI * step / kAngles;
+        const QPointF way(std::cos(angle), std::sin(angle));
         bool touches = false;
-        for (double in = 0.5; in < 3; ++in)
-            touches = touches || qAlpha(alone.pixel((centre + (r - in) * side).toPoint())) > 0;
+        for (double in = 0.5; in <= 3; in += 0.5)
+            touches = touches || paintedAt(centre + (r - in) * way);
         if (!touches)
             return std::nullopt;
     }
-    for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
-        const QPoint at = (centre + 0.85 * r * corner).toPoint();
-        if (qAlpha(alone.pixel(at)) > 0)
+    for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)})
+        if (paintedAt(centre + 0.85 * r * corner))
             return std::nullopt;
-    }
     return QRectF(painted);
 }
 
