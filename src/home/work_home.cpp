@@ -670,7 +670,10 @@ void WorkHome::place()
         const int greetingWidth = std::max(200, std::min(740, width() - 110));
         greeting_->setFixedSize(greetingWidth, greeting_->layout()->totalHeightForWidth(greetingWidth));
         const HomeGoalStyle style = tracker_.homeClockPreferences().goalStyle.value_or(HomeGoalStyle::bar);
-        const HomeDialLayout layout = homeDialLayout(page, dialGoal_->isVisibleTo(this), style);
+        const bool goalShown = dialGoal_->isVisibleTo(this);
+        const HomeDialHeights heights {goalShown ? double(dialGoal_->sizeHint().height()) : 0,
+                                       double(greeting_->height()), kDialHeight / 2.0};
+        const HomeDialLayout layout = homeDialLayout(page, goalShown, style, heights);
         if (layout.ringGoal) {
             // The ring and the greeting stack, 14 apart, centred together.
             const QSize goal = dialGoal_->sizeHint();

@@ -74,6 +74,7 @@ public:
     GlassButton* nextArrow() const { return next_; }
     GlassButton* switchButton() const { return switch_; }
     ClockInDial* dial() const { return dial_; }
+    HomeGoalDisplay* dialGoal() const { return dialGoal_; }
     HomeSpotifyWidget* musicCard() const { return music_; }
     QLabel* timeLabel() const { return time_; }
     QLabel* welcomeLabel() const { return welcome_; }

@@ -227,21 +227,31 @@ double musicCardBottomMargin(const HomeAppearance& appearance, int availableWall
     return showsWallpaperArrows(appearance, availableWallpapers) ? appearance.arrowSize + 33 : 20;
 }
 
-HomeDialLayout homeDialLayout(QSizeF page, bool hasProgress, HomeGoalStyle style)
+HomeDialLayout homeDialLayout(QSizeF page, bool hasProgress, HomeGoalStyle style, const HomeDialHeights& heights)
 {
     const double w = page.width();
     const double h = page.height();
     HomeDialLayout layout;
+    double aboveDial = 0; // the bottom of what stands above the dial
     if (hasProgress && style == HomeGoalStyle::ring) {
         layout.ringGoal = true;
         layout.greetingCentre = QPointF(0.5 * w, std::max(211.0, 0.34 * h));
         layout.dialCentre = QPointF(0.5 * w, 0.69 * h);
-        return layout;
+        aboveDial = layout.greetingCentre.y() + (heights.goal + 14 + heights.greeting) / 2;
+    } else {
+        if (hasProgress)
+            layout.goalCentre = QPointF(0.5 * w, 0.163 * h);
+        layout.greetingCentre = QPointF(0.5 * w, 0.31 * h);
+        layout.dialCentre = QPointF(0.5 * w, 0.635 * h);
+        if (layout.goalCentre && heights.greeting > 0) {
+            const double goalBottom = layout.goalCentre->y() + heights.goal / 2;
+            layout.greetingCentre.setY(
+                std::max(layout.greetingCentre.y(), goalBottom + kHomeDialPartGap + heights.greeting / 2));
+        }
+        aboveDial = layout.greetingCentre.y() + heights.greeting / 2;
     }
-    if (hasProgress)
-        layout.goalCentre = QPointF(0.5 * w, 0.163 * h);
-    layout.greetingCentre = QPointF(0.5 * w, 0.31 * h);
-    layout.dialCentre = QPointF(0.5 * w, 0.635 * h);
+    if (heights.greeting > 0)
+        layout.dialCentre.setY(std::max(layout.dialCentre.y(), aboveDial + kHomeDialPartGap + heights.ringReach));
     return layout;
 }
 

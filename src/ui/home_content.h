@@ -121,7 +121,17 @@ struct HomeDialLayout {
     QPointF greetingCentre;                // the greeting, or the goal-and-greeting stack
     QPointF dialCentre;
 };
-HomeDialLayout homeDialLayout(QSizeF page, bool hasProgress, HomeGoalStyle style);
+// How tall the parts are: the goal display, the greeting, and how far the dial's ring
+// reaches above its centre. Given, a part that would cover the one above it in a short
+// window is moved down below it; else each stays at its place on the page.
+struct HomeDialHeights {
+    double goal = 0;
+    double greeting = 0;
+    double ringReach = 0;
+};
+// The space kept between two parts moved apart.
+inline constexpr double kHomeDialPartGap = 10;
+HomeDialLayout homeDialLayout(QSizeF page, bool hasProgress, HomeGoalStyle style, const HomeDialHeights& heights = {});
 QPointF homeClockCentre(QSizeF page);
 
 } // namespace plomvex

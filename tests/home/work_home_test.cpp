@@ -4,9 +4,11 @@
 #include "home/home_wallpapers.h"
 #include "engine/focus_timer.h"
 #include "ui/clock_ring.h"
+#include "ui/home_content.h"
 #include "ui/glass_controls.h"
 #include "ui/tab_order.h"
 #include "home/wallpaper_images.h"
+#include "home/home_widgets.h"
 #include "home/work_home.h"
 #include "model/json_coding.h"
 #include "model/text.h"
@@ -318,6 +320,59 @@ TEST_F(WorkHomeTest, TabGoesFromTheDialsDiscRoundItsRingWorkSideFirst)
     EXPECT_LT(choices[0]->y(), choices[1]->y());
     EXPECT_LT(choices[2]->y(), choices[3]->y());
     EXPECT_EQ(order.join(QStringLiteral(" → ")).toStdString(), expected.join(QStringLiteral(" → ")).toStdString());
+}
+
+// The goal, the greeting and the fanned-out ring each stand clear of the one above, in
+// the smallest window too; where they clear anyway, each keeps its place on the page.
+TEST_F(WorkHomeTest, TheGoalGreetingAndRingStandClearOfEachOtherInEveryWindow)
+{
+    TrackingData data;
+    const WorkItem report = test::addItem(data, QStringLiteral("Report"), WorkGroup::quarnel);
+    test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
+    test::addSession(data, report, kStart - 7200, kStart - 3600);
+    WeeklyGoal goal;
+    goal.id = QUuid::createUuid();
+    goal.scope.group = WorkGroup::quarnel;
+    goal.targetHours = 20;
+    data.weeklyGoals = std::vector<WeeklyGoal> {goal};
+    writeData(data);
+    std::unique_ptr<WorkHome> home = makeHome();
+    home->show();
+    ClockInDial* dial = home->dial();
+    dial->setExpanded(true);
+    const auto in = [&](QWidget* widget) { return QRect(widget->mapTo(home.get(), QPoint(0, 0)), widget->size()); };
+    const struct {
+        const char* name;
+        HomeGoalStyle style;
+        QSize page;
+    } cases[] = {
+        {"bar, smallest", HomeGoalStyle::bar, {DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight - 30}},
+        {"ring, smallest", HomeGoalStyle::ring, {DashboardWindow::kMinimumWidth, DashboardWindow::kMinimumHeight - 30}},
+        {"bar, usual", HomeGoalStyle::bar, {DashboardWindow::kWidth, DashboardWindow::kHeight}},
+        {"ring, usual", HomeGoalStyle::ring, {DashboardWindow::kWidth, DashboardWindow::kHeight}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeClockPreferences clock = tracker().homeClockPreferences();
+        clock.goalStyle = c.style;
+        tracker().changeHomeClock(clock, kStart);
+        home->resize(c.page);
+        home->render();
+        ASSERT_TRUE(home->dialGoal()->isVisible());
+        EXPECT_LE(in(home->dialGoal()).bottom(), in(home->welcomeLabel()).top()) << "the goal over the greeting";
+        // The ring's headers stand at the top of its drawing.
+        const double ringTop = in(dial).center().y() - kDialHeight / 2.0;
+        EXPECT_LE(in(home->weekSummaryLabel()).bottom(), ringTop) << "the ring over the week's summary";
+    }
+    // The usual window has room for the bar where the page puts it.
+    const HomeDialLayout places = homeDialLayout(home->size(), true, HomeGoalStyle::bar);
+    HomeClockPreferences clock = tracker().homeClockPreferences();
+    clock.goalStyle = HomeGoalStyle::bar;
+    tracker().changeHomeClock(clock, kStart);
+    home->render();
+    // Placed in whole pixels.
+    EXPECT_NEAR(in(dial).center().y(), places.dialCentre.y(), 2);
+    EXPECT_NEAR(in(home->dialGoal()).center().y(), places.goalCentre->y(), 2);
 }
 
 TEST_F(WorkHomeTest, DialClocksInFromTheRingAndThePickerAndStaysOpenWhenRefused)
