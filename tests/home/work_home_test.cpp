@@ -330,11 +330,7 @@ TEST_F(WorkHomeTest, TheGoalGreetingAndRingStandClearOfEachOtherInEveryWindow)
     const WorkItem report = test::addItem(data, QStringLiteral("Report"), WorkGroup::quarnel);
     test::addItem(data, QStringLiteral("Essay"), WorkGroup::school);
     test::addSession(data, report, kStart - 7200, kStart - 3600);
-    WeeklyGoal goal;
-    goal.id = QUuid::createUuid();
-    goal.scope.group = WorkGroup::quarnel;
-    goal.targetHours = 20;
-    data.weeklyGoals = std::vector<WeeklyGoal> {goal};
+    data.weeklyGoals = std::vector<WeeklyGoal> {{QUuid::createUuid(), {WorkGroup::quarnel, std::nullopt}, 20}};
     writeData(data);
     std::unique_ptr<WorkHome> home = makeHome();
     home->show();
