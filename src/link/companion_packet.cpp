@@ -11,8 +11,10 @@
 #include "model/work_evidence.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
+#include <variant>
 
 namespace plomvex {
 
@@ -25,10 +27,29 @@ constexpr double kMaxDayTotal = 172'800;
 const char* kMissing = "The data couldn’t be read because it is missing.";
 const char* kWrongFormat = "The data couldn’t be read because it isn’t in the correct format.";
 
-Outcome<CompanionPacket> fail(const char* text)
+// A refusal: the decoder's sentence, and where in the data it met the fault ("work[2].date")
+// with what it found wrong there ("expected a number"), when known.
+struct PacketFault {
+    const char* text = nullptr;
+    QString key;
+    QString detail;
+};
+
+using PacketRead = std::variant<CompanionPacket, PacketFault>;
+
+PacketRead fail(const char* text, QString key = {}, QString detail = {})
 {
-    return Outcome<CompanionPacket>::failure(QString::fromUtf8(text));
+    return PacketFault {text, std::move(key), std::move(detail)};
 }
+
+PacketRead missing(const QString& key) { return fail(kMissing, key); }
+
+PacketRead wrongFormat(const QString& key, const char* expected)
+{
+    return fail(kWrongFormat, key, QString::fromUtf8(expected));
+}
+
+PacketRead readPacket(const QByteArray& bytes);
 
 } // namespace
 
@@ -77,11 +98,23 @@ Outcome<QByteArray> encodeCompanionPacket(const CompanionPacket& packet)
 
 Outcome<CompanionPacket> parseCompanionPacket(const QByteArray& bytes)
 {
+    PacketRead read = readPacket(bytes);
+    if (auto* fault = std::get_if<PacketFault>(&read))
+        return Outcome<CompanionPacket>::failure(QString::fromUtf8(fault->text));
+    return std::get<CompanionPacket>(std::move(read));
+}
+
+namespace {
+
+PacketRead readPacket(const QByteArray& bytes)
+{
     if (bytes.size() > kMaxPacketBytes)
         return fail(kInvalidPacket);
     rapidjson::Document document;
-    if (json::parse(document, std::string_view(bytes.constData(), size_t(bytes.size()))) || !document.IsObject())
-        return fail(kWrongFormat);
+    if (const auto fault = json::parse(document, std::string_view(bytes.constData(), size_t(bytes.size()))))
+        return fail(kWrongFormat, {}, QStringLiteral("not JSON: ") + QString::fromStdString(fault->text()));
+    if (!document.IsObject())
+        return wrongFormat({}, "expected an object");
 
     CompanionPacket packet;
     const auto member = [&](const rapidjson::Value& object, const char* key) -> const rapidjson::Value* {
@@ -92,33 +125,55 @@ Outcome<CompanionPacket> parseCompanionPacket(const QByteArray& bytes)
     const rapidjson::Value* exportedAt = member(document, "exportedAt");
     const rapidjson::Value* work = member(document, "work");
     const rapidjson::Value* wellness = member(document, "wellness");
-    if (!version || !exportedAt || !work || !wellness)
-        return fail(kMissing);
-    if (!version->IsInt64() || !exportedAt->IsNumber() || !work->IsArray())
-        return fail(kWrongFormat);
+    for (const auto& [value, key] : {std::pair {version, "version"}, {exportedAt, "exportedAt"}, {work, "work"},
+                                      {wellness, "wellness"}})
+        if (!value)
+            return missing(QString::fromUtf8(key));
+    if (!version->IsInt64())
+        return wrongFormat(QStringLiteral("version"), "expected an integer");
+    if (!exportedAt->IsNumber())
+        return wrongFormat(QStringLiteral("exportedAt"), "expected a number");
+    if (!work->IsArray())
+        return wrongFormat(QStringLiteral("work"), "expected an array");
     packet.version = version->GetInt64();
     packet.exportedAt = exportedAt->GetDouble();
-    for (const rapidjson::Value& day : work->GetArray()) {
+    for (rapidjson::SizeType index = 0; index < work->Size(); ++index) {
+        const rapidjson::Value& day = (*work)[index];
+        const QString at = QStringLiteral("work[%1]").arg(index);
         if (!day.IsObject())
-            return fail(kWrongFormat);
+            return wrongFormat(at, "expected an object");
         const rapidjson::Value* date = member(day, "date");
         const rapidjson::Value* total = member(day, "total");
         const rapidjson::Value* label = member(day, "label");
-        if (!date || !total || !label)
-            return fail(kMissing);
-        if (!date->IsNumber() || !total->IsNumber() || !label->IsString())
-            return fail(kWrongFormat);
+        for (const auto& [value, key] : {std::pair {date, "date"}, {total, "total"}, {label, "label"}})
+            if (!value)
+                return missing(at + QLatin1Char('.') + QString::fromUtf8(key));
+        if (!date->IsNumber() || !total->IsNumber())
+            return wrongFormat(at + (date->IsNumber() ? QStringLiteral(".total") : QStringLiteral(".date")),
+                               "expected a number");
+        if (!label->IsString())
+            return wrongFormat(at + QStringLiteral(".label"), "expected a string");
         packet.work.push_back({date->GetDouble(), total->GetDouble(),
                                QString::fromUtf8(label->GetString(), qsizetype(label->GetStringLength()))});
     }
     Outcome<std::vector<WellnessEntry>> entries = readWellnessEntries(*wellness);
-    if (!entries)
-        return Outcome<CompanionPacket>::failure(QString::fromUtf8(kWrongFormat));
+    if (!entries) {
+        // The entries' reader locates its fault from the list's own top: "[3].at: expected
+        // a number", or "top level: expected an array".
+        const QString fault = entries.error();
+        const qsizetype colon = fault.indexOf(QStringLiteral(": "));
+        const QString within = colon < 0 ? QString() : fault.left(colon);
+        return fail(kWrongFormat,
+                    QStringLiteral("wellness") + (within == QStringLiteral("top level") ? QString() : within),
+                    colon < 0 ? fault : fault.mid(colon + 2));
+    }
     packet.wellness = std::move(entries).value();
     if (!isValidPacket(packet))
         return fail(kInvalidPacket);
     return packet;
 }
+
+} // namespace
 
 CompanionWorkDay companionWorkDay(const Tracker& tracker, const DateInterval& day)
 {
@@ -170,6 +225,27 @@ Outcome<BoundedRead> readBoundedFile(const QString& path, qsizetype limit)
     return BoundedRead {std::move(bytes), false};
 }
 
+namespace {
+
+// The decoder's sentence alone names neither the file nor the fault; the page names both,
+// so a hand-edited or half-copied export can be mended: "The data couldn’t be read because
+// it is missing: “version” in “log.json”."
+QString packetFaultText(const QString& path, const PacketFault& fault)
+{
+    QString text = QString::fromUtf8(fault.text);
+    if (fault.key.isEmpty() && fault.detail.isEmpty())
+        return text;
+    text.chop(1); // its full stop
+    const QString file = QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
+    text += fault.key.isEmpty() ? QStringLiteral(": ") + file
+                                : QStringLiteral(": “") + fault.key + QStringLiteral("” in ") + file;
+    if (!fault.detail.isEmpty())
+        text += QStringLiteral(" (") + fault.detail + QLatin1Char(')');
+    return text + QLatin1Char('.');
+}
+
+} // namespace
+
 Outcome<std::vector<WellnessEntry>> readWellnessLog(const QString& path)
 {
     using Result = Outcome<std::vector<WellnessEntry>>;
@@ -178,12 +254,13 @@ Outcome<std::vector<WellnessEntry>> readWellnessLog(const QString& path)
         return Result::failure(read.error());
     if (read.value().tooLarge)
         return Result::failure(QString::fromUtf8(kInvalidPacket));
-    Outcome<CompanionPacket> packet = parseCompanionPacket(read.value().bytes);
-    if (!packet)
-        return Result::failure(packet.error());
-    if (packet.value().wellness.empty())
+    PacketRead packet = readPacket(read.value().bytes);
+    if (const auto* fault = std::get_if<PacketFault>(&packet))
+        return Result::failure(packetFaultText(path, *fault));
+    CompanionPacket& parsed = std::get<CompanionPacket>(packet);
+    if (parsed.wellness.empty())
         return Result::failure(QString::fromUtf8(kNoWellnessInPacket));
-    return std::move(packet.value().wellness);
+    return std::move(parsed.wellness);
 }
 
 QString mergeWellnessLog(Tracker& tracker, const std::vector<WellnessEntry>& incoming)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace plomvex {
 namespace {
@@ -245,6 +246,40 @@ TEST_F(CompanionFilesTest, ImportMergesAndRefusesWholeFiles)
     const QString status = importWellnessLog(*tracker, write(encodeCompanionPacket(phone).value()));
     EXPECT_TRUE(status.startsWith(QString::fromUtf8(kSaveFailurePrefix))) << qPrintable(status);
     EXPECT_EQ(tracker->data().wellness->size(), 3u);
+}
+
+TEST_F(CompanionFilesTest, AMalformedImportNamesTheFileAndWhatIsWrongInIt)
+{
+    const QString missingText = QStringLiteral("The data couldn’t be read because it is missing");
+    const QString formatText = QStringLiteral("The data couldn’t be read because it isn’t in the correct format");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString status; // after the sentence; "%1" stands for the file's name
+    };
+    const Case cases[] = {
+        {"no version", R"({"exportedAt":0,"work":[],"wellness":[]})", missingText + ": “version” in “%1”."},
+        {"a work day without its label", R"({"version":1,"exportedAt":0,"work":[{"date":0,"total":1}],"wellness":[]})",
+         missingText + ": “work[0].label” in “%1”."},
+        {"a total that is text",
+         R"({"version":1,"exportedAt":0,"work":[{"date":0,"total":1,"label":""},{"date":0,"total":"1","label":""}],"wellness":[]})",
+         formatText + ": “work[1].total” in “%1” (expected a number)."},
+        {"a version that is not a whole number", R"({"version":1.5,"exportedAt":0,"work":[],"wellness":[]})",
+         formatText + ": “version” in “%1” (expected an integer)."},
+        {"wellness that is not a list", R"({"version":1,"exportedAt":0,"work":[],"wellness":{}})",
+         formatText + ": “wellness” in “%1” (expected an array)."},
+        {"a wellness entry that is not an object", R"({"version":1,"exportedAt":0,"work":[],"wellness":[7]})",
+         formatText + ": “wellness[0]” in “%1” (expected an object)."},
+        {"a list, not an export", "[]", formatText + ": “%1” (expected an object)."},
+        {"not JSON", "{\"version\":", formatText + ": “%1” (not JSON: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write(c.bytes);
+        const QString status = importWellnessLog(*tracker, path);
+        EXPECT_TRUE(status.startsWith(c.status.arg(QFileInfo(path).fileName()))) << qPrintable(status);
+    }
+    EXPECT_FALSE(tracker->data().wellness);
 }
 
 TEST(CompanionFiles, ABigFileIsRefusedWithoutReadingIt)
