@@ -36,13 +36,20 @@ WorkItemEditor::WorkItemEditor(Tracker& tracker, QWidget* parent) : QWidget(pare
     title_ = makeTextLabel(QString(), 20, QFont::DemiBold, Palette::text(), this);
     layout->addWidget(title_);
 
-    auto* categoryRow = new QFormLayout;
+    // The fields are labelled in a form: a placeholder is gone once the user types, and
+    // screen readers take a field's name from its label.
+    auto* form = new QFormLayout;
+    const auto fieldLabel = [this](const char* text, QWidget* field) {
+        QLabel* label = makeTextLabel(QString::fromUtf8(text), 13, QFont::Normal, Palette::text(), this);
+        label->setBuddy(field);
+        return label;
+    };
     category_ = new QComboBox(this);
     for (WorkGroup group : workItemsGroupOrder())
         category_->addItem(workGroupLabel(group), int(group));
     category_->setAccessibleName(QStringLiteral("Category"));
-    categoryRow->addRow(makeTextLabel(QStringLiteral("Category"), 13, QFont::Normal, Palette::text(), this), category_);
-    layout->addLayout(categoryRow);
+    form->addRow(fieldLabel("Category", category_), category_);
+    layout->addLayout(form);
     connect(category_, &QComboBox::activated, this, [this](int index) {
         draft_.draftGroup = WorkGroup(category_->itemData(index).toInt());
         emit draftChanged();
@@ -51,7 +58,7 @@ WorkItemEditor::WorkItemEditor(Tracker& tracker, QWidget* parent) : QWidget(pare
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("workName"));
-    layout->addWidget(name_);
+    form->addRow(fieldLabel("Name", name_), name_);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         draft_.draft = text;
         emit draftChanged();
@@ -63,7 +70,7 @@ WorkItemEditor::WorkItemEditor(Tracker& tracker, QWidget* parent) : QWidget(pare
     phrases_ = new QLineEdit(this);
     phrases_->setObjectName(QStringLiteral("recognitionPhrases"));
     phrases_->setPlaceholderText(QString::fromUtf8(kPhrasesPlaceholder));
-    layout->addWidget(phrases_);
+    form->addRow(fieldLabel("Recognition phrases", phrases_), phrases_);
     connect(phrases_, &QLineEdit::textEdited, this, [this](const QString& text) {
         draft_.contextTerms = text;
         emit draftChanged();

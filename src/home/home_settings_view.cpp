@@ -9,6 +9,7 @@
 #include "home/wallpaper_images.h"
 #include "platform/guarded_image_reader.h"
 #include "platform/linux/heap_return.h"
+#include "ui/file_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -476,8 +477,7 @@ void HomeSettingsView::confirmRemoval(const Wallpaper& wallpaper)
 
 void HomeSettingsView::openImporter()
 {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Upload images"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = makeFileDialog(this, QStringLiteral("Upload images"));
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(imageFileNameFilter());
     connect(dialog, &QFileDialog::filesSelected, this, &HomeSettingsView::importFiles);

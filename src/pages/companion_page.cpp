@@ -7,6 +7,7 @@
 #include "engine/tracker.h"
 #include "link/companion_packet.h"
 #include "pages/desktop_link_view.h"
+#include "ui/file_dialog.h"
 
 #include <QFileDialog>
 #include <QFutureWatcher>
@@ -39,8 +40,7 @@ QVBoxLayout* addSection(QVBoxLayout* page, QWidget* parent)
 void showJsonDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& proposed,
                     std::function<void(const QString&)> chosen)
 {
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QFileDialog* dialog = makeFileDialog(parent, QString());
     dialog->setAcceptMode(mode);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     if (mode == QFileDialog::AcceptSave) {

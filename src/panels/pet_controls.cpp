@@ -21,6 +21,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -559,7 +560,7 @@ void PetQuickSwitch::choose(const WorkItem& item)
 
 QuickPetView::QuickPetView(Tracker& tracker, std::function<void()> openAll, std::function<void()> dismiss,
                            QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), dismiss_(dismiss)
 {
     setObjectName(QStringLiteral("quickPetView"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -568,6 +569,17 @@ QuickPetView::QuickPetView(Tracker& tracker, std::function<void()> openAll, std:
     time_ = new PetTimeActions(tracker, this);
     stack_->addWidget(switch_);
     stack_->addWidget(time_);
+}
+
+// Escape closes the quick controls as it closes any popup; the controls inside leave the
+// key to their panel.
+void QuickPetView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && dismiss_) {
+        dismiss_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QuickPetView::showSection(std::optional<PetSection> section)

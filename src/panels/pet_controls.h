@@ -203,7 +203,11 @@ public:
     PetQuickSwitch* quickSwitch() const { return switch_; }
     PetTimeActions* timeActions() const { return time_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    std::function<void()> dismiss_;
     QStackedLayout* stack_;
     PetQuickSwitch* switch_;
     PetTimeActions* time_;

@@ -7,6 +7,7 @@
 #include "ui/symbols.h"
 #include "engine/tracker.h"
 #include "platform/guarded_image_reader.h"
+#include "ui/file_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,8 +96,7 @@ void setChecked(QCheckBox* box, bool on)
 ImageFilePanel imageFilePanel(QWidget* owner)
 {
     return [owner](const QString& message, std::function<void(std::optional<QString>)> done) {
-        auto* dialog = new QFileDialog(owner ? owner->window() : nullptr, message);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QFileDialog* dialog = makeFileDialog(owner, message);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(imageFileNameFilter());
         auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +56,36 @@ protected:
     std::unique_ptr<QDialog> sheet_;
     std::vector<WorkGroup> savedGroups_;
 };
+
+TEST_F(WorkItemEditorWidget, EachFieldIsNamedByItsLabelAndKeepsItAsTheUserTypes)
+{
+    WorkItemEditor* editor = openEditor({});
+    auto* name = editor->findChild<QLineEdit*>(QStringLiteral("workName"));
+    typeText(name, QStringLiteral("Essay"));
+    const std::pair<QWidget*, const char*> fields[] = {
+        {editor->findChild<QComboBox*>(), "Category"},
+        {name, "Name"},
+        {editor->findChild<QLineEdit*>(QStringLiteral("recognitionPhrases")), "Recognition phrases"},
+    };
+    for (const auto& [field, label] : fields) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(field);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(accessible);
+        // A field's name is its label's (a picker's is its value on Linux, where the label
+        // reaches screen readers as the relation).
+        if (qobject_cast<QLineEdit*>(field))
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(label));
+        const auto labelledBy = accessible->relations(QAccessible::Label);
+        EXPECT_TRUE(std::any_of(labelledBy.begin(), labelledBy.end(), [&](const auto& relation) {
+            return relation.first->text(QAccessible::Name) == QString::fromUtf8(label);
+        }));
+        const auto labels = editor->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* shown) {
+            return shown->buddy() == field && shown->text() == QString::fromUtf8(label) && shown->isVisible();
+        }));
+    }
+}
 
 TEST_F(WorkItemEditorWidget, OneReturnPressSavesOnce)
 {

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -145,6 +146,34 @@ TEST_F(PetControlsTest, AQuickSwitchChoiceClocksInAndDismisses)
 
     circle.ring()->centre()->click();
     EXPECT_EQ(openedAll, 1);
+}
+
+// Escape closes the quick controls from whichever of their controls has the focus, the
+// ring's view included, for both sections.
+TEST_F(PetControlsTest, EscapeClosesTheQuickControlsFromAnyControlInThem)
+{
+    clockIn(report);
+    for (PetSection section : {PetSection::work, PetSection::time}) {
+        SCOPED_TRACE(int(section));
+        int dismissed = 0;
+        QuickPetView view(*tracker, {}, [&] { ++dismissed; });
+        view.resize(540, 286);
+        view.showSection(section);
+        view.show();
+        std::vector<QWidget*> targets;
+        for (QWidget* widget : view.findChildren<QWidget*>())
+            if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus)
+                targets.push_back(widget);
+        ASSERT_FALSE(targets.empty());
+        for (QWidget* target : targets) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &escape);
+        }
+        EXPECT_EQ(dismissed, int(targets.size()));
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QApplication::sendEvent(&view, &other);
+        EXPECT_EQ(dismissed, int(targets.size())) << "only Escape closes them";
+    }
 }
 
 // A click reaches a ring choice through the ring's graphics view, and the choice changes
