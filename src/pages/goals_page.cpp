@@ -115,7 +115,11 @@ public:
         return int(std::ceil(laidOut->size().height())) + 2 * frameWidth();
     }
     QSize sizeHint() const override { return {QTextEdit::sizeHint().width(), heightForWidth(width())}; }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    // One line at the least: the sheet gives the body its height for the sheet's width. A
+    // minimum taken from the body's current width would be the height of the text wrapped
+    // at the width it had before the sheet laid it out, and held the sheet that tall, the
+    // extra height spread between its parts.
+    QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing() + 2 * frameWidth()}; }
 };
 
 // --- the goal editor ---------------------------------------------------------------

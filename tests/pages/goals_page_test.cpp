@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -173,6 +174,31 @@ TEST_F(GoalsPageTest, PreviewCopiesAndForgetsTheCopyWhenThePeriodChanges)
     EXPECT_FALSE(view->copied());
     EXPECT_TRUE(view->preview().subject.startsWith(QStringLiteral("[PLOMVEX test] ")));
     EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("copyPreview"))->text(), QStringLiteral("Copy preview"));
+}
+
+// The sheet is as tall as its parts at its width, in both periods: the parts stand at the
+// sheet's spacing, with no bands of empty height between them.
+TEST_F(GoalsPageTest, ThePreviewSheetFitsItsPartsWithNoSpareHeight)
+{
+    const WeeklyGoal goal = addGoal({WorkGroup::quarnel, std::nullopt}, 2, EmailRule {QStringLiteral("coach@example.com"), 50});
+    GoalsPage page(tracker());
+    page.show();
+    settle();
+    page.openPreview(goal);
+    QWidget* sheet = page.previewSheet();
+    auto* view = sheet->findChild<EmailPreviewView*>();
+    ASSERT_TRUE(view);
+    for (bool test : {false, true}) {
+        SCOPED_TRACE(test);
+        view->setTest(test);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return sheet->isVisible() && sheet->height() == sheet->layout()->totalHeightForWidth(sheet->width());
+        })) << sheet->height() << " against " << sheet->layout()->totalHeightForWidth(sheet->width());
+        auto* verdict = view->findChild<QLabel*>(QStringLiteral("previewVerdict"));
+        auto* body = view->findChild<QWidget*>(QStringLiteral("previewBody"));
+        const int verdictToCard = body->parentWidget()->geometry().top() - verdict->geometry().bottom() - 1;
+        EXPECT_EQ(verdictToCard, view->layout()->spacing());
+    }
 }
 
 TEST_F(GoalsPageTest, SetupButtonRaisesTheSetUpRequest)
