@@ -1,7 +1,11 @@
 #include "ui/file_dialog.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -12,6 +16,29 @@ namespace {
 constexpr QSize kBrowsingSize {860, 560};
 // Of the screen's work area, at most, so the buttons stay on a small screen.
 constexpr double kScreenShare = 0.9;
+constexpr int kColumnPadding = 24;
+
+// The folder's size, type and date columns as wide as their usual texts, the name taking
+// the rest: Qt's own widths cut a size to "169....KiB" and a type to "PN...ge".
+void widenColumns(QFileDialog* dialog)
+{
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QFontMetrics metrics = view->fontMetrics();
+    const QLocale locale = dialog->locale();
+    const QString samples[] = {
+        locale.formattedDataSize(999'900, 1, QLocale::DataSizeTraditionalFormat),
+        QStringLiteral("JPEG image file"),
+        locale.toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+    };
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column <= 3 && column < header->count(); ++column)
+        header->resizeSection(column, std::max(header->sectionSizeHint(column),
+                                                metrics.horizontalAdvance(samples[column - 1]) + kColumnPadding));
+}
 
 } // namespace
 
@@ -25,6 +52,7 @@ QFileDialog* makeFileDialog(QWidget* parent, const QString& title)
         size = size.boundedTo(room);
     }
     dialog->resize(size.expandedTo(dialog->minimumSizeHint()));
+    widenColumns(dialog);
     return dialog;
 }
 

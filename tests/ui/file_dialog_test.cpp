@@ -1,0 +1,39 @@
+#include "ui/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QTreeView>
+
+#include <memory>
+
+namespace plomvex {
+namespace {
+
+// Where the desktop offers no dialog of its own, the program's file dialogs open large
+// enough to browse a folder, within the screen, with the folder's columns showing their
+// usual texts whole.
+TEST(FileDialog, OpensAtASizeForBrowsingWithItsColumnsWhole)
+{
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QStringLiteral("Upload images")));
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload images"));
+    const QSize screen = dialog->screen()->availableGeometry().size();
+    EXPECT_GE(dialog->width(), std::min(800, screen.width() * 9 / 10));
+    EXPECT_GE(dialog->height(), std::min(520, screen.height() * 9 / 10));
+    EXPECT_LE(dialog->width(), std::max(screen.width(), dialog->minimumSizeHint().width()));
+
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view) << "Qt's own dialog is expected offscreen";
+    const QFontMetrics metrics = view->fontMetrics();
+    const QString size = dialog->locale().formattedDataSize(169'720, 2, QLocale::DataSizeTraditionalFormat);
+    EXPECT_GT(view->header()->sectionSize(1), metrics.horizontalAdvance(size));
+    EXPECT_GT(view->header()->sectionSize(2), metrics.horizontalAdvance(QStringLiteral("PNG image")));
+    EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::Stretch);
+}
+
+} // namespace
+} // namespace plomvex
