@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
@@ -18,6 +20,13 @@ namespace {
 // usual texts whole.
 TEST(FileDialog, OpensAtASizeForBrowsingWithItsColumnsWhole)
 {
+    // A large font, as on a desktop scaled for reading, where Qt's default widths cut
+    // the columns' texts.
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPixelSize(24);
+    QApplication::setFont(large);
+    const std::shared_ptr<void> restore(nullptr, [&](void*) { QApplication::setFont(before); });
     std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QStringLiteral("Upload images")));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload images"));
@@ -26,12 +35,16 @@ TEST(FileDialog, OpensAtASizeForBrowsingWithItsColumnsWhole)
     EXPECT_GE(dialog->height(), std::min(520, screen.height() * 9 / 10));
     EXPECT_LE(dialog->width(), std::max(screen.width(), dialog->minimumSizeHint().width()));
 
+    dialog->show();
+    QApplication::processEvents();
     auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_TRUE(view) << "Qt's own dialog is expected offscreen";
     const QFontMetrics metrics = view->fontMetrics();
     const QString size = dialog->locale().formattedDataSize(169'720, 2, QLocale::DataSizeTraditionalFormat);
     EXPECT_GT(view->header()->sectionSize(1), metrics.horizontalAdvance(size));
     EXPECT_GT(view->header()->sectionSize(2), metrics.horizontalAdvance(QStringLiteral("PNG image")));
+    const QString date = dialog->locale().toString(QDateTime(QDate(2026, 12, 25), QTime(11, 59)), QLocale::ShortFormat);
+    EXPECT_GT(view->header()->sectionSize(3), metrics.horizontalAdvance(date));
     EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::Stretch);
 }
 
