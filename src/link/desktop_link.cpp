@@ -43,6 +43,12 @@ DesktopLink::DesktopLink(Tracker& tracker, std::unique_ptr<CompanionLink> link, 
         if (self->unreadable())
             self->lookUp();
     };
+    store_.onAsking = [self](bool asking) {
+        if (!self || self->keyringAsking_ == asking)
+            return;
+        self->keyringAsking_ = asking;
+        emit self->pairingChanged();
+    };
     // Queued, so the sync reads the data after the change is complete.
     connect(&tracker, &Tracker::dataChanged, this, &DesktopLink::syncClock, Qt::QueuedConnection);
 }
@@ -52,6 +58,18 @@ DesktopLink::~DesktopLink()
     if (key_)
         wipeKeyBytes(*key_);
     store_.onChanged = nullptr;
+    store_.onAsking = nullptr;
+}
+
+KeyringAsking DesktopLink::keyringAsking() const
+{
+    if (!keyringAsking_)
+        return KeyringAsking::nothing;
+    if (saving_)
+        return KeyringAsking::toSave;
+    if (removing_)
+        return KeyringAsking::toRemove;
+    return KeyringAsking::toUnlock;
 }
 
 void DesktopLink::startIfPaired()
@@ -170,13 +188,15 @@ void DesktopLink::createPairing()
     emit pairingChanged();
     QPointer<DesktopLink> self(this);
     const auto saving = std::make_shared<QByteArray>(std::move(*code));
-    store_.save(*saving, [self, code = saving](bool saved) {
+    store_.save(*saving, [self, code = saving](PairingStore::SaveResult result) {
         if (self) {
             self->saving_ = false;
-            if (saved) {
+            if (result == PairingStore::SaveResult::saved) {
                 self->setKey(*code, true);
                 self->setNote(std::nullopt);
                 emit self->pairingCreated();
+            } else if (result == PairingStore::SaveResult::cancelled) {
+                self->setNote(QString::fromUtf8(kPairingSaveCancelled));
             } else {
                 self->setNote(QString::fromUtf8(kPairingSaveFailed));
             }
@@ -198,6 +218,10 @@ void DesktopLink::unpair()
         self->removing_ = false;
         if (result == PairingStore::RemoveResult::failed) {
             self->setNote(QString::fromUtf8(kPairingRemoveFailed));
+            return;
+        }
+        if (result == PairingStore::RemoveResult::cancelled) {
+            self->setNote(QString::fromUtf8(kPairingRemoveCancelled));
             return;
         }
         self->forgetPairing();

@@ -26,6 +26,21 @@ inline constexpr const char* kPairingLocked =
 inline constexpr const char* kPairingWaitingForKeyring =
     "Your keyring (Secret Service) is still asking for its password to unlock. Answer its prompt, and PLOMVEX "
     "connects once it is unlocked.";
+// While the keyring's own prompt asks the user (to unlock, or to choose a password for a
+// new keyring), and when the user cancelled it.
+inline constexpr const char* kPairingAskingToUnlock =
+    "Your keyring (Secret Service) is asking for its password to unlock. Answer its prompt, and PLOMVEX connects "
+    "once it is unlocked.";
+inline constexpr const char* kPairingAskingToSave =
+    "Your keyring (Secret Service) is asking for a password before it saves the pairing code. Answer its prompt, "
+    "and PLOMVEX goes on as soon as you do.";
+inline constexpr const char* kPairingAskingToRemove =
+    "Your keyring (Secret Service) is asking for its password before it removes the saved pairing. Answer its "
+    "prompt, and PLOMVEX goes on as soon as you do.";
+inline constexpr const char* kPairingSaveCancelled =
+    "Your keyring’s prompt was cancelled, so the pairing code wasn’t saved.";
+inline constexpr const char* kPairingRemoveCancelled =
+    "Your keyring’s prompt was cancelled, so the saved pairing wasn’t removed and this computer stays paired.";
 inline constexpr const char* kPairingNoKeyring =
     "No keyring (Secret Service) answers, so a pairing can’t be read or saved. Start GNOME Keyring or KWallet "
     "(or install one); PLOMVEX looks again as soon as one runs.";
@@ -37,6 +52,14 @@ enum class PairingAccess {
     locked,     // a pairing is there, but the keyring stays locked
     waiting,    // the keyring's unlock prompt has been open for long; looked up again once answered
     noKeyring,  // no keyring answers
+};
+
+// What the keyring's open prompt is asking the user for, as far as the link knows.
+enum class KeyringAsking {
+    nothing,
+    toUnlock, // a lookup or "Unlock" waits on it
+    toSave,   // a new pairing code waits on it
+    toRemove, // "Unpair iPhone" waits on it
 };
 
 // Joins the Tracker to the phone link: keeps the pairing code, turns the Tracker's state
@@ -60,6 +83,7 @@ public:
     // A save, a removal or an unlock request is waiting for the keyring (which may be
     // showing its unlock prompt); the pairing's actions wait for it too.
     bool busy() const { return saving_ || removing_ || unlocking_; }
+    KeyringAsking keyringAsking() const;
     const std::optional<QString>& note() const { return note_; }
     const std::optional<QByteArray>& key() const { return key_; }
     CompanionLink& link() const { return *link_; }
@@ -116,6 +140,7 @@ private:
     bool saving_ = false;
     bool removing_ = false;
     bool unlocking_ = false;
+    bool keyringAsking_ = false; // the store says the keyring's prompt is open
     std::optional<QString> note_;
     std::optional<QByteArray> key_;
     std::optional<PhoneClock> lastSent_;

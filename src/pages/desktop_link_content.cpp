@@ -20,7 +20,8 @@ QString directAddressText(const QStringList& addresses, std::uint16_t port)
 DesktopLinkContent desktopLinkContent(const QString& status, bool connected, bool paired,
                                       const std::optional<QByteArray>& key, const std::optional<QString>& note,
                                       bool showCode, PairingAccess access, bool busy,
-                                      std::optional<std::uint16_t> port, const QStringList& addresses)
+                                      std::optional<std::uint16_t> port, const QStringList& addresses,
+                                      KeyringAsking asking)
 {
     DesktopLinkContent content;
     content.status = status;
@@ -40,7 +41,14 @@ DesktopLinkContent desktopLinkContent(const QString& status, bool connected, boo
     if (paired && !connected && port && undiscoverable)
         content.directAddress = directAddressText(addresses, *port);
     content.note = note;
-    if (!content.note && access == PairingAccess::locked)
+    // The keyring's prompt, open now, is what the user has to answer: older notes wait.
+    if (asking == KeyringAsking::toUnlock)
+        content.note = QString::fromUtf8(kPairingAskingToUnlock);
+    else if (asking == KeyringAsking::toSave)
+        content.note = QString::fromUtf8(kPairingAskingToSave);
+    else if (asking == KeyringAsking::toRemove)
+        content.note = QString::fromUtf8(kPairingAskingToRemove);
+    else if (!content.note && access == PairingAccess::locked)
         content.note = QString::fromUtf8(kPairingLocked);
     else if (!content.note && access == PairingAccess::noKeyring)
         content.note = QString::fromUtf8(kPairingNoKeyring);
@@ -53,7 +61,8 @@ DesktopLinkContent desktopLinkContent(const DesktopLink& bridge, bool showCode)
 {
     const CompanionLink& link = bridge.link();
     return desktopLinkContent(link.status(), link.connected(), bridge.paired(), bridge.key(), bridge.note(), showCode,
-                              bridge.access(), bridge.busy(), link.listeningPort(), link.localAddresses());
+                              bridge.access(), bridge.busy(), link.listeningPort(), link.localAddresses(),
+                              bridge.keyringAsking());
 }
 
 } // namespace plomvex

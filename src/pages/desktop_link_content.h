@@ -34,12 +34,14 @@ QString directAddressText(const QStringList& addresses, std::uint16_t port);
 // A pairing that cannot be read yet (`access`) offers no new code over it and says why;
 // a locked one offers to ask the keyring again. `busy`: an action is waiting for the
 // keyring. `port` and `addresses`: where the link listens, given to the user while the
-// status says the phone cannot discover it.
+// status says the phone cannot discover it. `asking`: the keyring's prompt is open, and
+// the note says what it asks for.
 DesktopLinkContent desktopLinkContent(const QString& status, bool connected, bool paired,
                                       const std::optional<QByteArray>& key, const std::optional<QString>& note,
                                       bool showCode, PairingAccess access = PairingAccess::readable,
                                       bool busy = false, std::optional<std::uint16_t> port = std::nullopt,
-                                      const QStringList& addresses = {});
+                                      const QStringList& addresses = {},
+                                      KeyringAsking asking = KeyringAsking::nothing);
 DesktopLinkContent desktopLinkContent(const DesktopLink& bridge, bool showCode);
 
 } // namespace plomvex

@@ -11,7 +11,9 @@ namespace plomvex {
 // as long as they like, so every answer comes later on the main thread.
 class PairingStore {
 public:
-    enum class RemoveResult { removed, notFound, failed };
+    // `cancelled`: the user cancelled the keyring's prompt the call waited on.
+    enum class SaveResult { saved, failed, cancelled };
+    enum class RemoveResult { removed, notFound, failed, cancelled };
 
     struct Lookup {
         enum class State {
@@ -25,7 +27,7 @@ public:
         QByteArray code;
     };
     using LookedUp = std::function<void(const Lookup& lookup)>;
-    using Saved = std::function<void(bool saved)>;
+    using Saved = std::function<void(SaveResult result)>;
     using Removed = std::function<void(RemoveResult result)>;
 
     virtual ~PairingStore() = default;
@@ -33,13 +35,18 @@ public:
     virtual void lookUp(LookedUp done) = 0;
     // Reads the pairing, asking a locked store to unlock whether or not it was asked before.
     virtual void askToUnlock(LookedUp done) = 0;
-    // Replaces the stored item; `done(false)` when it could not be saved.
+    // Replaces the stored item. A save or a removal waiting on the keyring's prompt is
+    // answered once the user answers it, however late.
     virtual void save(const QByteArray& code, Saved done) = 0;
     virtual void remove(Removed done) = 0;
 
     // Run on the main thread when a lookup could now answer otherwise: the store was
     // unlocked, or a secret store started.
     std::function<void()> onChanged;
+    // Run on the main thread when the keyring's prompt for a call opens (true: the keyring
+    // is asking the user, to unlock or to make a new keyring) and when it is answered or
+    // no longer waited for (false).
+    std::function<void(bool asking)> onAsking;
 };
 
 } // namespace plomvex

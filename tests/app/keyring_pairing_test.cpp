@@ -8,6 +8,7 @@
 #include "platform/linux/secret_service_pairing_store.h"
 #include "platform/mock_prompter.h"
 #include "platform/private_secret_service.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 #include <QElapsedTimer>
@@ -130,20 +131,21 @@ TEST_F(KeyringPairingTest, WhileTheUnlockPromptIsOpenAfterCreatingTheProgramKeep
     EXPECT_FALSE(bridge->paired());
     EXPECT_FALSE(create->isEnabled());
 
-    // The prompter goes away without an answer, as a dismissed prompt: not saved, and
-    // the button may be pressed again.
+    // The prompter goes away without an answer, as a dismissed prompt: not saved, the
+    // page says the prompt was cancelled, and the button may be pressed again.
     ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
     ASSERT_TRUE(waitUntil([&] { return create->isEnabled(); }, 10000));
-    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingSaveFailed)));
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingSaveCancelled)));
     EXPECT_FALSE(bridge->paired());
 }
 
-// "Unpair iPhone" with the keyring locked and its unlock refused: the pairing stays in
-// the keyring, so it stays in force here too, and the page says the removal failed.
+// "Unpair iPhone" with the keyring locked and its unlock refused (a prompt that could not
+// show, which the keyring reports as dismissed): the pairing stays in the keyring, so it
+// stays in force here too, and the page says the prompt was cancelled.
 TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringThatStaysLockedKeepsThePairingAndSaysSo)
 {
     const QByteArray code(32, '\x63');
-    ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+    ASSERT_EQ(SecretServicePairingStore::saveNow(code), PairingStore::SaveResult::saved);
     makePanel();
     bridge->startIfPaired();
     ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }));
@@ -155,7 +157,7 @@ TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringThatStaysLockedKeepsThePai
     unpair->click();
     ASSERT_TRUE(waitUntil([&] { return bridge->note().has_value(); }));
     EXPECT_EQ(test::MockPrompter::prompts(bus), 1);
-    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingRemoveFailed)));
+    EXPECT_TRUE(showsText(QString::fromUtf8(kPairingRemoveCancelled)));
     EXPECT_TRUE(bridge->paired());
     EXPECT_EQ(link->stops, 0);
     EXPECT_TRUE(button(QStringLiteral("Show pairing code")));
@@ -167,7 +169,7 @@ TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringThatStaysLockedKeepsThePai
 // it raises: the pairing leaves the keyring, the link stops, and the page offers a new code.
 TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringUnlockedAtItsPromptRemovesThePairing)
 {
-    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x65')));
+    ASSERT_EQ(SecretServicePairingStore::saveNow(QByteArray(32, '\x65')), PairingStore::SaveResult::saved);
     makePanel();
     bridge->startIfPaired();
     ASSERT_TRUE(waitUntil([&] { return bridge->paired(); }));
@@ -190,7 +192,7 @@ TEST_F(KeyringPairingTest, UnpairingFromALockedKeyringUnlockedAtItsPromptRemoves
 // does not stay stuck on the call that waited for the prompt, and offers "Unlock".
 TEST_F(KeyringPairingTest, AKeyringKilledWithItsPromptOpenAndStartedAgainIsOfferedForUnlocking)
 {
-    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x64')));
+    ASSERT_EQ(SecretServicePairingStore::saveNow(QByteArray(32, '\x64')), PairingStore::SaveResult::saved);
     ASSERT_TRUE(test::MockPrompter::start(bus, true));
     ASSERT_TRUE(keyring.lock(bus.connection()));
     makePanel();
@@ -209,7 +211,7 @@ TEST_F(KeyringPairingTest, AKeyringKilledWithItsPromptOpenAndStartedAgainIsOffer
 }
 
 // The keyring's unlock prompt at launch left open past the call bound: it stays open, the
-// page says it waits for the keyring and offers nothing to press; once the user answers
+// page says the keyring is asking and offers nothing to press; once the user answers
 // the prompt, the page follows: paired when the password was typed (or the keyring was
 // unlocked by other means, the prompt still open), "Unlock" offered when the prompt was
 // closed.
@@ -229,7 +231,7 @@ TEST_F(KeyringPairingTest, APromptLeftOpenPastTheBoundIsWaitedForAndTheAnswerSho
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(keyring.unlock(bus.connection()));
-        ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x66')));
+        ASSERT_EQ(SecretServicePairingStore::saveNow(QByteArray(32, '\x66')), PairingStore::SaveResult::saved);
         ASSERT_TRUE(keyring.lock(bus.connection()));
         std::optional<test::AnsweringPrompter> user;
         if (c.then == Then::typed) {
@@ -246,7 +248,7 @@ TEST_F(KeyringPairingTest, APromptLeftOpenPastTheBoundIsWaitedForAndTheAnswerSho
         store->setCallBound(std::chrono::milliseconds(kBoundMs));
         bridge->startIfPaired();
         ASSERT_TRUE(waitUntil([&] { return bridge->access() == PairingAccess::waiting; }, kBoundMs + 3000));
-        EXPECT_TRUE(showsText(QString::fromUtf8(kPairingWaitingForKeyring)));
+        EXPECT_TRUE(showsText(QString::fromUtf8(kPairingAskingToUnlock)));
         EXPECT_FALSE(button(QStringLiteral("Unlock")));
         EXPECT_FALSE(button(QStringLiteral("Create pairing code")));
         EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
@@ -268,6 +270,7 @@ TEST_F(KeyringPairingTest, APromptLeftOpenPastTheBoundIsWaitedForAndTheAnswerSho
             EXPECT_TRUE(showsText(QString::fromUtf8(kPairingLocked)));
         }
         EXPECT_FALSE(showsText(QString::fromUtf8(kPairingWaitingForKeyring)));
+        EXPECT_FALSE(showsText(QString::fromUtf8(kPairingAskingToUnlock)));
         EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
         if (c.then == Then::unlockedElsewhere) {
             ASSERT_TRUE(bus.stopMock(test::MockPrompter::kName));
@@ -281,13 +284,102 @@ TEST_F(KeyringPairingTest, APromptLeftOpenPastTheBoundIsWaitedForAndTheAnswerSho
     }
 }
 
+// "Create pairing code" on an account with no keyring yet (the keyring asks to choose a
+// password for a new one) and "Unpair iPhone" with the keyring locked (it asks for its
+// password), the user answering past a step's bound and past the call bound: meanwhile
+// the page says the keyring is asking and offers nothing to press; the action completes
+// once the prompt is answered, or says plainly that it was cancelled and changes nothing.
+TEST_F(KeyringPairingTest, AnActionWaitsOnTheKeyringsPromptHoweverLateAndSaysWhenItWasCancelled)
+{
+    enum class Action { create, unpair };
+    using Answer = test::AnsweringPrompter::Answer;
+    struct Case {
+        const char* name;
+        Action action;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"a new keyring's password chosen late", Action::create, Answer::typesThePassword},
+        {"a new keyring's prompt cancelled late", Action::create, Answer::cancels},
+        {"unpairing, the password typed late", Action::unpair, Answer::typesThePassword},
+        {"unpairing, the prompt cancelled late", Action::unpair, Answer::cancels},
+    };
+    constexpr int kBoundMs = 800;
+    const int typingMs = SecretServicePairingStore::kQueryBoundMs + 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        bridge.reset();
+        store.reset();
+        test::TempDir home;
+        const bool create = c.action == Action::create;
+        if (create) { // a new account: the keyring has no keyring at all
+            ASSERT_TRUE(keyring.stop(bus.connection()));
+            ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), home.path(), false));
+        } else {
+            ASSERT_TRUE(keyring.unlock(bus.connection()));
+            ASSERT_EQ(SecretServicePairingStore::saveNow(QByteArray(32, '\x67')), PairingStore::SaveResult::saved);
+        }
+        makePanel();
+        store->setCallBound(std::chrono::milliseconds(kBoundMs));
+        bridge->startIfPaired();
+        ASSERT_TRUE(waitUntil([&] { return bridge->access() == PairingAccess::readable && bridge->paired() != create; }));
+        test::AnsweringPrompter user;
+        ASSERT_TRUE(user.start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword, typingMs,
+                               c.answer));
+        if (!create)
+            ASSERT_TRUE(keyring.lock(bus.connection()));
+
+        QPushButton* action = button(create ? QStringLiteral("Create pairing code") : QStringLiteral("Unpair iPhone"));
+        ASSERT_TRUE(action);
+        action->click();
+        const QString asking = QString::fromUtf8(create ? kPairingAskingToSave : kPairingAskingToRemove);
+        ASSERT_TRUE(waitUntil([&] { return showsText(asking); }));
+        waitUntil([] { return false; }, typingMs - 500); // past both bounds
+        EXPECT_TRUE(showsText(asking));
+        EXPECT_FALSE(action->isEnabled());
+        EXPECT_FALSE(bridge->note());
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+
+        ASSERT_TRUE(waitUntil([&] { return !bridge->busy(); }, 5000));
+        EXPECT_FALSE(showsText(asking));
+        // One prompt to unlock; a new keyring's may be followed by the keyring's own confirmation.
+        EXPECT_GE(user.prompts(), 1);
+        EXPECT_EQ(user.passwordsAsked(), 1);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        const bool done = c.answer == Answer::typesThePassword;
+        if (done) {
+            EXPECT_FALSE(bridge->note());
+            EXPECT_EQ(bridge->paired(), create);
+            EXPECT_EQ(keyring.pairingItems(bus.connection()), create ? 1 : 0);
+            EXPECT_TRUE(button(create ? QStringLiteral("Hide pairing code") : QStringLiteral("Create pairing code")));
+            EXPECT_EQ(link->stops, create ? 0 : 1);
+        } else {
+            EXPECT_TRUE(showsText(QString::fromUtf8(create ? kPairingSaveCancelled : kPairingRemoveCancelled)));
+            EXPECT_EQ(bridge->paired(), !create);
+            EXPECT_EQ(keyring.pairingItems(bus.connection()), create ? 0 : 1);
+            EXPECT_EQ(link->stops, 0);
+            QPushButton* again = button(create ? QStringLiteral("Create pairing code") : QStringLiteral("Unpair iPhone"));
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(again->isEnabled());
+        }
+        view.reset();
+        bridge.reset();
+        store.reset();
+        if (create) { // back to the account the other cases use
+            ASSERT_TRUE(keyring.stop(bus.connection()));
+            ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), dir.path()));
+        }
+    }
+}
+
 // No keyring at launch, then GNOME Keyring starts and later restarts, all under the
 // running panel: the pairing is read when it comes, and "Unpair iPhone" removes it
 // through the restarted daemon.
 TEST_F(KeyringPairingTest, AKeyringStartedAndRestartedUnderThePanelIsReadAndUnpaired)
 {
     const QByteArray code(32, '\x61');
-    ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+    ASSERT_EQ(SecretServicePairingStore::saveNow(code), PairingStore::SaveResult::saved);
     ASSERT_TRUE(keyring.stop(bus.connection()));
     makePanel();
     bridge->startIfPaired();

@@ -29,7 +29,7 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
         for (int i = 0; i < code.size(); ++i)
             code[i] = char(i * 37 + 11);
-        ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+        ASSERT_EQ(SecretServicePairingStore::saveNow(code), PairingStore::SaveResult::saved);
 
         sessionBus = bus.address();
         onDefaultDataFile = true;

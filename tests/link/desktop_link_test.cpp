@@ -179,6 +179,72 @@ TEST_F(DesktopLinkTest, CreatingAndUnpairingAnswerWhenTheKeyringDoesAndTakeNothi
     EXPECT_EQ(created, 1);
 }
 
+// While the keyring's own prompt is open the bridge says what it asks for (the page says
+// so) and the action waits for the user's answer; a prompt the user cancelled says so
+// plainly and changes nothing.
+TEST_F(DesktopLinkTest, AnActionWaitingOnTheKeyringsPromptSaysWhatItAsksForAndWhenItWasCancelled)
+{
+    enum class Action { create, unpair };
+    struct Case {
+        const char* name;
+        Action action;
+        KeyringAsking asking;
+        const char* cancelledNote;
+    };
+    const Case cases[] = {
+        {"a new pairing code", Action::create, KeyringAsking::toSave, kPairingSaveCancelled},
+        {"unpairing", Action::unpair, KeyringAsking::toRemove, kPairingRemoveCancelled},
+    };
+    // A bridge and store of its own for each case.
+    const auto fresh = [&] {
+        bridge.reset();
+        store = FakePairingStore();
+        auto owned = std::make_unique<RecordingLink>();
+        link = owned.get();
+        bridge = std::make_unique<DesktopLink>(*tracker, std::move(owned), store, false);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (c.action == Action::unpair) {
+            store.stored = QByteArray(32, 'p');
+            bridge->startIfPaired();
+            ASSERT_TRUE(bridge->paired());
+        }
+        store.holdAnswers = true;
+        int changes = 0;
+        QObject::connect(bridge.get(), &DesktopLink::pairingChanged, [&] { ++changes; });
+        c.action == Action::create ? bridge->createPairing() : bridge->unpair();
+        EXPECT_EQ(bridge->keyringAsking(), KeyringAsking::nothing);
+        changes = 0;
+        store.ask(true);
+        EXPECT_GT(changes, 0);
+        EXPECT_EQ(bridge->keyringAsking(), c.asking);
+        EXPECT_TRUE(bridge->busy());
+
+        store.cancelSave = store.cancelRemove = true;
+        store.ask(false);
+        EXPECT_EQ(bridge->keyringAsking(), KeyringAsking::nothing);
+        store.answer();
+        EXPECT_FALSE(bridge->busy());
+        EXPECT_EQ(bridge->note(), QString::fromUtf8(c.cancelledNote));
+        // Nothing changed: a new code was not taken, the old pairing stays in force.
+        EXPECT_EQ(bridge->paired(), c.action == Action::unpair);
+        EXPECT_EQ(link->stops, 0);
+        EXPECT_EQ(store.stored.has_value(), c.action == Action::unpair);
+    }
+    // A lookup waiting on the keyring's unlock prompt.
+    fresh();
+    store.stored = QByteArray(32, 'l');
+    store.holdAnswers = true;
+    bridge->startIfPaired();
+    store.ask(true);
+    EXPECT_EQ(bridge->keyringAsking(), KeyringAsking::toUnlock);
+    store.ask(false);
+    store.answer();
+    EXPECT_TRUE(bridge->paired());
+}
+
 // A pairing the keyring keeps locked can be asked to unlock again, once at a time.
 TEST_F(DesktopLinkTest, UnlockAsksTheKeyringAgainAndPairsWhenItOpens)
 {

@@ -282,6 +282,23 @@ TEST(DesktopLinkContent, APairingThatCannotBeReadYetOffersNoNewCode)
     EXPECT_FALSE(desktopLinkContent("Disconnected", false, false, std::nullopt, std::nullopt, false,
                                     PairingAccess::readable, true)
                      .actionsEnabled);
+    // While the keyring's prompt is open, what it asks for is the news, over an older note.
+    const struct {
+        const char* name;
+        KeyringAsking asking;
+        const char* note;
+    } asking[] = {
+        {"to unlock", KeyringAsking::toUnlock, kPairingAskingToUnlock},
+        {"to save", KeyringAsking::toSave, kPairingAskingToSave},
+        {"to remove", KeyringAsking::toRemove, kPairingAskingToRemove},
+    };
+    for (const auto& c : asking) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(desktopLinkContent("Disconnected", false, false, std::nullopt, QString::fromUtf8(kPairingSaveFailed),
+                                     false, PairingAccess::readable, true, std::nullopt, {}, c.asking)
+                      .note,
+                  QString::fromUtf8(c.note));
+    }
     // A failure the user just caused is the newer news.
     EXPECT_EQ(desktopLinkContent("Disconnected", false, false, std::nullopt, QStringLiteral("Saved elsewhere"), false,
                                  PairingAccess::locked)

@@ -20,7 +20,8 @@ key file group "[sx-aes-1]" with base64 fields public, secret and iv.
 
 Every call it receives is printed on standard output, one line each, for the test to count.
 A second argument, in milliseconds, is how long the user takes to type the password: the
-prompt stays open that long first.
+prompt stays open that long first. A third, "cancel", plays a user who presses Cancel
+instead, after that long: the prompter answers "no".
 """
 import base64
 import secrets
@@ -90,11 +91,12 @@ class Exchange:
 
 
 class Prompter(dbus.service.Object):
-    def __init__(self, bus, password, typing_ms):
+    def __init__(self, bus, password, typing_ms, cancels=False):
         super().__init__(bus, PATH)
         self.bus = bus
         self.password = password
         self.typing_ms = typing_ms
+        self.cancels = cancels
         self.exchanges = {}
 
     def callback(self, sender, path, method, *arguments, after_ms=0):
@@ -125,12 +127,17 @@ class Prompter(dbus.service.Object):
         if exchange is None:
             raise dbus.exceptions.DBusException('no prompt begun', name='org.freedesktop.DBus.Error.Failed')
         typing_ms = 0
-        if kind == 'password':
+        answer = 'yes'
+        if kind == 'password' and self.cancels:
+            reply = exchange.begin()
+            typing_ms = self.typing_ms
+            answer = 'no'
+        elif kind == 'password':
             reply = exchange.seal(their_exchange, self.password)
             typing_ms = self.typing_ms
         else:
             reply = exchange.begin()
-        self.callback(sender, path, 'PromptReady', 'yes', dbus.Dictionary({}, signature='sv'), reply,
+        self.callback(sender, path, 'PromptReady', answer, dbus.Dictionary({}, signature='sv'), reply,
                       after_ms=typing_ms)
 
     @dbus.service.method(INTERFACE, in_signature='o', out_signature='', sender_keyword='sender')
@@ -143,7 +150,8 @@ def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     password = sys.stdin.buffer.read()
     bus = dbus.bus.BusConnection(sys.argv[1])
-    prompter = Prompter(bus, password, int(sys.argv[2]) if len(sys.argv) > 2 else 0)
+    prompter = Prompter(bus, password, int(sys.argv[2]) if len(sys.argv) > 2 else 0,
+                        len(sys.argv) > 3 and sys.argv[3] == 'cancel')
     name = dbus.service.BusName(NAME, bus, do_not_queue=True)
     print('ready', flush=True)
     GLib.MainLoop().run()

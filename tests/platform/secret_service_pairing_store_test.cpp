@@ -11,6 +11,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -84,7 +85,7 @@ protected:
     bool save(SecretServicePairingStore& store, const QByteArray& code)
     {
         std::optional<bool> answer;
-        store.save(code, [&](bool saved) { answer = saved; });
+        store.save(code, [&](PairingStore::SaveResult saved) { answer = saved == PairingStore::SaveResult::saved; });
         EXPECT_FALSE(answer);
         waitUntil([&] { return answer.has_value(); });
         return answer.value_or(false);
@@ -235,8 +236,8 @@ TEST_F(SecretServiceTest, AnUnlockIsCountedOnlyOnceRequestedAndAskingAgainRaises
 
 // Removing a pairing whose keyring is locked: the store asks to unlock (one prompt) and
 // removes it once the user typed the password into that prompt, the keyring's search
-// confirming it went; a keyring left locked answers "failed" and keeps the item. A
-// locked item is never "not found".
+// confirming it went; a prompt that could not be shown, which the keyring reports as
+// dismissed, answers "cancelled" and keeps the item. A locked item is never "not found".
 TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
 {
     struct Case {
@@ -247,7 +248,7 @@ TEST_F(SecretServiceTest, ARemovalFromALockedKeyringUnlocksItFirstOrFails)
     };
     const Case cases[] = {
         {"unlocked at the prompt", true, PairingStore::RemoveResult::removed, 0},
-        {"the prompt refused", false, PairingStore::RemoveResult::failed, 1},
+        {"the prompt refused", false, PairingStore::RemoveResult::cancelled, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +377,7 @@ TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuit
     std::optional<bool> saved;
     QElapsedTimer took;
     took.start();
-    store->save(QByteArray(32, '\x33'), [&](bool ok) { saved = ok; });
+    store->save(QByteArray(32, '\x33'), [&](PairingStore::SaveResult ok) { saved = ok == PairingStore::SaveResult::saved; });
     EXPECT_LT(took.elapsed(), 200);
     ASSERT_TRUE(waitUntil([&] { return test::MockPrompter::prompts(bus) > 0; }));
     waitUntil([] { return false; }, 500);
@@ -402,7 +403,7 @@ TEST_F(SecretServiceTest, ASaveWaitingOnAnOpenPromptHoldsNeitherTheCallerNorQuit
 // no keyring were there), its prompt left up for the user and the keyring running on.
 TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOtherWork)
 {
-    ASSERT_TRUE(SecretServicePairingStore::saveNow(QByteArray(32, '\x34')));
+    ASSERT_EQ(SecretServicePairingStore::saveNow(QByteArray(32, '\x34')), PairingStore::SaveResult::saved);
     ASSERT_TRUE(test::MockPrompter::start(bus, true));
     ASSERT_TRUE(keyring.lock(bus.connection()));
     SecretServicePairingStore store(bus.connection());
@@ -421,15 +422,14 @@ TEST_F(SecretServiceTest, AtQuitTheCallWaitingOnAPromptStopsWithTheProgramsOther
     reopenWorkAfterStop();
 }
 
-// A call whose unlock prompt stays open past the call bound is answered then (a lookup as
-// still waiting for the keyring, a save or a removal as failed), the prompt left open for
-// the user. Once the user answers it, what the call would have done is not done (the
-// pairing is neither replaced nor removed), and the store says the keyring changed, so
-// the caller looks again: the pairing found when the password was typed (or the keyring
-// was unlocked by other means, the prompt still open), locked when the prompt was closed.
+// A lookup whose unlock prompt stays open past the call bound is answered then as still
+// waiting for the keyring, the prompt left open for the user. Once the user answers it,
+// the store says the keyring changed, so the caller looks again: the pairing found when
+// the password was typed (or the keyring was unlocked by other means, the prompt still
+// open), locked when the prompt was closed.
 TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsWhenItIsAnswered)
 {
-    enum class Call { lookUp, save, remove };
+    enum class Call { lookUp };
     enum class Then { typed, closed, unlockedElsewhere }; // what becomes of the prompt, late
     struct Case {
         const char* name;
@@ -440,16 +440,13 @@ TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsW
         {"a lookup, the password typed late", Call::lookUp, Then::typed},
         {"a lookup, the prompt closed late", Call::lookUp, Then::closed},
         {"a lookup, the keyring unlocked elsewhere", Call::lookUp, Then::unlockedElsewhere},
-        {"a save, the password typed late", Call::save, Then::typed},
-        {"a removal, the password typed late", Call::remove, Then::typed},
-        {"a removal, the prompt closed late", Call::remove, Then::closed},
     };
     constexpr std::chrono::milliseconds kBound(1000);
     const QByteArray code(32, '\x5a');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(keyring.unlock(bus.connection()));
-        ASSERT_TRUE(SecretServicePairingStore::saveNow(code));
+        ASSERT_EQ(SecretServicePairingStore::saveNow(code), PairingStore::SaveResult::saved);
         ASSERT_TRUE(keyring.lock(bus.connection()));
         const bool unlocks = c.then != Then::closed;
         std::optional<test::AnsweringPrompter> user;
@@ -469,26 +466,10 @@ TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsW
         took.start();
         bool answered = false;
         bool answeredAsWaiting = false;
-        switch (c.call) {
-        case Call::lookUp:
-            store.askToUnlock([&](const PairingStore::Lookup& lookup) {
-                answered = true;
-                answeredAsWaiting = lookup.state == State::waiting;
-            });
-            break;
-        case Call::save:
-            store.save(QByteArray(32, '\x01'), [&](bool saved) {
-                answered = true;
-                answeredAsWaiting = !saved;
-            });
-            break;
-        case Call::remove:
-            store.remove([&](PairingStore::RemoveResult result) {
-                answered = true;
-                answeredAsWaiting = result == PairingStore::RemoveResult::failed;
-            });
-            break;
-        }
+        store.askToUnlock([&](const PairingStore::Lookup& lookup) {
+            answered = true;
+            answeredAsWaiting = lookup.state == State::waiting;
+        });
         ASSERT_TRUE(waitUntil([&] { return answered; }, int(kBound.count()) + 3000));
         EXPECT_GE(took.elapsed(), kBound.count() - 100);
         EXPECT_TRUE(answeredAsWaiting);
@@ -520,6 +501,125 @@ TEST_F(SecretServiceTest, APromptOpenPastTheCallBoundStaysOpenAndTheCallerHearsW
             ASSERT_TRUE(waitUntil([&] {
                 return !bus.connection().interface()->isServiceRegistered(test::AnsweringPrompter::kName).value();
             }));
+        }
+    }
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// A save or a removal waits on the keyring's prompt for as long as it is open, past the
+// bound of a step and past the call bound: the store says the keyring is asking, and the
+// call is answered once the user answers the prompt, done when the password was typed,
+// cancelled (and nothing changed) when the user pressed Cancel. Either way the keyring
+// runs on.
+TEST_F(SecretServiceTest, ASaveOrARemovalWaitsOnItsPromptPastEveryBoundAndSaysWhenItWasCancelled)
+{
+    enum class Call { save, remove };
+    using Answer = test::AnsweringPrompter::Answer;
+    struct Case {
+        const char* name;
+        Call call;
+        Answer answer;
+        int result; // the SaveResult or RemoveResult it answers
+        QByteArray storedAfter; // empty: no pairing left
+    };
+    const QByteArray old(32, '\x5b');
+    const QByteArray replacement(32, '\x01');
+    const Case cases[] = {
+        {"a save, the password typed late", Call::save, Answer::typesThePassword,
+         int(PairingStore::SaveResult::saved), replacement},
+        {"a save, cancelled late", Call::save, Answer::cancels, int(PairingStore::SaveResult::cancelled), old},
+        {"a removal, the password typed late", Call::remove, Answer::typesThePassword,
+         int(PairingStore::RemoveResult::removed), {}},
+        {"a removal, cancelled late", Call::remove, Answer::cancels, int(PairingStore::RemoveResult::cancelled), old},
+    };
+    constexpr std::chrono::milliseconds kBound(1000);
+    // Past the call bound and past a step's own bound.
+    const int typingMs = std::max(int(kBound.count()), SecretServicePairingStore::kQueryBoundMs) + 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+        ASSERT_EQ(SecretServicePairingStore::saveNow(old), PairingStore::SaveResult::saved);
+        ASSERT_TRUE(keyring.lock(bus.connection()));
+        test::AnsweringPrompter user;
+        ASSERT_TRUE(user.start(bus.address(), bus.connection(), test::PrivateSecretService::kPassword, typingMs,
+                               c.answer));
+        SecretServicePairingStore store(bus.connection());
+        store.setCallBound(kBound);
+        std::vector<bool> asking;
+        store.onAsking = [&](bool open) { asking.push_back(open); };
+
+        std::optional<int> answer;
+        if (c.call == Call::save)
+            store.save(replacement, [&](PairingStore::SaveResult result) { answer = int(result); });
+        else
+            store.remove([&](PairingStore::RemoveResult result) { answer = int(result); });
+        ASSERT_TRUE(waitUntil([&] { return !asking.empty(); }));
+        EXPECT_EQ(asking, std::vector<bool> {true});
+        // Past both bounds, the prompt still open: not answered.
+        waitUntil([] { return false; }, typingMs - 500);
+        EXPECT_FALSE(answer);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000));
+        EXPECT_EQ(*answer, c.result);
+        EXPECT_EQ(asking, (std::vector<bool> {true, false}));
+        EXPECT_EQ(user.prompts(), 1);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        ASSERT_TRUE(keyring.unlock(bus.connection()));
+        const std::optional<PairingStore::Lookup> after = lookUp(store);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->state, c.storedAfter.isEmpty() ? State::none : State::found);
+        EXPECT_EQ(after->code, c.storedAfter);
+    }
+    EXPECT_EQ(complaints.count(), 0);
+}
+
+// On an account with no keyring yet, saving makes one: the keyring asks the user to
+// choose a password for the new keyring, and the save waits on that prompt however long
+// the user takes (past a step's bound and the call bound), saved once the password is
+// chosen, cancelled (nothing saved) when the user cancels.
+TEST_F(SecretServiceTest, ASaveWithNoKeyringYetWaitsOnTheNewKeyringsPrompt)
+{
+    using Answer = test::AnsweringPrompter::Answer;
+    struct Case {
+        const char* name;
+        Answer answer;
+        PairingStore::SaveResult result;
+    };
+    const Case cases[] = {
+        {"the password chosen late", Answer::typesThePassword, PairingStore::SaveResult::saved},
+        {"cancelled late", Answer::cancels, PairingStore::SaveResult::cancelled},
+    };
+    constexpr std::chrono::milliseconds kBound(1000);
+    const int typingMs = SecretServicePairingStore::kQueryBoundMs + 1000;
+    const QByteArray code(32, '\x6e');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new account: a keyring daemon with no keyring at all.
+        test::TempDir home;
+        ASSERT_TRUE(keyring.stop(bus.connection()));
+        ASSERT_TRUE(keyring.start(bus.address(), bus.connection(), home.path(), false));
+        test::AnsweringPrompter user;
+        ASSERT_TRUE(user.start(bus.address(), bus.connection(), QByteArrayLiteral("chosen"), typingMs, c.answer));
+        SecretServicePairingStore store(bus.connection());
+        store.setCallBound(kBound);
+        bool asked = false;
+        store.onAsking = [&](bool open) { asked = asked || open; };
+
+        std::optional<PairingStore::SaveResult> answer;
+        store.save(code, [&](PairingStore::SaveResult result) { answer = result; });
+        ASSERT_TRUE(waitUntil([&] { return asked; }));
+        waitUntil([] { return false; }, typingMs - 500);
+        EXPECT_FALSE(answer);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, 5000));
+        EXPECT_EQ(*answer, c.result);
+        EXPECT_GE(user.passwordsAsked(), 1);
+        EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));
+        EXPECT_EQ(keyring.pairingItems(bus.connection()), c.result == PairingStore::SaveResult::saved ? 1 : 0);
+        if (c.result == PairingStore::SaveResult::saved) {
+            const std::optional<PairingStore::Lookup> after = lookUp(store);
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->code, code);
         }
     }
     EXPECT_EQ(complaints.count(), 0);

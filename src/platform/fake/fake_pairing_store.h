@@ -8,14 +8,16 @@
 
 namespace plomvex {
 
-// A pairing store in memory; each call can be made to fail, the store can be locked or
-// missing, and answers can be held until `answer()`, as a keyring whose unlock prompt
-// is still open.
+// A pairing store in memory; each call can be made to fail or be cancelled at the
+// keyring's prompt, the store can be locked or missing, and answers can be held until
+// `answer()`, as a keyring whose prompt is still open (`ask` says it is asking).
 class FakePairingStore final : public PairingStore {
 public:
     std::optional<QByteArray> stored;
     bool failSave = false;
     bool failRemove = false;
+    bool cancelSave = false;   // the user cancels the keyring's prompt of a save
+    bool cancelRemove = false; // ... of a removal
     bool locked = false;
     bool missing = false;
     bool holdAnswers = false;
@@ -42,10 +44,12 @@ public:
     {
         ++saves;
         held_.append([this, code, done = std::move(done)] {
+            if (cancelSave)
+                return done(SaveResult::cancelled);
             if (failSave)
-                return done(false);
+                return done(SaveResult::failed);
             stored = code;
-            done(true);
+            done(SaveResult::saved);
         });
         if (!holdAnswers)
             answer();
@@ -54,6 +58,8 @@ public:
     {
         ++removes;
         held_.append([this, done = std::move(done)] {
+            if (cancelRemove)
+                return done(RemoveResult::cancelled);
             if (failRemove)
                 return done(RemoveResult::failed);
             if (!stored)
@@ -76,6 +82,12 @@ public:
     }
     int heldLookups() const { return int(held_.size()); }
     int held() const { return int(held_.size()); }
+    // The keyring's prompt opens (true) or is answered (false).
+    void ask(bool asking)
+    {
+        if (onAsking)
+            onAsking(asking);
+    }
     // The store was unlocked or appeared.
     void change()
     {

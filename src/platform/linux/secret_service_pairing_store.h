@@ -22,22 +22,25 @@ class QtDelayedCalls;
 // "pairing-v1", holding the 32 raw bytes. Every call runs on the one thread of a pool of
 // the store's own, one after another, so an unlock prompt (which the keyring may raise for
 // a lookup, a save or a removal) never holds the program's window.
-// The keyring's unlock prompt is the user's: the store never dismisses it, nor cancels a
-// call that waits on one (GNOME Keyring 42 aborts when a prompt is dismissed while it
-// waits for the password, ending every program's keyring session). Waiting on a prompt
-// ends only when the user answers it, when the keyring leaves the bus (the call answers as
-// if no keyring were there) or when the store stops (the call is left behind; the keyring
-// copes with a client that goes, its prompt still up). A step that raises no prompt
-// (reaching the keyring, searching, reading, deleting) is cancelled once it has taken
-// `kQueryBoundMs`. A call not answered within the call bound (`kCallBoundSeconds`, a
-// prompt the user leaves open) is answered then as still waiting for the keyring (a
-// lookup), or as failed (a save, a removal); what it would have done after the prompt is
-// not done, and once the keyring is free again `onChanged` runs, so the caller looks again.
-// A lookup asks a locked keyring to unlock once per run, counted only once it really
-// asked; `askToUnlock` asks again. The keyring is followed on `bus`: when it starts or a
-// collection changes (is unlocked), `onChanged` runs; when the name changes hands (the
-// keyring restarted), libsecret's shared connection, bound to the old daemon, is dropped
-// before the next call. The pool stops with the program's other work at quit.
+// The keyring's prompts (to unlock, or to make a new keyring where there is none yet) are
+// the user's: the store never dismisses one, nor cancels a call that waits on one (GNOME
+// Keyring 42 aborts when a prompt is dismissed while it waits for the password, ending
+// every program's keyring session). Each call opens a service of its own through which
+// the store sees each prompt open and how it was answered: `onAsking` says the keyring is
+// asking meanwhile. Once a prompt is open its call waits however long the user takes;
+// waiting ends only when the user answers it, when the keyring leaves the bus (the call
+// answers as if no keyring were there) or when the store stops (the call is left behind;
+// the keyring copes with a client that goes, its prompt still up). Every step is
+// cancelled (a query) or left (a step that may prompt) once it has taken `kQueryBoundMs`
+// without the keyring raising a prompt: a hung keyring answers as no keyring. A save or a
+// removal is answered when its prompt is: saved or removed, or cancelled when the user
+// cancelled the prompt. A lookup not answered within the call bound (`kCallBoundSeconds`,
+// a prompt the user leaves open) is answered then as still waiting for the keyring; what
+// it would have done after the prompt is not done, and once the keyring is free again
+// `onChanged` runs, so the caller looks again. A lookup asks a locked keyring to unlock
+// once per run, counted only once it really asked; `askToUnlock` asks again. The keyring
+// is followed on `bus`: when it starts or a collection changes (is unlocked), `onChanged`
+// runs. The pool stops with the program's other work at quit.
 class SecretServicePairingStore final : public QObject, public PairingStore {
     Q_OBJECT
 public:
@@ -52,7 +55,8 @@ public:
     void save(const QByteArray& code, Saved done) override;
     void remove(Removed done) override;
 
-    // The longest a call goes unanswered, an unlock prompt the user leaves open included.
+    // The longest a lookup goes unanswered, an unlock prompt the user leaves open
+    // included; a save or a removal whose prompt is open waits on past it for the user.
     static constexpr int kCallBoundSeconds = 300;
     // Another call bound, for the calls made from now on (to try a prompt left open).
     void setCallBound(std::chrono::milliseconds bound) { callBound_ = bound; }
@@ -67,7 +71,7 @@ public:
     // when the lookup raised an unlock request.
     struct Cancel;
     static Lookup lookUpNow(bool mayAskToUnlock, Cancel* cancel = nullptr, bool* askedToUnlock = nullptr);
-    static bool saveNow(const QByteArray& code, Cancel* cancel = nullptr);
+    static SaveResult saveNow(const QByteArray& code, Cancel* cancel = nullptr);
     static RemoveResult removeNow(Cancel* cancel = nullptr);
 
 private slots:
@@ -77,17 +81,22 @@ private slots:
 private:
     struct Shared;
     // A call not answered yet, on the main thread: its bound's timer, what it answers
-    // at the bound, and how far the worker got (shared with it).
+    // at the bound, how far the worker got (shared with it), and whether it waits for
+    // the user past the bound while the keyring asks them.
     struct Pending {
         std::uint64_t bound = 0;
         std::function<void()> overdue;
         std::shared_ptr<std::atomic<int>> phase;
+        bool waitsForPrompts = false;
     };
     // Runs `job` on the worker; `job` gives the answer, which runs on the main thread while
     // the store lives, unless `overdue` ran at the call bound instead.
-    void run(std::function<std::function<void()>(Shared& shared, Cancel& cancel)> job, std::function<void()> overdue);
+    void run(std::function<std::function<void()>(Shared& shared, Cancel& cancel)> job, std::function<void()> overdue,
+             bool waitsForPrompts);
     void answered(std::uint64_t call, const std::function<void()>& answer);
+    std::uint64_t scheduleBound(std::uint64_t call);
     void reachedBound(std::uint64_t call);
+    void setAsking(bool asking);
     void lookUpAsking(bool always, LookedUp done);
 
     QDBusConnection bus_;
@@ -96,6 +105,7 @@ private:
     std::unique_ptr<QtDelayedCalls> bounds_;
     std::unordered_map<std::uint64_t, Pending> pending_;
     std::uint64_t calls_ = 0;
+    bool asking_ = false; // a prompt of the call in flight is open
     // Last: stopped (and waited for) before what its jobs use goes.
     std::unique_ptr<OwnedPool> pool_;
 };
