@@ -92,7 +92,8 @@ private:
 
 // The picture's file as the decoders read it: by the descriptor alone, where they are.
 // (QFile asks the file system about its descriptor with calls that may name any path
-// instead, which the reader's filter does not let through.)
+// instead, which the reader's filter does not let through.) Small reads are served from a
+// block read ahead: a file of millions of tiny pieces would otherwise cost a call each.
 class DescriptorDevice final : public QIODevice {
 public:
     explicit DescriptorDevice(int descriptor) : descriptor_(descriptor), size_(::lseek(descriptor, 0, SEEK_END)) {}
@@ -102,20 +103,46 @@ public:
     qint64 size() const override { return size_; }
 
 protected:
-    // Unbuffered, so the position is where this read starts.
+    // Unbuffered, so the position is where this read starts. All that is asked is read
+    // unless the file ends first.
     qint64 readData(char* data, qint64 most) override
     {
-        ssize_t got = 0;
-        do
-            got = ::pread(descriptor_, data, size_t(most), pos());
-        while (got < 0 && errno == EINTR);
-        return got;
+        if (most >= qint64(ahead_.size()))
+            return readAt(data, most, pos());
+        qint64 at = pos();
+        qint64 done = 0;
+        while (done < most) {
+            if (at < aheadStart_ || at >= aheadStart_ + aheadHeld_) {
+                const qint64 got = readAt(ahead_.data(), qint64(ahead_.size()), at);
+                if (got <= 0)
+                    return done > 0 ? done : got;
+                aheadStart_ = at;
+                aheadHeld_ = got;
+            }
+            const qint64 step = std::min(most - done, aheadStart_ + aheadHeld_ - at);
+            std::memcpy(data + done, ahead_.data() + (at - aheadStart_), size_t(step));
+            at += step;
+            done += step;
+        }
+        return done;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    qint64 readAt(char* into, qint64 most, qint64 at) const
+    {
+        ssize_t got = 0;
+        do
+            got = ::pread(descriptor_, into, size_t(most), at);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+
     int descriptor_;
     qint64 size_;
+    std::array<char, 65536> ahead_ {};
+    qint64 aheadStart_ = 0;
+    qint64 aheadHeld_ = 0;
 };
 
 // Whether the descriptor is of a regular file, asked of the descriptor itself: the C
