@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <thread>
@@ -27,8 +28,8 @@ struct Ending {
 
 // Runs `inside` in a child once it is inside the limits and filter, with `held` as what it
 // holds: the child's exit status is what `inside` returns. 100 when the limits could not
-// be set, 101 when the kernel has no filter to enter.
-Ending runSandboxed(const std::function<int(const HeldDescriptors&)>& inside)
+// be set, 101 when the kernel has no filter to enter. `before` runs ahead of the filter.
+Ending runSandboxed(const std::function<int(const HeldDescriptors&)>& inside, const std::function<void()>& before = {})
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
@@ -38,6 +39,8 @@ Ending runSandboxed(const std::function<int(const HeldDescriptors&)>& inside)
         HeldDescriptors held;
         held.socket = ends[1];
         held.log = STDERR_FILENO;
+        if (before)
+            before();
         if (!applyLimits().isEmpty())
             ::_exit(100);
         if (!enterFilter(held).isEmpty())
@@ -145,6 +148,29 @@ TEST(ReaderSandbox, AnyOtherCallEndsTheReader)
         });
         EXPECT_EQ(ending.signal, SIGSYS) << "exit status " << ending.status;
     }
+}
+
+// The scaling threads are started before the filter is entered, and are inside it as
+// much as the thread that entered it.
+TEST(ReaderSandbox, AThreadStartedBeforeTheFilterIsInsideItToo)
+{
+    static std::atomic<bool> filtered {false};
+    const Ending ending = runSandboxed(
+        [](const HeldDescriptors&) {
+            filtered = true;
+            for (;;)
+                std::this_thread::yield();
+            return 0;
+        },
+        [] {
+            std::thread([] {
+                while (!filtered)
+                    std::this_thread::yield();
+                ::open("/etc/hostname", O_RDONLY);
+                ::_exit(0);
+            }).detach();
+        });
+    EXPECT_EQ(ending.signal, SIGSYS) << "exit status " << ending.status;
 }
 
 } // namespace
