@@ -124,7 +124,7 @@ TEST(HostileDecoder, NoCallOfATakenOverDecoderReachesPastTheReader)
             read = readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr);
         }
         const std::string report = decoder.report();
-        ASSERT_EQ(report.rfind("entered\n", 0), 0u) << "the decoder never ran: " << report;
+        ASSERT_NE(report.find("entered\n"), std::string::npos) << "the decoder never ran: " << report;
         const size_t returned = report.find("returned ");
         if (returned == std::string::npos)
             EXPECT_EQ(read.refusal, ImageRefusal::readerEnded) << "the reader ended, so its picture is refused";
@@ -142,15 +142,20 @@ TEST(HostileDecoder, NoCallOfATakenOverDecoderReachesPastTheReader)
     }
 }
 
-// The preload itself leaves the reader whole: without a call it reads the picture.
+// The preload itself leaves the reader whole: without a call it reads the picture. And
+// the reader starts with no descriptor of the program's past its socket, not even for
+// the moment before its own code closes them.
 TEST(HostileDecoder, AReaderWithTheDecoderAndNoCallReads)
 {
     const Picture picture;
     HostileDecoder decoder("no call");
+    const int leaked = ::open(QFile::encodeName(picture.path).constData(), O_RDONLY); // no close-on-exec
+    ASSERT_GE(leaked, 0);
     SandboxedPictureReader readers(readerProgram());
     const GuardedImage read = readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr);
+    ::close(leaked);
     EXPECT_TRUE(read) << "refusal " << int(read.refusal);
-    EXPECT_EQ(decoder.report(), "entered\n");
+    EXPECT_EQ(decoder.report(), "inherited 0\nentered\n");
 }
 
 // A reader the kernel would not let enter its filter decodes nothing: every picture is
@@ -186,16 +191,26 @@ TEST(ReaderProcess, InheritsNothingOfTheProgram)
     const Picture picture;
     const QString leaked = picture.dir.file(QStringLiteral("leaked"));
     ASSERT_TRUE(test::writeBytes(leaked, "open in the program"));
-    const int open = ::open(QFile::encodeName(leaked).constData(), O_RDONLY); // no close-on-exec
+    const int open = ::open(QFile::encodeName(leaked).constData(), O_RDWR); // no close-on-exec
     ASSERT_GE(open, 0);
+    // The program's own standard input and error: a file here, the terminal for a user.
+    const int input = ::dup(STDIN_FILENO);
+    const int error = ::dup(STDERR_FILENO);
+    ::dup2(open, STDIN_FILENO);
+    ::dup2(open, STDERR_FILENO);
     SandboxedPictureReader readers(readerProgram());
-    ASSERT_TRUE(readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr));
+    const bool read = bool(readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr));
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(error, STDERR_FILENO);
+    ::close(input);
+    ::close(error);
     ::close(open);
+    ASSERT_TRUE(read);
     ASSERT_EQ(readers.idleReaders().size(), 1u);
     const pid_t reader = readers.idleReaders().front();
 
     const QString folder = QStringLiteral("/proc/%1/fd").arg(reader);
-    const QStringList descriptors = QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot);
+    const QStringList descriptors = QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     ASSERT_FALSE(descriptors.isEmpty());
     for (const QString& descriptor : descriptors) {
         SCOPED_TRACE(descriptor.toStdString());

@@ -8,7 +8,7 @@
 //                           PLOMVEX_HOSTILE_FOLDER the test's folder
 //   PLOMVEX_HOSTILE_FILTER  "refused": the kernel is made to refuse the filter instead
 //
-// It writes "entered" once the filter is in, then "returned RESULT ERRNO" if the call
+// It writes "inherited N" first, "entered" once the filter is in, then "returned RESULT ERRNO" if the call
 // came back; a reader the filter ended writes nothing more.
 
 #include "support/hostile_calls.h"
@@ -38,6 +38,8 @@ const char* setting(const char* name)
     return value ? value : "";
 }
 
+// Before the reader's own code runs: what it was started with past its socket is told
+// too ("inherited N").
 __attribute__((constructor)) void pointTheStandardErrorAtTheReport()
 {
     const int pipe = ::open(setting("PLOMVEX_HOSTILE_REPORT"), O_WRONLY | O_NONBLOCK);
@@ -45,6 +47,14 @@ __attribute__((constructor)) void pointTheStandardErrorAtTheReport()
         ::dup2(pipe, STDERR_FILENO);
         ::close(pipe);
     }
+    constexpr int kDescriptorsLooked = 1024;
+    int inherited = 0;
+    for (int descriptor = 4; descriptor < kDescriptorsLooked; ++descriptor)
+        if (::fcntl(descriptor, F_GETFD) >= 0)
+            ++inherited;
+    char line[32];
+    std::snprintf(line, sizeof line, "inherited %d\n", inherited);
+    report(line);
 }
 
 } // namespace
