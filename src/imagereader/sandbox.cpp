@@ -79,6 +79,13 @@ std::vector<Allowed> allowList(const HeldDescriptors& held)
     };
     if (held.peakReset >= 0)
         list.push_back({"pwrite64", {on(held.peakReset)}});
+    // AddressSanitizer's runtime tries whether memory is readable by writing it into a pipe
+    // of its own, and looks at its signal stack when a decoder's error jumps back (libpng,
+    // libjpeg): a sanitized build's reader may do both. Never so in a build users get.
+    if (!limitsAddressSpace()) {
+        for (const char* sanitizers : {"pipe2", "write", "sigaltstack", "getrandom"})
+            list.push_back({sanitizers, {}});
+    }
     return list;
 }
 

@@ -91,6 +91,7 @@ TEST(ReaderSandbox, AnyOtherCallEndsTheReader)
     struct Case {
         const char* name;
         std::function<void(const HeldDescriptors&)> call;
+        bool sanitizersMake = false; // allowed in a sanitized build, whose runtime makes it
     };
     const pid_t parent = ::getpid();
     const Case cases[] = {
@@ -115,7 +116,7 @@ TEST(ReaderSandbox, AnyOtherCallEndsTheReader)
              void* memory = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
              ::mprotect(memory, 4096, PROT_READ | PROT_EXEC);
          }},
-        {"write elsewhere than its log", [](const HeldDescriptors& held) { ::write(held.socket, "x", 1); }},
+        {"write elsewhere than its log", [](const HeldDescriptors& held) { ::write(held.socket, "x", 1); }, true},
         {"send to an address",
          [](const HeldDescriptors& held) {
              sockaddr_un to {};
@@ -142,6 +143,8 @@ TEST(ReaderSandbox, AnyOtherCallEndsTheReader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.sanitizersMake && !limitsAddressSpace())
+            continue;
         const Ending ending = runSandboxed([&](const HeldDescriptors& held) {
             c.call(held);
             return 0;
