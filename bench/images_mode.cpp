@@ -111,6 +111,8 @@ const char* refusalName(ImageRefusal refusal)
         return "refused: stopped";
     case ImageRefusal::readerEnded:
         return "refused: reader ended";
+    case ImageRefusal::noSandbox:
+        return "refused: no sandbox on this system";
     }
     return "?";
 }

@@ -11,7 +11,7 @@
 #include "imagereader/sandbox.h"
 #include "platform/picture_reader_protocol.h"
 
-#include <QThreadPool>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +33,14 @@ void warn(const QString& text)
     std::fprintf(stderr, "plomvex-image-reader: %s\n", text.toLocal8Bit().constData());
 }
 
+// A decoder's warning goes straight to the standard error: the toolkit's own handler
+// first opens the terminal to see where to write, which the filter no longer allows.
+void writeWarning(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    const QByteArray line = "plomvex-image-reader: " + text.toLocal8Bit() + '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,19 +53,29 @@ int main(int argc, char** argv)
     }
     // Nothing of the program's but the socket and the standard three.
     ::close_range(picture_protocol::kReaderSocket + 1, ~0U, 0);
+    qInstallMessageHandler(writeWarning);
     // One heap: each thread's own arena would reserve 64 MB of the address space.
     ::mallopt(M_ARENA_MAX, 1);
-    QThreadPool::globalInstance()->setMaxThreadCount(kScalingThreads);
+    image_reader::startScalingThreads(kScalingThreads);
 
     image_reader::loadImagePlugins();
-    image_reader::openMemoryCounts();
+    image_reader::HeldDescriptors held;
+    held.socket = picture_protocol::kReaderSocket;
+    held.log = STDERR_FILENO;
+    held.peakReset = image_reader::openMemoryCounts();
     if (const QString failed = image_reader::applyLimits(); !failed.isEmpty()) {
         warn(QStringLiteral("could not set its limits (%1)").arg(failed));
         return 1;
     }
-    if (const QString refused = image_reader::enterFilter(); !refused.isEmpty())
-        warn(QStringLiteral("reads with its resource limits alone: %1").arg(refused));
-    const int status = image_reader::servePictures(picture_protocol::kReaderSocket);
+    int status = 0;
+    if (const QString refused = image_reader::enterFilter(held); refused.isEmpty()) {
+        status = image_reader::servePictures(picture_protocol::kReaderSocket);
+    } else {
+        // Unfiltered, a decoder a crafted picture took over could reach the whole session:
+        // every picture is refused instead, and the program says why.
+        warn(QStringLiteral("reads no picture: %1").arg(refused));
+        status = image_reader::refusePictures(picture_protocol::kReaderSocket, image_reader::Refusal::noSandbox);
+    }
     // No teardown: nothing is left to save, and the toolkit's would only open files.
     std::fflush(stderr);
     ::_exit(status);

@@ -2,7 +2,7 @@
 
 #include "platform/picture_reader_protocol.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QImageIOHandler>
 #include <QImageReader>
 
@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace plomvex::image_reader {
@@ -88,6 +89,69 @@ private:
     qint64 at_ = 0;
     qint64 held_ = 0;
 };
+
+// The picture's file as the decoders read it: by the descriptor alone, where they are.
+// (QFile asks the file system about its descriptor with calls that may name any path
+// instead, which the reader's filter does not let through.) Small reads are served from a
+// block read ahead: a file of millions of tiny pieces would otherwise cost a call each.
+class DescriptorDevice final : public QIODevice {
+public:
+    explicit DescriptorDevice(int descriptor) : descriptor_(descriptor), size_(::lseek(descriptor, 0, SEEK_END)) {}
+
+    bool open() { return size_ >= 0 && QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+
+protected:
+    // Unbuffered, so the position is where this read starts. All that is asked is read
+    // unless the file ends first.
+    qint64 readData(char* data, qint64 most) override
+    {
+        if (most >= qint64(ahead_.size()))
+            return readAt(data, most, pos());
+        qint64 at = pos();
+        qint64 done = 0;
+        while (done < most) {
+            if (at < aheadStart_ || at >= aheadStart_ + aheadHeld_) {
+                const qint64 got = readAt(ahead_.data(), qint64(ahead_.size()), at);
+                if (got <= 0)
+                    return done > 0 ? done : got;
+                aheadStart_ = at;
+                aheadHeld_ = got;
+            }
+            const qint64 step = std::min(most - done, aheadStart_ + aheadHeld_ - at);
+            std::memcpy(data + done, ahead_.data() + (at - aheadStart_), size_t(step));
+            at += step;
+            done += step;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 readAt(char* into, qint64 most, qint64 at) const
+    {
+        ssize_t got = 0;
+        do
+            got = ::pread(descriptor_, into, size_t(most), at);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+
+    int descriptor_;
+    qint64 size_;
+    std::array<char, 65536> ahead_ {};
+    qint64 aheadStart_ = 0;
+    qint64 aheadHeld_ = 0;
+};
+
+// Whether the descriptor is of a regular file, asked of the descriptor itself: the C
+// library's fstat goes through the call that takes a path.
+bool isRegularFile(int descriptor)
+{
+    struct stat info {};
+    return ::syscall(SYS_fstat, descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool isFrameHeader(int marker)
 {
@@ -426,17 +490,14 @@ bool exceedsDeclaredSize(QSize decoded, QSize declared, qint64 maxPixels)
 
 Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits)
 {
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+    if (!isRegularFile(descriptor))
         return refused(Refusal::notAnImage);
     // What the structure tells is checked before a pixel is decoded: the decoders bound
     // their memory only by the picture they return.
     if (const Refusal structure = checkStructure(descriptor, limits); structure != Refusal::none)
         return refused(structure);
-    if (::lseek(descriptor, 0, SEEK_SET) != 0)
-        return refused(Refusal::notAnImage);
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    DescriptorDevice file(descriptor);
+    if (!file.open())
         return refused(Refusal::notAnImage);
 
     // The decoder is the one the content asks for, whatever the file's name says, and

@@ -11,6 +11,7 @@ enum class Refusal : int {
     notAnImage = 3,   // not a picture in an accepted format, or one the walk cannot follow
     tooLarge = 4,     // its declared or decoded size, or the decoder's memory, over the limit
     tooManyScans = 5, // a progressive JPEG of more scans than any encoder writes
+    noSandbox = 9,    // the reader could not enter its system-call filter, so it reads nothing
 };
 
 enum class Fit { within, covering };

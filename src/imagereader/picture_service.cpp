@@ -128,10 +128,11 @@ bool answer(int socket, const protocol::Request& request, int descriptor)
 
 } // namespace
 
-void openMemoryCounts()
+int openMemoryCounts()
 {
     peakReset = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
     statusFile = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    return peakReset;
 }
 
 void loadImagePlugins()
@@ -154,6 +155,21 @@ int servePictures(int socket)
         // What the picture's decoding freed goes back to the system before the reader
         // waits for the next.
         ::malloc_trim(0);
+    }
+    return 0;
+}
+
+int refusePictures(int socket, Refusal why)
+{
+    protocol::Request request;
+    int descriptor = -1;
+    while (receiveRequest(socket, request, descriptor)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        protocol::Reply reply;
+        reply.refusal = int(why);
+        if (!sendAll(socket, &reply, sizeof reply))
+            return 1;
     }
     return 0;
 }

@@ -1,14 +1,19 @@
 #include "imagereader/sandbox.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
-#include <sched.h>
-#include <signal.h>
 #include <seccomp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace plomvex::image_reader {
 namespace {
@@ -21,23 +26,68 @@ bool setLimit(int resource, rlim_t soft, rlim_t hard)
     return ::setrlimit(resource, &limit) == 0;
 }
 
-// Calls that reach past the descriptors the reader already holds, or past the reader.
-const char* const kDenied[] = {
-    // files
-    "open", "openat", "openat2", "creat", "open_by_handle_at", "name_to_handle_at", "truncate", "ftruncate",
-    "mknod", "mknodat", "link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat", "rename", "renameat",
-    "renameat2", "mkdir", "mkdirat", "rmdir", "chmod", "fchmod", "fchmodat", "chown", "fchown", "fchownat", "lchown",
-    "memfd_create", "inotify_init", "inotify_init1", "fanotify_init", "userfaultfd",
-    // sockets
-    "socket", "socketpair", "connect", "bind", "listen", "accept", "accept4",
-    // programs and other processes
-    "execve", "execveat", "fork", "vfork", "ptrace", "process_vm_readv", "process_vm_writev", "kill",
-    "pidfd_open", "pidfd_getfd", "pidfd_send_signal",
-    // the system
-    "mount", "umount2", "pivot_root", "chroot", "setns", "unshare", "bpf", "perf_event_open", "io_uring_setup",
-    "keyctl", "add_key", "request_key", "init_module", "finit_module", "delete_module", "kexec_load", "reboot",
-    "swapon", "swapoff", "sethostname", "setdomainname", "quotactl", "personality",
+// A call the decode loop makes, allowed when every comparison holds (none: always).
+struct Allowed {
+    const char* name;
+    std::vector<scmp_arg_cmp> when;
 };
+
+// Everything the reader may do once it decodes: each call with the arguments it is made
+// with, where the filter can see them (it sees numbers, not the memory they point to).
+std::vector<Allowed> allowList(const HeldDescriptors& held)
+{
+    const auto on = [](int descriptor) { return SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(descriptor)); };
+    const scmp_arg_cmp noExecution = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0);
+    const scmp_arg_cmp itself = SCMP_A0(SCMP_CMP_EQ, 0);
+    std::vector<Allowed> list {
+        // The picture and the kernel's counts it was given or opened before.
+        {"pread64", {}},
+        {"lseek", {}},
+        {"fstat", {}},
+        // libtiff asks the machine's memory before it sizes a read.
+        {"sysinfo", {}},
+        {"close", {}},
+        // The conversation: requests with their file in, replies out, and the wait between.
+        {"recvmsg", {on(held.socket)}},
+        {"sendto", {on(held.socket), SCMP_A4(SCMP_CMP_EQ, 0)}},
+        {"poll", {}},
+        {"write", {on(held.log)}},
+        // Memory, never executable: the libraries were mapped before the filter.
+        {"mmap", {noExecution}},
+        {"mprotect", {noExecution}},
+        {"munmap", {}},
+        {"mremap", {}},
+        {"madvise", {}},
+        {"brk", {}},
+        // The scaling threads wait on each other; their stacks are made before the filter.
+        {"futex", {}},
+        {"sched_yield", {}},
+        // Its own time, use and limits: the processor time is raised for each picture.
+        {"clock_gettime", {}},
+        {"getrusage", {SCMP_A0(SCMP_CMP_EQ, RUSAGE_SELF)}},
+        {"prlimit64", {itself, SCMP_A2(SCMP_CMP_EQ, 0)}},
+        {"prlimit64", {itself, SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)}},
+        // Signals to itself alone: a failed assertion's abort, the limit's SIGXCPU.
+        {"getpid", {}},
+        {"gettid", {}},
+        {"tgkill", {SCMP_A0(SCMP_CMP_EQ, scmp_datum_t(::getpid()))}},
+        {"rt_sigprocmask", {}},
+        {"rt_sigreturn", {}},
+        {"restart_syscall", {}},
+        {"exit", {}},
+        {"exit_group", {}},
+    };
+    if (held.peakReset >= 0)
+        list.push_back({"pwrite64", {on(held.peakReset)}});
+    // AddressSanitizer's runtime tries whether memory is readable by writing it into a pipe
+    // of its own, and looks at its signal stack when a decoder's error jumps back (libpng,
+    // libjpeg): a sanitized build's reader may do both. Never so in a build users get.
+    if (!limitsAddressSpace()) {
+        for (const char* sanitizers : {"pipe2", "write", "sigaltstack", "getrandom"})
+            list.push_back({sanitizers, {}});
+    }
+    return list;
+}
 
 } // namespace
 
@@ -78,27 +128,40 @@ QString applyLimits()
     return {};
 }
 
-QString enterFilter()
+void startScalingThreads(int count)
 {
-    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(count);
+    // A thread that expired would have to be made again.
+    pool->setExpiryTimeout(-1);
+    // Each task holds its thread until all have started, so the pool makes `count`. The
+    // semaphores outlive the call: a task may still be leaving one when it returns.
+    static QSemaphore started;
+    static QSemaphore go;
+    for (int i = 0; i < count; ++i)
+        pool->start([] {
+            started.release();
+            go.acquire();
+        });
+    started.acquire(count);
+    go.release(count);
+}
+
+QString enterFilter(const HeldDescriptors& held)
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_KILL_PROCESS);
     if (!filter)
         return QStringLiteral("the filter could not be made");
-    int status = 0;
-    for (const char* name : kDenied) {
-        const int call = seccomp_syscall_resolve_name(name);
-        if (call == __NR_SCMP_ERROR)
-            continue; // not on this architecture
-        status = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0);
+    // On every thread: the scaling threads were started before it.
+    int status = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1);
+    for (const Allowed& allowed : allowList(held)) {
         if (status < 0)
             break;
+        const int call = seccomp_syscall_resolve_name(allowed.name);
+        if (call == __NR_SCMP_ERROR)
+            continue; // not on this architecture
+        status = seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, unsigned(allowed.when.size()), allowed.when.data());
     }
-    // Threads, yes (the toolkit scales on a few); a new process, no. clone3 hides its
-    // flags from the filter: refused as unknown, it makes the C library use clone.
-    if (status >= 0)
-        status = seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                  SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
-    if (status >= 0)
-        status = seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
     if (status >= 0)
         status = seccomp_load(filter);
     seccomp_release(filter);

@@ -25,10 +25,23 @@ bool limitsAddressSpace();
 // descriptors) and forbids gaining privileges. Empty on success, else what failed.
 QString applyLimits();
 
-// Enters the system-call filter: no file is opened any more, no socket is made, no
-// program is started, no process forked or traced; denied calls fail with EPERM. Empty
-// on success, else why the kernel refused (the reader then runs with its limits alone).
-QString enterFilter();
+// The descriptors the reader still uses once the filter is in place.
+struct HeldDescriptors {
+    int socket = -1;    // the program's requests in, the replies out
+    int log = 2;        // the standard error, for the toolkit's warnings
+    int peakReset = -1; // the kernel's resident-peak reset, written before each picture; -1 when none
+};
+
+// Starts the threads the toolkit scales and converts a large picture on, before the
+// filter forbids making any: the decode loop then runs on these alone, and no picture can
+// make the reader start more.
+void startScalingThreads(int count);
+
+// Enters the system-call filter, on every thread of the reader: an allow list of what the
+// decode loop needs (reading what it holds, answering on its socket, memory without
+// execution, its own clocks, limits and signals); any other call ends the reader at once.
+// Empty on success, else why it could not be entered: the reader must then decode nothing.
+QString enterFilter(const HeldDescriptors& held);
 
 // Raises the processor-time limit to `seconds` past what the reader has used so far.
 void allowProcessorTime(long seconds);

@@ -24,6 +24,7 @@ enum class ImageRefusal {
     tooSlow,        // the reader did not answer within the time limit
     stopped,        // its owner stopped it (the program quits)
     readerEnded,    // the reader ended without an answer: a crash, or its own limits
+    noSandbox,      // this system would not let the reader enter its sandbox, so nothing was read
 };
 
 // The most one decoded picture may take (Qt's own limit, which counts the picture alone).

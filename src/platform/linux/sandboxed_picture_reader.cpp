@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -71,6 +72,16 @@ bool collected(pid_t pid, bool wait)
     return got != 0;
 }
 
+// Said once in the program's life: every reader of this system refuses alike.
+void tellNoSandbox()
+{
+    static std::once_flag told;
+    std::call_once(told, [] {
+        qWarning("The picture reader could not enter its system-call filter on this system: "
+                 "no picture is read");
+    });
+}
+
 GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 {
     GuardedImage image {QImage(), why, std::move(reason)};
@@ -117,9 +128,16 @@ bool SandboxedPictureReader::spawn(Reader& reader) const
         ::close(ends[0]);
         return false;
     }
+    // Nothing of the program's goes along: its standard three are the terminal or its log,
+    // where a decoder taken over by a crafted picture could type or write; every other
+    // descriptor is closed.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, readerEnd, protocol::kReaderSocket);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, protocol::kReaderSocket + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The program holds its quit signals on some threads; the reader starts with none
@@ -130,7 +148,9 @@ bool SandboxedPictureReader::spawn(Reader& reader) const
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own: no controlling terminal to reach, and outside the program's
+    // process group.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     const QByteArray program = QFile::encodeName(program_);
     char* arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>(protocol::kServeArgument), nullptr};
     pid_t pid = -1;
@@ -425,8 +445,10 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     if (!receive(reader, &reply, sizeof reply, stop, deadline, peakKb, why))
         return fail(why, peakKb);
     peakKb = std::max<long>(peakKb, long(reply.peakKilobytes));
-    if (reply.magic != protocol::kReplyMagic || reply.refusal < 0 || reply.refusal > int(ImageRefusal::readerEnded))
+    if (reply.magic != protocol::kReplyMagic || reply.refusal < 0 || reply.refusal > int(ImageRefusal::noSandbox))
         return fail(Wait::ready, peakKb);
+    if (reply.refusal == int(ImageRefusal::noSandbox))
+        tellNoSandbox();
     if (reply.refusal != int(ImageRefusal::none)) {
         keep(reader);
         return refused(ImageRefusal(reply.refusal), peakKb);
