@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstddef>
+
 class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
@@ -29,6 +31,11 @@ public:
     void receive(ConnectionID connection, qsizetype length) override;
     void write(ConnectionID connection, const QByteArray& bytes) override;
     void close(ConnectionID connection) override;
+    QString canonicalAddress(const QString& text) const override;
+
+    // Raises the soft limit of open files to `wanted` as far as the hard limit allows (it
+    // is never lowered); the soft limit then.
+    static std::size_t raiseOpenFileLimit(std::size_t wanted);
 
     // Where a connection from `address` comes from: see `Source`.
     static Source sourceOf(const QHostAddress& address);
