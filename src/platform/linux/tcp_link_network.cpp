@@ -61,8 +61,9 @@ QString ipv6Prefix(Q_IPV6ADDR bytes, int keep)
 // Connections the kernel keeps waiting for the link to take. When this queue is full the
 // kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
 // second or more: so the queue is deep enough for a flood's sockets to wait in beside the
-// phone's (Qt's own default is 50), and the link drains it a few at a time.
-constexpr int kListenBacklog = 1024;
+// phone's (Qt's own default is 50), as many as the handshake places (the kernel's own
+// bound, net.core.somaxconn, is as many by default), and the link drains it in turns.
+constexpr int kListenBacklog = 4096;
 
 } // namespace
 
@@ -233,7 +234,19 @@ void TcpLinkNetwork::write(ConnectionID connection, const QByteArray& bytes)
     if (it == peers_.end())
         return;
     QTcpSocket* socket = it->socket;
-    if (socket->bytesToWrite() + bytes.size() > kMaxUnsentBytes || socket->write(bytes) != bytes.size()) {
+    // With nothing of Qt's waiting to be sent, the kernel takes the bytes at once: a
+    // handshake's salt then never costs the socket a write buffer of its own, which Qt
+    // keeps for the socket's life, a few kilobytes times thousands of handshakes.
+    qsizetype sent = 0;
+    if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
+        const ssize_t n = ::send(int(socket->socketDescriptor()), bytes.constData(), std::size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = n > 0 ? qsizetype(n) : 0;
+        if (sent == bytes.size())
+            return;
+    }
+    const QByteArray rest = sent == 0 ? bytes : bytes.mid(sent);
+    if (socket->bytesToWrite() + rest.size() > kMaxUnsentBytes || socket->write(rest) != rest.size()) {
         // Reported from the event loop, like every other loss.
         QMetaObject::invokeMethod(this, [this, connection] { lost(connection); }, Qt::QueuedConnection);
     }
