@@ -1,3 +1,4 @@
+#include "link/endpoint_on_fakes.h"
 #include "link/link_endpoint.h"
 #include "link/phone_side.h"
 #include "platform/fake/fake_link_network.h"
@@ -16,6 +17,7 @@
 namespace plomvex {
 namespace {
 
+using test::EndpointOnFakes;
 using test::PhoneSide;
 using Connection = LinkNetwork::ConnectionID;
 using Source = LinkNetwork::Source;
@@ -80,7 +82,7 @@ struct Flood {
 // picks come from the trial's seed.
 class Trial {
 public:
-    Trial(unsigned seed, const QStringList& saved) : shuffle_(seed)
+    Trial(unsigned seed, const QStringList& saved) : world_(seed)
     {
         endpoint_.setPhoneAddresses(saved);
         endpoint_.begin(*LinkKey::fromBytes(kSecret));
@@ -172,20 +174,16 @@ private:
             dial(flood);
         act(flood);
         clock_.advance(kStep);
-        delayed_.runDue();
+        world_.delayed.runDue();
         // Closed connections are of no further interest to the trial.
         for (auto it = network_.peers.begin(); it != network_.peers.end();)
             it = it->open ? std::next(it) : network_.peers.erase(it);
     }
 
-    ManualClock clock_ {0, 100};
-    ManualDelayedCalls delayed_ {clock_};
-    FakeLinkNetwork network_;
-    FakeServiceAdvertiser advertiser_;
-    std::mt19937 shuffle_;
-    LinkEndpoint endpoint_ {{network_, advertiser_, delayed_, std::nullopt, randomBytes32,
-                             [this] { return clock_.uptime(); },
-                             [this](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(shuffle_); }}};
+    EndpointOnFakes world_;
+    ManualClock& clock_ = world_.clock;
+    FakeLinkNetwork& network_ = world_.network;
+    LinkEndpoint& endpoint_ = world_.endpoint;
     std::vector<std::optional<Connection>> clients_;
     std::uint64_t dialled_ = 0;
     double owed_ = 0;

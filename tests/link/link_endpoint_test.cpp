@@ -1,3 +1,4 @@
+#include "link/endpoint_on_fakes.h"
 #include "link/link_endpoint.h"
 #include "link/phone_side.h"
 #include "platform/fake/fake_link_network.h"
@@ -320,25 +321,15 @@ TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
 
 // An endpoint with few shared places, on a network of its own, for the rules of who gives
 // way when they are full.
-struct FewPlaces {
+struct FewPlaces : test::EndpointOnFakes {
     static constexpr std::size_t kPlaces = 6;
 
-    explicit FewPlaces(unsigned seed = 7) : shuffle(seed) { endpoint.begin(key(kSecret)); }
+    FewPlaces() : EndpointOnFakes(7, kPlaces) { endpoint.begin(key(kSecret)); }
 
     Connection connect(const LinkNetwork::Source& source)
     {
         return network.connect(source.address, source.network, source.site);
     }
-
-    ManualClock clock {0, 100};
-    ManualDelayedCalls delayed {clock};
-    FakeLinkNetwork network;
-    FakeServiceAdvertiser advertiser;
-    std::mt19937 shuffle;
-    LinkEndpoint endpoint {{network, advertiser, delayed, std::nullopt, randomBytes32,
-                            [this] { return clock.uptime(); },
-                            [this](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(shuffle); },
-                            kPlaces}};
 };
 
 // Where a test host connects from: an address of a network of a site.
