@@ -188,8 +188,12 @@ private:
     std::uint64_t dialled_ = 0;
     double owed_ = 0;
     std::deque<Due> due_;
-    // A sealed handshake's length, made with another code.
-    const QByteArray wrongProof_ = PhoneSide(QByteArray(32, '\x09')).sealedBody(message::Handshake {});
+    // A sealed handshake made with another code, as long as the phone's.
+    const QByteArray wrongProof_ = [] {
+        PhoneSide stranger {QByteArray(32, '\x09')};
+        stranger.takeSalt(QByteArray(32, '\x01'));
+        return stranger.sealedBody(message::Handshake {});
+    }();
 };
 
 // One adversary: its flood, where the phone was and is, and the trials of 40 in which
