@@ -42,8 +42,9 @@ inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to 
 inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
 // Who may handshake at once. Anyone on the network can connect, and only the handshake
 // tells the phone from a stranger, so instead of rules about who may take a scarce place
-// the places are many: a handshake costs a socket, a salt, two keys and a few hundred
-// bytes, and the phone needs a round trip or two to prove itself. When every shared
+// the places are many: a handshake costs a socket, a salt, two keys and a few kilobytes
+// (a full table of them 14 MB of resident memory from IPv4 addresses, 24 MB from IPv6
+// ones), and the phone needs a round trip or two to prove itself. When every shared
 // place is taken a newcomer is still taken, and a handshake closed at random among those
 // of the busiest source makes room: the site holding the most (an IPv6 /48; an IPv4 /24
 // is a site of its own), within it the network (an IPv6 /64, an IPv4 /24) holding the
