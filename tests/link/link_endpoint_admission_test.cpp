@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 
 namespace plomvex {
@@ -206,6 +207,12 @@ struct Adversary {
     double head = 0.3;       // seconds the flood has been at it when the phone comes
     int atLeast = kTrials - 1;
 };
+
+// A row is named by its adversary in the test's name and messages.
+void PrintTo(const Adversary& adversary, std::ostream* out)
+{
+    *out << adversary.name;
+}
 
 // The n-th connection's address among `count` of the phone's /24, never the phone's own.
 Source homePool(std::uint64_t n, int count)
