@@ -3,11 +3,14 @@
 # namespace of its own (unshare -rn: loopback only, with the test range 2001:db8::/32
 # routed to it so a flooder can bind any IPv6 address of it). The program is paired with
 # a code in a GNOME Keyring of its own on a private session bus. Each flood runs for ten
-# seconds (by default), redialling at once whenever a connection is closed: from one
-# address (40 connections); from twenty IPv4 addresses (4 each); from 200 IPv6 /64s (one
-# each); from a fresh IPv6 address per connection in two /64s other than the phone's (40
-# at once); sending one byte every 4 s (twenty addresses, 2 each); and sending wrong
-# proofs (twenty addresses, 2 each). During each the phone connects twenty times,
+# seconds (by default). Paced floods ask for 20,000 new connections a second (the program
+# takes what it can), each held silent until the program closes it: from one address;
+# from twenty and from 250 IPv4 addresses; from a fresh IPv6 /64 per connection of a site
+# other than the phone's; from a fresh IPv6 address per connection in two /64s of other
+# sites; from a pool of 250 IPv4 addresses at 50, 150 and 300 a second; sending one byte
+# every 4 s (800 a second); sending wrong proofs; and from the phone's saved address
+# while the phone comes from new ones. One more redials at once whenever a connection is
+# closed: 200 IPv6 /64s, one each. During each the phone connects twenty times,
 # alternately from an address never seen before and from its saved one (for IPv6 floods
 # in its own /64, 2001:db8:f::/64); after each it connects once at once, the program is
 # left alone for three seconds, then the phone connects nine times more.
@@ -20,9 +23,10 @@
 # started. Then: a phone with a client at its own address that reconnects the moment it
 # is dropped (its saved address, and four new ones); a phone from an address that just
 # sent hostile frames; and, for the record, a phone at new addresses of its own /64 while
-# a host there mints a fresh address per connection.
+# a host there mints a fresh address per connection (at 20,000 and 4,000 a second) or uses
+# each 2, 4 or 8 times (at 20,000 a second).
 # Fails when the phone waits 2 s or more in a flood (3 s beside the client at its address,
-# 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 20 MB or more.
+# 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 30 MB or more.
 # The program runs on PROGRAM_CPUS (default 6,7), the phone and the flood on FLOOD_CPUS
 # (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods and measurements whose name holds
 # TEXT ("minting": the host in the phone's own /64).
@@ -134,7 +138,7 @@ WINDOW = 5            # samples: CPU is judged over half a second
 BUSY = 0.02           # share of a core over which such a window is not idle (at least)
 PROMISE = 2.0         # seconds to the phone's clock
 SETTLE = 1.0          # seconds after a flood within which the CPU is back at idle
-GROWTH_MB = 20        # resident memory a flood may leave behind
+GROWTH_MB = 30        # resident memory a flood may leave behind (a full table of handshakes is most of it)
 
 def cpu_seconds():
     total = 0
@@ -198,7 +202,7 @@ fresh_phone = [0]
 def new_address(family):
     fresh_phone[0] += 1
     n = fresh_phone[0]
-    return "127.0.3.%d" % n if family == 4 else "2001:db8:f::%x" % (0x1000 + n)
+    return "127.0.3.%d" % (n % 250 + 1) if family == 4 else "2001:db8:f::%x" % (0x1000 + n)
 
 def target(family):
     return host if family == 4 else "2001:db8::1"
@@ -212,27 +216,29 @@ def clock_from(source, bound=10.0):
 
 shown = lambda times: " ".join("-" if t is None else "%.3f" % t for t in times)
 
-def start_flood(sources, per_source, seconds, behaviour, family):
+def start_flood(sources, per_source, seconds, behaviour, family, rate=None):
     counter = multiprocessing.Value("l", 0, lock=False)
     attacker = multiprocessing.get_context("fork").Process(
-        target=peer.redial_flood, args=(target(family), port, sources, per_source, seconds, counter, behaviour),
+        target=peer.redial_flood, args=(target(family), port, sources, per_source, seconds, counter, behaviour, rate),
         daemon=True)
     attacker.start()
     return attacker, counter
 
 ONLY = os.environ.get("LINK_FLOOD_ONLY", "")
 
-def flood(name, sources, per_source, behaviour="hold", family=4):
+def flood(name, sources, per_source=1, behaviour="hold", family=4, rate=None, saved_too=True):
+    """`saved_too`: the phone tries from its saved address too (not while the flood itself
+    comes from there: nothing tells the phone from a host at its very address)."""
     global failed
     if ONLY not in name:
         return
     clock_from(SAVED[family])  # the saved address is the one the phone proved last
     began = time.monotonic()
-    attacker, counter = start_flood(sources, per_source, seconds, behaviour, family)
+    attacker, counter = start_flood(sources, per_source, seconds, behaviour, family, rate)
     new, saved = [], []
     for attempt in range(20):
         time.sleep(max(0.0, began + 0.5 + attempt * (seconds - 1.5) / 20 - time.monotonic()))
-        if attempt % 2 == 0:
+        if attempt % 2 == 0 or not saved_too:
             new.append(clock_from(new_address(family)))
         else:
             saved.append(clock_from(SAVED[family]))
@@ -270,15 +276,29 @@ def flood(name, sources, per_source, behaviour="hold", family=4):
         print("  memory grew by %d MB or more" % GROWTH_MB); failed = True
 
 def fresh_in(prefixes):
-    return lambda n: "%s:%x:%x:%x:%x" % (prefixes[n % len(prefixes)], (n >> 16) & 0xffff, n & 0xffff,
-                                         int.from_bytes(os.urandom(2), "big"), int.from_bytes(os.urandom(2), "big"))
+    """The n-th of ever new addresses across the /64s `prefixes`: the same n gives the same
+    address, so a caller using each address k times passes n // k."""
+    base = int.from_bytes(os.urandom(3), "big") << 24  # new addresses in every run
+    def address(n):
+        host = base + n // len(prefixes)
+        return "%s:%x:%x:%x:%x" % (prefixes[n % len(prefixes)], (host >> 48) & 0xffff, (host >> 32) & 0xffff,
+                                   (host >> 16) & 0xffff, host & 0xffff)
+    return address
 
-flood("one address", ["127.0.0.1"], 40)
-flood("twenty addresses", ["127.0.1.%d" % i for i in range(1, 21)], 4)
+TOP = 20000  # connections a second a paced flood asks for: the program takes what it can
+flood("one address redialling", ["127.0.0.1"], rate=TOP)
+flood("twenty IPv4 addresses", ["127.0.1.%d" % i for i in range(1, 21)], rate=TOP)
+flood("250 IPv4 addresses", ["127.0.4.%d" % i for i in range(1, 251)], rate=TOP)
 flood("200 IPv6 /64s", ["2001:db8:1:%x::1" % n for n in range(200)], 1, family=6)
-flood("a fresh IPv6 address per connection in two other /64s", fresh_in(["2001:db8:a:0", "2001:db8:b:0"]), 40, family=6)
-flood("one byte every 4 s", ["127.0.6.%d" % i for i in range(1, 21)], 2, "trickle")
-flood("wrong proofs", ["127.0.7.%d" % i for i in range(1, 21)], 2, "wrong")
+flood("fresh /64s of another site", lambda n: "2001:db8:a:%x::1" % (n % 0xffff), family=6, rate=TOP)
+flood("a fresh IPv6 address per connection in two other /64s", fresh_in(["2001:db8:b:0", "2001:db8:c:0"]),
+      family=6, rate=TOP)
+for paced in (50, 150, 300):
+    flood("a paced pool of 250 IPv4 addresses at %d a second" % paced, ["127.0.5.%d" % i for i in range(1, 251)],
+          rate=paced)
+flood("one byte every 4 s", ["127.0.6.%d" % i for i in range(1, 21)], behaviour="trickle", rate=800)
+flood("wrong proofs", ["127.0.7.%d" % i for i in range(1, 21)], behaviour="wrong", rate=TOP)
+flood("the phone's saved address flooded", [SAVED[4]], rate=TOP, saved_too=False)
 
 # A client at the phone's own address that reconnects the moment it is dropped.
 NEIGHBOUR = 3.0
@@ -319,28 +339,25 @@ if ONLY in "hostile frames":
     if any(t is None or t >= AT_ONCE for t in hostile):
         print("  the phone waited %.0f s or more" % AT_ONCE); failed = True
 
-# Not a promise: a host in the phone's own /64 minting an address per connection, the
-# phone at addresses of that /64 it never used before.
-def minting(connections, tries, bound, uses=1):
-    """A host in the phone's own /64 keeps `connections` open, each from a fresh address
-    (used `uses` times), redialling at once; the phone tries from addresses of the /64 it
-    never used."""
+# Not a promise: a host in the phone's own /64 minting an address per connection (or using
+# each a few times), the phone at addresses of that /64 it never used before.
+def minting(rate, tries, bound, uses=1):
     fresh = fresh_in(["2001:db8:f:0"])
-    attacker, counter = start_flood(lambda n: fresh(n // uses), connections, tries * (bound + 1) + 2, "hold", 6)
+    attacker, counter = start_flood(lambda n: fresh(n // uses), 1, tries * (bound + 1) + 2, "hold", 6, rate)
     time.sleep(1)
     began = time.monotonic()
     own = [clock_from(new_address(6), bound) for _ in range(tries)]
-    rate = counter.value / (time.monotonic() - began + 1)
+    taken = counter.value / (time.monotonic() - began + 1)
     attacker.terminate()
     attacker.join()
     clock_from(SAVED[6])
-    return own, rate
+    return own, taken
 
 if ONLY in "minting":
-    for connections, uses in ((40, 1), (16, 1), (8, 1), (4, 1), (1, 1), (40, 2), (40, 4)):
-        own, rate = minting(connections, 3, 10.0, uses)
-        print("for the record, a host in the phone's own /64 using each address %s, %d connections at once (%.0f a second), the phone at new addresses there: %s s to the clock (-: not within 10 s)" % (
-            "once" if uses == 1 else "%d times" % uses, connections, rate, shown(own)))
+    for rate, uses in ((TOP, 1), (4000, 1), (TOP, 2), (TOP, 4), (TOP, 8)):
+        own, taken = minting(rate, 10, 10.0, uses)
+        print("for the record, a host in the phone's own /64 using each address %s, asking %d connections a second (%.0f a second dialled), the phone at new addresses there: %s s to the clock (-: not within 10 s)" % (
+            "once" if uses == 1 else "%d times" % uses, rate, taken, shown(own)))
     print("  resident %.1f MB after (%.1f MB at the start)" % (resident_mb(), start_mb))
 
 stop.set()

@@ -240,6 +240,9 @@ int main(int argc, char** argv)
         [] { return std::make_unique<AvahiServiceAdvertiser>(QDBusConnection::systemBus()); },
         linkPort(processEnvironment),
         &localLinkAddresses,
+        // Each handshake holds a socket, and the usual soft limit of 1,024 open files
+        // would leave the link a fraction of its places.
+        handshakePlacesWithin(TcpLinkNetwork::raiseOpenFileLimit(kOpenFilesWanted)),
     };
     // The phone's last addresses, kept with the pairing beside the data file.
     PhoneAddressFile phoneAddresses(PhoneAddressFile::fileFor(dataFile));

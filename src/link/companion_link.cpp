@@ -21,7 +21,9 @@ public:
         network_ = platform_.makeNetwork();
         advertiser_ = platform_.makeAdvertiser();
         endpoint_ = std::make_unique<LinkEndpoint>(
-            LinkEndpoint::Services {*network_, *advertiser_, *delayedCalls_, platform_.port});
+            LinkEndpoint::Services {*network_, *advertiser_, *delayedCalls_, platform_.port, randomBytes32,
+                                    LinkEndpoint::monotonicSeconds, LinkEndpoint::randomIndex,
+                                    platform_.handshakePlaces});
         link_ = owner;
         QPointer<CompanionLink> link(owner);
         endpoint_->publish = [this, link](const QString& status, bool connected) {

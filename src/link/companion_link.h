@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/companion_message.h"
+#include "link/link_endpoint.h"
 #include "platform/link_network.h"
 #include "platform/service_advertiser.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +30,8 @@ struct LinkPlatform {
     // This computer's addresses a phone on the local network may be given, read on the
     // link's thread; none when absent.
     std::function<QStringList()> localAddresses;
+    // Handshakes that may share the places at once (fewer when the open-file limit is low).
+    std::size_t handshakePlaces = kMaxHandshakingConnections;
 };
 
 // The phone link as the main thread sees it: start, stop and send only queue work for

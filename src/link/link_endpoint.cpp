@@ -53,6 +53,16 @@ std::size_t LinkEndpoint::randomIndex(std::size_t n)
     return std::size_t(QRandomGenerator::global()->bounded(quint32(n)));
 }
 
+std::size_t handshakePlacesWithin(std::size_t openFiles)
+{
+    const std::size_t room = openFiles > kOpenFilesBesidesHandshakes ? openFiles - kOpenFilesBesidesHandshakes : 0;
+    const std::size_t places = std::min(kMaxHandshakingConnections, std::max(kFewestHandshakingConnections, room));
+    if (places < kMaxHandshakingConnections)
+        qWarning("Phone link: the open-file limit (%zu) leaves room for %zu handshakes at once, not %zu", openFiles,
+                 places, kMaxHandshakingConnections);
+    return places;
+}
+
 LinkEndpoint::~LinkEndpoint()
 {
     if (sweepCall_)
@@ -130,7 +140,7 @@ int LinkEndpoint::keysHeld() const
 {
     const auto keys = [](const Peer& peer) { return int(peer.sender.has_value()) + int(peer.receiver.has_value()); };
     int held = int(secret_.has_value()) + (phone_ ? keys(*phone_) : 0);
-    for (const Peer& peer : handshaking_)
+    for (const auto& [id, peer] : handshaking_)
         held += keys(peer);
     return held;
 }
@@ -139,154 +149,162 @@ LinkEndpoint::Peer* LinkEndpoint::find(LinkNetwork::ConnectionID connection)
 {
     if (phone_ && phone_->id == connection)
         return &*phone_;
-    for (Peer& peer : handshaking_)
-        if (peer.id == connection)
-            return &peer;
-    return nullptr;
+    const auto found = handshaking_.find(connection);
+    return found == handshaking_.end() ? nullptr : &found->second;
 }
 
 void LinkEndpoint::accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source)
 {
-    // One phone at a time: while one is connected, a newcomer is refused at once, and so
-    // is one the rules leave no place for, before any salt or key is made for it.
+    // One phone at a time: while one is connected, a newcomer is refused at once, before
+    // any salt or key is made for it.
     if (!listening_ || phone_) {
         services_.network.close(connection);
         return;
     }
-    const Admission admission = admit(source);
-    if (admission == Admission::refused) {
-        strike(source);
-        services_.network.close(connection);
-        return;
-    }
-    Peer& peer = handshaking_.emplace_back();
+    Peer& peer = handshaking_[connection];
     peer.id = connection;
     peer.source = source;
-    peer.ownPlace = admission == Admission::ownPlace;
-    peer.admittedAt = services_.uptime();
+    // Each saved address of the phone has a place of its own, outside the shared ones:
+    // the latest newcomer from the address holds it, and nothing from anywhere else can
+    // take it. The one it finds there is not closed but moves to the shared places, so a
+    // stranger at the address holding it costs the phone nothing.
+    const bool saved = phoneAddresses_.contains(source.address);
+    if (saved) {
+        if (const auto holder = ownPlaces_.constFind(source.address); holder != ownPlaces_.cend())
+            moveToSharedPlace(handshaking_.at(*holder));
+        ownPlaces_.insert(source.address, connection);
+        peer.ownPlace = true;
+    } else {
+        enterSharedPlace(peer);
+    }
+    makeRoom(saved ? std::nullopt : std::optional(connection));
     setDeadline(peer, DeadlineKind::handshake, kHandshakeDeadlineSeconds);
     // An accepted TCP connection is ready at once.
-    startHandshake(handshaking_.back());
+    startHandshake(peer);
 }
 
 void LinkEndpoint::setPhoneAddresses(const QStringList& addresses)
 {
-    phoneAddresses_ = addresses.mid(0, qsizetype(kSavedPhoneAddresses));
+    phoneAddresses_.clear();
+    for (const QString& text : addresses) {
+        const QString address = services_.network.canonicalAddress(text);
+        if (!address.isEmpty() && !phoneAddresses_.contains(address)
+            && std::size_t(phoneAddresses_.size()) < kSavedPhoneAddresses)
+            phoneAddresses_.append(address);
+    }
+    // A holder whose address is no longer saved shares the places like anyone.
+    std::vector<LinkNetwork::ConnectionID> unsaved;
+    for (auto it = ownPlaces_.cbegin(); it != ownPlaces_.cend(); ++it)
+        if (!phoneAddresses_.contains(it.key()))
+            unsaved.push_back(it.value());
+    for (const LinkNetwork::ConnectionID id : unsaved)
+        moveToSharedPlace(handshaking_.at(id));
+    if (!unsaved.empty())
+        makeRoom(std::nullopt);
 }
 
-bool LinkEndpoint::inFirstRoundTrip(const Peer& peer, double now) const
+void LinkEndpoint::enterSharedPlace(Peer& peer)
 {
-    return now - peer.admittedAt < kFirstRoundTripSeconds;
+    const LinkNetwork::Source& source = peer.source;
+    sites_.add(source.site);
+    networksOfSite_[source.site].add(source.network);
+    addressesOfNetwork_[source.network].add(source.address);
+    std::vector<LinkNetwork::ConnectionID>& ofAddress = handshakesOfAddress_[source.address];
+    peer.slot = ofAddress.size();
+    ofAddress.push_back(peer.id);
+    ++shared_;
 }
 
-LinkEndpoint::Admission LinkEndpoint::admit(const LinkNetwork::Source& source)
+void LinkEndpoint::leaveSharedPlace(const Peer& peer)
 {
-    const double now = services_.uptime();
-    // Each saved address of the phone has a place of its own, outside the shared ones and
-    // whatever its penalties: nothing from anywhere else can take it. A newcomer from the
-    // address takes it over from a holder past its first round trip; with the holder
-    // still in it (the phone's own handshake, say) it tries the shared places instead.
-    if (phoneAddresses_.contains(source.address)) {
-        const auto holder = std::find_if(handshaking_.begin(), handshaking_.end(), [&](const Peer& peer) {
-            return peer.ownPlace && peer.source.address == source.address;
-        });
-        if (holder == handshaking_.end())
-            return Admission::ownPlace;
-        if (!inFirstRoundTrip(*holder, now)) {
-            closeHandshake(std::size_t(holder - handshaking_.begin()));
-            return Admission::ownPlace;
-        }
+    const LinkNetwork::Source& source = peer.source;
+    const auto ofAddress = handshakesOfAddress_.find(source.address);
+    // The last of the address's handshakes fills the gap, so leaving costs the same
+    // wherever it stands.
+    if (peer.slot + 1 != ofAddress->size()) {
+        const LinkNetwork::ConnectionID moved = ofAddress->back();
+        (*ofAddress)[peer.slot] = moved;
+        handshaking_.at(moved).slot = peer.slot;
     }
-    return admitToSharedPlace(source, now) ? Admission::sharedPlace : Admission::refused;
+    ofAddress->pop_back();
+    if (ofAddress->empty())
+        handshakesOfAddress_.erase(ofAddress);
+    const auto forget = [](QHash<QString, BusiestKeys>& within, const QString& key, const QString& member) {
+        const auto found = within.find(key);
+        found->remove(member);
+        if (found->empty())
+            within.erase(found);
+    };
+    forget(addressesOfNetwork_, source.network, source.address);
+    forget(networksOfSite_, source.site, source.network);
+    sites_.remove(source.site);
+    --shared_;
 }
 
-bool LinkEndpoint::admitToSharedPlace(const LinkNetwork::Source& source, double now)
+void LinkEndpoint::moveToSharedPlace(Peer& peer)
 {
-    const bool addressPenalised = addressStrikes_.penalised(source.address, now);
-    const bool networkPenalised = networkStrikes_.penalised(source.network, now);
-    std::size_t taken = 0;
-    std::size_t ofAddress = 0;
-    std::size_t ofNetwork = 0;
-    std::vector<std::size_t> movable;        // past their first round trip
-    std::vector<std::size_t> movableNetwork; // of those, the newcomer's network's
-    for (std::size_t i = 0; i < handshaking_.size(); ++i) {
-        const Peer& peer = handshaking_[i];
-        if (peer.ownPlace)
-            continue;
-        ++taken;
-        const bool sameNetwork = peer.source.network == source.network;
-        ofAddress += peer.source.address == source.address ? 1 : 0;
-        ofNetwork += sameNetwork ? 1 : 0;
-        if (!inFirstRoundTrip(peer, now)) {
-            movable.push_back(i);
-            if (sameNetwork)
-                movableNetwork.push_back(i);
-        }
-    }
-    if (ofAddress >= (addressPenalised ? kPenalisedShare : kMaxHandshakingPerSource))
-        return false;
-    const std::size_t networkShare = networkPenalised ? kPenalisedShare : kMaxHandshakingPerNetwork;
-    if (ofNetwork >= networkShare) {
-        // A new address of a network that holds its share (or more: it was penalised
-        // since) competes with its own network, from its second try within the window: a
-        // host minting an address for every connection never makes one, a phone trying
-        // again does.
-        const bool triedBefore = addressStrikes_.strikes(source.address, now) > 0;
-        if (addressPenalised || !triedBefore || movableNetwork.empty())
-            return false;
-        shedOneOf(movableNetwork);
-        return true;
-    }
-    const bool newcomerPenalised = addressPenalised || networkPenalised;
-    if (taken < kMaxHandshakingConnections) {
-        if (!newcomerPenalised || taken < kRandomRefusalFrom)
-            return true;
-        const std::size_t span = kMaxHandshakingConnections - kRandomRefusalFrom + 1;
-        return services_.pick(span) % span >= taken - kRandomRefusalFrom + 1;
-    }
-    // No place is free. A penalised newcomer never makes room for itself: were it to, a
-    // flood would keep every place in its first round trip and the phone out.
-    if (newcomerPenalised || movable.empty())
-        return false;
-    shedOneOf(movable);
-    return true;
+    const auto holder = ownPlaces_.find(peer.source.address);
+    if (holder != ownPlaces_.end() && *holder == peer.id)
+        ownPlaces_.erase(holder);
+    peer.ownPlace = false;
+    enterSharedPlace(peer);
 }
 
-void LinkEndpoint::shedOneOf(const std::vector<std::size_t>& among)
+void LinkEndpoint::makeRoom(std::optional<LinkNetwork::ConnectionID> newcomer)
 {
-    QHash<QString, std::size_t> perAddress;
-    for (const Peer& peer : handshaking_)
-        if (!peer.ownPlace)
-            ++perAddress[peer.source.address];
-    std::size_t most = 0;
-    for (const std::size_t i : among)
-        most = std::max(most, perAddress.value(handshaking_[i].source.address));
-    std::vector<std::size_t> busiest;
-    for (const std::size_t i : among)
-        if (perAddress.value(handshaking_[i].source.address) == most)
-            busiest.push_back(i);
-    if (busiest.empty())
+    const Peer* kept = newcomer ? find(*newcomer) : nullptr;
+    while (shared_ > services_.places) {
+        const std::optional<LinkNetwork::ConnectionID> busiest = busiestHandshake(kept);
+        if (!busiest)
+            return;
+        closeHandshake(*busiest);
+    }
+}
+
+std::optional<LinkNetwork::ConnectionID> LinkEndpoint::busiestHandshake(const Peer* newcomer) const
+{
+    // Fair queueing over sources: the busiest site gives way, within it its busiest
+    // network, within that its busiest address; among equals chance decides, so no
+    // handshake can be aimed at and none is safe for being first or last.
+    const auto& pick = services_.pick;
+    const auto besides = [newcomer](const QString LinkNetwork::Source::*part) {
+        return newcomer ? newcomer->source.*part : QString();
+    };
+    const std::optional<QString> site = sites_.busiest(pick, besides(&LinkNetwork::Source::site));
+    if (!site)
+        return std::nullopt;
+    const std::optional<QString> network =
+        networksOfSite_.constFind(*site)->busiest(pick, besides(&LinkNetwork::Source::network));
+    if (!network)
+        return std::nullopt;
+    const std::optional<QString> address =
+        addressesOfNetwork_.constFind(*network)->busiest(pick, besides(&LinkNetwork::Source::address));
+    if (!address)
+        return std::nullopt;
+    const std::vector<LinkNetwork::ConnectionID>& ofAddress = *handshakesOfAddress_.constFind(*address);
+    const bool newcomerThere = newcomer && newcomer->source.address == *address;
+    const std::size_t choices = ofAddress.size() - (newcomerThere ? 1 : 0);
+    if (choices == 0)
+        return std::nullopt;
+    std::size_t index = pick(choices) % choices;
+    if (newcomerThere && index >= newcomer->slot)
+        ++index;
+    return ofAddress[index];
+}
+
+void LinkEndpoint::closeHandshake(LinkNetwork::ConnectionID connection)
+{
+    const auto found = handshaking_.find(connection);
+    if (found == handshaking_.end())
         return;
-    closeHandshake(busiest[services_.pick(busiest.size()) % busiest.size()]);
-}
-
-void LinkEndpoint::strike(const LinkNetwork::Source& source)
-{
-    const double now = services_.uptime();
-    addressStrikes_.strike(source.address, now);
-    if (source.network != source.address)
-        networkStrikes_.strike(source.network, now);
-}
-
-void LinkEndpoint::closeHandshake(std::size_t index, bool struck)
-{
-    Peer& peer = handshaking_[index];
-    if (struck)
-        strike(peer.source);
-    const LinkNetwork::ConnectionID closed = peer.id;
+    Peer& peer = found->second;
+    if (peer.ownPlace)
+        ownPlaces_.remove(peer.source.address);
+    else
+        leaveSharedPlace(peer);
     clearDeadlines(peer);
-    handshaking_.erase(handshaking_.begin() + std::ptrdiff_t(index));
-    services_.network.close(closed);
+    handshaking_.erase(found);
+    services_.network.close(connection);
 }
 
 void LinkEndpoint::setDeadline(Peer& peer, DeadlineKind kind, double seconds)
@@ -459,26 +477,24 @@ void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID
 
 void LinkEndpoint::authenticate(LinkNetwork::ConnectionID connection)
 {
-    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
-                                 [connection](const Peer& peer) { return peer.id == connection; });
-    phone_ = std::move(*it);
-    handshaking_.erase(it);
+    Peer& proven = handshaking_.at(connection);
+    if (proven.ownPlace)
+        ownPlaces_.remove(proven.source.address);
+    else
+        leaveSharedPlace(proven);
+    phone_ = std::move(proven);
+    handshaking_.erase(connection);
     clearDeadline(*phone_, DeadlineKind::handshake);
     phone_->ownPlace = false;
     rememberPhoneAddress(phone_->source);
     // The phone has proved the pairing: the others still handshaking are let go.
-    while (!handshaking_.empty())
-        closeHandshake(handshaking_.size() - 1, false);
+    closeHandshakes();
     seal(message::Handshake {}, *phone_);
     publishStatus(kLinkConnected, true);
 }
 
 void LinkEndpoint::rememberPhoneAddress(const LinkNetwork::Source& source)
 {
-    // The phone is in: the strikes of its address and its network may have been its own
-    // tries, and would hold up its next try from a new address of that network.
-    addressStrikes_.forget(source.address);
-    networkStrikes_.forget(source.network);
     const QString& address = source.address;
     if (!phoneAddresses_.isEmpty() && phoneAddresses_.front() == address)
         return;
@@ -518,29 +534,33 @@ void LinkEndpoint::drop(LinkNetwork::ConnectionID connection)
         publishStatus(idleStatus(), false);
         return;
     }
-    const auto it = std::find_if(handshaking_.begin(), handshaking_.end(),
-                                 [connection](const Peer& peer) { return peer.id == connection; });
-    if (it == handshaking_.end())
+    if (!handshaking_.contains(connection))
         return;
-    closeHandshake(std::size_t(it - handshaking_.begin()));
+    closeHandshake(connection);
     // Strangers come and go without the status changing each time.
     if (status_ != idleStatus())
         publishStatus(idleStatus(), false);
 }
 
-void LinkEndpoint::closeAll()
+void LinkEndpoint::closeHandshakes()
 {
     std::vector<LinkNetwork::ConnectionID> open;
-    if (phone_)
-        open.push_back(phone_->id);
-    for (const Peer& peer : handshaking_)
-        open.push_back(peer.id);
-    phone_.reset();
-    handshaking_.clear();
-    deadlines_.clear();
-    armSweep();
-    for (const LinkNetwork::ConnectionID connection : open)
-        services_.network.close(connection);
+    open.reserve(handshaking_.size());
+    for (const auto& [id, peer] : handshaking_)
+        open.push_back(id);
+    for (const LinkNetwork::ConnectionID id : open)
+        closeHandshake(id);
+}
+
+void LinkEndpoint::closeAll()
+{
+    closeHandshakes();
+    if (phone_) {
+        const LinkNetwork::ConnectionID id = phone_->id;
+        clearDeadlines(*phone_);
+        phone_.reset();
+        services_.network.close(id);
+    }
 }
 
 void LinkEndpoint::publishStatus(const char* status, bool connected)

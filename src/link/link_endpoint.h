@@ -2,7 +2,7 @@
 
 #include "link/companion_message.h"
 #include "link/link_crypto.h"
-#include "link/strike_table.h"
+#include "link/busiest_keys.h"
 #include "platform/delayed_calls.h"
 #include "platform/link_network.h"
 #include "platform/phone_address_store.h"
@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace plomvex {
@@ -40,47 +41,28 @@ inline constexpr qsizetype kMaxFrameBody = 2'000'000;      // bytes of one frame
 inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to the phone's handshake
 inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
 // Who may handshake at once. Anyone on the network can connect, and only the handshake
-// tells the phone from a stranger, so no stranger may hold the one place; instead
-// strangers and a phone at a new address share these places, and each of the phone's
-// saved addresses has one place of its own besides them. The rules, as
-// docs/phone-link.md states them:
-// - shares: one address holds at most two places, one network (an IPv6 /64; an IPv4
-//   address is a network of its own) at most four; a penalised one at most one;
-// - a handshake is never closed to make room during its first round trip;
-// - with a place free, a newcomer takes it, but a penalised one is refused at random,
-//   more often as the places fill (as OpenSSH's MaxStartups sheds);
-// - with none free, a newcomer that is not penalised closes a handshake past its first
-//   round trip, one of the addresses holding the most, at random; a penalised newcomer
-//   is refused;
-// - an address at its share is refused; a new address of a network at its share is
-//   refused at its first try and competes with that network's handshakes alone from its
-//   second within the strike window.
-inline constexpr std::size_t kMaxHandshakingConnections = 8;
-inline constexpr std::size_t kMaxHandshakingPerSource = 2;  // places one address holds
-inline constexpr std::size_t kMaxHandshakingPerNetwork = 4; // places one network holds
-inline constexpr std::size_t kPenalisedShare = 1;           // places a penalised address or network holds
-// A handshake this young is never closed to make room: a phone on the local network
-// answers its salt within a few milliseconds, so however many connections arrive during
-// its round trip, none pushes it out. A stranger that holds a place longer is not.
-inline constexpr double kFirstRoundTripSeconds = 0.5;
-// A penalised newcomer is refused with probability (taken - 3) / 5 from four places
-// taken up, and always at eight: a flood that has earned its penalty fills the places
-// slowly and leaves some free for a newcomer that has not.
-inline constexpr std::size_t kRandomRefusalFrom = 4;
-// Every handshake that ends without the pairing (refused, closed to make room, dropped at
-// a fault or a deadline) is a strike against its address and its network; this many
-// within the window penalise the address or the network until the window ends, the way a
-// mail or SSH server penalises a source. Proving the pairing clears the address's and the
-// network's.
-inline constexpr int kStrikesBeforePenalty = 8;
-inline constexpr double kStrikeWindowSeconds = 10.0;
-// Addresses, and networks, whose strikes are remembered at once (each its own table);
-// beyond it the one struck longest ago is forgotten. A host minting an address for every
-// connection strikes thousands a second: the phone's own address, struck at its first try,
-// must still be there at its next a moment later, so the addresses' table is deep (a few
-// megabytes at most).
-inline constexpr std::size_t kMaxStruckAddresses = 16384;
-inline constexpr std::size_t kMaxStruckNetworks = 1024;
+// tells the phone from a stranger, so instead of rules about who may take a scarce place
+// the places are many: a handshake costs a socket, a salt, two keys and a few kilobytes
+// (a full table of them 14 MB of resident memory from IPv4 addresses, 24 MB from IPv6
+// ones), and the phone needs a round trip or two to prove itself. When every shared
+// place is taken a newcomer is still taken, and a handshake closed at random among those
+// of the busiest source makes room: the site holding the most (an IPv6 /48; an IPv4 /24
+// is a site of its own), within it the network (an IPv6 /64, an IPv4 /24) holding the
+// most, within that the address holding the most, counting the newcomer, never closing
+// it. So a host filling the places from ever new addresses of its own network pushes out
+// its own handshakes, and reaches the phone's only from within the phone's own network.
+inline constexpr std::size_t kMaxHandshakingConnections = 4096;
+// Open files the program keeps besides the handshakes' sockets (its window, its buses,
+// its files, the phone's connection, what Qt and the libraries open), so that accepting
+// never meets the limit: a listener that did would stop accepting.
+inline constexpr std::size_t kOpenFilesBesidesHandshakes = 1024;
+// Handshake places when the hard open-file limit allows too few for all of them.
+inline constexpr std::size_t kFewestHandshakingConnections = 64;
+// Shared places within `openFiles` open files (the soft limit, raised as far as the hard
+// one allows); says in the log when they are fewer than kMaxHandshakingConnections.
+std::size_t handshakePlacesWithin(std::size_t openFiles);
+// Open files the handshake places want, for raising the limit at start.
+inline constexpr std::size_t kOpenFilesWanted = kMaxHandshakingConnections + kOpenFilesBesidesHandshakes;
 // The only frame a connection may send before it proves the pairing is the phone's
 // sealed handshake, `{"handshake":{}}`: nothing longer is read from a stranger.
 inline constexpr qsizetype kMaxFirstFrameBody = kSealedOverhead + qsizetype(sizeof(R"({"handshake":{}})") - 1);
@@ -102,9 +84,10 @@ public:
         std::function<std::optional<QByteArray>()> random = randomBytes32;
         // Seconds on a monotonic clock, the one the delayed calls count on.
         std::function<double()> uptime = monotonicSeconds;
-        // A uniformly random index below n (n > 0): which handshake makes room, and
-        // whether a penalised newcomer is refused.
+        // A uniformly random index below n (n > 0): which handshake makes room.
         std::function<std::size_t(std::size_t n)> pick = randomIndex;
+        // Handshakes that share the places, besides those at the phone's saved addresses.
+        std::size_t places = kMaxHandshakingConnections;
     };
 
     static double monotonicSeconds();
@@ -124,7 +107,8 @@ public:
     void reset();
     // Seals and sends a message to an authenticated phone; otherwise it is discarded.
     void send(const CompanionMessage& message);
-    // The phone's saved addresses, the latest first (kept across restarts and resets).
+    // The phone's saved addresses, the latest first (kept across restarts and resets), in
+    // the form the network gives them; texts that are no address are left out.
     void setPhoneAddresses(const QStringList& addresses);
     const QStringList& phoneAddresses() const { return phoneAddresses_; }
     // Called when the phone proves the pairing from an address not first among the saved
@@ -156,7 +140,7 @@ private:
         bool inFrame = false;      // a frame's first byte came, its last not yet
         LinkNetwork::Source source; // where it connects from
         bool ownPlace = false;     // holds the place of one of the phone's saved addresses
-        double admittedAt = 0;
+        std::size_t slot = 0;      // where it is among its address's shared handshakes
         std::optional<double> handshakeDue;
         std::optional<double> frameDue;
     };
@@ -171,19 +155,18 @@ private:
 
     void listen();
     void accepted(LinkNetwork::ConnectionID connection, const LinkNetwork::Source& source);
-    enum class Admission { refused, sharedPlace, ownPlace };
-    // Where a newcomer from `source` may handshake, after closing a handshake to make
-    // room for it when one must go.
-    Admission admit(const LinkNetwork::Source& source);
-    bool admitToSharedPlace(const LinkNetwork::Source& source, double now);
-    bool inFirstRoundTrip(const Peer& peer, double now) const;
-    // Closes one of `among` (indexes into the handshakes) at random, of the addresses
-    // holding the most.
-    void shedOneOf(const std::vector<std::size_t>& among);
-    // Forgets a handshake that ends (its deadlines with it) and closes its connection;
-    // `struck`: it ended without proving the pairing, which counts against its source.
-    void closeHandshake(std::size_t index, bool struck = true);
-    void strike(const LinkNetwork::Source& source);
+    // The shared places: who holds them, counted by site, network and address.
+    void enterSharedPlace(Peer& peer);
+    void leaveSharedPlace(const Peer& peer);
+    // Closes handshakes of the busiest sources until the shared places hold no more than
+    // there are; `newcomer`, there too, is never one of them.
+    void makeRoom(std::optional<LinkNetwork::ConnectionID> newcomer);
+    std::optional<LinkNetwork::ConnectionID> busiestHandshake(const Peer* newcomer) const;
+    // A saved address's holder moves to the shared places, where a newcomer from its
+    // address will not find it; one whose address is no longer saved does too.
+    void moveToSharedPlace(Peer& peer);
+    // Forgets a handshake that ends (its deadlines with it) and closes its connection.
+    void closeHandshake(LinkNetwork::ConnectionID connection);
     Peer* find(LinkNetwork::ConnectionID connection);
     void startHandshake(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
@@ -203,6 +186,7 @@ private:
     void rememberPhoneAddress(const LinkNetwork::Source& source);
     void seal(const CompanionMessage& message, Peer& peer);
     void drop(LinkNetwork::ConnectionID connection);
+    void closeHandshakes();
     void closeAll();
     void publishStatus(const char* status, bool connected);
     // The status while listening with no phone, from the advertisement's state.
@@ -214,12 +198,16 @@ private:
     bool listening_ = false;
     std::optional<std::uint16_t> port_;
     std::optional<Peer> phone_;               // the authenticated phone
-    std::vector<Peer> handshaking_;           // oldest first
+    std::unordered_map<LinkNetwork::ConnectionID, Peer> handshaking_;
     // Where the phone proved the pairing from, the latest first: each has a place of its own.
     QStringList phoneAddresses_;
+    QHash<QString, LinkNetwork::ConnectionID> ownPlaces_; // saved address -> its holder
+    std::size_t shared_ = 0;                               // handshakes in the shared places
+    BusiestKeys sites_;
+    QHash<QString, BusiestKeys> networksOfSite_;
+    QHash<QString, BusiestKeys> addressesOfNetwork_;
+    QHash<QString, std::vector<LinkNetwork::ConnectionID>> handshakesOfAddress_;
     std::set<Deadline> deadlines_;
-    StrikeTable addressStrikes_ {kMaxStruckAddresses, kStrikesBeforePenalty, kStrikeWindowSeconds};
-    StrikeTable networkStrikes_ {kMaxStruckNetworks, kStrikesBeforePenalty, kStrikeWindowSeconds};
     // The scheduled sweep and when it falls due.
     std::optional<DelayedCalls::CallID> sweepCall_;
     double sweepAt_ = 0;

@@ -15,12 +15,15 @@ class LinkNetwork {
 public:
     using ConnectionID = std::uint64_t;
 
-    // Where a connection comes from: the peer's exact address, and the network within
-    // which a host picks its own addresses at will (the /64 of an IPv6 address; an IPv4
-    // address is a network of its own).
+    // Where a connection comes from: the peer's exact address in its canonical form (an
+    // IPv4 address mapped into IPv6 as plain IPv4), the network within which one host
+    // picks its own addresses at will (the /64 of an IPv6 address, the /24 of an IPv4
+    // one), and the site that may hold many such networks (the /48 of an IPv6 address; an
+    // IPv4 network is a site of its own).
     struct Source {
         QString address;
         QString network;
+        QString site;
     };
 
     struct Events {
@@ -47,6 +50,9 @@ public:
     // Writes one frame as a whole.
     virtual void write(ConnectionID connection, const QByteArray& bytes) = 0;
     virtual void close(ConnectionID connection) = 0;
+    // An address written by hand or kept from an earlier run, in the form `accepted`
+    // reports it; empty when the text is no address.
+    virtual QString canonicalAddress(const QString& text) const = 0;
 };
 
 } // namespace plomvex

@@ -1,3 +1,4 @@
+#include "link/endpoint_on_fakes.h"
 #include "link/link_endpoint.h"
 #include "link/phone_side.h"
 #include "platform/fake/fake_link_network.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 namespace plomvex {
 namespace {
@@ -317,178 +319,127 @@ TEST_F(LinkEndpointTest, OnlyAnAuthenticatedPhoneHoldsThePlace)
     EXPECT_TRUE(endpoint.authenticated());
 }
 
-// Over the bound a random handshake of the busiest hosts past its first round trip makes
-// room, never a fixed one: whichever connection was first or last, it is not the one
-// pushed out every time.
-TEST_F(LinkEndpointTest, OverTheBoundARandomHandshakeOfTheBusiestMakesRoom)
+// An endpoint with few shared places, on a network of its own, for the rules of who gives
+// way when they are full.
+struct FewPlaces : test::EndpointOnFakes {
+    static constexpr std::size_t kPlaces = 6;
+
+    FewPlaces() : EndpointOnFakes(7, kPlaces) { endpoint.begin(key(kSecret)); }
+
+    Connection connect(const LinkNetwork::Source& source)
+    {
+        return network.connect(source.address, source.network, source.site);
+    }
+};
+
+// Where a test host connects from: an address of a network of a site.
+LinkNetwork::Source at(const char* site, const char* network, const char* address)
 {
-    endpoint.begin(key(kSecret));
-    std::vector<Connection> strangers;
-    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
-        strangers.push_back(network.connect());
-    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-    // Every host holds one: each newcomer closes one of them at random, never itself.
-    std::map<std::size_t, int> closedAt; // place among the strangers -> times closed
-    for (int round = 0; round < 200; ++round) {
-        clock.advance(kFirstRoundTripSeconds);
-        const Connection newcomer = network.connect();
-        EXPECT_TRUE(network.isOpen(newcomer));
-        EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-        for (std::size_t i = 0; i < strangers.size(); ++i) {
-            if (!network.isOpen(strangers[i])) {
-                ++closedAt[i];
-                strangers[i] = newcomer; // the newcomer holds that place from now on
-            }
-        }
-    }
-    // Each place was given up now and then; none every time, none never.
-    EXPECT_EQ(closedAt.size(), kMaxHandshakingConnections);
-    for (const auto& [place, times] : closedAt)
-        EXPECT_LT(times, 100) << place;
-
-    // Neither the oldest nor the newest is the one that goes each time: the first comer,
-    // with seven after it, is pushed out by the next sometimes, not always, not never.
-    int firstPushedOut = 0;
-    for (int trial = 0; trial < 40; ++trial) {
-        endpoint.begin(key(kSecret));
-        const Connection first = network.connect();
-        for (std::size_t i = 1; i < kMaxHandshakingConnections; ++i)
-            network.connect();
-        clock.advance(kFirstRoundTripSeconds);
-        network.connect();
-        firstPushedOut += network.isOpen(first) ? 0 : 1;
-    }
-    EXPECT_GT(firstPushedOut, 0);
-    EXPECT_LT(firstPushedOut, 20);
-
-    // Hosts holding two give way before those holding one, whatever their age.
-    endpoint.begin(key(kSecret));
-    std::map<QString, std::vector<Connection>> from;
-    for (const char* host : {"10.0.0.4", "10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.3", "10.0.0.2", "10.0.0.5",
-                             "10.0.0.3"})
-        from[QString::fromLatin1(host)].push_back(network.connect(QString::fromLatin1(host)));
-    ASSERT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
-    clock.advance(kFirstRoundTripSeconds);
-    const Connection newcomer = network.connect(QStringLiteral("10.0.0.6"));
-    EXPECT_TRUE(network.isOpen(newcomer));
-    for (const char* single : {"10.0.0.4", "10.0.0.5"})
-        EXPECT_TRUE(network.isOpen(from[QString::fromLatin1(single)][0])) << single;
-    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
+    return {QString::fromLatin1(address), QString::fromLatin1(network), QString::fromLatin1(site)};
 }
 
-// However many arrive during a handshake's first round trip, none closes it: with every
-// place in its first round trip a newcomer is refused, and once they are past it one of
-// them makes room.
-TEST_F(LinkEndpointTest, NoNewcomerClosesAHandshakeInItsFirstRoundTrip)
+// With every place taken a newcomer is still taken, however young the handshakes are, and
+// one handshake of the busiest source goes: the site holding the most, within it its
+// network holding the most, within that its address holding the most, the newcomer
+// counted with its own and never the one to go. Among equals chance decides.
+TEST(LinkEndpointPlacesTest, WhenThePlacesAreFullTheBusiestSourceGivesWay)
 {
-    endpoint.begin(key(kSecret));
-    std::vector<Connection> held;
-    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i) {
-        held.push_back(network.connect());
-        clock.advance(kFirstRoundTripSeconds / (2 * kMaxHandshakingConnections));
-    }
-    for (int i = 0; i < 50; ++i) {
-        const Connection newcomer = network.connect();
-        EXPECT_FALSE(network.isOpen(newcomer));
-        EXPECT_TRUE(network.takeWritten(newcomer).isEmpty());
-    }
-    for (const Connection id : held)
-        EXPECT_TRUE(network.isOpen(id));
-    // The first comes past its round trip alone: the next newcomer closes it, none else.
-    clock.advance(kFirstRoundTripSeconds / 2);
-    EXPECT_TRUE(network.isOpen(network.connect()));
-    EXPECT_FALSE(network.isOpen(held.front()));
-    EXPECT_EQ(std::count_if(held.begin(), held.end(), [&](Connection id) { return network.isOpen(id); }),
-              qsizetype(kMaxHandshakingConnections) - 1);
-}
-
-// A penalised newcomer finds a free place refused at random, the more often the more
-// places are taken: never below four, (taken - 3) in 5 from four up, always at eight.
-// One that is not penalised takes any free place.
-TEST_F(LinkEndpointTest, APenalisedNewcomerIsRefusedMoreOftenAsThePlacesFill)
-{
-    endpoint.begin(key(kSecret));
-    const QString flooder = QStringLiteral("10.6.0.1");
-    for (int i = 0; i < kStrikesBeforePenalty; ++i)
-        network.feed(network.connect(flooder), PhoneSide::header(0));
-    for (std::size_t taken = 0; taken < kMaxHandshakingConnections; ++taken) {
-        SCOPED_TRACE(taken);
-        std::vector<Connection> others;
-        for (std::size_t i = 0; i < taken; ++i)
-            others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
-        int admitted = 0;
-        constexpr int kTries = 1000;
-        for (int i = 0; i < kTries; ++i) {
-            const Connection id = network.connect(flooder);
-            if (network.isOpen(id)) {
-                ++admitted;
-                network.hangUp(id);
-            }
-        }
-        const double refused = 1.0 - double(admitted) / kTries;
-        const double expected = taken < kRandomRefusalFrom ? 0.0 : double(taken - 3) / 5;
-        EXPECT_NEAR(refused, expected, 0.06);
-        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.8.0.1"))));
-        endpoint.begin(key(kSecret)); // empties the places; the strikes stay
-    }
-}
-
-// One network holds its share of places and no more: a new address of it beyond, trying
-// again, takes the place of one of that network's handshakes, never another network's,
-// and only once that one is past its first round trip.
-TEST_F(LinkEndpointTest, ANetworkHoldsItsShareAndANewAddressCompetesWithinIt)
-{
-    endpoint.begin(key(kSecret));
-    const auto address = [](int host) { return QStringLiteral("2001:db8:1::%1").arg(host, 0, 16); };
-    const QString network64 = QStringLiteral("2001:db8:1::/64");
-    const Connection other = network.connect(QStringLiteral("192.0.2.200"));
-    std::vector<Connection> ofNetwork;
-    for (std::size_t i = 0; i < kMaxHandshakingPerNetwork; ++i) {
-        ofNetwork.push_back(network.connect(address(int(i) + 1), network64));
-        EXPECT_TRUE(network.isOpen(ofNetwork.back())) << i;
-    }
-    // At its share, the network's next address waits for its own network's place.
-    const Connection beyond = network.connect(address(0x100), network64);
-    EXPECT_FALSE(network.isOpen(beyond));
-    clock.advance(kFirstRoundTripSeconds);
-    // Past their first round trip, a new address's first try is refused still, its second
-    // takes one of them: a host minting an address per connection never tries twice.
-    EXPECT_FALSE(network.isOpen(network.connect(address(0x101), network64)));
-    const Connection next = network.connect(address(0x101), network64);
-    EXPECT_TRUE(network.isOpen(next));
-    EXPECT_TRUE(network.isOpen(other));
-    EXPECT_EQ(std::count_if(ofNetwork.begin(), ofNetwork.end(), [&](Connection id) { return network.isOpen(id); }),
-              qsizetype(kMaxHandshakingPerNetwork) - 1);
-    // Places are still free for other networks.
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:2::1"), QStringLiteral("2001:db8:2::/64"))));
-}
-
-// A host over its bound is refused before it costs a salt or a key: the connections it
-// has keep their places, and so does the phone's handshake from another host.
-TEST_F(LinkEndpointTest, AFloodFromOneHostIsRefusedOverItsBound)
-{
-    endpoint.begin(key(kSecret));
-    const QString flooder = QStringLiteral("192.0.2.66");
-    std::vector<Connection> flood;
-    const auto connectMore = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            flood.push_back(network.connect(flooder));
-            const bool kept = network.isOpen(flood.back());
-            EXPECT_EQ(kept, flood.size() <= kMaxHandshakingPerSource);
-            if (!kept) {
-                EXPECT_TRUE(network.takeWritten(flood.back()).isEmpty()); // not even a salt
-            }
-        }
+    struct Case {
+        const char* name;
+        std::vector<LinkNetwork::Source> holders; // FewPlaces::kPlaces of them
+        LinkNetwork::Source newcomer;
+        std::set<std::size_t> mayGo; // holders one of which goes, each some of the time
     };
-    connectMore(20);
+    const auto s = [](const char* site, const char* network, const char* address) { return at(site, network, address); };
+    const Case cases[] = {
+        {"the busiest site, whatever its networks",
+         {s("A", "A1", "a1"), s("A", "A2", "a2"), s("A", "A3", "a3"), s("B", "B1", "b1"), s("B", "B1", "b2"),
+          s("C", "C1", "c1")},
+         s("D", "D1", "d1"), {0, 1, 2}},
+        {"within the busiest site, its busiest network",
+         {s("A", "A1", "a1"), s("A", "A1", "a2"), s("A", "A2", "a3"), s("B", "B1", "b1"), s("B", "B2", "b2"),
+          s("C", "C1", "c1")},
+         s("D", "D1", "d1"), {0, 1}},
+        {"within the busiest network, its busiest address",
+         {s("A", "A1", "a1"), s("A", "A1", "a1"), s("A", "A1", "a2"), s("B", "B1", "b1"), s("B", "B1", "b2"),
+          s("C", "C1", "c1")},
+         s("D", "D1", "d1"), {0, 1}},
+        {"every source alike: any of them, never the newcomer",
+         {s("A", "A1", "a1"), s("B", "B1", "b1"), s("C", "C1", "c1"), s("D", "D1", "d1"), s("E", "E1", "e1"),
+          s("F", "F1", "f1")},
+         s("G", "G1", "g1"), {0, 1, 2, 3, 4, 5}},
+        {"the newcomer's site counts it: its own handshake goes",
+         {s("A", "A1", "a1"), s("B", "B1", "b1"), s("C", "C1", "c1"), s("D", "D1", "d1"), s("E", "E1", "e1"),
+          s("F", "F1", "f1")},
+         s("A", "A2", "a9"), {0}},
+        {"the newcomer's address counts it: the other handshake of its address goes",
+         {s("A", "A1", "a1"), s("A", "A1", "a2"), s("B", "B1", "b1"), s("B", "B1", "b2"), s("C", "C1", "c1"),
+          s("C", "C1", "c2")},
+         s("A", "A1", "a2"), {1}},
+        {"the newcomer alone in its network: another network of its site",
+         {s("A", "A1", "a1"), s("A", "A2", "a2"), s("B", "B1", "b1"), s("C", "C1", "c1"), s("D", "D1", "d1"),
+          s("E", "E1", "e1")},
+         s("A", "A3", "a3"), {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.holders.size(), FewPlaces::kPlaces);
+        FewPlaces world;
+        std::map<std::size_t, int> gone;
+        for (int round = 0; round < 60; ++round) {
+            world.endpoint.begin(key(kSecret));
+            std::vector<Connection> held;
+            for (const LinkNetwork::Source& holder : c.holders)
+                held.push_back(world.connect(holder));
+            const Connection newcomer = world.connect(c.newcomer);
+            ASSERT_TRUE(world.network.isOpen(newcomer));
+            EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces);
+            for (std::size_t i = 0; i < held.size(); ++i)
+                if (!world.network.isOpen(held[i])) {
+                    EXPECT_TRUE(c.mayGo.contains(i)) << "holder " << i << " went";
+                    ++gone[i];
+                }
+        }
+        for (const std::size_t i : c.mayGo)
+            EXPECT_GT(gone[i], 0) << "holder " << i << " never went";
+    }
+}
+
+// A flood from one host pushes out its own handshakes only, before or after the phone's:
+// the phone's handshake from another host stays, and the flood holds no more keys than
+// the places it shares.
+TEST(LinkEndpointPlacesTest, AFloodFromOneHostPushesOutItsOwnHandshakes)
+{
+    FewPlaces world;
+    const LinkNetwork::Source flooder = at("192.0.2.0/24", "192.0.2.0/24", "192.0.2.66");
+    const auto flood = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(world.network.isOpen(world.connect(flooder)));
+    };
+    flood(20);
     PhoneSide phone {kSecret};
-    const Connection id = connectPhone(phone, QStringLiteral("198.51.100.7"));
-    connectMore(20);
-    EXPECT_TRUE(network.isOpen(id));
-    EXPECT_EQ(endpoint.keysHeld(), 1 + 2 * int(kMaxHandshakingPerSource + 1));
-    network.feed(id, phone.sealed(message::Handshake {}));
-    EXPECT_TRUE(endpoint.authenticated());
-    EXPECT_EQ(endpoint.connection(), id);
+    const Connection id = world.network.connect(QStringLiteral("198.51.100.7"));
+    QByteArray salt = world.network.takeWritten(id);
+    phone.takeSalt(PhoneSide::bodies(salt).at(0));
+    flood(200);
+    EXPECT_TRUE(world.network.isOpen(id));
+    EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces);
+    EXPECT_EQ(world.endpoint.keysHeld(), 1 + 2 * int(FewPlaces::kPlaces));
+    world.network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_TRUE(world.endpoint.authenticated());
+    EXPECT_EQ(world.endpoint.connection(), id);
+}
+
+// The open-file limit decides how many places there are: all of them when it leaves room
+// for the rest of the program, fewer when it does not, and never so few that a flood of
+// one host keeps the phone out with a single connection.
+TEST(LinkEndpointPlacesTest, TheOpenFileLimitDecidesThePlaces)
+{
+    EXPECT_EQ(handshakePlacesWithin(kOpenFilesWanted), kMaxHandshakingConnections);
+    EXPECT_EQ(handshakePlacesWithin(1'000'000), kMaxHandshakingConnections);
+    EXPECT_EQ(handshakePlacesWithin(kOpenFilesWanted - 1), kMaxHandshakingConnections - 1);
+    EXPECT_EQ(handshakePlacesWithin(1024), kFewestHandshakingConnections);
+    EXPECT_EQ(handshakePlacesWithin(0), kFewestHandshakingConnections);
 }
 
 // The paired phone gets in whatever other hosts do: its last address has a place of its
@@ -566,86 +517,70 @@ TEST_F(LinkEndpointTest, ThePhoneGetsInUnderAFlood)
     }
 }
 
-// An address whose handshakes keep failing holds one place for the rest of its window
-// instead of two, and takes only a free one; the phone's saved address keeps its own
-// place however often it failed, and once the window ends the address has its share again.
-TEST_F(LinkEndpointTest, AnAddressThatKeepsFailingHoldsOnePlaceForAWhile)
+// The phone is never held back by its own tries: an address whose handshakes failed again
+// and again (faults, deadlines, a wrong code) is taken at once the next time, and its
+// handshake is no likelier to go than a stranger's.
+TEST_F(LinkEndpointTest, AnAddressThatFailedAgainAndAgainIsTakenAsBefore)
 {
     endpoint.begin(key(kSecret));
-    const QString phoneAddress = QStringLiteral("10.1.0.7");
-    PhoneSide before {kSecret};
-    const Connection first = connectPhone(before, phoneAddress);
-    network.feed(first, before.sealed(message::Handshake {}));
-    ASSERT_TRUE(endpoint.authenticated());
-    network.hangUp(*endpoint.connection());
-
-    const auto failOnce = [&](const QString& address) {
+    const QString address = QStringLiteral("10.1.0.8");
+    for (int i = 0; i < 100; ++i) {
         const Connection id = network.connect(address);
-        if (network.isOpen(id))
-            network.feed(id, PhoneSide::header(0)); // a fault
-    };
-    const QString flooder = QStringLiteral("10.6.0.1");
-    for (int i = 0; i < kStrikesBeforePenalty; ++i)
-        failOnce(flooder);
-    const Connection one = network.connect(flooder);
-    EXPECT_TRUE(network.isOpen(one)); // a phone with the code there would get in
-    const Connection two = network.connect(flooder);
-    EXPECT_FALSE(network.isOpen(two));
-    EXPECT_TRUE(network.takeWritten(two).isEmpty()); // not even a salt
-    network.hangUp(one);
-
-    // Every shared place taken by others, past their first round trip: a penalised
-    // newcomer makes no room for itself, one that is not does.
-    std::vector<Connection> others;
-    for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
-        others.push_back(network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
-    clock.advance(kFirstRoundTripSeconds);
-    EXPECT_FALSE(network.isOpen(network.connect(flooder)));
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.6.0.2"))));
-    EXPECT_EQ(std::count_if(others.begin(), others.end(), [&](Connection id) { return network.isOpen(id); }),
-              qsizetype(kMaxHandshakingConnections) - 1);
-
-    // The phone's saved address fails as often and still has its own place.
-    for (int i = 0; i < 2 * kStrikesBeforePenalty; ++i)
-        failOnce(phoneAddress);
+        ASSERT_TRUE(network.isOpen(id)) << i;
+        switch (i % 3) {
+        case 0:
+            network.feed(id, PhoneSide::header(0));
+            break;
+        case 1: {
+            PhoneSide stranger {QByteArray(32, '\x02')};
+            QByteArray salt = network.takeWritten(id);
+            stranger.takeSalt(PhoneSide::bodies(salt).at(0));
+            network.feed(id, stranger.sealed(message::Handshake {}));
+            break;
+        }
+        default:
+            clock.advance(kHandshakeDeadlineSeconds);
+            delayed.runDue();
+        }
+        EXPECT_FALSE(network.isOpen(id)) << i;
+    }
     PhoneSide phone {kSecret};
-    const Connection id = connectPhone(phone, phoneAddress);
+    const Connection id = connectPhone(phone, address);
+    ASSERT_TRUE(network.isOpen(id));
     network.feed(id, phone.sealed(message::Handshake {}));
     EXPECT_TRUE(endpoint.authenticated());
-    network.hangUp(id);
+}
 
-    // Proving the pairing clears the address's strikes: saved or not, it holds two again.
-    for (int i = 0; i < kStrikesBeforePenalty; ++i)
-        failOnce(QStringLiteral("10.1.0.8"));
-    PhoneSide moved {kSecret};
-    const Connection fromNew = connectPhone(moved, QStringLiteral("10.1.0.8"));
-    network.feed(fromNew, moved.sealed(message::Handshake {}));
-    ASSERT_TRUE(endpoint.authenticated());
-    network.hangUp(fromNew);
-    endpoint.setPhoneAddresses({});
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
-    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.1.0.8"))));
-    // And those of its /64, which its tries from other addresses there may have earned.
-    const QString network64 = QStringLiteral("2001:db8:9::/64");
-    for (int i = 0; i < kStrikesBeforePenalty; ++i)
-        network.feed(network.connect(QStringLiteral("2001:db8:9::%1").arg(i + 1), network64), PhoneSide::header(0));
-    PhoneSide inNetwork {kSecret};
-    const Connection fromNetwork = network.connect(QStringLiteral("2001:db8:9::77"), network64);
-    QByteArray salt = network.takeWritten(fromNetwork);
-    inNetwork.takeSalt(PhoneSide::bodies(salt).at(0));
-    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::78"), network64))); // one place
-    network.feed(fromNetwork, inNetwork.sealed(message::Handshake {}));
-    ASSERT_TRUE(endpoint.authenticated());
-    network.hangUp(fromNetwork);
-    endpoint.setPhoneAddresses({});
-    for (int i = 0; i < int(kMaxHandshakingPerNetwork); ++i)
-        EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("2001:db8:9::%1").arg(0x100 + i), network64))) << i;
-
-    // Once the window has passed, the flooder holds two again.
-    clock.advance(kStrikeWindowSeconds + 0.1);
-    delayed.runDue();
-    EXPECT_TRUE(network.isOpen(network.connect(flooder)));
-    EXPECT_TRUE(network.isOpen(network.connect(flooder)));
+// Each saved address has a place of its own: the newest connection from it holds it, the
+// one there before moves to the shared places, and nothing from elsewhere takes it. The
+// addresses are kept in the form the network reports them, each once.
+TEST(LinkEndpointPlacesTest, ASavedAddressKeepsAPlaceOfItsOwn)
+{
+    FewPlaces world;
+    world.endpoint.setPhoneAddresses(
+        {QStringLiteral("::ffff:10.0.0.8"), QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
+    EXPECT_EQ(world.endpoint.phoneAddresses(), (QStringList {"10.0.0.8", "10.0.0.9"}));
+    std::vector<Connection> others;
+    for (std::size_t i = 0; i < FewPlaces::kPlaces; ++i)
+        others.push_back(world.network.connect(QStringLiteral("10.7.0.%1").arg(i + 1)));
+    const Connection first = world.network.connect(QStringLiteral("10.0.0.8"));
+    EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces + 1);
+    for (const Connection id : others)
+        EXPECT_TRUE(world.network.isOpen(id));
+    // The next from the address takes the place; the first now shares the others' and
+    // one of the seven there goes.
+    const Connection second = world.network.connect(QStringLiteral("10.0.0.8"));
+    EXPECT_TRUE(world.network.isOpen(second));
+    EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces + 1);
+    // From elsewhere, however many: never the one in its own place.
+    for (int i = 0; i < 40; ++i)
+        world.network.connect(QStringLiteral("10.8.0.%1").arg(i + 1));
+    EXPECT_TRUE(world.network.isOpen(second));
+    EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces + 1);
+    EXPECT_FALSE(world.network.isOpen(first)); // the forty pushed out the shared ones
+    // No longer saved, its holder shares the places like any other.
+    world.endpoint.setPhoneAddresses({QStringLiteral("10.0.0.9")});
+    EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces);
 }
 
 // Every connection's deadline goes with it: however many come and go, no more deadlines
@@ -764,27 +699,24 @@ TEST_F(LinkEndpointTest, ThePhoneAddressesAreKeptTheLatestFirst)
     EXPECT_EQ(endpoint.phoneAddresses(), reported.back());
     EXPECT_EQ(kSavedPhoneAddresses, 4u);
 
-    // Given back, the list survives restarts; each saved address has its place while
-    // every shared one is in its first round trip.
+    // Given back, the list survives restarts; each saved address has its place beside
+    // every shared one taken.
     endpoint.setPhoneAddresses({QStringLiteral("10.0.0.8"), QStringLiteral("10.0.0.9")});
     endpoint.begin(key(kSecret));
     for (std::size_t i = 0; i < kMaxHandshakingConnections; ++i)
         network.connect();
-    EXPECT_FALSE(network.isOpen(network.connect(QStringLiteral("10.0.0.3"))));
+    EXPECT_TRUE(network.isOpen(network.connect(QStringLiteral("10.0.0.3")))); // one of them made room
+    EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections);
     for (const char* saved : {"10.0.0.8", "10.0.0.9"}) {
         PhoneSide phone {kSecret};
         const Connection id = connectPhone(phone, QString::fromLatin1(saved));
         EXPECT_TRUE(network.isOpen(id)) << saved;
     }
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);
-    // Their places are their own: newcomers past the shared places' first round trip
-    // close shared ones only.
-    clock.advance(kFirstRoundTripSeconds);
+    // Their places are their own: newcomers close shared ones only.
     const std::vector<Connection> own {Connection(network.peers.lastKey() - 1), network.peers.lastKey()};
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40; ++i)
         network.connect();
-        clock.advance(kFirstRoundTripSeconds);
-    }
     for (const Connection id : own)
         EXPECT_TRUE(network.isOpen(id)) << network.peers[id].source.address.toStdString();
     EXPECT_EQ(endpoint.handshaking(), kMaxHandshakingConnections + 2);

@@ -101,29 +101,39 @@ TEST_F(LinkLoopbackTest, ASilentPhoneIsDroppedAtTheDeadline)
     EXPECT_FALSE(statuses.contains(QString::fromUtf8(kLinkWaiting)));
 }
 
-// A host is counted by its exact address, and an IPv6 host also by the /64 it picks its
-// addresses in: SLAAC and link-local neighbours share a /64 but never an address.
-TEST(TcpLinkNetworkTest, ASourceIsTheExactAddressAndItsNetwork)
+// A host is counted by its exact address, by the network it picks its addresses in (an
+// IPv6 /64, where SLAAC and link-local neighbours share a network but never an address;
+// an IPv4 /24) and by the site that network is part of (an IPv6 /48). Saved addresses
+// are read into the same form, or into nothing.
+TEST(TcpLinkNetworkTest, ASourceIsTheExactAddressItsNetworkAndItsSite)
 {
     struct Case {
         const char* name;
         const char* peer;
         const char* address;
         const char* network;
+        const char* site;
     };
     const Case cases[] = {
-        {"IPv4", "192.168.1.20", "192.168.1.20", "192.168.1.20"},
-        {"IPv4 mapped into IPv6", "::ffff:192.168.1.20", "192.168.1.20", "192.168.1.20"},
-        {"global IPv6", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2::/64"},
-        {"its neighbour", "2001:db8:1:2:ffff::1", "2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
-        {"link-local with a scope", "fe80::1234%eth0", "fe80::1234", "fe80::/64"},
+        {"IPv4", "192.168.1.20", "192.168.1.20", "192.168.1.0/24", "192.168.1.0/24"},
+        {"IPv4 mapped into IPv6", "::ffff:192.168.1.20", "192.168.1.20", "192.168.1.0/24", "192.168.1.0/24"},
+        {"global IPv6", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2::/64", "2001:db8:1::/48"},
+        {"its neighbour", "2001:db8:1:2:ffff::1", "2001:db8:1:2:ffff::1", "2001:db8:1:2::/64", "2001:db8:1::/48"},
+        {"link-local with a scope", "fe80::1234%eth0", "fe80::1234", "fe80::/64", "fe80::/48"},
     };
+    TcpLinkNetwork network;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LinkNetwork::Source source = TcpLinkNetwork::sourceOf(QHostAddress(QString::fromLatin1(c.peer)));
         EXPECT_EQ(source.address, QString::fromLatin1(c.address));
         EXPECT_EQ(source.network, QString::fromLatin1(c.network));
+        EXPECT_EQ(source.site, QString::fromLatin1(c.site));
+        EXPECT_EQ(network.canonicalAddress(QString::fromLatin1(c.peer)), QString::fromLatin1(c.address));
     }
+    for (const char* text : {"2001:DB8:0:0::1", " 2001:db8::0:1"})
+        EXPECT_EQ(network.canonicalAddress(QString::fromLatin1(text)), QStringLiteral("2001:db8::1")) << text;
+    for (const char* text : {"", "phone.local", "192.168.1.300"})
+        EXPECT_TRUE(network.canonicalAddress(QString::fromLatin1(text)).isEmpty()) << text;
 }
 
 // A host that dials again as soon as it is closed keeps the kernel's queue from running

@@ -9,7 +9,7 @@ import errno
 import json
 import multiprocessing
 import os
-import select
+import selectors
 import socket
 import struct
 import sys
@@ -313,26 +313,42 @@ def one_host_flood(host, port, secret):
             thread.join(WAIT)
 
 
-def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="hold"):
+# Sockets one flood keeps at most: a paced flood faster than the program accepts would
+# otherwise pile up connections waiting in the kernel until the flooder runs out of files.
+MAX_FLOOD_SOCKETS = 12000
+
+
+def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="hold", rate=None):
     """Keeps `per_source` connections open from each source address, dialling again at once
-    whenever one is closed, from one select loop, for at most `seconds`. `sources` is a list
-    of addresses, or a function giving the address of the n-th connection (a host minting
-    one per connection). What each connection does after the salt: "hold" reads and never
-    answers; "trickle" sends one byte every 4 s; "wrong" sends a proof made with another
-    code, 44 bytes like the phone's."""
-    open_sockets = {}  # socket -> (slot, time of its next byte or None)
+    whenever one is closed, from one loop, for at most `seconds`. `sources` is a list of
+    addresses, or a function giving the address of the n-th connection (a host minting
+    one per connection). With a `rate`, paced instead: that many new connections a second,
+    round the sources in turn, each held until the program closes it, none dialled again.
+    What each connection does after the salt: "hold" reads and never answers; "trickle"
+    sends one byte every 4 s; "wrong" sends a proof made with another code, 44 bytes like
+    the phone's."""
+    open_sockets = {}  # socket -> [slot, time of its next byte or None]
+    events = selectors.DefaultSelector()  # epoll: more sockets than select() can watch
     minted = [0]
 
     def address_for(slot):
         if callable(sources):
             minted[0] += 1
             return sources(minted[0])
+        if rate is not None:
+            minted[0] += 1
+            return sources[minted[0] % len(sources)]
         return sources[slot // per_source]
 
     def dial(slot):
         source = address_for(slot)
         family = socket.AF_INET6 if ":" in source else socket.AF_INET
-        s = socket.socket(family, socket.SOCK_STREAM)
+        if len(open_sockets) >= MAX_FLOOD_SOCKETS:
+            return
+        try:
+            s = socket.socket(family, socket.SOCK_STREAM)
+        except OSError:
+            return  # out of files: the next turn, once the program has closed some
         s.setblocking(False)
         try:
             if family == socket.AF_INET6:
@@ -343,16 +359,30 @@ def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="h
             s.close()
             return
         open_sockets[s] = [slot, time.monotonic() + 4.0 if behaviour == "trickle" else None]
+        events.register(s, selectors.EVENT_READ)
         counter.value += 1
 
-    slots = per_source * (1 if callable(sources) else len(sources))
+    def forget(s):
+        events.unregister(s)
+        s.close()
+        return open_sockets.pop(s)[0]
+
+    slots = 0 if rate is not None else per_source * (1 if callable(sources) else len(sources))
     for slot in range(slots):
         dial(slot)
-    deadline = time.monotonic() + seconds
+    began = time.monotonic()
+    deadline = began + seconds
+    paced = 0
     wrong = b"\0\0\0\x2c" + os.urandom(44)
     while time.monotonic() < deadline:
-        readable, _, _ = select.select(list(open_sockets), [], [], 0.05)
+        ready = events.select(0.001 if rate is not None else 0.05)
         now = time.monotonic()
+        if rate is not None:
+            # Bounded per turn, so the loop still reads what the program sends.
+            owed = min(int((now - began) * rate) - paced, 2000)
+            for _ in range(max(0, owed)):
+                dial(None)
+            paced += max(0, owed)
         if behaviour == "trickle":
             for s, state in list(open_sockets.items()):
                 if state[1] is not None and now >= state[1]:
@@ -361,7 +391,8 @@ def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="h
                     except OSError:
                         pass
                     state[1] = now + 4.0
-        for s in readable:
+        for key, _ in ready:
+            s = key.fileobj
             try:
                 if s.recv(65536):
                     if behaviour == "wrong":
@@ -375,15 +406,15 @@ def redial_flood(host, port, sources, per_source, seconds, counter, behaviour="h
             except OSError as error:
                 if error.errno in (errno.EAGAIN, errno.EINPROGRESS):
                     continue
-            slot = open_sockets.pop(s)[0]
-            s.close()
-            dial(slot)
+            slot = forget(s)
+            if rate is None:
+                dial(slot)
         if PATIENCE > 1:
             # A build that runs the program several times slower meets a flood slowed as
             # much: the promise is about the program's share, not the machine's.
             time.sleep(0.05 * (PATIENCE - 1))
-    for s in open_sockets:
-        s.close()
+    for s in list(open_sockets):
+        forget(s)
 
 
 def clock_within(host, port, secret, source, seconds):

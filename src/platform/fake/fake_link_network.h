@@ -51,17 +51,29 @@ public:
         if (peers.contains(connection))
             peers[connection].open = false;
     }
+    // Lower case, an IPv4 address mapped into IPv6 as plain IPv4: enough for the texts a
+    // test gives; the real network parses the address.
+    QString canonicalAddress(const QString& text) const override
+    {
+        const QString address = text.trimmed().toLower();
+        const QString mapped = QStringLiteral("::ffff:");
+        if (address.startsWith(mapped) && address.contains(QLatin1Char('.')))
+            return address.mid(mapped.size());
+        return address;
+    }
 
     // A new peer from `address` (by default an address of its own) in `network` (by
-    // default the address alone, as for IPv4); its id.
-    ConnectionID connect(QString address = {}, QString network = {})
+    // default the address alone) within `site` (by default the network alone); its id.
+    ConnectionID connect(QString address = {}, QString network = {}, QString site = {})
     {
         const ConnectionID id = next_++;
         if (address.isEmpty())
             address = QStringLiteral("192.0.2.%1").arg(id);
         if (network.isEmpty())
             network = address;
-        const Source source {address, network};
+        if (site.isEmpty())
+            site = network;
+        const Source source {address, network, site};
         peers.insert(id, Peer {});
         peers[id].source = source;
         if (events_.accepted)
@@ -81,7 +93,12 @@ public:
         if (events_.closed)
             events_.closed(connection);
     }
-    bool isOpen(ConnectionID connection) const { return peers.value(connection).open; }
+    // Open, and not forgotten by a test that drops closed peers.
+    bool isOpen(ConnectionID connection) const
+    {
+        const auto found = peers.constFind(connection);
+        return found != peers.cend() && found->open;
+    }
     // Takes what was written to the peer so far.
     QByteArray takeWritten(ConnectionID connection)
     {

@@ -7,7 +7,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -41,13 +44,26 @@ void setLiveness(QTcpSocket& socket)
     setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof timeout);
 }
 
-// Bytes of an IPv6 address that name its network; the rest a host picks itself.
+// Bytes of an IPv6 address that name its network, and its site (a /48, what one customer
+// is usually given); the rest a host, or a site's router, picks itself.
 constexpr int kIpv6NetworkBytes = 8;
+constexpr int kIpv6SiteBytes = 6;
+// Bits of an IPv4 address that name its network: one local network, one /24.
+constexpr int kIpv4NetworkBits = 24;
+
+QString ipv6Prefix(Q_IPV6ADDR bytes, int keep)
+{
+    for (int i = keep; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/%1").arg(keep * 8);
+}
+
 // Connections the kernel keeps waiting for the link to take. When this queue is full the
 // kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
 // second or more: so the queue is deep enough for a flood's sockets to wait in beside the
-// phone's (Qt's own default is 50), and the link drains it a few at a time.
-constexpr int kListenBacklog = 1024;
+// phone's (Qt's own default is 50), as many as the handshake places (the kernel's own
+// bound, net.core.somaxconn, is as many by default), and the link drains it in turns.
+constexpr int kListenBacklog = 4096;
 
 } // namespace
 
@@ -56,17 +72,39 @@ LinkNetwork::Source TcpLinkNetwork::sourceOf(const QHostAddress& address)
     bool isIpv4 = false;
     const quint32 ipv4 = address.toIPv4Address(&isIpv4); // also an IPv4 address mapped into IPv6
     if (isIpv4) {
-        const QString text = QHostAddress(ipv4).toString();
-        return {text, text};
+        const quint32 mask = ~quint32(0) << (32 - kIpv4NetworkBits);
+        const QString network = QHostAddress(ipv4 & mask).toString() + QStringLiteral("/%1").arg(kIpv4NetworkBits);
+        return {QHostAddress(ipv4).toString(), network, network};
     }
     if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return {address.toString(), address.toString()};
+        return {address.toString(), address.toString(), address.toString()};
     // The scope (a link-local address's interface) is no part of the host's address.
-    Q_IPV6ADDR bytes = address.toIPv6Address();
-    const QString exact = QHostAddress(bytes).toString();
-    for (int i = kIpv6NetworkBytes; i < 16; ++i)
-        bytes[i] = 0;
-    return {exact, QHostAddress(bytes).toString() + QStringLiteral("/64")};
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    return {QHostAddress(bytes).toString(), ipv6Prefix(bytes, kIpv6NetworkBytes), ipv6Prefix(bytes, kIpv6SiteBytes)};
+}
+
+QString TcpLinkNetwork::canonicalAddress(const QString& text) const
+{
+    QHostAddress address;
+    if (!address.setAddress(text.trimmed()))
+        return {};
+    return sourceOf(address).address;
+}
+
+std::size_t TcpLinkNetwork::raiseOpenFileLimit(std::size_t wanted)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    const auto unlimited = [](rlim_t value) { return value == RLIM_INFINITY; };
+    const rlim_t goal = unlimited(limit.rlim_max) ? rlim_t(wanted) : std::min(rlim_t(wanted), limit.rlim_max);
+    if (!unlimited(limit.rlim_cur) && limit.rlim_cur < goal) {
+        rlimit raised = limit;
+        raised.rlim_cur = goal;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return unlimited(limit.rlim_cur) ? wanted : std::size_t(limit.rlim_cur);
 }
 
 TcpLinkNetwork::TcpLinkNetwork(QObject* parent) : QObject(parent) {}
@@ -196,7 +234,19 @@ void TcpLinkNetwork::write(ConnectionID connection, const QByteArray& bytes)
     if (it == peers_.end())
         return;
     QTcpSocket* socket = it->socket;
-    if (socket->bytesToWrite() + bytes.size() > kMaxUnsentBytes || socket->write(bytes) != bytes.size()) {
+    // With nothing of Qt's waiting to be sent, the kernel takes the bytes at once: a
+    // handshake's salt then never costs the socket a write buffer of its own, which Qt
+    // keeps for the socket's life, a few kilobytes times thousands of handshakes.
+    qsizetype sent = 0;
+    if (socket->bytesToWrite() == 0 && socket->socketDescriptor() >= 0) {
+        const ssize_t n = ::send(int(socket->socketDescriptor()), bytes.constData(), std::size_t(bytes.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = n > 0 ? qsizetype(n) : 0;
+        if (sent == bytes.size())
+            return;
+    }
+    const QByteArray rest = sent == 0 ? bytes : bytes.mid(sent);
+    if (socket->bytesToWrite() + rest.size() > kMaxUnsentBytes || socket->write(rest) != rest.size()) {
         // Reported from the event loop, like every other loss.
         QMetaObject::invokeMethod(this, [this, connection] { lost(connection); }, Qt::QueuedConnection);
     }

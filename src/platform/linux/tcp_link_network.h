@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <cstddef>
+
 class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
@@ -29,6 +31,11 @@ public:
     void receive(ConnectionID connection, qsizetype length) override;
     void write(ConnectionID connection, const QByteArray& bytes) override;
     void close(ConnectionID connection) override;
+    QString canonicalAddress(const QString& text) const override;
+
+    // Raises the soft limit of open files to `wanted` as far as the hard limit allows (it
+    // is never lowered); the soft limit then.
+    static std::size_t raiseOpenFileLimit(std::size_t wanted);
 
     // Where a connection from `address` comes from: see `Source`.
     static Source sourceOf(const QHostAddress& address);
@@ -36,8 +43,11 @@ public:
     // Connections taken from the listener per turn of the event loop. Between turns the
     // link reads what its connections sent, so a peer that connects again and again never
     // holds up the phone's handshake behind a long run of accepts; what the kernel queues
-    // meanwhile waits there, not in this process.
-    static constexpr int kAcceptsPerTurn = 4;
+    // meanwhile waits there, not in this process. Each turn polls every open socket, a few
+    // thousand of them under a flood, so a turn takes enough to be worth that poll: taken
+    // four at a time the poll was most of the link's work and the kernel's queue, where the
+    // phone's connection waits its turn, grew long.
+    static constexpr int kAcceptsPerTurn = 64;
 
 private:
     struct Peer {
