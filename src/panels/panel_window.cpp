@@ -90,9 +90,7 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     setWindowTitle(look.title);
     setAccessibleName(look.title);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground, translucent_);
-    if (!translucent_)
-        setSolidGlass(this, true);
+    applyMode();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -105,9 +103,60 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
         if (isVisible())
             updateMask();
     });
+    if (windows)
+        connect(windows, &PanelWindows::compositingChanged, this, &PanelWindow::followCompositing);
     // Closed until its owner first shows it: views inside that wait for their window to
     // come on screen do no work for a panel that was never opened.
     hide();
+}
+
+void PanelWindow::applyMode()
+{
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    // Translucency turned on also turns off the window's fill, which a cut window draws.
+    setAttribute(Qt::WA_NoSystemBackground, translucent_);
+    setSolidGlass(this, !translucent_);
+    if (translucent_) {
+        clearMask();
+        underlay_ = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+}
+
+void PanelWindow::followCompositing()
+{
+    const bool translucent = windows_->compositing();
+    if (translucent == translucent_)
+        return;
+    const bool shown = isVisible();
+    const bool active = shown && isActiveWindow();
+    if (shown)
+        hide();
+    translucent_ = translucent;
+    applyMode();
+    // X11 gives a window its visual, with or without an alpha channel, once, when it is
+    // made: the window is made again for the new mode as it next shows.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    if (modeChanged_)
+        modeChanged_(translucent_);
+    if (!shown)
+        return;
+    orderFront();
+    if (active)
+        makeKey();
+}
+
+void PanelWindow::setBelowOthers(bool below)
+{
+    if (below == belowOthers_)
+        return;
+    belowOthers_ = below;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnBottomHint, below);
+    setWindowFlag(Qt::WindowStaysOnTopHint, !below);
+    if (shown)
+        orderFront();
 }
 
 void PanelWindow::setContent(QWidget* content)
