@@ -9,6 +9,7 @@
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "platform/fake/manual_clock.h"
+#include "ui/style_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -472,6 +473,8 @@ TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopA
 
     // Where "No" is in the first stage, and what the circle draws, for the same question.
     TaskPromptView prompt(*asked.local, {});
+    // As drawn in a window cut to its drawing.
+    setSolidGlass(&prompt, true);
     const std::optional<QPoint> noOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("No"));
     ASSERT_TRUE(noOffset);
     prompt.setStage(PromptStage::circle);
