@@ -85,7 +85,8 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
       shadow_(look.shadow),
       belowOthers_(look.belowOthers),
       translucent_(windows && windows->compositing()),
-      settledShape_(new QTimer(this))
+      settledShape_(new QTimer(this)),
+      showRemade_(new QTimer(this))
 {
     setWindowTitle(look.title);
     setAccessibleName(look.title);
@@ -103,6 +104,9 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
         if (isVisible())
             updateMask();
     });
+    showRemade_->setSingleShot(true);
+    showRemade_->setInterval(kCompositorSettleMs);
+    connect(showRemade_, &QTimer::timeout, this, &PanelWindow::showRemade);
     if (windows)
         connect(windows, &PanelWindows::compositingChanged, this, &PanelWindow::followCompositing);
     // Closed until its owner first shows it: views inside that wait for their window to
@@ -142,8 +146,21 @@ void PanelWindow::followCompositing()
         modeChanged_(translucent_);
     if (!shown)
         return;
+    remadeActive_ = active;
+    if (translucent_) {
+        // A window made now would start from the picture on screen, the old window in it, which
+        // the window manager's frame keeps under the new window's clear pixels: it shows
+        // once the compositor has drawn the desktop without the old one.
+        showRemade_->start();
+        return;
+    }
+    showRemade();
+}
+
+void PanelWindow::showRemade()
+{
     orderFront();
-    if (active)
+    if (remadeActive_)
         makeKey();
 }
 
@@ -216,8 +233,11 @@ void PanelWindow::settleMoves()
 
 void PanelWindow::setVisible(bool visible)
 {
-    if (!visible)
+    if (!visible) {
         settleMoves();
+        // Put away by its owner meanwhile: it stays away.
+        showRemade_->stop();
+    }
     QWidget::setVisible(visible);
     if (!visible && !underlay_.isNull()) {
         // Taken again as it shows.
@@ -236,7 +256,8 @@ void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
 
 void PanelWindow::orderFront()
 {
-    if (isVisible())
+    // A panel made again for a compositor that just started waits for it to settle.
+    if (isVisible() || showRemade_->isActive())
         return;
     // The window manager forgets a withdrawn window's state, so it is marked before every showing.
     if (windows_ && belowOthers_)

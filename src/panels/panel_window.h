@@ -126,7 +126,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // How long a panel made again for a compositor that just started waits before it shows.
+    static constexpr int kCompositorSettleMs = 400;
+
     void followCompositing();
+    void showRemade();
     // The attributes of the mode: translucency, solid glass, the cut.
     void applyMode();
     void updateMask();
@@ -146,6 +150,8 @@ private:
     bool shaping_ = false;
     std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window
     std::function<void(bool)> modeChanged_;
+    QTimer* showRemade_;
+    bool remadeActive_ = false; // had the keyboard before it was made again
 };
 
 } // namespace plomvex

@@ -4,6 +4,7 @@
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/wait_until.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -188,8 +189,8 @@ TEST_F(DesktopClockTest, OnlyWithoutACompositorDoesTheClockBypassTheWindowManage
 
 // A compositing manager that starts or stops while the program runs (a login's autostart
 // order, a compositor that crashed or was turned off) turns the clock into the other kind of
-// window at once, shown or not: managed and below the others with one, cut to its glass and
-// floating on its own without one. A shown clock stays shown through the change.
+// window, shown or not: managed and below the others with one, cut to its glass and floating
+// on its own without one. A shown clock is shown again in its new mode.
 TEST_F(DesktopClockTest, TheClockFollowsACompositorThatStartsOrStops)
 {
     windows.compositor = false;
@@ -215,7 +216,11 @@ TEST_F(DesktopClockTest, TheClockFollowsACompositorThatStartsOrStops)
         windows.marked.clear();
         windows.markedBelow.clear();
         windows.setCompositor(true);
-        EXPECT_TRUE(window->isVisible()) << "shown on through the change";
+        // Shown again once the compositor has drawn the desktop without the old window,
+        // not sooner, even by a tick.
+        clockOwner->update(false, t++);
+        EXPECT_FALSE(window->isVisible()) << "away while the compositor settles";
+        EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); })) << "back once it settled";
         expectMode(true);
         EXPECT_TRUE(windows.markedBelow.contains(quintptr(window->winId()))) << "marked below as it shows again";
         EXPECT_FALSE(windows.marked.contains(quintptr(window->winId())));
@@ -224,7 +229,7 @@ TEST_F(DesktopClockTest, TheClockFollowsACompositorThatStartsOrStops)
 
         windows.marked.clear();
         windows.setCompositor(false);
-        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isVisible()) << "without a compositor it is back at once";
         expectMode(false);
         EXPECT_TRUE(windows.marked.contains(quintptr(window->winId())));
         clockOwner->update(false, t++);
