@@ -114,6 +114,19 @@ protected:
         return panel;
     }
 
+    // The program with Essay running and the desktop clock on, without quotes.
+    std::unique_ptr<QProcess> startWithDesktopClock()
+    {
+        TrackingData data = quietRecord();
+        data.desktopClockEnabled = true;
+        data.desktopClockQuotes = false;
+        const QStringList arguments = continueEssay(data);
+        writeData(data);
+        auto program = start(arguments);
+        waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs);
+        return program;
+    }
+
     // The control's centre once the layouts have settled.
     static QPoint centreIn(QWidget& root, const QWidget* control)
     {
@@ -525,13 +538,8 @@ TEST_F(X11PanelsProgramTest, WithACompositorTheDesktopClockIsAManagedWindowBelow
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted(kProgramTimeoutMs)) << "needs xcompmgr";
     ASSERT_TRUE(waitUntil([] { return test::compositorRuns(); }, kProgramTimeoutMs));
-    TrackingData data = quietRecord();
-    data.desktopClockEnabled = true;
-    data.desktopClockQuotes = false;
-    const QStringList arguments = continueEssay(data);
-    writeData(data);
-    auto program = start(arguments);
-    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    auto program = startWithDesktopClock();
+    ASSERT_TRUE(essayRuns());
     std::optional<QString> clock;
     ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX desktop clock"))).has_value(); },
                           kProgramTimeoutMs));
@@ -603,13 +611,8 @@ TEST_F(X11PanelsProgramTest, ShownPanelsFollowACompositorStartedAndStoppedThreeT
     ASSERT_FALSE(test::compositorRuns());
     const QColor light(0xdd, 0xe6, 0xee);
     ASSERT_TRUE(test::paintDesktop(light));
-    TrackingData data = quietRecord();
-    data.desktopClockEnabled = true;
-    data.desktopClockQuotes = false;
-    const QStringList arguments = continueEssay(data);
-    writeData(data);
-    auto program = start(arguments);
-    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    auto program = startWithDesktopClock();
+    ASSERT_TRUE(essayRuns());
 
     const QString clockTitle = QStringLiteral("PLOMVEX desktop clock");
     const QString timerTitle = QStringLiteral("PLOMVEX companion");
