@@ -258,6 +258,25 @@ DesktopClock::~DesktopClock()
 
 void DesktopClock::makePanel()
 {
+    const bool managed = windows_ && windows_->compositing();
+    PanelLook look {QStringLiteral("PLOMVEX desktop clock"), kDesktopClockSize, 0, false};
+    look.belowOthers = managed;
+    window_ = new PanelWindow(look, windows_);
+    window_->setWindowFlag(Qt::WindowTransparentForInput, true);
+    applyMode(managed);
+    // A compositing manager that starts or stops later turns the clock into the other kind
+    // of window as well.
+    window_->setModeChanged([this](bool translucent) { applyMode(translucent); });
+    face_ = new DesktopClockFace(window_);
+    face_->setQuote(quote_, true);
+    // Where no compositor blends it, the window is cut to the glass it draws: the time
+    // block, and the quote's card while one shows.
+    face_->setOutlineChanged([this] { window_->setOutline(face_->outline().translated(face_->pos())); });
+    window_->setContent(face_);
+}
+
+void DesktopClock::applyMode(bool managed)
+{
     // Where a compositor runs, the clock is a window like others to the window manager:
     // stacked under the user's windows on every workspace, so a full-screen video, a
     // presentation or a screen locker covers it, and never given the keyboard. Without
@@ -265,19 +284,9 @@ void DesktopClock::makePanel()
     // its frame, which the window's own empty input shape does not cover: the window
     // manager is kept out, and the window floats on every workspace above the others on
     // its own. Either way the mouse goes through it.
-    const bool managed = windows_ && windows_->compositing();
-    PanelLook look {QStringLiteral("PLOMVEX desktop clock"), kDesktopClockSize, 0, false};
-    look.belowOthers = managed;
-    window_ = new PanelWindow(look, windows_);
+    window_->setBelowOthers(managed);
     window_->setWindowFlag(Qt::X11BypassWindowManagerHint, !managed);
     window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, managed);
-    window_->setWindowFlag(Qt::WindowTransparentForInput, true);
-    face_ = new DesktopClockFace(window_);
-    face_->setQuote(quote_, true);
-    // Where no compositor blends it, the window is cut to the glass it draws: the time
-    // block, and the quote's card while one shows.
-    face_->setOutlineChanged([this] { window_->setOutline(face_->outline().translated(face_->pos())); });
-    window_->setContent(face_);
 }
 
 void DesktopClock::update(bool inactive, double uptime)

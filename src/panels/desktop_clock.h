@@ -94,6 +94,8 @@ public:
 
 private:
     void makePanel();
+    // Managed by the window manager and kept below the others, or floating above them on its own.
+    void applyMode(bool managed);
     void hide();
 
     Tracker& tracker_;

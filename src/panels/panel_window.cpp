@@ -85,14 +85,13 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
       shadow_(look.shadow),
       belowOthers_(look.belowOthers),
       translucent_(windows && windows->compositing()),
-      settledShape_(new QTimer(this))
+      settledShape_(new QTimer(this)),
+      showRemade_(new QTimer(this))
 {
     setWindowTitle(look.title);
     setAccessibleName(look.title);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground, translucent_);
-    if (!translucent_)
-        setSolidGlass(this, true);
+    applyMode();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -105,9 +104,76 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
         if (isVisible())
             updateMask();
     });
+    showRemade_->setSingleShot(true);
+    showRemade_->setInterval(kCompositorSettleMs);
+    connect(showRemade_, &QTimer::timeout, this, &PanelWindow::showRemade);
+    if (windows)
+        connect(windows, &PanelWindows::compositingChanged, this, &PanelWindow::followCompositing);
     // Closed until its owner first shows it: views inside that wait for their window to
     // come on screen do no work for a panel that was never opened.
     hide();
+}
+
+void PanelWindow::applyMode()
+{
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    // Translucency turned on also turns off the window's fill, which a cut window draws.
+    setAttribute(Qt::WA_NoSystemBackground, translucent_);
+    setSolidGlass(this, !translucent_);
+    if (translucent_) {
+        clearMask();
+        underlay_ = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+}
+
+void PanelWindow::followCompositing()
+{
+    const bool translucent = windows_->compositing();
+    if (translucent == translucent_)
+        return;
+    const bool shown = isVisible();
+    const bool active = shown && isActiveWindow();
+    if (shown)
+        hide();
+    translucent_ = translucent;
+    applyMode();
+    // X11 gives a window its visual, with or without an alpha channel, once, when it is
+    // made: the window is made again for the new mode as it next shows.
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    if (modeChanged_)
+        modeChanged_(translucent_);
+    if (!shown)
+        return;
+    remadeActive_ = active;
+    if (translucent_) {
+        // A window made now would start from the picture on screen, the old window in it, which
+        // the window manager's frame keeps under the new window's clear pixels: it shows
+        // once the compositor has drawn the desktop without the old one.
+        showRemade_->start();
+        return;
+    }
+    showRemade();
+}
+
+void PanelWindow::showRemade()
+{
+    orderFront();
+    if (remadeActive_)
+        makeKey();
+}
+
+void PanelWindow::setBelowOthers(bool below)
+{
+    if (below == belowOthers_)
+        return;
+    belowOthers_ = below;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnBottomHint, below);
+    setWindowFlag(Qt::WindowStaysOnTopHint, !below);
+    if (shown)
+        orderFront();
 }
 
 void PanelWindow::setContent(QWidget* content)
@@ -167,8 +233,11 @@ void PanelWindow::settleMoves()
 
 void PanelWindow::setVisible(bool visible)
 {
-    if (!visible)
+    if (!visible) {
         settleMoves();
+        // Put away by its owner meanwhile: it stays away.
+        showRemade_->stop();
+    }
     QWidget::setVisible(visible);
     if (!visible && !underlay_.isNull()) {
         // Taken again as it shows.
@@ -187,7 +256,8 @@ void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
 
 void PanelWindow::orderFront()
 {
-    if (isVisible())
+    // A panel made again for a compositor that just started waits for it to settle.
+    if (isVisible() || showRemade_->isActive())
         return;
     // The window manager forgets a withdrawn window's state, so it is marked before every showing.
     if (windows_ && belowOthers_)

@@ -53,10 +53,21 @@ QRegion cutToPaintedShape(QImage& drawing);
 
 // An always-on-top panel: a frameless tool window shown without taking the focus, on
 // every workspace and out of the taskbar and pager; translucent where a compositor
-// runs. Only the placement code sets its frame, in desktop coordinates.
+// runs, and cut to what it paints where none does, following a compositing manager that
+// starts or stops while the program runs. Only the placement code sets its frame, in
+// desktop coordinates.
 class PanelWindow : public QWidget {
 public:
     PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* parent = nullptr);
+
+    // Blended by a compositor (else cut to what it paints).
+    bool translucent() const { return translucent_; }
+    // Called with the new mode each time a compositing manager starts or stops, while the
+    // panel's window is down and before a shown panel shows again: its owner sets there what
+    // else the mode decides (the window manager's part, the stacking).
+    void setModeChanged(std::function<void(bool translucent)> changed) { modeChanged_ = std::move(changed); }
+    // Stays below the normal windows instead of above them, from its next showing.
+    void setBelowOthers(bool below);
 
     // The content fills the panel.
     void setContent(QWidget* content);
@@ -115,6 +126,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // How long a panel made again for a compositor that just started waits before it shows.
+    static constexpr int kCompositorSettleMs = 400;
+
+    void followCompositing();
+    void showRemade();
+    // The attributes of the mode: translucency, solid glass, the cut.
+    void applyMode();
     void updateMask();
     // The cut from the content's drawing, its layouts settled first.
     QRegion drawnShape();
@@ -131,6 +149,9 @@ private:
     QTimer* settledShape_; // takes the cut again once a resize has settled
     bool shaping_ = false;
     std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window
+    std::function<void(bool)> modeChanged_;
+    QTimer* showRemade_;
+    bool remadeActive_ = false; // had the keyboard before it was made again
 };
 
 } // namespace plomvex

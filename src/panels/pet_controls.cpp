@@ -543,6 +543,18 @@ void PetQuickSwitch::refresh()
                       allowsCurrent);
 }
 
+void PetQuickSwitch::paintEvent(QPaintEvent*)
+{
+    // Nothing that stands on nothing survives a cut but what is nearly opaque: the card
+    // gives the circle's faint and soft pixels something to be drawn on.
+    if (!solidGlassOn(this))
+        return;
+    constexpr double kCardRadius = 24;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintPopupGlass(p, this, QRectF(rect()), kCardRadius, 1);
+}
+
 void PetQuickSwitch::choose(const WorkItem& item)
 {
     if (actions_.choose) {

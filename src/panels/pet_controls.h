@@ -167,7 +167,10 @@ private:
 // The switch-work circle: the likely next items on the quick ring, "Switch work" in the
 // middle (it opens all work), Pause and Clock out under it. A chosen item is handed to
 // `choose` when given (which also offers the current item), else clocked in here and the
-// circle dismissed once it runs.
+// circle dismissed once it runs. In a window cut to what it paints (no compositor) the
+// circle stands on a card of solid glass, so only the card's edge is cut and everything
+// on it (the faint guide circle and connectors, the headings, the choices' ends) is drawn
+// as it is with a compositor.
 class PetQuickSwitch : public QWidget {
 public:
     struct Actions {
@@ -182,6 +185,9 @@ public:
     WorkTimerActions* timerActions() const { return timerActions_; }
     const std::vector<WorkItem>& workChoices() const { return work_; }
     const std::vector<WorkItem>& schoolChoices() const { return school_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Tracker& tracker_;

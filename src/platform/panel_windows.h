@@ -9,10 +9,12 @@ namespace plomvex {
 
 // What the floating panels need of the window manager: staying above (or below) normal
 // windows on every workspace while kept out of the taskbar and the pager, and knowing whether
-// translucent windows are drawn as such.
-class PanelWindows {
+// translucent windows are drawn as such, and when that changes. Main thread.
+class PanelWindows : public QObject {
+    Q_OBJECT
 public:
-    virtual ~PanelWindows() = default;
+    using QObject::QObject;
+    ~PanelWindows() override = default;
 
     // Marks the native window (before it is mapped, and again while it is mapped).
     virtual void keepAboveEverywhere(quintptr window) = 0;
@@ -20,7 +22,7 @@ public:
     // under the user's windows (where the window manager stacks it).
     virtual void keepBelowEverywhere(quintptr window) = 0;
     // True while a compositing manager runs; without one, panels draw opaque and
-    // cut their rounded corners with a mask.
+    // cut their rounded corners with a mask. `compositingChanged` tells when it starts or stops.
     virtual bool compositing() const = 0;
     // Moves a mapped window's top-left corner to `position` in root coordinates, its size
     // unchanged, on a connection of our own: a bare move request, with none of the size
@@ -47,6 +49,10 @@ public:
     }
     // The toolkit hears of the window's moves again; it is not told of those it missed.
     virtual void heedMoves(quintptr window) { (void)window; }
+
+signals:
+    // A compositing manager started or stopped: `compositing()` already answers the new state.
+    void compositingChanged();
 };
 
 // Reports every mouse-button press anywhere on the desktop, in any application, while

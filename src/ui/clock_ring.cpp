@@ -7,7 +7,6 @@
 #include "ui/dashboard_widgets.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
-#include "ui/style_panel.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "ui/tab_order.h"
@@ -302,30 +301,19 @@ void QuickClockRing::paintEvent(QPaintEvent*)
     p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.62), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(centre, 102, 102);
-    // The headers stand on nothing. In a window cut to its drawing (no compositor) their
-    // soft edges and shadow would be cut away with the other faint pixels, leaving broken
-    // letters: there they are drawn whole, without antialiasing or shadow.
-    const bool cut = solidGlassOn(this);
     const auto side = [&](const std::vector<WorkItem>& items, int s, const QString& header, const QString& symbol) {
         if (items.empty())
             return;
         QFont font = pixelFont(10 * typeScale_, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-        if (cut)
-            font.setStyleStrategy(QFont::NoAntialias);
         p.setFont(font);
         const QPointF headerCentre = centre + QPointF(188 * s, -107);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(header);
         const double total = 14 + textWidth;
         const QRectF box(headerCentre.x() - total / 2, headerCentre.y() - 8, total, 16);
-        paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, WallpaperPalette::amber(), 0.9, !cut);
-        const QRectF headerText(box.left() + 14, box.top(), textWidth + 2, 16);
-        if (cut) {
-            p.setPen(WallpaperPalette::amber());
-            p.drawText(headerText, Qt::AlignLeft | Qt::AlignVCenter, header);
-        } else {
-            shadowText(p, headerText, Qt::AlignLeft | Qt::AlignVCenter, header, WallpaperPalette::amber());
-        }
+        paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, WallpaperPalette::amber(), 0.9);
+        shadowText(p, QRectF(box.left() + 14, box.top(), textWidth + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, header,
+                   WallpaperPalette::amber());
         const int n = int(std::min<size_t>(items.size(), 4));
         p.setPen(Qt::NoPen);
         for (int i = 0; i < n; ++i) {

@@ -136,17 +136,14 @@ QFont symbolFont(double pixelSize)
 }
 
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour,
-                 double scale, bool antialiased)
+                 double scale)
 {
     const std::optional<QChar> glyph = symbolGlyph(name);
     if (!glyph || !symbolFontAvailable())
         return;
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = symbolFont(rect.height() * scale);
-    if (!antialiased)
-        font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    painter.setFont(symbolFont(rect.height() * scale));
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignCenter, QString(*glyph));
     painter.restore();

@@ -22,10 +22,9 @@ std::optional<QChar> symbolGlyph(const QString& name);
 QFont symbolFont(double pixelSize);
 bool symbolFontAvailable();
 
-// Draws the symbol centred in `rect`, its glyph `scale` of the rectangle's height;
-// without `antialiased`, its pixels are whole (for a window cut to what it paints).
+// Draws the symbol centred in `rect`, its glyph `scale` of the rectangle's height.
 void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, const QColor& colour,
-                 double scale = 0.85, bool antialiased = true);
+                 double scale = 0.85);
 
 // A square label showing one symbol in one colour.
 class SymbolLabel : public QWidget {

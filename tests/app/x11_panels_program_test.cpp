@@ -9,6 +9,7 @@
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 #include "platform/fake/manual_clock.h"
+#include "ui/style_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -111,6 +112,19 @@ protected:
             return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
         }, kFrontTimeAndTicksMs);
         return panel;
+    }
+
+    // The program with Essay running and the desktop clock on, without quotes.
+    std::unique_ptr<QProcess> startWithDesktopClock()
+    {
+        TrackingData data = quietRecord();
+        data.desktopClockEnabled = true;
+        data.desktopClockQuotes = false;
+        const QStringList arguments = continueEssay(data);
+        writeData(data);
+        auto program = start(arguments);
+        waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs);
+        return program;
     }
 
     // The control's centre once the layouts have settled.
@@ -472,6 +486,8 @@ TEST_F(X11PanelsProgramTest, WithoutACompositorThePromptsCircleLeavesTheDesktopA
 
     // Where "No" is in the first stage, and what the circle draws, for the same question.
     TaskPromptView prompt(*asked.local, {});
+    // As drawn in a window cut to its drawing.
+    setSolidGlass(&prompt, true);
     const std::optional<QPoint> noOffset = buttonCentre(prompt, {356, 143}, QStringLiteral("No"));
     ASSERT_TRUE(noOffset);
     prompt.setStage(PromptStage::circle);
@@ -522,13 +538,8 @@ TEST_F(X11PanelsProgramTest, WithACompositorTheDesktopClockIsAManagedWindowBelow
     compositor.start(QStringLiteral("xcompmgr"), {});
     ASSERT_TRUE(compositor.waitForStarted(kProgramTimeoutMs)) << "needs xcompmgr";
     ASSERT_TRUE(waitUntil([] { return test::compositorRuns(); }, kProgramTimeoutMs));
-    TrackingData data = quietRecord();
-    data.desktopClockEnabled = true;
-    data.desktopClockQuotes = false;
-    const QStringList arguments = continueEssay(data);
-    writeData(data);
-    auto program = start(arguments);
-    ASSERT_TRUE(waitUntil([&] { return essayRuns(); }, kProgramTimeoutMs));
+    auto program = startWithDesktopClock();
+    ASSERT_TRUE(essayRuns());
     std::optional<QString> clock;
     ASSERT_TRUE(waitUntil([&] { return (clock = window(QStringLiteral("PLOMVEX desktop clock"))).has_value(); },
                           kProgramTimeoutMs));
@@ -569,6 +580,146 @@ TEST_F(X11PanelsProgramTest, WithACompositorTheDesktopClockIsAManagedWindowBelow
     EXPECT_TRUE(finishes(*program));
     compositor.terminate();
     compositor.waitForFinished(kProgramTimeoutMs);
+}
+
+// Asks the window manager to show `id` full screen, as a video player does.
+bool showFullScreen(const QString& id)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = ::Window(id.toULongLong());
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = long(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
+    event.xclient.data.l[3] = 1; // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XCloseDisplay(display);
+    return true;
+}
+
+// A compositing manager that starts and stops while the panels show (a compositor that
+// crashes, a desktop's compositing switch, a login that starts it after the program) turns
+// every shown panel into the other mode at once: blended with a 32-bit window and, for the
+// desktop clock, managed below the others, so a full-screen window covers it; else cut to
+// what it paints, with no dark box round the glass and no dark corners.
+TEST_F(X11PanelsProgramTest, ShownPanelsFollowACompositorStartedAndStoppedThreeTimes)
+{
+    ASSERT_FALSE(test::compositorRuns());
+    const QColor light(0xdd, 0xe6, 0xee);
+    ASSERT_TRUE(test::paintDesktop(light));
+    auto program = startWithDesktopClock();
+    ASSERT_TRUE(essayRuns());
+
+    const QString clockTitle = QStringLiteral("PLOMVEX desktop clock");
+    const QString timerTitle = QStringLiteral("PLOMVEX companion");
+    // The time block's glass, 232 x 94 at the top centre of the clock's 344 x 205.
+    const QRect timeBlock(56, 0, 232, 94);
+    // Each panel's window is made again in the other mode: found anew by its title.
+    const auto mode = [](const QString& id) {
+        const QString info = run(QStringLiteral("xwininfo"), {"-id", id});
+        return QStringLiteral("%1 %2")
+            .arg(info.contains(QLatin1String("Depth: 32")) ? "32-bit" : "opaque",
+                 info.contains(QLatin1String("Override Redirect State: yes")) ? "unmanaged" : "managed");
+    };
+    // What is wrong with the panels on screen for the mode; empty when nothing is. The
+    // desktop's colour is read beside them: xcompmgr paints its own grey background.
+    const auto wrongOnScreen = [&](bool compositor) -> QString {
+        const QImage beside = test::grabDisplay(QRect(20, 540, 1, 1));
+        if (beside.isNull())
+            return QStringLiteral("the display could not be read");
+        const QColor desktop(beside.pixel(0, 0));
+        const std::optional<QString> clock = window(clockTitle);
+        const std::optional<QString> timer = window(timerTitle);
+        if (!clock || !timer)
+            return QStringLiteral("a panel is not shown");
+        const QString clockMode = mode(*clock);
+        const QString timerMode = mode(*timer);
+        if (clockMode != (compositor ? "32-bit managed" : "opaque unmanaged"))
+            return QStringLiteral("the desktop clock's window is ") + clockMode;
+        if (!timerMode.startsWith(compositor ? "32-bit" : "opaque"))
+            return QStringLiteral("the glass timer's window is ") + timerMode;
+        const QRect clockFrame = xClientArea(*clock);
+        const QRect timerFrame = xClientArea(*timer);
+        if (clockFrame.size() != QSize(344, 205) || timerFrame.size() != QSize(248, 62))
+            return QStringLiteral("a panel is not at its size");
+        const QImage clockShot = test::grabDisplay(clockFrame);
+        const QImage timerShot = test::grabDisplay(timerFrame);
+        if (clockShot.isNull() || timerShot.isNull())
+            return QStringLiteral("the display could not be read");
+        if (!compositor && desktop != light)
+            return QStringLiteral("the desktop is not painted its own colour");
+        int changed = 0;
+        for (int y = 0; y < clockShot.height(); ++y)
+            for (int x = 0; x < clockShot.width(); ++x)
+                changed += !timeBlock.adjusted(-2, -2, 2, 2).contains(x, y) && QColor(clockShot.pixel(x, y)) != desktop;
+        if (changed > 0)
+            return QStringLiteral("%1 pixels round the clock's glass are not the desktop's").arg(changed);
+        if (QColor(clockShot.pixel(timeBlock.center())) == desktop)
+            return QStringLiteral("the clock's glass does not show");
+        const QPoint corners[] = {{0, 0}, {247, 0}, {0, 61}, {247, 61}};
+        for (const QPoint& corner : corners) {
+            if (QColor(timerShot.pixel(corner)) != desktop)
+                return QStringLiteral("the glass timer's corner %1,%2 is not the desktop's").arg(corner.x()).arg(corner.y());
+        }
+        if (QColor(timerShot.pixel(timerShot.rect().center())) == desktop)
+            return QStringLiteral("the glass timer's glass does not show");
+        return {};
+    };
+    QString wrong;
+    ASSERT_TRUE(waitUntil([&] { return (wrong = wrongOnScreen(false)).isEmpty(); }, kProgramTimeoutMs))
+        << "before any compositor: " << wrong.toStdString();
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess compositor;
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(compositor.waitForStarted(kProgramTimeoutMs)) << "needs xcompmgr";
+        ASSERT_TRUE(waitUntil([] { return test::compositorRuns(); }, kProgramTimeoutMs));
+        EXPECT_TRUE(waitUntil([&] { return (wrong = wrongOnScreen(true)).isEmpty(); }, kProgramTimeoutMs))
+            << "with a compositor: " << wrong.toStdString();
+        test::saveScreen(QStringLiteral("panels-compositor-%1").arg(round));
+
+        // A full-screen window covers the clock while the compositor runs.
+        const QColor video(0x2e, 0x7d, 0x32);
+        QProcess cover;
+        const QString coverTitle = QStringLiteral("fullscreenvideo%1").arg(round);
+        cover.start(QStringLiteral("xmessage"), {"-geometry", "400x300+100+100", "-bg", video.name(), "-title",
+                                                 coverTitle, "video"});
+        ASSERT_TRUE(cover.waitForStarted(kProgramTimeoutMs));
+        std::optional<QString> coverId;
+        ASSERT_TRUE(waitUntil([&] { return (coverId = window(coverTitle)).has_value(); }, kProgramTimeoutMs));
+        ASSERT_TRUE(showFullScreen(*coverId));
+        const std::optional<QString> clock = window(clockTitle);
+        ASSERT_TRUE(clock);
+        const QRect clockFrame = xClientArea(*clock);
+        EXPECT_TRUE(waitUntil([&] {
+            if (xClientArea(*coverId).size() != QSize(1920, 1080))
+                return false;
+            const QImage shot = test::grabDisplay(clockFrame);
+            return !shot.isNull() && QColor(shot.pixel(timeBlock.center())) == video;
+        }, kProgramTimeoutMs)) << "the full-screen window lies over the clock";
+        test::saveScreen(QStringLiteral("panels-compositor-fullscreen-%1").arg(round));
+        cover.kill();
+        cover.waitForFinished(kProgramTimeoutMs);
+
+        // Ended as a crash or a kill ends it, and as a desktop's switch stops it.
+        if (round == 2)
+            compositor.terminate();
+        else
+            compositor.kill();
+        ASSERT_TRUE(compositor.waitForFinished(kProgramTimeoutMs));
+        ASSERT_TRUE(waitUntil([] { return !test::compositorRuns(); }, kProgramTimeoutMs));
+        EXPECT_TRUE(waitUntil([&] { return (wrong = wrongOnScreen(false)).isEmpty(); }, kProgramTimeoutMs))
+            << "once the compositor stopped: " << wrong.toStdString();
+        test::saveScreen(QStringLiteral("panels-no-compositor-%1").arg(round));
+    }
+
+    program->terminate();
+    EXPECT_TRUE(finishes(*program));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/clock_ring.h"
 #include "panels/panel_window.h"
 #include "panels/pet_controls.h"
+#include "ui/style_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -295,6 +296,8 @@ TEST_F(X11PetProgramTest, WithoutACompositorTheQuickControlsLeaveTheDesktopAroun
     std::unique_ptr<Tracker> tracker = localTracker(data);
     const std::unique_ptr<PetQuickSwitch> circle = landedCircle(*tracker, quick->size());
     ASSERT_TRUE(circle);
+    // As drawn in a window cut to its drawing.
+    setSolidGlass(circle.get(), true);
     QImage drawing(quick->size(), QImage::Format_ARGB32_Premultiplied);
     drawing.fill(Qt::transparent);
     // Its drawing alone, without the background of the window it is shown in here.

@@ -4,6 +4,7 @@
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
 #include "platform/fake/fake_panel_windows.h"
+#include "support/wait_until.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -184,6 +185,67 @@ TEST_F(DesktopClockTest, OnlyWithoutACompositorDoesTheClockBypassTheWindowManage
         EXPECT_EQ(windows.markedBelow.count(id), c.below ? 2 : 0);
         EXPECT_EQ(windows.marked.count(id), c.below ? 0 : 2);
     }
+}
+
+// A compositing manager that starts or stops while the program runs (a login's autostart
+// order, a compositor that crashed or was turned off) turns the clock into the other kind of
+// window, shown or not: managed and below the others with one, cut to its glass and floating
+// on its own without one. A shown clock is shown again in its new mode.
+TEST_F(DesktopClockTest, TheClockFollowsACompositorThatStartsOrStops)
+{
+    windows.compositor = false;
+    clockIn(report);
+    clockOwner->update(false, 100);
+    ASSERT_TRUE(shown());
+    PanelWindow* window = clockOwner->window();
+    const auto expectMode = [&](bool compositor) {
+        const Qt::WindowFlags flags = window->windowFlags();
+        EXPECT_EQ(window->translucent(), compositor);
+        EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), compositor);
+        EXPECT_EQ(flags.testFlag(Qt::X11BypassWindowManagerHint), !compositor);
+        EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnBottomHint), compositor);
+        EXPECT_EQ(flags.testFlag(Qt::WindowStaysOnTopHint), !compositor);
+        EXPECT_EQ(flags.testFlag(Qt::WindowDoesNotAcceptFocus), compositor);
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTransparentForInput));
+        EXPECT_EQ(window->mask().isEmpty(), compositor) << "cut to its glass only without one";
+    };
+    expectMode(false);
+    double t = 101;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        windows.marked.clear();
+        windows.markedBelow.clear();
+        windows.setCompositor(true);
+        // Shown again once the compositor has drawn the desktop without the old window,
+        // not sooner, even by a tick.
+        clockOwner->update(false, t++);
+        EXPECT_FALSE(window->isVisible()) << "away while the compositor settles";
+        EXPECT_TRUE(test::waitUntil([&] { return window->isVisible(); })) << "back once it settled";
+        expectMode(true);
+        EXPECT_TRUE(windows.markedBelow.contains(quintptr(window->winId()))) << "marked below as it shows again";
+        EXPECT_FALSE(windows.marked.contains(quintptr(window->winId())));
+        clockOwner->update(false, t++);
+        expectMode(true);
+
+        windows.marked.clear();
+        windows.setCompositor(false);
+        EXPECT_TRUE(window->isVisible()) << "without a compositor it is back at once";
+        expectMode(false);
+        EXPECT_TRUE(windows.marked.contains(quintptr(window->winId())));
+        clockOwner->update(false, t++);
+        expectMode(false);
+    }
+
+    // A change while the clock is hidden (a pause) is taken when it shows again.
+    tracker->pauseActive(EndReason::paused, true, clock.now(), false);
+    clockOwner->update(false, t++);
+    ASSERT_FALSE(shown());
+    windows.setCompositor(true);
+    EXPECT_FALSE(window->isVisible()) << "a hidden clock stays hidden";
+    clockIn(report);
+    clockOwner->update(false, t++);
+    ASSERT_TRUE(shown());
+    expectMode(true);
 }
 
 } // namespace

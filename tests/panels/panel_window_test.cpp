@@ -1,9 +1,11 @@
 #include "panels/panel_window.h"
 
+#include "platform/fake/fake_panel_windows.h"
 #include "support/pointer_clicks.h"
 #include "support/wait_until.h"
 #include "ui/control_style.h"
 #include "ui/render_coalescer.h"
+#include "ui/style_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -108,6 +110,62 @@ TEST(PanelWindowTest, ACutPanelCutsTheFocusRingInWhileItShows)
         EXPECT_FALSE(panel.mask().contains(ring(first))) << "and out with the keyboard's use";
     }
     QApplication::setStyle(QStyleFactory::create(previous));
+}
+
+// Content that paints one card inset from the panel's edge.
+class CardView : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::darkGray);
+        p.drawRoundedRect(QRectF(rect()).adjusted(10, 10, -10, -10), 12, 12);
+    }
+};
+
+// A compositing manager that starts while a panel shows blends the panel from then on:
+// nothing is cut and its glass is translucent again; once the manager stops, the panel is
+// cut to what it paints again. It comes back on screen after each change.
+TEST(PanelWindowTest, AShownPanelFollowsTheCompositorBothWays)
+{
+    FakePanelWindows windows;
+    windows.compositor = false;
+    PanelWindow panel({QStringLiteral("PLOMVEX test panel"), {200, 100}}, &windows);
+    auto* content = new CardView;
+    panel.setContent(content);
+    panel.orderFront();
+    QApplication::processEvents();
+    const auto expectCut = [&] {
+        EXPECT_FALSE(panel.translucent());
+        EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_TRUE(solidGlassOn(content));
+        EXPECT_EQ(PanelWindow::cutPanelOf(content), &panel);
+        EXPECT_TRUE(panel.mask().contains(QPoint(100, 50))) << "the card is in the cut";
+        EXPECT_FALSE(panel.mask().contains(QPoint(3, 3))) << "the bare margin is not";
+    };
+    expectCut();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        windows.setCompositor(true);
+        EXPECT_TRUE(test::waitUntil([&] { return panel.isVisible(); }));
+        EXPECT_TRUE(panel.translucent());
+        EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_FALSE(solidGlassOn(content));
+        EXPECT_EQ(PanelWindow::cutPanelOf(content), nullptr);
+        EXPECT_TRUE(panel.mask().isEmpty()) << "a blended panel is never cut";
+        panel.resize(220, 110);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel.mask().isEmpty()) << "nor cut as it changes size";
+
+        windows.setCompositor(false);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel.isVisible());
+        expectCut();
+        panel.resize(200, 100);
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

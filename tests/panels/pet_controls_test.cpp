@@ -3,6 +3,7 @@
 
 #include "dashboard/page_render_fixture.h"
 #include "ui/style_action_button.h"
+#include "ui/style_panel.h"
 #include "engine/tracker.h"
 #include "ui/clock_ring.h"
 #include "panels/work_choice_list.h"
@@ -260,6 +261,50 @@ TEST_F(PetControlsTest, TheRingKeepsItsProportionsInAnySpace)
     circle.show();
     circle.ring()->resize(271, 200);
     EXPECT_DOUBLE_EQ(circle.ring()->scale(), 0.5);
+}
+
+// Without a compositor the window is cut to what it paints, which keeps only what is nearly
+// opaque: there the circle stands on a card of solid glass, so what the cut of the bare
+// circle would drop (the faint guide circle and connectors, the soft edges of the headings
+// and the choices' ends) is drawn on the card, antialiased, and the card's edge is all that
+// is cut. With a compositor there is no card.
+TEST_F(PetControlsTest, InACutWindowTheCircleStandsOnACardThatKeepsItsFaintPixels)
+{
+    const auto drawingOf = [&](bool cut) {
+        PetQuickSwitch circle(*tracker, {});
+        setSolidGlass(&circle, cut);
+        motion.setReduceMotion(true);
+        circle.resize(540, 286);
+        circle.show();
+        QApplication::processEvents();
+        QImage drawing(circle.size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.fill(Qt::transparent);
+        circle.render(&drawing, QPoint(), QRegion(), QWidget::DrawChildren);
+        return drawing;
+    };
+    const QImage bare = drawingOf(false);
+    const QImage carded = drawingOf(true);
+    // The card's plain colour, where nothing stands on it.
+    const QRgb card = carded.pixel(carded.width() / 2, 30);
+    EXPECT_EQ(qAlpha(card), 255);
+    EXPECT_EQ(qAlpha(bare.pixel(bare.width() / 2, 30)), 0) << "with a compositor the circle has no card";
+    int faint = 0, keptOnCard = 0, holes = 0;
+    const QRect inside = carded.rect().adjusted(24, 24, -24, -24);
+    for (int y = 0; y < bare.height(); ++y) {
+        for (int x = 0; x < bare.width(); ++x) {
+            if (!inside.contains(x, y))
+                continue;
+            holes += qAlpha(carded.pixel(x, y)) < 255;
+            const int alpha = qAlpha(bare.pixel(x, y));
+            if (alpha == 0 || alpha >= 191)
+                continue;
+            ++faint;
+            keptOnCard += carded.pixel(x, y) != card;
+        }
+    }
+    EXPECT_EQ(holes, 0) << "the card is opaque inside its rounded edge";
+    EXPECT_GT(faint, 500) << "the bare circle draws faint pixels a cut drops";
+    EXPECT_GT(keptOnCard, faint * 9 / 10) << "on the card they show";
 }
 
 TEST_F(PetControlsTest, BothRingsFlyInEachTimeTheyShowUnlessMotionIsReduced)

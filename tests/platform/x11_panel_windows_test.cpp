@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 namespace plomvex {
 namespace {
 
@@ -38,6 +40,64 @@ TEST(X11PanelWindowsTest, APointerReadAfterAPauseIsWhereThePointerIsNow)
     pause();
     EXPECT_EQ(windows.pointerPosition(), first);
     EXPECT_EQ(windows.pointerPosition(), first);
+}
+
+// A compositing manager is heard of as it starts and as it ends, however it ends: it lets
+// go of its selection, its window goes, or its connection closes (a crash, a kill).
+TEST(X11PanelWindowsTest, HearsACompositorStartAndEndHoweverItEnds)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    X11PanelWindows windows;
+    ASSERT_FALSE(windows.compositing()) << "no compositor runs on the test display";
+    int changes = 0;
+    QObject::connect(&windows, &PanelWindows::compositingChanged, [&] { ++changes; });
+
+    enum class End { release, windowGone, connectionClosed };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {
+        {"it lets go of the selection", End::release},
+        {"its window is destroyed", End::windowGone},
+        {"its connection closes", End::connectionClosed},
+    };
+    int expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::Display* compositor = XOpenDisplay(nullptr);
+        ASSERT_NE(compositor, nullptr);
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(compositor));
+        const Atom selection = XInternAtom(compositor, name.constData(), False);
+        const ::Window owner = XCreateSimpleWindow(compositor, DefaultRootWindow(compositor), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(compositor, selection, owner, CurrentTime);
+        XSync(compositor, False);
+        EXPECT_TRUE(test::waitUntil([&] { return windows.compositing(); }));
+        EXPECT_EQ(changes, ++expected) << "told once, as it starts";
+
+        switch (c.end) {
+        case End::release:
+            XSetSelectionOwner(compositor, selection, 0, CurrentTime);
+            break;
+        case End::windowGone:
+            XDestroyWindow(compositor, owner);
+            break;
+        case End::connectionClosed:
+            XCloseDisplay(compositor);
+            compositor = nullptr;
+            break;
+        }
+        if (compositor)
+            XSync(compositor, False);
+        EXPECT_TRUE(test::waitUntil([&] { return !windows.compositing(); }));
+        EXPECT_EQ(changes, ++expected) << "told once, as it ends";
+        if (compositor)
+            XCloseDisplay(compositor);
+        // Nothing more comes of the closing connection.
+        QThread::msleep(50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(changes, expected);
+    }
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "ui/clock_ring.h"
-#include "ui/style_panel.h"
 
 #include "support/fixtures.h"
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -96,41 +94,6 @@ TEST(QuickClockRingTest, TheRingFliesInOnlyWhenAskedAndMotionIsWanted)
         ASSERT_TRUE(waitUntil([&] { return ring.revealed(); }));
         EXPECT_EQ(ring.choices()[1]->pos(), settled);
         EXPECT_FALSE(ring.revealing()) << "no animation left running";
-    }
-}
-
-// The group headers stand on nothing: in a window cut to its drawing, letters drawn with soft
-// edges would lose those edges to the cut and show broken, so there every pixel of theirs is
-// whole or none.
-TEST(QuickClockRingTest, InAWindowCutToItsDrawingTheHeadersHaveNoFaintPixels)
-{
-    const WorkItem report = test::makeItem(QStringLiteral("Report"), WorkGroup::quarnel);
-    const WorkItem essay = test::makeItem(QStringLiteral("Essay"), WorkGroup::school);
-    for (const bool cut : {false, true}) {
-        SCOPED_TRACE(cut ? "cut" : "blended");
-        QuickClockRing ring(nullptr);
-        setSolidGlass(&ring, cut);
-        ring.setChoices({report}, {essay}, 1, std::nullopt, {}, false);
-        QImage drawing(ring.size(), QImage::Format_ARGB32_Premultiplied);
-        drawing.fill(Qt::transparent);
-        ring.render(&drawing, {}, {}, QWidget::DrawWindowBackground);
-        // The headers' band, away from the guide circle across the middle.
-        const int middleX = drawing.width() / 2, middleY = drawing.height() / 2;
-        int drawn = 0, faint = 0;
-        for (int y = middleY - 116; y <= middleY - 98; ++y) {
-            for (int x = 0; x < drawing.width(); ++x) {
-                if (std::abs(x - middleX) < 130)
-                    continue;
-                const int alpha = qAlpha(drawing.pixel(x, y));
-                drawn += alpha > 0;
-                faint += alpha > 0 && alpha < 191;
-            }
-        }
-        EXPECT_GT(drawn, 40) << "both headers are drawn";
-        if (cut)
-            EXPECT_EQ(faint, 0);
-        else
-            EXPECT_GT(faint, 0) << "blended by a compositor, their edges are soft";
     }
 }
 

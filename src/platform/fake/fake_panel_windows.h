@@ -9,10 +9,12 @@
 
 namespace plomvex {
 
-// Records the windows marked (above and below); `compositor` answers `compositing`. With `bareMoves` on, it
-// takes moves itself (recording them; the window stays where the toolkit put it) and keeps
-// the toolkit from hearing of them when asked.
+// Records the windows marked (above and below); `compositor` answers `compositing`, and
+// `setCompositor` changes it as a compositing manager starting or stopping would. With
+// `bareMoves` on, it takes moves itself (recording them; the window stays where the toolkit
+// put it) and keeps the toolkit from hearing of them when asked.
 class FakePanelWindows final : public PanelWindows {
+    Q_OBJECT
 public:
     void keepAboveEverywhere(quintptr window) override { marked.append(window); }
     void keepBelowEverywhere(quintptr window) override { markedBelow.append(window); }
@@ -32,6 +34,13 @@ public:
         return true;
     }
     void heedMoves(quintptr window) override { unheard.remove(window); }
+    void setCompositor(bool on)
+    {
+        if (on == compositor)
+            return;
+        compositor = on;
+        emit compositingChanged();
+    }
 
     QList<quintptr> marked;
     QList<quintptr> markedBelow;

@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xfixes.h>
 #include <xcb/xcb.h>
 
 #include <array>
@@ -39,10 +40,18 @@ void sendStateRequest(Display* display, Window window, Atom first, Atom second)
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
 }
+
+// The selection a compositing manager of the display's screen owns while it runs.
+Atom compositorSelection(Display* display)
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    return x11::atom(display, selection.c_str());
+}
 } // namespace
 
-X11PanelWindows::X11PanelWindows() : display_(x11::openDisplay())
+X11PanelWindows::X11PanelWindows(QObject* parent) : PanelWindows(parent), display_(x11::openDisplay())
 {
+    watchCompositor();
     int screen = 0;
     moves_ = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(moves_)) {
@@ -101,13 +110,64 @@ void X11PanelWindows::markEverywhere(quintptr id, const char* stacking)
     (void)trap.failed();
 }
 
-bool X11PanelWindows::compositing() const
+void X11PanelWindows::watchCompositor()
 {
-    Display* display = display_.get();
+    compositorWatch_ = x11::openDisplay();
+    Display* display = compositorWatch_.get();
+    int errorBase = 0;
+    if (!display || !XFixesQueryExtension(display, &fixesEventBase_, &errorBase)) {
+        compositorWatch_.reset();
+        return;
+    }
+    int major = 0;
+    int minor = 0;
+    XFixesQueryVersion(display, &major, &minor);
+    // Selected before the owner is read, so no change falls between the two.
+    XFixesSelectSelectionInput(display, DefaultRootWindow(display), compositorSelection(display),
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                   | XFixesSelectionClientCloseNotifyMask);
+    compositing_ = compositorOwnerNow();
+    auto* notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &X11PanelWindows::readCompositorEvents);
+    // Events the owner's reply brought along are already read off the socket.
+    readCompositorEvents();
+}
+
+bool X11PanelWindows::compositorOwnerNow() const
+{
+    Display* display = compositorWatch_ ? compositorWatch_.get() : display_.get();
     if (!display)
         return false;
-    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-    return XGetSelectionOwner(display, x11::atom(display, selection.c_str())) != 0;
+    return XGetSelectionOwner(display, compositorSelection(display)) != 0;
+}
+
+void X11PanelWindows::readCompositorEvents()
+{
+    Display* display = compositorWatch_.get();
+    bool heard = false;
+    // Reading the owner may bring more events along, already off the socket: read until
+    // none is left, so none waits for the next wake.
+    while (XPending(display) > 0) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            heard = heard || event.type == fixesEventBase_ + XFixesSelectionNotify;
+        }
+        if (!heard)
+            break;
+        heard = false;
+        const bool now = compositorOwnerNow();
+        if (now != compositing_) {
+            compositing_ = now;
+            emit compositingChanged();
+        }
+    }
+}
+
+bool X11PanelWindows::compositing() const
+{
+    // Without the watch (a display without XFixes), asked of the display each time.
+    return compositorWatch_ ? compositing_ : compositorOwnerNow();
 }
 
 bool X11PanelWindows::moveWindow(quintptr id, const QPoint& position)

@@ -18,10 +18,13 @@ namespace plomvex {
 // nor the main thread wakes for them. Moves and pointer reads go over an XCB connection
 // of their own, where reads that follow each other closely (the glide's steps) are sent
 // ahead: each takes the answer to a query sent with the one before and with the move
-// that followed it, instead of waiting for the display's answer.
+// that followed it, instead of waiting for the display's answer. The compositing manager is
+// watched on a connection of its own: XFixes tells of every change of the `_NET_WM_CM_S<n>`
+// selection's owner (a compositor taking it, releasing it or ending), read as it comes, so
+// the watch costs nothing while nothing changes.
 class X11PanelWindows final : public PanelWindows {
 public:
-    X11PanelWindows();
+    explicit X11PanelWindows(QObject* parent = nullptr);
     ~X11PanelWindows() override;
     void keepAboveEverywhere(quintptr window) override;
     void keepBelowEverywhere(quintptr window) override;
@@ -37,8 +40,14 @@ public:
 private:
     void markEverywhere(quintptr window, const char* stacking);
     std::optional<QPoint> readPointerNow();
+    void watchCompositor();
+    void readCompositorEvents();
+    bool compositorOwnerNow() const;
 
     x11::DisplayConnection display_;
+    x11::DisplayConnection compositorWatch_;
+    int fixesEventBase_ = 0;
+    bool compositing_ = false; // while watched
     xcb_connection_t* moves_ = nullptr;
     quint32 root_ = 0;
     std::optional<unsigned int> queryAhead_; // the pointer query sent ahead, by sequence
