@@ -97,7 +97,7 @@ int capturesMode(const QStringList& args)
         const StopFlag stop = readers.stopFlag();
         for (const QString& path : paths)
             readers.start([&, path, stop] {
-                if (!readThumbnail(path, kCardSize, &stop).isNull())
+                if (!readThumbnail(path, kCardSize, &stop).image.isNull())
                     ++shown;
             });
         readers.waitForIdle();

@@ -53,7 +53,8 @@ QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop
 // Imports one picked file into the wallpaper folder (created owner-only when missing):
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
 // A folder that is a symbolic link is refused, and so is a picked file that
-// `downsampledImage` refuses. Any thread.
+// `downsampledImage` refuses, with a sentence that names the file and says why
+// ("“beach.jpg” is too large to use."). Any thread.
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder, const StopFlag* stop = nullptr);
 
 } // namespace plomvex

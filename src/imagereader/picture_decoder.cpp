@@ -471,6 +471,12 @@ Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits)
             image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         else if (fit == Fit::covering && image.width() > size.width() && image.height() > size.height())
             image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        // A covering picture is cut to the box, its middle kept: a thin panorama would
+        // otherwise come back as long as it is thin.
+        if (fit == Fit::covering && (image.width() > size.width() || image.height() > size.height())) {
+            const QSize kept = image.size().boundedTo(size);
+            image = image.copy(QRect(QPoint((image.width() - kept.width()) / 2, (image.height() - kept.height()) / 2), kept));
+        }
     }
     return Decoded {std::move(image), Refusal::none};
 }

@@ -95,13 +95,87 @@ SandboxedPictureReader::~SandboxedPictureReader()
     lock.unlock();
     if (collector_.joinable())
         collector_.join();
+    if (spawner_.joinable())
+        spawner_.join();
     if (wake_ >= 0)
         ::close(wake_);
+}
+
+// What the reader uses now; all zero when it is gone.
+SandboxedPictureReader::Use SandboxedPictureReader::readerUse(pid_t pid)
+{
+    Use use;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return use;
+    char text[1024] {};
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    // "pid (name) state ...": the name may hold spaces and brackets; the fields counted
+    // from the state are the kernel's 3rd onwards.
+    const char* fields = got > 0 ? std::strrchr(text, ')') : nullptr;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    long threads = 0;
+    if (!fields
+        || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %*d %*d %*d %*d %ld", &user,
+                       &system, &threads)
+               != 3)
+        return use;
+    use.processorMs = (long long)(user + system) * 1000 / ::sysconf(_SC_CLK_TCK);
+    use.threads = threads;
+    use.residentKb = residentKilobytes(pid);
+    return use;
 }
 
 QString SandboxedPictureReader::defaultProgram()
 {
     return helperFile(QString::fromLatin1(kReaderName));
+}
+
+bool SandboxedPictureReader::spawnOnSpawner(Reader& reader)
+{
+    std::unique_lock<std::mutex> lock(spawnMutex_);
+    if (spawnerStopped_)
+        return false;
+    if (!spawner_.joinable()) {
+        try {
+            spawner_ = std::thread([this] { serveSpawns(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    SpawnRequest request;
+    spawns_.push_back(&request);
+    spawnWake_.notify_all();
+    spawnWake_.wait(lock, [&] { return request.done; });
+    if (request.started)
+        reader = request.made;
+    return request.started;
+}
+
+void SandboxedPictureReader::serveSpawns()
+{
+    std::unique_lock<std::mutex> lock(spawnMutex_);
+    for (;;) {
+        spawnWake_.wait(lock, [this] { return spawnerStopped_ || !spawns_.empty(); });
+        if (spawnerStopped_)
+            break;
+        SpawnRequest* request = spawns_.front();
+        spawns_.erase(spawns_.begin());
+        lock.unlock();
+        const bool started = spawn(request->made);
+        lock.lock();
+        request->started = started;
+        request->done = true;
+        spawnWake_.notify_all();
+    }
+    for (SpawnRequest* request : spawns_)
+        request->done = true;
+    spawns_.clear();
+    spawnWake_.notify_all();
 }
 
 bool SandboxedPictureReader::spawn(Reader& reader) const
@@ -143,55 +217,109 @@ bool SandboxedPictureReader::spawn(Reader& reader) const
         return false;
     }
     // Taken before the reader is collected, so it is the reader's.
-    reader = Reader {pid, ends[0], ::pidfd_open(pid, 0), 0};
+    reader = Reader {};
+    reader.pid = pid;
+    reader.socket = ends[0];
+    reader.pidfd = ::pidfd_open(pid, 0);
     return true;
 }
 
-bool SandboxedPictureReader::take(Reader& reader, bool& reused)
+bool SandboxedPictureReader::take(Reader& reader, std::uint64_t batch, bool& reused)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         collectEnded(false);
         if (stopped_)
             return false;
-        const qint64 now = nowMs();
-        while (!idle_.empty()) {
-            Reader kept = idle_.back();
-            idle_.pop_back();
-            if (now - kept.idleSince < kReuseWithinMs) {
-                busy_.push_back(kept.pid);
-                reader = kept;
-                reused = true;
-                return true;
-            }
-            retire(kept);
+        checkIdle();
+        const auto kept = std::find_if(idle_.begin(), idle_.end(), [batch](const Reader& idle) { return batch != 0 && idle.batch == batch; });
+        if (kept != idle_.end()) {
+            reader = *kept;
+            idle_.erase(kept);
+            busy_.push_back(Busy {reader.pid, batch});
+            reused = true;
+            return true;
         }
     }
     reused = false;
     Reader made;
-    if (!spawn(made))
+    if (!spawnOnSpawner(made))
         return false;
+    made.batch = batch;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
         retire(made);
         return false;
     }
-    busy_.push_back(made.pid);
+    busy_.push_back(Busy {made.pid, batch});
     reader = made;
     return true;
+}
+
+void SandboxedPictureReader::dropBusy(pid_t pid)
+{
+    std::erase_if(busy_, [pid](const Busy& busy) { return busy.pid == pid; });
 }
 
 void SandboxedPictureReader::keep(Reader reader)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::erase(busy_, reader.pid);
-    if (stopped_ || int(idle_.size()) >= kKeptReaders) {
+    const auto busy = std::find_if(busy_.begin(), busy_.end(), [&](const Busy& b) { return b.pid == reader.pid; });
+    const bool batchOpen = busy != busy_.end() && busy->batch != 0;
+    dropBusy(reader.pid);
+    if (stopped_ || !batchOpen) {
         retire(reader);
         return;
     }
+    // The batch read last is the one likely to read again.
+    if (int(idle_.size()) >= kKeptReaders) {
+        retire(idle_.front());
+        idle_.erase(idle_.begin());
+    }
     reader.idleSince = nowMs();
+    reader.kept = readerUse(reader.pid);
     idle_.push_back(reader);
     watchReaders();
+}
+
+void SandboxedPictureReader::endBatch(std::uint64_t batch)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Busy& busy : busy_)
+        if (busy.batch == batch)
+            busy.batch = 0;
+    std::erase_if(idle_, [&](Reader& reader) {
+        if (reader.batch != batch)
+            return false;
+        retire(reader);
+        return true;
+    });
+}
+
+bool SandboxedPictureReader::spoiled(Reader& reader)
+{
+    // Anything on its socket was sent unasked (or is its end): the next reply would be
+    // read behind it.
+    pollfd waiting {reader.socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) != 0)
+        return true;
+    const Use now = readerUse(reader.pid);
+    if (now.threads == 0)
+        return true;
+    reader.kept.residentKb = std::min(reader.kept.residentKb, now.residentKb);
+    return now.residentKb > reader.kept.residentKb + kIdleGrowthKilobytes
+           || now.processorMs > reader.kept.processorMs + kIdleProcessorMs || now.threads > reader.kept.threads;
+}
+
+void SandboxedPictureReader::checkIdle()
+{
+    const qint64 now = nowMs();
+    std::erase_if(idle_, [&](Reader& reader) {
+        if (now - reader.idleSince < kReuseWithinMs && !spoiled(reader))
+            return false;
+        retire(reader);
+        return true;
+    });
 }
 
 // Kills a reader no one else holds. It is collected by the collector once gone: the kernel
@@ -265,6 +393,7 @@ void SandboxedPictureReader::collect()
         const size_t watching = ending_.size() + idle_.size();
         collectEnded(false);
         collectEndedIdle();
+        checkIdle();
         if (ending_.empty() && idle_.empty())
             break;
         // A descriptor that told of an end not collectable yet is not waited on again at
@@ -284,8 +413,9 @@ void SandboxedPictureReader::collect()
             for (const Reader& reader : idle_)
                 watch(reader.pidfd);
         }
+        const int timeout = blind ? kWatchIntervalMs : !idle_.empty() ? kIdleWatchMs : -1;
         lock.unlock();
-        const int ready = ::poll(watched.data(), nfds_t(watched.size()), blind ? kWatchIntervalMs : -1);
+        const int ready = ::poll(watched.data(), nfds_t(watched.size()), timeout);
         told = ready > 0 && std::any_of(watched.begin() + 1, watched.end(), [](const pollfd& p) { return p.revents != 0; });
         std::uint64_t wakes = 0;
         if (wake_ >= 0 && ::read(wake_, &wakes, sizeof wakes) < 0) {
@@ -344,7 +474,7 @@ bool SandboxedPictureReader::receive(const Reader& reader, void* into, size_t si
 }
 
 GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit fit, const ImageLimits& limits,
-                                          const StopFlag* stop)
+                                          const StopFlag* stop, std::uint64_t batch)
 {
     const QDeadlineTimer deadline(limits.timeLimit);
     {
@@ -379,7 +509,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     bool sent = false;
     // A kept reader may have ended meanwhile; a new one is tried once then.
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (!take(reader, reused)) {
+        if (!take(reader, batch, reused)) {
             ::close(descriptor);
             std::lock_guard<std::mutex> lock(mutex_);
             return stopped_ ? refused(ImageRefusal::stopped)
@@ -388,7 +518,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
         if (!sent) {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::erase(busy_, reader.pid);
+            dropBusy(reader.pid);
             retire(reader);
             if (!reused)
                 break;
@@ -402,7 +532,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         bool stoppedAll = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::erase(busy_, reader.pid);
+            dropBusy(reader.pid);
             stoppedAll = stopped_;
             retire(reader);
         }
@@ -431,14 +561,13 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         keep(reader);
         return refused(ImageRefusal(reply.refusal), peakKb);
     }
-    // The reader answers with no more than was asked: within the size, or covering it.
+    // The reader answers with no more than was asked: within the size for either fit (a
+    // covering picture is cut to it).
     const bool asked = size.isValid() && !size.isEmpty();
     const bool fits = reply.width > 0 && reply.height > 0 && reply.width <= kMaxResultSide
                       && reply.height <= kMaxResultSide && qint64(reply.width) * reply.height <= kMaxResultPixels
                       && qint64(reply.width) * reply.height <= limits.maxPixels
-                      && (!asked
-                          || (fit == ImageFit::within ? reply.width <= size.width() && reply.height <= size.height()
-                                                      : reply.width <= size.width() || reply.height <= size.height()));
+                      && (!asked || (reply.width <= size.width() && reply.height <= size.height()));
     if (!fits)
         return fail(Wait::ready, peakKb);
     QImage image(reply.width, reply.height, reply.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -458,11 +587,15 @@ void SandboxedPictureReader::requestStop()
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     // A busy reader's pid is collected by its read, which wakes at once to the closed socket.
-    for (const pid_t pid : busy_)
-        ::kill(pid, SIGKILL);
+    for (const Busy& busy : busy_)
+        ::kill(busy.pid, SIGKILL);
     for (Reader& reader : idle_)
         retire(reader);
     idle_.clear();
+    // Its end kills the readers it started, which are killed here already.
+    std::lock_guard<std::mutex> spawning(spawnMutex_);
+    spawnerStopped_ = true;
+    spawnWake_.notify_all();
 }
 
 bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
@@ -486,7 +619,10 @@ bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
 std::vector<pid_t> SandboxedPictureReader::busyReaders() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return busy_;
+    std::vector<pid_t> pids;
+    for (const Busy& busy : busy_)
+        pids.push_back(busy.pid);
+    return pids;
 }
 
 std::vector<pid_t> SandboxedPictureReader::idleReaders() const
