@@ -45,6 +45,10 @@ TEST(PictureStructure, TellsFromTheStructureAlone)
         {"JPEG behind 255 comments, as many as a colour profile's segments", behindComments(255), Refusal::none},
         {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), Refusal::tooLarge},
         {"cursor listing 256 × 256 that holds a 7000 × 7000 PNG", cursor, Refusal::tooLarge},
+        // Each side against its entry's: a narrow picture may still be too tall.
+        {"icon listing 256 × 256 that holds a 16 × 7000 PNG", test::iconHiding(QSize(16, 7000)), Refusal::tooLarge},
+        {"icon listing 256 × 256 that holds a 7000 × 16 PNG", test::iconHiding(QSize(7000, 16)), Refusal::tooLarge},
+        {"icon listing 256 × 256 that holds a 256 × 256 PNG", test::iconHiding(256), Refusal::none},
         {"no icon, though shaped like one", notAnIcon, Refusal::none},
         {"JPEG that ends before its first scan", test::jpegDeclaring({16, 16}).left(200), Refusal::notAnImage},
         {"JPEG with a stray byte after the start marker", test::withStrayByteAfterStart(test::jpegDeclaring({16, 16})),

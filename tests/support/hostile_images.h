@@ -183,10 +183,10 @@ inline QByteArray pngWithText(int chunks, qsizetype inflated, bool afterPixels =
     return png.left(at) + text.repeated(chunks) + png.mid(at);
 }
 
-// An icon whose directory lists one 256 × 256 picture that is really a `side` × `side` PNG.
-inline QByteArray iconHiding(int side)
+// An icon whose directory lists one 256 × 256 picture that is really a PNG of `size`.
+inline QByteArray iconHiding(QSize size)
 {
-    QImage picture(side, side, QImage::Format_Mono);
+    QImage picture(size, QImage::Format_Mono);
     picture.fill(1);
     QByteArray png;
     QBuffer buffer(&png);
@@ -202,6 +202,9 @@ inline QByteArray iconHiding(int side)
     icon += little16(1) + little16(32) + little32(std::uint32_t(png.size())) + little32(6 + 16);
     return icon + png;
 }
+
+// The same, its PNG `side` × `side`.
+inline QByteArray iconHiding(int side) { return iconHiding(QSize(side, side)); }
 
 // The same icon whose honest 16 × 16 PNG carries `chunks` compressed text chunks that
 // inflate to `inflated` bytes each: the icon decoder inflates them from memory in one go.
