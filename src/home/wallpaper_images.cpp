@@ -278,6 +278,7 @@ Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFl
         ensureBuiltInWallpaper(path, stop);
     ImageLimits limits;
     limits.maxPixels = kMaxImagePixels;
+    limits.allocationMB = kPhotoAllocationMB;
     GuardedImage read = readImageFile(path, QSize(maxPixels, maxPixels), ImageFit::within, stop, limits);
     switch (read.refusal) {
     case ImageRefusal::none:

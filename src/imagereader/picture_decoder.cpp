@@ -454,18 +454,23 @@ Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits)
         return refused(Refusal::tooLarge);
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize scaled = scaledSize(stored, quarterTurn, size, fit);
-    if (scaled.isValid())
+    // A picture of 16 bits a channel is read whole and reduced here once it is 8 bits a
+    // channel: its decoder would reduce it through a copy at its full size and depth.
+    const bool decoderScales = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() <= 32;
+    if (scaled.isValid() && decoderScales)
         reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
         return refused(Refusal::notAnImage);
     // The picture must be no larger than its header said (an icon's directory may say
     // less than the picture it holds).
-    QSize expected = scaled.isValid() ? scaled : stored;
+    QSize expected = scaled.isValid() && decoderScales ? scaled : stored;
     if (quarterTurn && expected.isValid())
         expected.transpose();
     if (exceedsDeclaredSize(image.size(), expected, limits.maxPixels))
         return refused(Refusal::tooLarge);
+    if (image.depth() > 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (size.isValid() && !size.isEmpty()) {
         if (fit == Fit::within && (image.width() > size.width() || image.height() > size.height()))
             image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

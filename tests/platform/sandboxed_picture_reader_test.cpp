@@ -315,6 +315,32 @@ TEST(SandboxedPictureReader, ABatchReusesItsReaders)
     EXPECT_NE(both.back(), second.front()) << "the reader of one batch read another's picture";
 }
 
+// A camera's 50-megapixel photos read at a wallpaper's size: a progressive JPEG with no
+// colour subsampled (its decoder's store of coefficients is 288 MiB) and a 16-bit PNG
+// (384 MiB decoded), each within the reader's memory, reduced without a second copy of
+// the picture at its full depth.
+TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
+{
+    test::TempDir dir;
+    const std::pair<const char*, QByteArray> photos[] = {
+        {"progressive JPEG", test::flatJpeg({8192, 6144}, 3, test::JpegScans::progressiveFirst)},
+        {"16-bit PNG", test::png16Bit({8192, 6144})},
+    };
+    constexpr long long kPhotoResidentBytes = 700LL * 1024 * 1024;
+    SandboxedPictureReader readers(readerProgram(), kPhotoResidentBytes);
+    ImageLimits limits;
+    limits.allocationMB = 400;
+    limits.timeLimit = std::chrono::seconds(30); // the machine's load is not the point here
+    for (const auto& [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(QString::fromLatin1(name));
+        ASSERT_TRUE(test::writeBytes(path, bytes));
+        const GuardedImage read = readers.read(openPicture(path), QSize(2560, 2560), ImageFit::within, limits, nullptr);
+        ASSERT_TRUE(read) << "refusal " << int(read.refusal) << ", reader peak " << read.readerPeakKilobytes << " kB";
+        EXPECT_EQ(read.image.size(), QSize(2560, 1920));
+    }
+}
+
 // The program's standard error is often a log file, which the reader inherits under its
 // limit of no file growth: a decoder's warning written there is lost, and the picture is
 // read or refused as it would be on a terminal, never taken for a reader that ended.
