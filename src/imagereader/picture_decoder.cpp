@@ -33,6 +33,22 @@ public:
         return buffer_[at_++];
     }
 
+    // Skips to the next 0xFF byte and returns it; -1 at the end. A scan's coded data is
+    // most of a file and holds few of them.
+    int nextFF()
+    {
+        for (;;) {
+            if (at_ == held_ && !fill())
+                return -1;
+            const void* found = std::memchr(buffer_.data() + at_, 0xFF, size_t(held_ - at_));
+            if (found) {
+                at_ = static_cast<const unsigned char*>(found) - buffer_.data() + 1;
+                return 0xFF;
+            }
+            at_ = held_;
+        }
+    }
+
     void skip(qint64 count)
     {
         const qint64 left = held_ - at_;
@@ -102,9 +118,7 @@ bool isProgressive(int marker) { return marker == 0xC2 || marker == 0xC6 || mark
 int nextMarker(FileBytes& in)
 {
     for (;;) {
-        int byte = in.next();
-        while (byte >= 0 && byte != 0xFF)
-            byte = in.next();
+        int byte = in.nextFF();
         if (byte < 0)
             return -1;
         do

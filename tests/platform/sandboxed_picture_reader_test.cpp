@@ -176,7 +176,8 @@ TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
     for (const Case& c : cases) {
         for (const bool wholeReader : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (wholeReader ? ", the reader stopped" : ", the read's stop flag"));
-            SandboxedPictureReader readers(readerProgram());
+            // No fresh reader kept for the next picture: none is left once the stop is done.
+            SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
             const StopFlag stop;
             GuardedImage read;
             QElapsedTimer sinceStop;
@@ -329,7 +330,7 @@ TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
     constexpr long long kPhotoResidentBytes = 700LL * 1024 * 1024;
     SandboxedPictureReader readers(readerProgram(), kPhotoResidentBytes);
     ImageLimits limits;
-    limits.allocationMB = 400;
+    limits.allocationMB = 400; // a wallpaper's photo
     limits.timeLimit = std::chrono::seconds(30); // the machine's load is not the point here
     for (const auto& [name, bytes] : photos) {
         SCOPED_TRACE(name);
@@ -339,6 +340,30 @@ TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
         ASSERT_TRUE(read) << "refusal " << int(read.refusal) << ", reader peak " << read.readerPeakKilobytes << " kB";
         EXPECT_EQ(read.image.size(), QSize(2560, 1920));
     }
+}
+
+// Once a read has started a reader, fresh ones are started for the next pictures: the
+// next batch's first picture is read by one at once, which is then that batch's alone.
+TEST(SandboxedPictureReader, AFreshReaderIsReadyForTheNextBatch)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    SandboxedPictureReader readers(readerProgram());
+    const auto read = [&](std::uint64_t batch) {
+        return bool(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr, batch));
+    };
+    ASSERT_TRUE(read(0));
+    ASSERT_TRUE(test::waitUntil([&] { return readers.spareReaders().size() == size_t(SandboxedPictureReader::kSpareReaders); }, 5000));
+    const std::vector<pid_t> fresh = readers.spareReaders();
+    ASSERT_TRUE(read(1));
+    const std::vector<pid_t> kept = readers.idleReaders();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), kept.front()), fresh.end()) << "a reader was started for the batch";
+    ASSERT_TRUE(read(2));
+    const std::vector<pid_t> both = readers.idleReaders();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both.front(), kept.front()) << "still its own batch's";
+    EXPECT_NE(both.back(), kept.front());
 }
 
 // The program's standard error is often a log file, which the reader inherits under its

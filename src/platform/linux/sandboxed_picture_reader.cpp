@@ -16,6 +16,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,8 +81,8 @@ GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 
 } // namespace
 
-SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes)
-    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes),
+SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes, int spareReaders)
+    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes), spareReaders_(spareReaders),
       wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -89,14 +90,16 @@ SandboxedPictureReader::SandboxedPictureReader(QString program, long long reside
 SandboxedPictureReader::~SandboxedPictureReader()
 {
     requestStop();
+    // First, since a fresh reader it was starting is retired to the collector. None starts
+    // it again once stopped.
+    if (spawner_.joinable())
+        spawner_.join();
     std::unique_lock<std::mutex> lock(mutex_);
     settled_.wait(lock, [this] { return reading_ == 0 && !collecting_; });
     collectEnded(true);
     lock.unlock();
     if (collector_.joinable())
         collector_.join();
-    if (spawner_.joinable())
-        spawner_.join();
     if (wake_ >= 0)
         ::close(wake_);
 }
@@ -160,9 +163,17 @@ void SandboxedPictureReader::serveSpawns()
 {
     std::unique_lock<std::mutex> lock(spawnMutex_);
     for (;;) {
-        spawnWake_.wait(lock, [this] { return spawnerStopped_ || !spawns_.empty(); });
+        spawnWake_.wait(lock, [this] { return spawnerStopped_ || !spawns_.empty() || spareRequests_ > 0; });
         if (spawnerStopped_)
             break;
+        // A read waiting for its reader comes first.
+        if (spawns_.empty()) {
+            --spareRequests_;
+            lock.unlock();
+            startSpare();
+            lock.lock();
+            continue;
+        }
         SpawnRequest* request = spawns_.front();
         spawns_.erase(spawns_.begin());
         lock.unlock();
@@ -176,6 +187,63 @@ void SandboxedPictureReader::serveSpawns()
         request->done = true;
     spawns_.clear();
     spawnWake_.notify_all();
+    const int notStarted = std::exchange(spareRequests_, 0);
+    lock.unlock();
+    std::lock_guard<std::mutex> settling(mutex_);
+    sparesStarting_ -= notStarted;
+    settled_.notify_all();
+}
+
+void SandboxedPictureReader::wantSpare()
+{
+    int spares = 0;
+    for (const Reader& reader : idle_)
+        spares += reader.batch == 0 ? 1 : 0;
+    if (stopped_ || spares + sparesStarting_ >= spareReaders_)
+        return;
+    std::lock_guard<std::mutex> spawning(spawnMutex_);
+    if (spawnerStopped_)
+        return;
+    if (!spawner_.joinable()) {
+        try {
+            spawner_ = std::thread([this] { serveSpawns(); });
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
+    const int wanted = spareReaders_ - spares - sparesStarting_;
+    sparesStarting_ += wanted;
+    spareRequests_ += wanted;
+    spawnWake_.notify_all();
+}
+
+void SandboxedPictureReader::startSpare()
+{
+    Reader made;
+    bool ready = spawn(made);
+    if (ready) {
+        // Answered once it has loaded what it reads with and waits in its loop: from then
+        // on it is watched as a kept reader.
+        const protocol::Request question;
+        long peakKb = 0;
+        Wait why = Wait::ready;
+        protocol::Reply reply;
+        ready = ::send(made.socket, &question, sizeof question, MSG_NOSIGNAL) == ssize_t(sizeof question)
+                && receive(made, &reply, sizeof reply, nullptr, QDeadlineTimer(kSpareReadyMs), peakKb, why)
+                && reply.magic == protocol::kReplyMagic;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --sparesStarting_;
+    settled_.notify_all();
+    if (!ready || stopped_ || int(idle_.size()) >= kKeptReaders + spareReaders_) {
+        retire(made);
+        return;
+    }
+    made.batch = 0;
+    made.idleSince = nowMs();
+    made.kept = readerUse(made.pid);
+    idle_.push_back(made);
+    watchReaders();
 }
 
 bool SandboxedPictureReader::spawn(Reader& reader) const
@@ -232,14 +300,21 @@ bool SandboxedPictureReader::take(Reader& reader, std::uint64_t batch, bool& reu
         if (stopped_)
             return false;
         checkIdle();
-        const auto kept = std::find_if(idle_.begin(), idle_.end(), [batch](const Reader& idle) { return batch != 0 && idle.batch == batch; });
+        auto kept = std::find_if(idle_.begin(), idle_.end(), [batch](const Reader& idle) { return batch != 0 && idle.batch == batch; });
+        // Else a fresh one, which has read nothing yet; another is started for the next.
+        if (kept == idle_.end())
+            kept = std::find_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch == 0; });
         if (kept != idle_.end()) {
+            reused = kept->batch != 0;
             reader = *kept;
+            reader.batch = batch;
             idle_.erase(kept);
             busy_.push_back(Busy {reader.pid, batch});
-            reused = true;
+            if (!reused)
+                wantSpare();
             return true;
         }
+        wantSpare();
     }
     reused = false;
     Reader made;
@@ -272,9 +347,13 @@ void SandboxedPictureReader::keep(Reader reader)
         return;
     }
     // The batch read last is the one likely to read again.
-    if (int(idle_.size()) >= kKeptReaders) {
-        retire(idle_.front());
-        idle_.erase(idle_.begin());
+    const auto keptForBatches = [this] {
+        return std::count_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch != 0; });
+    };
+    if (keptForBatches() >= kKeptReaders) {
+        const auto oldest = std::find_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch != 0; });
+        retire(*oldest);
+        idle_.erase(oldest);
     }
     reader.idleSince = nowMs();
     reader.kept = readerUse(reader.pid);
@@ -284,6 +363,8 @@ void SandboxedPictureReader::keep(Reader reader)
 
 void SandboxedPictureReader::endBatch(std::uint64_t batch)
 {
+    if (batch == 0)
+        return; // the fresh readers are no batch's
     std::lock_guard<std::mutex> lock(mutex_);
     for (Busy& busy : busy_)
         if (busy.batch == batch)
@@ -438,6 +519,10 @@ SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& 
             if (stopped_)
                 return Wait::stopped;
         }
+        // What has come is taken at once; the reader's memory is looked at while it works.
+        pollfd arrived {reader.socket, POLLIN, 0};
+        if (::poll(&arrived, 1, 0) > 0)
+            return Wait::ready;
         const long resident = residentKilobytes(reader.pid);
         peakKb = std::max(peakKb, resident);
         if (resident * 1024LL > residentLimitBytes_)
@@ -573,9 +658,9 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     QImage image(reply.width, reply.height, reply.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return fail(Wait::ready, peakKb);
-    for (int y = 0; y < image.height(); ++y)
-        if (!receive(reader, image.scanLine(y), size_t(image.width()) * 4, stop, deadline, peakKb, why))
-            return fail(why, peakKb);
+    // Its rows are whole 32-bit pixels, with nothing between them: one run of bytes.
+    if (!receive(reader, image.bits(), size_t(image.sizeInBytes()), stop, deadline, peakKb, why))
+        return fail(why, peakKb);
     keep(reader);
     GuardedImage read {std::move(image), ImageRefusal::none, {}};
     read.readerPeakKilobytes = peakKb;
@@ -608,7 +693,7 @@ bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
     // collector, which ends once they are collected.
     for (;;) {
         collectEnded(false);
-        if (ending_.empty() && !collecting_)
+        if (ending_.empty() && !collecting_ && sparesStarting_ == 0)
             return true;
         if (deadline.hasExpired())
             return false;
@@ -630,7 +715,18 @@ std::vector<pid_t> SandboxedPictureReader::idleReaders() const
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<pid_t> pids;
     for (const Reader& reader : idle_)
-        pids.push_back(reader.pid);
+        if (reader.batch != 0)
+            pids.push_back(reader.pid);
+    return pids;
+}
+
+std::vector<pid_t> SandboxedPictureReader::spareReaders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<pid_t> pids;
+    for (const Reader& reader : idle_)
+        if (reader.batch == 0)
+            pids.push_back(reader.pid);
     return pids;
 }
 

@@ -41,6 +41,11 @@ namespace plomvex {
 class SandboxedPictureReader final : public PictureReader, public OwnedWork {
 public:
     static constexpr int kKeptReaders = 2;
+    // Fresh readers, which have read nothing, are started ahead of need once a read started
+    // one, so the next batch does not wait for a reader's start; kept as the others are.
+    static constexpr int kSpareReaders = 2;
+    // How long a fresh reader may take to say it is ready.
+    static constexpr int kSpareReadyMs = 3000;
     // An idle reader ends itself after ten seconds; one idle this long is not reused.
     static constexpr qint64 kReuseWithinMs = 8000;
     static constexpr long long kResidentLimitBytes = 1024LL * 1024 * 1024;
@@ -54,7 +59,9 @@ public:
     static constexpr long long kIdleProcessorMs = 100;
 
     // `residentLimitBytes`: the resident memory past which a reader is killed.
-    explicit SandboxedPictureReader(QString program, long long residentLimitBytes = kResidentLimitBytes);
+    // `spareReaders`: how many fresh readers to keep ready.
+    explicit SandboxedPictureReader(QString program, long long residentLimitBytes = kResidentLimitBytes,
+                                    int spareReaders = kSpareReaders);
     // Kills every reader, busy or idle, and waits for the reads under way to return and the
     // killed readers to be collected.
     ~SandboxedPictureReader() override;
@@ -71,10 +78,11 @@ public:
     void requestStop() override;
     bool waitStopped(QDeadlineTimer deadline) override;
 
-    // Process ids of the readers decoding now, of those kept idle, and of those killed and
-    // not yet collected (for tests).
+    // Process ids of the readers decoding now, of those kept idle for their batch, of the
+    // fresh ones kept ready, and of those killed and not yet collected (for tests).
     std::vector<pid_t> busyReaders() const;
     std::vector<pid_t> idleReaders() const;
+    std::vector<pid_t> spareReaders() const;
     std::vector<pid_t> endingReaders() const;
 
 private:
@@ -123,6 +131,12 @@ private:
     bool spawn(Reader& reader) const;
     // Has the spawner thread start a reader and waits for it.
     bool spawnOnSpawner(Reader& reader);
+    // Under the lock: has the spawner start the fresh readers missing from those kept and
+    // starting.
+    void wantSpare();
+    // On the spawner: starts a fresh reader, waits for it to answer a request without a
+    // picture, and keeps it.
+    void startSpare();
     // The spawner's loop: until the stop.
     void serveSpawns();
     Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
@@ -131,9 +145,11 @@ private:
 
     QString program_;
     long long residentLimitBytes_;
+    int spareReaders_;
+    int sparesStarting_ = 0; // under mutex_
     mutable std::mutex mutex_;
     std::condition_variable settled_;
-    std::vector<Reader> idle_;
+    std::vector<Reader> idle_; // kept for their batch, and the fresh ones (batch 0)
     std::vector<Busy> busy_;
     std::vector<Ending> ending_; // killed, not yet collected
     int reading_ = 0;
@@ -152,6 +168,7 @@ private:
     std::mutex spawnMutex_;
     std::condition_variable spawnWake_;
     std::vector<SpawnRequest*> spawns_;
+    int spareRequests_ = 0;
     std::thread spawner_;
     bool spawnerStopped_ = false;
 
