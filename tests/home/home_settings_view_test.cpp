@@ -242,7 +242,13 @@ TEST_F(HomeSettingsViewTest, RendersForLooking)
     view.setAutoFillBackground(true);
     view.resize(720, 420);
     view.show();
-    view.importFiles({picture("Lake at dusk.png")});
+    // With a file that is no picture, so the import's message shows.
+    const QString notes = dir.file("Trip notes.jpg");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    view.importFiles({picture("Lake at dusk.png"), notes});
     ASSERT_TRUE(test::waitUntil([&] { return !view.importing(); }));
     test::waitUntil([] { return false; }, 300);
     EXPECT_TRUE(view.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/home-settings.png")));
