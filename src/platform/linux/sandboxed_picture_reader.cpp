@@ -710,25 +710,19 @@ std::vector<pid_t> SandboxedPictureReader::busyReaders() const
     return pids;
 }
 
-std::vector<pid_t> SandboxedPictureReader::idleReaders() const
+std::vector<pid_t> SandboxedPictureReader::keptReaders(bool fresh) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<pid_t> pids;
     for (const Reader& reader : idle_)
-        if (reader.batch != 0)
+        if ((reader.batch == 0) == fresh)
             pids.push_back(reader.pid);
     return pids;
 }
 
-std::vector<pid_t> SandboxedPictureReader::spareReaders() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<pid_t> pids;
-    for (const Reader& reader : idle_)
-        if (reader.batch == 0)
-            pids.push_back(reader.pid);
-    return pids;
-}
+std::vector<pid_t> SandboxedPictureReader::idleReaders() const { return keptReaders(false); }
+
+std::vector<pid_t> SandboxedPictureReader::spareReaders() const { return keptReaders(true); }
 
 std::vector<pid_t> SandboxedPictureReader::endingReaders() const
 {

@@ -116,6 +116,8 @@ private:
     // Under the lock: whether a kept reader did anything since it answered.
     bool spoiled(Reader& reader);
     static Use readerUse(pid_t pid);
+    // The kept readers' pids: the fresh ones, or those kept for their batch.
+    std::vector<pid_t> keptReaders(bool fresh) const;
     // Under the lock: retires the kept readers past their reuse or spoiled.
     void checkIdle();
     // Under the lock, both.
