@@ -8,7 +8,8 @@ answered. A file holds one line of words:
 
 The reply is a picture of W x H pixels, each 0xff000000 plus this reader's pid, sent
 after MS milliseconds; after it the reader touches 64 MiB, spins, starts threads or
-writes bytes unasked, then serves on. Any other file ends the reader without a reply.
+writes bytes unasked, then serves on. Any other file ends the reader without a reply; a
+request without a file is refused as the reader refuses it.
 """
 
 import os
@@ -21,6 +22,7 @@ REQUEST = struct.Struct("=IiiiqqiI")
 REPLY = struct.Struct("=Iiiiiiq")
 REPLY_MAGIC = 0x504C5250
 REQUEST_MAGIC = 0x504C5251
+NOT_A_PICTURE = 3
 kept = []
 
 
@@ -45,8 +47,12 @@ def main():
             request, descriptors, _, _ = socket.recv_fds(reader, REQUEST.size, 1)
         except OSError:
             return
-        if len(request) != REQUEST.size or REQUEST.unpack(request)[0] != REQUEST_MAGIC or not descriptors:
+        if len(request) != REQUEST.size or REQUEST.unpack(request)[0] != REQUEST_MAGIC:
             return
+        if not descriptors:
+            # Asked without a picture, as the program asks a fresh reader whether it is ready.
+            reader.sendall(REPLY.pack(REPLY_MAGIC, NOT_A_PICTURE, 0, 0, 0, 0, 0))
+            continue
         words = os.pread(descriptors[0], 4096, 0).decode(errors="replace").split()
         os.close(descriptors[0])
         if len(words) < 3 or words[0] != "reply":
