@@ -60,9 +60,9 @@ QString imageRefusalWords(ImageRefusal refusal)
     case ImageRefusal::tooSlow:
         return QStringLiteral("took too long to read");
     case ImageRefusal::readerEnded:
-        return QStringLiteral("couldn\u2019t be read");
+        break;
     }
-    return {};
+    return QStringLiteral("couldn\u2019t be read");
 }
 
 const QList<QByteArray>& acceptedImageFormats() { return picture_protocol::acceptedFormats(); }
