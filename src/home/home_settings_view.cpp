@@ -54,14 +54,20 @@ QString homeSettingValueText(double value, const QString& unit)
     return QString::number(std::isfinite(value) ? qint64(std::round(value)) : 0) + unit;
 }
 
-std::optional<QString> importFailureMessage(int picked, int imported)
+std::optional<QString> importFailureMessage(int picked, int imported, const QStringList& reasons)
 {
     const int failed = picked - imported;
     if (failed <= 0)
         return std::nullopt;
-    if (failed == 1)
-        return QStringLiteral("1 image couldn\u2019t be imported.");
-    return QString::number(failed) + QStringLiteral(" images couldn\u2019t be imported.");
+    QString message = failed == 1 ? QStringLiteral("1 image couldn\u2019t be imported.")
+                                  : QString::number(failed) + QStringLiteral(" images couldn\u2019t be imported.");
+    QStringList distinct = reasons;
+    distinct.removeDuplicates();
+    for (qsizetype i = 0; i < std::min<qsizetype>(distinct.size(), kShownImportReasons); ++i)
+        message += QLatin1Char(' ') + distinct[i];
+    if (distinct.size() > kShownImportReasons)
+        message += QStringLiteral(" And %1 more.").arg(distinct.size() - kShownImportReasons);
+    return message;
 }
 
 bool myImagesSelectable(bool nothingImported, WallpaperSource draftSource)
@@ -494,19 +500,23 @@ void HomeSettingsView::importFiles(const QStringList& files)
     const QString folder = wallpapers_.folder();
     // The import runs to its end even when this view goes away: its results belong to
     // the wallpapers, which live on; only the view's own draft waits for the view.
-    auto* watcher = new QFutureWatcher<std::vector<Wallpaper>>(&wallpapers_);
+    struct Imported {
+        std::vector<Wallpaper> wallpapers;
+        QStringList failures; // each one's sentence
+    };
+    auto* watcher = new QFutureWatcher<Imported>(&wallpapers_);
     QPointer<HomeSettingsView> view(this);
     HomeWallpapers* wallpapers = &wallpapers_;
     const int picked = int(files.size());
-    connect(watcher, &QFutureWatcher<std::vector<Wallpaper>>::finished, wallpapers, [watcher, view, wallpapers, picked] {
+    connect(watcher, &QFutureWatcher<Imported>::finished, wallpapers, [watcher, view, wallpapers, picked] {
         watcher->deleteLater();
         // A stopped pool (the quit) brings no list: nothing was imported.
-        const std::vector<Wallpaper> imported =
-            watcher->isCanceled() ? std::vector<Wallpaper>() : watcher->result();
+        const Imported result = watcher->isCanceled() ? Imported() : watcher->result();
+        const std::vector<Wallpaper>& imported = result.wallpapers;
         wallpapers->relist();
         if (view) {
             view->importing_ = false;
-            view->importMessage_ = importFailureMessage(picked, int(imported.size()));
+            view->importMessage_ = importFailureMessage(picked, int(imported.size()), result.failures);
         }
         if (!imported.empty()) {
             const auto listed = std::find_if(wallpapers->imported().begin(), wallpapers->imported().end(),
@@ -527,13 +537,15 @@ void HomeSettingsView::importFiles(const QStringList& files)
     });
     const StopFlag stop = wallpaperWork().stopFlag();
     watcher->setFuture(wallpaperWork().run([files, folder, stop] {
-        std::vector<Wallpaper> imported;
+        Imported imported;
         for (const QString& file : files) {
             if (stop.requested())
                 break;
             Outcome<Wallpaper> one = importWallpaperImage(file, folder, &stop);
             if (one)
-                imported.push_back(std::move(one).value());
+                imported.wallpapers.push_back(std::move(one).value());
+            else
+                imported.failures.append(one.error());
         }
         returnFreedMemory();
         return imported;

@@ -30,7 +30,10 @@ std::vector<std::int64_t> rotationIntervals();
 // A slider's value: rounded half away from zero, then the unit (" pt" or "%").
 QString homeSettingValueText(double value, const QString& unit);
 // After an upload: none, "1 image couldn’t be imported." or "N images couldn’t be imported.".
-std::optional<QString> importFailureMessage(int picked, int imported);
+// Each failure's own sentence (`reasons`, which name their files) follows, the first
+// kShownImportReasons different ones.
+inline constexpr int kShownImportReasons = 3;
+std::optional<QString> importFailureMessage(int picked, int imported, const QStringList& reasons = {});
 // "My images" can be chosen once something was imported, or while it is the choice.
 bool myImagesSelectable(bool nothingImported, WallpaperSource draftSource);
 

@@ -271,8 +271,6 @@ bool ensureBuiltInWallpaper(const QString& path, const StopFlag* stop)
 
 namespace {
 
-const char* kNotAnImage = "The file couldn’t be opened because it isn’t in the correct format.";
-
 // Decodes as `downsampledImage` does; the failure is the import's text.
 Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFlag* stop)
 {
@@ -280,6 +278,7 @@ Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFl
         ensureBuiltInWallpaper(path, stop);
     ImageLimits limits;
     limits.maxPixels = kMaxImagePixels;
+    limits.allocationMB = kPhotoAllocationMB;
     GuardedImage read = readImageFile(path, QSize(maxPixels, maxPixels), ImageFit::within, stop, limits);
     switch (read.refusal) {
     case ImageRefusal::none:
@@ -289,7 +288,9 @@ Outcome<QImage> decodeImageFile(const QString& path, int maxPixels, const StopFl
     case ImageRefusal::notRegularFile:
         return Outcome<QImage>::failure(QString::fromUtf8(kNotARegularFile));
     default:
-        return Outcome<QImage>::failure(QString::fromUtf8(kNotAnImage));
+        // Named, so that a message about several files tells which one.
+        return Outcome<QImage>::failure(QStringLiteral("\u201c%1\u201d %2.")
+                                            .arg(QFileInfo(path).fileName(), imageRefusalWords(read.refusal)));
     }
 }
 

@@ -19,6 +19,10 @@ inline constexpr int kImportQuality = 88;
 // The largest picture decoded at all, by its declared size: a 50-megapixel camera's full
 // frame. Anything larger is refused before a pixel is decoded.
 inline constexpr qint64 kMaxImagePixels = 8192 * 6144;
+// What the reader's decoder may allocate for such a photo: the coefficient store of a
+// progressive JPEG with no colour subsampled (288 MiB), or a 16-bit picture decoded whole
+// (384 MiB), within the reader's address space.
+inline constexpr int kPhotoAllocationMB = 400;
 inline constexpr int kBuiltInWidth = 2400;
 inline constexpr int kBuiltInHeight = 1500;
 
@@ -53,7 +57,8 @@ QImage downsampledImage(const QString& path, int maxPixels, const StopFlag* stop
 // Imports one picked file into the wallpaper folder (created owner-only when missing):
 // decoded at most 2560 px, stored as JPEG "<UUID>_<title>.jpg", written atomically.
 // A folder that is a symbolic link is refused, and so is a picked file that
-// `downsampledImage` refuses. Any thread.
+// `downsampledImage` refuses, with a sentence that names the file and says why
+// ("“beach.jpg” is too large to use."). Any thread.
 Outcome<Wallpaper> importWallpaperImage(const QString& picked, const QString& folder, const StopFlag* stop = nullptr);
 
 } // namespace plomvex

@@ -13,11 +13,14 @@
 
 #include <QtGlobal>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +54,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: plomvex-image-reader --serve (started by plomvex, with its socket as descriptor 3)\n");
         return 2;
     }
+    // Gone with the program however it ends: the kernel kills this reader when the
+    // program's thread that started it ends (the program keeps one for that alone), and a
+    // program that ended before this was asked has closed its end of the socket.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pollfd program {picture_protocol::kReaderSocket, POLLRDHUP, 0};
+    if (::poll(&program, 1, 0) > 0 && (program.revents & (POLLHUP | POLLRDHUP)))
+        return 0;
     // Nothing of the program's but the socket and the standard three.
     ::close_range(picture_protocol::kReaderSocket + 1, ~0U, 0);
     qInstallMessageHandler(writeWarning);

@@ -34,6 +34,22 @@ public:
         return buffer_[at_++];
     }
 
+    // Skips to the next 0xFF byte and returns it; -1 at the end. A scan's coded data is
+    // most of a file and holds few of them.
+    int nextFF()
+    {
+        for (;;) {
+            if (at_ == held_ && !fill())
+                return -1;
+            const void* found = std::memchr(buffer_.data() + at_, 0xFF, size_t(held_ - at_));
+            if (found) {
+                at_ = static_cast<const unsigned char*>(found) - buffer_.data() + 1;
+                return 0xFF;
+            }
+            at_ = held_;
+        }
+    }
+
     void skip(qint64 count)
     {
         const qint64 left = held_ - at_;
@@ -166,9 +182,7 @@ bool isProgressive(int marker) { return marker == 0xC2 || marker == 0xC6 || mark
 int nextMarker(FileBytes& in)
 {
     for (;;) {
-        int byte = in.next();
-        while (byte >= 0 && byte != 0xFF)
-            byte = in.next();
+        int byte = in.nextFF();
         if (byte < 0)
             return -1;
         do
@@ -515,23 +529,34 @@ Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits)
         return refused(Refusal::tooLarge);
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize scaled = scaledSize(stored, quarterTurn, size, fit);
-    if (scaled.isValid())
+    // A picture of 16 bits a channel is read whole and reduced here once it is 8 bits a
+    // channel: its decoder would reduce it through a copy at its full size and depth.
+    const bool decoderScales = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() <= 32;
+    if (scaled.isValid() && decoderScales)
         reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
         return refused(Refusal::notAnImage);
     // The picture must be no larger than its header said (an icon's directory may say
     // less than the picture it holds).
-    QSize expected = scaled.isValid() ? scaled : stored;
+    QSize expected = scaled.isValid() && decoderScales ? scaled : stored;
     if (quarterTurn && expected.isValid())
         expected.transpose();
     if (exceedsDeclaredSize(image.size(), expected, limits.maxPixels))
         return refused(Refusal::tooLarge);
+    if (image.depth() > 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (size.isValid() && !size.isEmpty()) {
         if (fit == Fit::within && (image.width() > size.width() || image.height() > size.height()))
             image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         else if (fit == Fit::covering && image.width() > size.width() && image.height() > size.height())
             image = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        // A covering picture is cut to the box, its middle kept: a thin panorama would
+        // otherwise come back as long as it is thin.
+        if (fit == Fit::covering && (image.width() > size.width() || image.height() > size.height())) {
+            const QSize kept = image.size().boundedTo(size);
+            image = image.copy(QRect(QPoint((image.width() - kept.width()) / 2, (image.height() - kept.height()) / 2), kept));
+        }
     }
     return Decoded {std::move(image), Refusal::none};
 }

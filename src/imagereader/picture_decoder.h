@@ -42,7 +42,8 @@ bool exceedsDeclaredSize(QSize decoded, QSize declared, qint64 maxPixels);
 
 // The first picture of the open file `descriptor`, with its orientation applied, reduced
 // to `size` as `fit` says (never enlarged; an invalid size keeps its own), after the
-// structure's checks. Only the accepted formats are decoded, by content.
+// structure's checks; a covering picture is then cut to `size` about its middle, so
+// either fit gives no more than `size`. Only the accepted formats are decoded, by content.
 Decoded decodePicture(int descriptor, QSize size, Fit fit, const Limits& limits = {});
 
 } // namespace plomvex::image_reader

@@ -120,10 +120,8 @@ bool answer(int socket, const protocol::Request& request, int descriptor)
     reply.peakKilobytes = peakKilobytes();
     if (!sendAll(socket, &reply, sizeof reply))
         return false;
-    for (int y = 0; y < image.height(); ++y)
-        if (!sendAll(socket, image.constScanLine(y), size_t(image.width()) * 4))
-            return false;
-    return true;
+    // Rows of whole 32-bit pixels, nothing between them: one run of bytes.
+    return image.isNull() || sendAll(socket, image.constBits(), size_t(image.sizeInBytes()));
 }
 
 } // namespace

@@ -77,13 +77,14 @@ QString captureTimeText(const Calendar& calendar, Date date)
 
 } // namespace
 
-QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop)
+GuardedImage readThumbnail(const QString& path, QSize size, const StopFlag* stop, const PictureBatch* batch)
 {
-    return readImageFile(path, size, ImageFit::covering, stop).image;
+    return readImageFile(path, size, ImageFit::covering, stop, {}, batch);
 }
 
-CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent)
-    : QAbstractListModel(parent), timeText_(std::move(timeText)), readers_(std::make_unique<OwnedPool>(kThumbnailReaders))
+CapturesModel::CapturesModel(std::function<QString(Date)> timeText, QObject* parent, qsizetype cardPictureBytes)
+    : QAbstractListModel(parent), timeText_(std::move(timeText)), images_(cardPictureBytes),
+      batch_(std::make_shared<PictureBatch>()), readers_(std::make_unique<OwnedPool>(kThumbnailReaders))
 {
 }
 
@@ -102,26 +103,28 @@ void CapturesModel::read(const QString& path) const
     const QSize size = thumbnailSize_;
     const StopFlag stop = readers_->stopFlag();
     QPointer<CapturesModel> model(const_cast<CapturesModel*>(this));
-    readers_->start([model, path, size, stop] {
-        const QImage image = readThumbnail(path, size, &stop);
+    readers_->start([model, path, size, stop, batch = batch_] {
+        const GuardedImage read = readThumbnail(path, size, &stop, batch.get());
         if (stop.requested())
             return;
-        QMetaObject::invokeMethod(model, [model, path, image] {
+        QMetaObject::invokeMethod(model, [model, path, read] {
             if (model)
-                model->arrived(path, image);
+                model->arrived(path, read);
         }, Qt::QueuedConnection);
     });
 }
 
-void CapturesModel::arrived(const QString& path, const QImage& image)
+void CapturesModel::arrived(const QString& path, const GuardedImage& read)
 {
     reading_.remove(path);
     const auto shown = std::find_if(captures_.begin(), captures_.end(),
                                     [&](const CaptureFile& capture) { return capture.path == path; });
     if (shown == captures_.end())
         return; // no longer listed
-    // An unreadable file stays blank rather than being tried on every paint.
-    images_.insert(path, image);
+    // An unreadable file stays blank rather than being tried on every paint; it costs a
+    // little, so a folder of them is bounded too.
+    constexpr qsizetype kRefusedCardBytes = 1024;
+    images_.insert(path, new Card {read.image, read.refusal}, std::max(read.image.sizeInBytes(), kRefusedCardBytes));
     const QModelIndex at = index(int(shown - captures_.begin()));
     emit dataChanged(at, at, {imageRole});
 }
@@ -133,11 +136,14 @@ void CapturesModel::setCaptures(std::vector<CaptureFile> captures)
     beginResetModel();
     captures_ = std::move(captures);
     // Pictures of captures no longer shown are dropped with them.
-    QHash<QString, QImage> kept;
+    QSet<QString> listed;
     for (const CaptureFile& capture : captures_)
-        if (images_.contains(capture.path))
-            kept.insert(capture.path, images_.value(capture.path));
-    images_ = std::move(kept);
+        listed.insert(capture.path);
+    for (const QString& path : images_.keys())
+        if (!listed.contains(path))
+            images_.remove(path);
+    // A reader that read the last listing reads none of this one.
+    batch_ = std::make_shared<PictureBatch>();
     endResetModel();
 }
 
@@ -152,8 +158,13 @@ QVariant CapturesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case titleRole:
         return captureTitle(capture);
-    case Qt::ToolTipRole:
-        return shown(wording::kRevealCapture);
+    case Qt::ToolTipRole: {
+        const Card* card = images_.object(capture.path);
+        const QString why = card ? imageRefusalWords(card->refusal) : QString();
+        if (why.isEmpty())
+            return shown(wording::kRevealCapture);
+        return QStringLiteral("This file %1.\n%2").arg(why, shown(wording::kRevealCapture));
+    }
     case timeRole:
         return timeText_ ? timeText_(capture.date) : QString();
     case kindRole:
@@ -161,9 +172,8 @@ QVariant CapturesModel::data(const QModelIndex& index, int role) const
     case pathRole:
         return capture.path;
     case imageRole: {
-        const auto found = images_.find(capture.path);
-        if (found != images_.end())
-            return found.value();
+        if (const Card* card = images_.object(capture.path))
+            return card->image;
         read(capture.path); // when the card is first painted
         return QImage();
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "checks/camera/captures_content.h"
+#include "platform/guarded_image_reader.h"
 #include "platform/owned_pool.h"
 
 #include <QAbstractListModel>
+#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QSet>
@@ -29,13 +31,21 @@ class Tracker;
 
 // The shown captures. A card's picture is read from its file the first time the card is
 // painted, off the main thread and at the card's size (a large picture would otherwise
-// hold the window and its full-size pixels); the card shows its kind's symbol until then,
-// and the picture is kept while the list holds it.
+// hold the window and its full-size pixels); the card shows its kind's symbol until then.
+// The pictures read are kept up to kCardPictureBytes, the least lately painted dropped
+// first (and read again when painted again); a refused card keeps why, in its tooltip.
+// The pictures of one listing are one batch: they may share a reader, a new listing's
+// never do.
 class CapturesModel final : public QAbstractListModel {
 public:
     enum Role { titleRole = Qt::UserRole + 1, timeRole, kindRole, imageRole, pathRole };
 
-    explicit CapturesModel(std::function<QString(Date)> timeText, QObject* parent = nullptr);
+    // Far more than a screen of cards at twice their size: a card is never dropped while
+    // shown.
+    static constexpr qsizetype kCardPictureBytes = 64 * 1024 * 1024;
+
+    explicit CapturesModel(std::function<QString(Date)> timeText, QObject* parent = nullptr,
+                           qsizetype cardPictureBytes = kCardPictureBytes);
     ~CapturesModel() override;
 
     void setCaptures(std::vector<CaptureFile> captures);
@@ -46,22 +56,31 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
+    // The bytes of the card pictures kept now.
+    qsizetype keptPictureBytes() const { return images_.totalCost(); }
+
 private:
+    struct Card {
+        QImage image;
+        ImageRefusal refusal = ImageRefusal::none;
+    };
     void read(const QString& path) const;
-    void arrived(const QString& path, const QImage& image);
+    void arrived(const QString& path, const GuardedImage& read);
 
     std::vector<CaptureFile> captures_;
     std::function<QString(Date)> timeText_;
     QSize thumbnailSize_{180, 108};
-    mutable QHash<QString, QImage> images_;
+    mutable QCache<QString, Card> images_;
     mutable QSet<QString> reading_;
+    std::shared_ptr<PictureBatch> batch_; // the reads under way hold it too
     std::unique_ptr<OwnedPool> readers_;
 };
 
-// A picture file decoded to cover `size` (its proportions kept, its orientation applied)
-// through the picture reader (readImageFile); a null image when it is refused or `stop`
-// is raised. Any thread.
-QImage readThumbnail(const QString& path, QSize size, const StopFlag* stop = nullptr);
+// A picture file decoded to cover `size` (its proportions kept, its orientation applied),
+// cut to `size` about its middle, through the picture reader (readImageFile); refused when
+// it cannot be read or `stop` is raised. Any thread.
+GuardedImage readThumbnail(const QString& path, QSize size, const StopFlag* stop = nullptr,
+                           const PictureBatch* batch = nullptr);
 
 // Paints one capture card: the picture filling a 108 pt area (or the kind's symbol
 // until it is read), then the title and the time; a card held down as pressed, and the

@@ -19,6 +19,7 @@ namespace plomvex {
 namespace {
 
 std::atomic<PictureReader*> installedReader {nullptr};
+std::atomic<std::uint64_t> lastBatch {0};
 thread_local long lastPeakKilobytes = 0;
 
 GuardedImage refused(ImageRefusal why, QString reason = {}) { return GuardedImage {QImage(), why, std::move(reason)}; }
@@ -35,6 +36,36 @@ PictureReader& pictureReader()
 }
 
 void installPictureReader(PictureReader* reader) { installedReader.store(reader); }
+
+PictureBatch::PictureBatch() : id_(++lastBatch) {}
+
+PictureBatch::~PictureBatch() { pictureReader().endBatch(id_); }
+
+QString imageRefusalWords(ImageRefusal refusal)
+{
+    switch (refusal) {
+    case ImageRefusal::none:
+    case ImageRefusal::stopped:
+        return {};
+    case ImageRefusal::cannotOpen:
+        return QStringLiteral("couldn\u2019t be opened");
+    case ImageRefusal::notRegularFile:
+        return QStringLiteral("isn\u2019t a regular file");
+    case ImageRefusal::notAnImage:
+        return QStringLiteral("isn\u2019t a picture");
+    // A scan past any encoder's is refused for what it would cost, as a size is.
+    case ImageRefusal::tooLarge:
+    case ImageRefusal::tooManyScans:
+        return QStringLiteral("is too large to use");
+    case ImageRefusal::tooSlow:
+        return QStringLiteral("took too long to read");
+    case ImageRefusal::noSandbox:
+        return QStringLiteral("couldn\u2019t be read safely on this system");
+    case ImageRefusal::readerEnded:
+        break;
+    }
+    return QStringLiteral("couldn\u2019t be read");
+}
 
 const QList<QByteArray>& acceptedImageFormats() { return picture_protocol::acceptedFormats(); }
 
@@ -66,7 +97,8 @@ QString imageFileNameFilter() { return imageFileNameFilter(QImageReader::support
 
 void setImageAllocationLimit() { QImageReader::setAllocationLimit(kImageAllocationLimitMB); }
 
-GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop, const ImageLimits& limits)
+GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop, const ImageLimits& limits,
+                           const PictureBatch* batch)
 {
     // Opened without waiting: a FIFO would hold the thread until a writer comes.
     lastPeakKilobytes = 0;
@@ -83,7 +115,7 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
         return refused(ImageRefusal::tooLarge);
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    GuardedImage read = pictureReader().read(descriptor, size, fit, limits, stop);
+    GuardedImage read = pictureReader().read(descriptor, size, fit, limits, stop, batch ? batch->id() : 0);
     lastPeakKilobytes = read.readerPeakKilobytes;
     return read;
 }

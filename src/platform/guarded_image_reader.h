@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 
 namespace plomvex {
 
@@ -61,6 +62,10 @@ struct GuardedImage {
     explicit operator bool() const { return refusal == ImageRefusal::none; }
 };
 
+// Why a picture was refused, in words that follow what names it ("is too large to use"
+// after “beach.jpg”); empty when it was read or only stopped.
+QString imageRefusalWords(ImageRefusal refusal);
+
 // The formats read, as QImageReader names them: no other is decoded.
 const QList<QByteArray>& acceptedImageFormats();
 
@@ -74,6 +79,23 @@ QString imageFileNameFilter();
 // is one for the whole process: once, on the main thread, before any picture is read.
 void setImageAllocationLimit();
 
+// Pictures read one after another from one place (the cards of one listing of a folder):
+// they may share a picture reader, which saves its start for each, and no picture of
+// another batch is read by that reader. Its readers go when it does. Pictures read
+// without a batch get a reader each.
+class PictureBatch {
+public:
+    PictureBatch();
+    ~PictureBatch();
+    PictureBatch(const PictureBatch&) = delete;
+    PictureBatch& operator=(const PictureBatch&) = delete;
+
+    std::uint64_t id() const { return id_; }
+
+private:
+    std::uint64_t id_;
+};
+
 // Decodes the first picture of a user's file with its orientation applied, reduced to
 // `size` as `fit` says (never enlarged); an invalid size keeps the picture's own. The file
 // is opened here without waiting and must be a regular file of at most the file size
@@ -81,7 +103,7 @@ void setImageAllocationLimit();
 // accepted format by its content (whatever its name says). Returns within the time limit,
 // and soon after `stop` is raised. Any thread but the main one (it waits for the reader).
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop = nullptr,
-                           const ImageLimits& limits = {});
+                           const ImageLimits& limits = {}, const PictureBatch* batch = nullptr);
 // The reader's resident peak in kB during the calling thread's last readImageFile, as far
 // as it was seen (for the bench, which reads through the program's own paths).
 long lastReaderPeakKilobytes();

@@ -38,6 +38,10 @@ TEST(HomeSettingsContent, IntervalsValuesAndMessages)
     EXPECT_FALSE(importFailureMessage(2, 2));
     EXPECT_EQ(importFailureMessage(3, 2), QStringLiteral("1 image couldn\u2019t be imported."));
     EXPECT_EQ(importFailureMessage(2, 0), QStringLiteral("2 images couldn\u2019t be imported."));
+    // Each failure's own sentence follows, the same one once, the first few only.
+    EXPECT_EQ(importFailureMessage(4, 1, {"A.", "B.", "A."}), QStringLiteral("3 images couldn\u2019t be imported. A. B."));
+    EXPECT_EQ(importFailureMessage(5, 0, {"A.", "B.", "C.", "D.", "E."}),
+              QStringLiteral("5 images couldn\u2019t be imported. A. B. C. And 2 more."));
     EXPECT_FALSE(myImagesSelectable(true, WallpaperSource::all));
     EXPECT_TRUE(myImagesSelectable(true, WallpaperSource::imported));
     EXPECT_TRUE(myImagesSelectable(false, WallpaperSource::bundled));
@@ -136,7 +140,7 @@ TEST_F(HomeSettingsViewTest, AnUploadCountsFailuresAndAFinishAfterTheViewLeftKee
     file.close();
     view->importFiles({picture("one.png"), bad, picture("two.png")});
     ASSERT_TRUE(test::waitUntil([&] { return !view->importing(); }));
-    EXPECT_EQ(view->importMessage(), QStringLiteral("1 image couldn\u2019t be imported."));
+    EXPECT_EQ(view->importMessage(), QStringLiteral("1 image couldn\u2019t be imported. \u201cnotes.png\u201d isn\u2019t a picture."));
     ASSERT_EQ(wallpapers.imported().size(), 2u);
     EXPECT_EQ(tracker->data().homeWallpaperID, wallpapers.imported()[0].id);
 
@@ -238,7 +242,13 @@ TEST_F(HomeSettingsViewTest, RendersForLooking)
     view.setAutoFillBackground(true);
     view.resize(720, 420);
     view.show();
-    view.importFiles({picture("Lake at dusk.png")});
+    // With a file that is no picture, so the import's message shows.
+    const QString notes = dir.file("Trip notes.jpg");
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    view.importFiles({picture("Lake at dusk.png"), notes});
     ASSERT_TRUE(test::waitUntil([&] { return !view.importing(); }));
     test::waitUntil([] { return false; }, 300);
     EXPECT_TRUE(view.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/home-settings.png")));

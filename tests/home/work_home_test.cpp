@@ -221,7 +221,8 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
     const test::StuckFifo fifo(dir.file(QStringLiteral("fifo.jpg")));
     ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.file(QStringLiteral("zero.jpg"))));
-    const QString badFormat = QStringLiteral("The file couldn’t be opened because it isn’t in the correct format.");
+    // The refusal names the file and says why.
+    const auto tooLarge = [](const char* name) { return QStringLiteral("“%1” is too large to use.").arg(QLatin1String(name)); };
     const auto jpeg = [&](const char* name, QSize size) {
         const QString path = dir.file(QString::fromLatin1(name));
         QFile file(path);
@@ -245,16 +246,21 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
         std::optional<QString> error; // none: imported
     };
     const Case cases[] = {
-        {"1-bit PNG one row over fifty megapixels", monoPath, badFormat},
-        {"1 KB JPEG declaring 65500 × 65500", jpeg("huge.jpg", {65500, 65500}), badFormat},
-        {"one row over fifty megapixels", jpeg("over.jpg", {8192, 6145}), badFormat},
+        {"1-bit PNG one row over fifty megapixels", monoPath, tooLarge("mono.png")},
+        {"1 KB JPEG declaring 65500 × 65500", jpeg("huge.jpg", {65500, 65500}), tooLarge("huge.jpg")},
+        {"one row over fifty megapixels", jpeg("over.jpg", {8192, 6145}), tooLarge("over.jpg")},
         {"fifty megapixels", jpeg("fifty.jpg", {8192, 6144}), std::nullopt},
+        // A camera's photo: the decoder's store of a progressive file's coefficients is
+        // larger than the picture the program gets. (A 16-bit photo is read by the
+        // reader's own tests, without the time limit a busy machine may pass.)
+        {"fifty-megapixel progressive JPEG, nothing subsampled",
+         bytes("progressive.jpg", test::flatJpeg({8192, 6144}, 3, test::JpegScans::progressiveFirst)), std::nullopt},
         {"a FIFO", dir.file(QStringLiteral("fifo.jpg")), QString::fromUtf8(kNotARegularFile)},
         {"a link to /dev/zero", dir.file(QStringLiteral("zero.jpg")), QString::fromUtf8(kNotARegularFile)},
         {"progressive JPEG with a scan repeated 2000 times", bytes("scans.jpg", test::progressiveJpeg({1024, 768}, 2000)),
-         badFormat},
-        {"PNG declaring 30000 × 30000", bytes("wide.png", test::pngDeclaring(30000, 30000)), badFormat},
-        {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", bytes("hiding.ico", test::iconHiding(7000)), badFormat},
+         tooLarge("scans.jpg")},
+        {"PNG declaring 30000 × 30000", bytes("wide.png", test::pngDeclaring(30000, 30000)), tooLarge("wide.png")},
+        {"icon listing 256 × 256 that holds a 7000 × 7000 PNG", bytes("hiding.ico", test::iconHiding(7000)), tooLarge("hiding.ico")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +278,7 @@ TEST_F(WorkHomeTest, ImageBombsAndFilesThatAreNotRegularAreRefused)
             EXPECT_EQ(QImage(imported.value().path).width(), kImportPixels);
         }
     }
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(WorkHomeTest, ARemovalThatFailsChangesNothing)

@@ -45,6 +45,10 @@ TEST(PictureStructure, TellsFromTheStructureAlone)
         {"JPEG behind 255 comments, as many as a colour profile's segments", behindComments(255), Refusal::none},
         {"JPEG declaring 65500 × 65500", test::jpegDeclaring({65500, 65500}), Refusal::tooLarge},
         {"cursor listing 256 × 256 that holds a 7000 × 7000 PNG", cursor, Refusal::tooLarge},
+        // Each side against its entry's: a narrow picture may still be too tall.
+        {"icon listing 256 × 256 that holds a 16 × 7000 PNG", test::iconHiding(QSize(16, 7000)), Refusal::tooLarge},
+        {"icon listing 256 × 256 that holds a 7000 × 16 PNG", test::iconHiding(QSize(7000, 16)), Refusal::tooLarge},
+        {"icon listing 256 × 256 that holds a 256 × 256 PNG", test::iconHiding(256), Refusal::none},
         {"no icon, though shaped like one", notAnIcon, Refusal::none},
         {"JPEG that ends before its first scan", test::jpegDeclaring({16, 16}).left(200), Refusal::notAnImage},
         {"JPEG with a stray byte after the start marker", test::withStrayByteAfterStart(test::jpegDeclaring({16, 16})),
@@ -103,9 +107,42 @@ TEST(PictureDecoder, ReducesToTheSizeAsked)
     Decoded decoded = decodePicture(file.handle(), QSize(400, 400), Fit::within);
     EXPECT_EQ(decoded.refusal, Refusal::none);
     EXPECT_EQ(decoded.image.size(), QSize(400, 300));
-    decoded = decodePicture(file.handle(), QSize(200, 108), Fit::covering);
-    EXPECT_EQ(decoded.refusal, Refusal::none);
-    EXPECT_EQ(decoded.image.size(), QSize(200, 150));
+}
+
+// A covering read comes back no larger than the box, cut to it about the picture's middle,
+// however thin the picture: never enlarged, never longer than asked.
+TEST(PictureDecoder, CutsACoveringPictureToTheBox)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QSize picture;
+        QSize shown;
+    };
+    const Case cases[] = {
+        {"a photo", {1600, 1200}, {200, 108}},
+        {"a thin panorama, reduced to the box's height", {6000, 216}, {200, 108}},
+        {"a panorama thinner than the box", {4000, 100}, {200, 100}},
+        {"a tall strip", {150, 5000}, {150, 108}},
+        {"a picture within the box", {120, 80}, {120, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Its middle column red, the rest blue: the cut keeps the middle.
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        for (int y = 0; y < c.picture.height(); ++y)
+            for (int x = c.picture.width() / 2 - c.picture.width() / 40 - 1; x <= c.picture.width() / 2 + c.picture.width() / 40; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        const QString path = dir.file(QStringLiteral("%1.png").arg(c.name));
+        ASSERT_TRUE(picture.save(path));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const Decoded decoded = decodePicture(file.handle(), QSize(200, 108), Fit::covering);
+        ASSERT_EQ(decoded.refusal, Refusal::none);
+        EXPECT_EQ(decoded.image.size(), c.shown);
+        EXPECT_GT(qRed(decoded.image.pixel(decoded.image.width() / 2, decoded.image.height() / 2)), 200);
+    }
 }
 
 // A GIF's logical screen is its size: its first frame painted on it, the whole reduced.

@@ -200,19 +200,18 @@ TEST(CaptureThumbnail, IsReadToCoverTheCardAndNoLarger)
     large.fill(Qt::darkBlue);
     const QString path = dir.file("large.png");
     ASSERT_TRUE(large.save(path));
-    const QImage card = readThumbnail(path, QSize(200, 108));
+    const QImage card = readThumbnail(path, QSize(200, 108)).image;
     ASSERT_FALSE(card.isNull());
-    EXPECT_EQ(card.width(), 200) << "covers the card's width";
-    EXPECT_EQ(card.height(), 300) << "keeps the proportions";
+    EXPECT_EQ(card.size(), QSize(200, 108)) << "covers the card, cut to it";
     // A small picture is kept at its own size, an unreadable one is blank.
     const QString small = dir.file("small.png");
     ASSERT_TRUE(QImage(50, 40, QImage::Format_RGB32).save(small));
-    EXPECT_EQ(readThumbnail(small, QSize(200, 108)).size(), QSize(50, 40));
+    EXPECT_EQ(readThumbnail(small, QSize(200, 108)).image.size(), QSize(50, 40));
     QFile broken(dir.file("broken.png"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    EXPECT_TRUE(readThumbnail(broken.fileName(), QSize(200, 108)).isNull());
+    EXPECT_TRUE(readThumbnail(broken.fileName(), QSize(200, 108)).image.isNull());
 }
 
 // The files that would hold a reader for minutes, or for good, are blank cards at once.
@@ -239,7 +238,7 @@ TEST(CaptureThumbnail, CostlyFilesAreRefusedAtOnce)
         SCOPED_TRACE(name);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_TRUE(readThumbnail(path, QSize(200, 108)).isNull());
+        EXPECT_TRUE(readThumbnail(path, QSize(200, 108)).image.isNull());
         EXPECT_LT(timer.elapsed(), 2000);
     }
 }
@@ -290,6 +289,80 @@ TEST(CapturesModelReading, ARefusedPictureIsReadOnce)
         // A read asked for by those paints would reach the reader in a moment.
         test::waitUntil([&] { return reader.reads.load() > 1; }, 500);
         EXPECT_EQ(reader.reads.load(), 1);
+    }
+    installPictureReader(nullptr);
+}
+
+// A refused card says why in its tooltip, beside what a click does.
+TEST(CapturesModelReading, ARefusedCardSaysWhy)
+{
+    test::TempDir dir;
+    const QString path = dir.file("refused.png");
+    ASSERT_TRUE(QImage(32, 20, QImage::Format_RGB32).save(path));
+    FakePictureReader reader;
+    installPictureReader(&reader);
+    struct Case {
+        ImageRefusal refusal;
+        const char* said;
+    };
+    const Case cases[] = {
+        {ImageRefusal::tooLarge, "This file is too large to use."},
+        {ImageRefusal::tooSlow, "This file took too long to read."},
+        {ImageRefusal::notAnImage, "This file isn\u2019t a picture."},
+        {ImageRefusal::noSandbox, "This file couldn\u2019t be read safely on this system."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        reader.refusal = c.refusal;
+        CapturesModel model(nullptr);
+        model.setCaptures({{path, 1, CaptureKind::screen, std::nullopt}});
+        const QString before = model.index(0).data(Qt::ToolTipRole).toString();
+        EXPECT_FALSE(before.contains(QStringLiteral("This file")));
+        bool arrived = false;
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { arrived = true; });
+        model.index(0).data(CapturesModel::imageRole);
+        ASSERT_TRUE(test::waitUntil([&] { return arrived; }, 5000));
+        EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(), QString::fromUtf8(c.said) + QLatin1Char('\n') + before);
+    }
+    installPictureReader(nullptr);
+}
+
+// The card pictures kept are bounded in bytes: a long folder's cards past the bound are
+// dropped, the least lately painted first, and read again when painted again.
+TEST(CapturesModelReading, KeepsCardPicturesWithinItsBound)
+{
+    test::TempDir dir;
+    FakePictureReader reader;
+    installPictureReader(&reader);
+    {
+        const QSize card(180, 108);
+        const qsizetype cardBytes = qsizetype(card.width()) * card.height() * 4;
+        CapturesModel model(nullptr, nullptr, 3 * cardBytes);
+        std::vector<CaptureFile> captures;
+        for (int i = 0; i < 6; ++i) {
+            const QString path = dir.file(QStringLiteral("%1.png").arg(i));
+            // A thin panorama: read to cover the card, it would be far longer than the card.
+            ASSERT_TRUE(QImage(6000, 216, QImage::Format_RGB32).save(path));
+            captures.push_back({path, Date(i + 1), CaptureKind::screen, std::nullopt});
+        }
+        model.setCaptures(captures);
+        model.setThumbnailSize(card);
+        const auto paint = [&](int row) {
+            const int before = reader.reads.load();
+            if (!model.index(row).data(CapturesModel::imageRole).value<QImage>().isNull())
+                return true;
+            EXPECT_TRUE(test::waitUntil([&] { return reader.reads.load() > before; }, 5000));
+            return test::waitUntil([&] { return !model.index(row).data(CapturesModel::imageRole).value<QImage>().isNull(); }, 5000);
+        };
+        for (int row = 0; row < 6; ++row) {
+            ASSERT_TRUE(paint(row)) << row;
+            EXPECT_LE(model.keptPictureBytes(), 3 * cardBytes);
+        }
+        const int reads = reader.reads.load();
+        ASSERT_TRUE(paint(5));
+        EXPECT_EQ(reader.reads.load(), reads) << "a card painted last was dropped";
+        ASSERT_TRUE(paint(0));
+        EXPECT_EQ(reader.reads.load(), reads + 1) << "a dropped card is read again";
     }
     installPictureReader(nullptr);
 }

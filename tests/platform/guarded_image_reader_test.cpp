@@ -115,7 +115,7 @@ TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
     EXPECT_EQ(read.image.size(), QSize(400, 300));
     read = readImageFile(progressive, QSize(200, 108), ImageFit::covering);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read.image.size(), QSize(200, 150));
+    EXPECT_EQ(read.image.size(), QSize(200, 108));
 
     // Scans up to the limit, counted with the ten libjpeg writes.
     ImageLimits limits;

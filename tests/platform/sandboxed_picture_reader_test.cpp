@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace plomvex {
@@ -172,7 +176,8 @@ TEST(SandboxedPictureReader, AStopDuringADecodeReturnsAtOnce)
     for (const Case& c : cases) {
         for (const bool wholeReader : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (wholeReader ? ", the reader stopped" : ", the read's stop flag"));
-            SandboxedPictureReader readers(readerProgram());
+            // No fresh reader kept for the next picture: none is left once the stop is done.
+            SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
             const StopFlag stop;
             GuardedImage read;
             QElapsedTimer sinceStop;
@@ -230,7 +235,7 @@ TEST(SandboxedPictureReader, AReaderThatEndsIsCollectedWithoutAnotherRead)
          }},
         {"kept, then ended",
          [&](SandboxedPictureReader& readers) {
-             ASSERT_TRUE(readers.read(openPicture(slow.dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+             ASSERT_TRUE(readers.read(openPicture(slow.dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr, 1));
              ASSERT_EQ(readers.idleReaders().size(), 1u);
              ::kill(readers.idleReaders().front(), SIGKILL);
          }},
@@ -273,25 +278,92 @@ TEST(SandboxedPictureReader, AReaderOverItsResidentLimitIsKilled)
 }
 
 // The pictures of a batch are read by the readers already started, and no more are kept
-// than the two a batch reads side by side.
+// than the two a batch reads side by side. A reader never reads a picture of another
+// batch, nor one without a batch, and goes when its batch ends.
 TEST(SandboxedPictureReader, ABatchReusesItsReaders)
 {
     test::TempDir dir;
     ASSERT_TRUE(test::writeBytes(dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
     SandboxedPictureReader readers(readerProgram());
-    ASSERT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+    const auto read = [&](std::uint64_t batch) {
+        return bool(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr, batch));
+    };
+    ASSERT_TRUE(read(1));
     const std::vector<pid_t> first = readers.idleReaders();
     ASSERT_EQ(first.size(), 1u);
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr));
+        ASSERT_TRUE(read(1));
     EXPECT_EQ(readers.idleReaders(), first);
 
     std::vector<std::thread> side;
     for (int i = 0; i < 4; ++i)
-        side.emplace_back([&] { EXPECT_TRUE(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr)); });
+        side.emplace_back([&] { EXPECT_TRUE(read(1)); });
     for (std::thread& each : side)
         each.join();
     EXPECT_LE(readers.idleReaders().size(), size_t(SandboxedPictureReader::kKeptReaders));
+
+    readers.endBatch(1);
+    EXPECT_TRUE(readers.idleReaders().empty());
+    ASSERT_TRUE(read(0));
+    EXPECT_TRUE(readers.idleReaders().empty()) << "a reader of a picture without a batch is kept";
+    ASSERT_TRUE(read(2));
+    const std::vector<pid_t> second = readers.idleReaders();
+    ASSERT_EQ(second.size(), 1u);
+    ASSERT_TRUE(read(3));
+    const std::vector<pid_t> both = readers.idleReaders();
+    ASSERT_EQ(both.size(), 2u) << "one kept for each batch";
+    EXPECT_EQ(both.front(), second.front());
+    EXPECT_NE(both.back(), second.front()) << "the reader of one batch read another's picture";
+}
+
+// A camera's 50-megapixel photos read at a wallpaper's size: a progressive JPEG with no
+// colour subsampled (its decoder's store of coefficients is 288 MiB) and a 16-bit PNG
+// (384 MiB decoded), each within the reader's memory, reduced without a second copy of
+// the picture at its full depth.
+TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
+{
+    test::TempDir dir;
+    const std::pair<const char*, QByteArray> photos[] = {
+        {"progressive JPEG", test::flatJpeg({8192, 6144}, 3, test::JpegScans::progressiveFirst)},
+        {"16-bit PNG", test::png16Bit({8192, 6144})},
+    };
+    constexpr long long kPhotoResidentBytes = 700LL * 1024 * 1024;
+    SandboxedPictureReader readers(readerProgram(), kPhotoResidentBytes);
+    ImageLimits limits;
+    limits.allocationMB = 400; // a wallpaper's photo
+    limits.timeLimit = std::chrono::seconds(30); // the machine's load is not the point here
+    for (const auto& [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(QString::fromLatin1(name));
+        ASSERT_TRUE(test::writeBytes(path, bytes));
+        const GuardedImage read = readers.read(openPicture(path), QSize(2560, 2560), ImageFit::within, limits, nullptr);
+        ASSERT_TRUE(read) << "refusal " << int(read.refusal) << ", reader peak " << read.readerPeakKilobytes << " kB";
+        EXPECT_EQ(read.image.size(), QSize(2560, 1920));
+    }
+}
+
+// Once a read has started a reader, fresh ones are started for the next pictures: the
+// next batch's first picture is read by one at once, which is then that batch's alone.
+TEST(SandboxedPictureReader, AFreshReaderIsReadyForTheNextBatch)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(test::writeBytes(dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    SandboxedPictureReader readers(readerProgram());
+    const auto read = [&](std::uint64_t batch) {
+        return bool(readers.read(openPicture(dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr, batch));
+    };
+    ASSERT_TRUE(read(0));
+    ASSERT_TRUE(test::waitUntil([&] { return readers.spareReaders().size() == size_t(SandboxedPictureReader::kSpareReaders); }, 5000));
+    const std::vector<pid_t> fresh = readers.spareReaders();
+    ASSERT_TRUE(read(1));
+    const std::vector<pid_t> kept = readers.idleReaders();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), kept.front()), fresh.end()) << "a reader was started for the batch";
+    ASSERT_TRUE(read(2));
+    const std::vector<pid_t> both = readers.idleReaders();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both.front(), kept.front()) << "still its own batch's";
+    EXPECT_NE(both.back(), kept.front());
 }
 
 // The program's standard error is often a log file, which the reader inherits under its
@@ -331,6 +403,157 @@ TEST(SandboxedPictureReader, ADecodersWarningIntoALogFileEndsNoReader)
     ::close(kept);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(int(refusals[i]), int(cases[i].refusal)) << cases[i].name;
+}
+
+// A reader that speaks the protocol as each picture file tells it (see the script).
+QString scriptedReader() { return QStringLiteral(PLOMVEX_SOURCE_DIR "/tests/platform/scripted_picture_reader.py"); }
+
+// The scripted reader paints its pid into every pixel.
+pid_t readerOf(const QImage& picture) { return pid_t(picture.pixel(0, 0) & 0xffffff); }
+
+// The program takes a reply only within its time limit and no larger than the box asked
+// for, whichever the fit: a reader that answers late or with more is killed and its
+// picture refused.
+TEST(SandboxedPictureReader, AReplyIsTakenOnlyOnTimeAndWithinTheBox)
+{
+    test::TempDir dir;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        QByteArray file;
+        ImageFit fit;
+        milliseconds timeLimit;
+        ImageRefusal refusal;
+    };
+    const QSize box(8, 8);
+    const Case cases[] = {
+        {"on time and within the box", "reply 8 6", ImageFit::within, milliseconds(3000), ImageRefusal::none},
+        {"covering, the box itself", "reply 8 8", ImageFit::covering, milliseconds(3000), ImageRefusal::none},
+        {"past the time limit", "reply 4 4 late 2000", ImageFit::within, milliseconds(400), ImageRefusal::tooSlow},
+        {"within, as wide as the box and taller", "reply 8 9", ImageFit::within, milliseconds(3000), ImageRefusal::readerEnded},
+        {"covering, as tall as the box and wider", "reply 90 8", ImageFit::covering, milliseconds(3000),
+         ImageRefusal::readerEnded},
+        {"no answer at all", "nothing", ImageFit::within, milliseconds(3000), ImageRefusal::readerEnded},
+    };
+    SandboxedPictureReader readers(scriptedReader());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromUtf8(c.name));
+        ASSERT_TRUE(test::writeBytes(path, c.file));
+        ImageLimits limits;
+        limits.timeLimit = c.timeLimit;
+        const GuardedImage read = readers.read(openPicture(path), box, c.fit, limits, nullptr);
+        EXPECT_EQ(int(read.refusal), int(c.refusal));
+        EXPECT_EQ(read.image.isNull(), c.refusal != ImageRefusal::none);
+    }
+}
+
+// A kept reader has answered and has nothing to do until the next picture of its batch:
+// one that touches memory, spins, starts threads or sends anything meanwhile is killed,
+// and the next picture is read by a new reader. One that only waits is reused.
+TEST(SandboxedPictureReader, AKeptReaderThatDoesAnythingIsKilled)
+{
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        QByteArray then;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"waits for the next picture", "", true},
+        {"touches 64 MiB", "then hold", false},
+        {"spins", "then spin", false},
+        {"starts threads", "then threads", false},
+        {"sends bytes unasked", "then chatter", false},
+    };
+    const QString next = dir.file("next");
+    ASSERT_TRUE(test::writeBytes(next, "reply 4 4"));
+    constexpr std::uint64_t kBatch = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SandboxedPictureReader readers(scriptedReader());
+        const QString first = dir.file(QString::fromUtf8(c.name));
+        ASSERT_TRUE(test::writeBytes(first, "reply 4 4 " + c.then));
+        const GuardedImage answered = readers.read(openPicture(first), QSize(8, 8), ImageFit::within, {}, nullptr, kBatch);
+        ASSERT_TRUE(answered);
+        const pid_t reader = readerOf(answered.image);
+        if (c.reused) {
+            // Looked at a few times meanwhile, and still kept.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * SandboxedPictureReader::kIdleWatchMs));
+            EXPECT_EQ(readers.idleReaders(), std::vector<pid_t> {reader});
+        } else {
+            EXPECT_TRUE(test::waitUntil([&] { return ::kill(reader, 0) != 0; }, 3000)) << "the reader is still there";
+        }
+        const GuardedImage read = readers.read(openPicture(next), QSize(8, 8), ImageFit::within, {}, nullptr, kBatch);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(readerOf(read.image) == reader, c.reused);
+    }
+}
+
+// However the program ends, its readers end with it at once, a reader in the middle of a
+// picture too: the kernel kills each when the program's thread that started it ends.
+TEST(SandboxedPictureReader, NoReaderOutlivesTheProgram)
+{
+    SlowPicture slow;
+    ASSERT_TRUE(test::writeBytes(slow.dir.file("good.png"), test::pngDeclaring(64, 48, 48)));
+    // Readers left by the program that ends below come to this process, which can tell
+    // when each is gone.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    constexpr qint64 kGoneWithinMs = 1000;
+    struct Case {
+        const char* name;
+        bool decoding; // else kept for its batch
+        bool killed;   // SIGKILL, else the program's own _exit, without its teardown
+    };
+    const Case cases[] = {
+        {"SIGKILLed in the middle of a picture", true, true},
+        {"SIGKILLed with a reader kept", false, true},
+        {"ended without its teardown in the middle of a picture", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t program = ::fork();
+        ASSERT_GE(program, 0);
+        if (program == 0) {
+            // The program: a reader busy with a picture, or kept after one.
+            auto* readers = new SandboxedPictureReader(readerProgram());
+            pid_t reader = -1;
+            if (c.decoding) {
+                std::thread([&] { readers->read(openPicture(slow.path), QSize(315, 315), ImageFit::within, slow.limits, nullptr, 1); })
+                    .detach();
+                while (readers->busyReaders().empty())
+                    ::usleep(1000);
+                // Well into its decode.
+                ::usleep(200 * 1000);
+                reader = readers->busyReaders().front();
+            } else {
+                readers->read(openPicture(slow.dir.file("good.png")), QSize(), ImageFit::within, {}, nullptr, 1);
+                reader = readers->idleReaders().empty() ? -1 : readers->idleReaders().front();
+            }
+            [[maybe_unused]] const ssize_t written = ::write(told[1], &reader, sizeof reader);
+            if (!c.killed)
+                ::_exit(0);
+            for (;;)
+                ::pause();
+        }
+        ::close(told[1]);
+        pid_t reader = -1;
+        ASSERT_EQ(::read(told[0], &reader, sizeof reader), ssize_t(sizeof reader));
+        ::close(told[0]);
+        ASSERT_GT(reader, 0);
+        if (c.killed)
+            ::kill(program, SIGKILL);
+        ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+        bool gone = false;
+        EXPECT_TRUE(test::waitUntil([&] { return gone = gone || ::waitpid(reader, nullptr, WNOHANG) == reader; }, kGoneWithinMs))
+            << "the reader outlived the program";
+        if (!gone) {
+            ::kill(reader, SIGKILL);
+            ::waitpid(reader, nullptr, 0);
+        }
+    }
 }
 
 // Without its program no reader starts: the picture is refused, the program goes on.

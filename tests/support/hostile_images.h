@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include <zlib.h>
+
 namespace plomvex::test {
 
 inline bool writeBytes(const QString& path, const QByteArray& bytes)
@@ -111,6 +113,36 @@ inline QByteArray pngDeclaring(std::uint32_t width, std::uint32_t height, int ro
            + pngChunk("IEND", {});
 }
 
+// A black 16-bit RGBA PNG of `size`, as a camera's raw converter may write one: its
+// rows compressed one by one, so a 50-megapixel file is made without holding its pixels.
+inline QByteArray png16Bit(QSize size)
+{
+    QByteArray header = bigEndian(std::uint32_t(size.width())) + bigEndian(std::uint32_t(size.height()));
+    header += char(16); // bit depth
+    header += char(6);  // RGBA
+    header += QByteArray(3, '\0');
+    const QByteArray row(1 + qsizetype(size.width()) * 8, '\0');
+    z_stream stream {};
+    deflateInit(&stream, 9);
+    QByteArray data;
+    QByteArray out(1 << 16, '\0');
+    for (int y = 0; y < size.height(); ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == size.height() ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            status = deflate(&stream, flush);
+            data.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data)
+           + pngChunk("IEND", {});
+}
+
 // The same JPEG with one stray byte after its start marker, which the decoder skips with
 // a warning.
 inline QByteArray withStrayByteAfterStart(QByteArray jpeg)
@@ -183,10 +215,10 @@ inline QByteArray pngWithText(int chunks, qsizetype inflated, bool afterPixels =
     return png.left(at) + text.repeated(chunks) + png.mid(at);
 }
 
-// An icon whose directory lists one 256 × 256 picture that is really a `side` × `side` PNG.
-inline QByteArray iconHiding(int side)
+// An icon whose directory lists one 256 × 256 picture that is really a PNG of `size`.
+inline QByteArray iconHiding(QSize size)
 {
-    QImage picture(side, side, QImage::Format_Mono);
+    QImage picture(size, QImage::Format_Mono);
     picture.fill(1);
     QByteArray png;
     QBuffer buffer(&png);
@@ -202,6 +234,9 @@ inline QByteArray iconHiding(int side)
     icon += little16(1) + little16(32) + little32(std::uint32_t(png.size())) + little32(6 + 16);
     return icon + png;
 }
+
+// The same, its PNG `side` × `side`.
+inline QByteArray iconHiding(int side) { return iconHiding(QSize(side, side)); }
 
 // The same icon whose honest 16 × 16 PNG carries `chunks` compressed text chunks that
 // inflate to `inflated` bytes each: the icon decoder inflates them from memory in one go.

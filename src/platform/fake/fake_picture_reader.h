@@ -18,7 +18,7 @@ public:
     std::atomic<ImageRefusal> refusal {ImageRefusal::none};
     std::atomic_int reads {0};
 
-    GuardedImage read(int descriptor, QSize size, ImageFit fit, const ImageLimits&, const StopFlag*) override
+    GuardedImage read(int descriptor, QSize size, ImageFit fit, const ImageLimits&, const StopFlag*, std::uint64_t) override
     {
         ++reads;
         GuardedImage result;
@@ -31,10 +31,16 @@ public:
             result.image = reader.read();
             if (result.image.isNull())
                 result.refusal = ImageRefusal::notAnImage;
-            else if (size.isValid() && !size.isEmpty())
+            else if (size.isValid() && !size.isEmpty()) {
                 result.image = result.image.scaled(
                     size, fit == ImageFit::within ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding,
                     Qt::SmoothTransformation);
+                // As the real reader, a covering picture cut to the box about its middle.
+                const QSize kept = result.image.size().boundedTo(size);
+                result.image = result.image.copy(QRect(QPoint((result.image.width() - kept.width()) / 2,
+                                                              (result.image.height() - kept.height()) / 2),
+                                                       kept));
+            }
         }
         ::close(descriptor);
         return result;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -91,8 +92,8 @@ GuardedImage refused(ImageRefusal why, long peakKb = 0, QString reason = {})
 
 } // namespace
 
-SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes)
-    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes),
+SandboxedPictureReader::SandboxedPictureReader(QString program, long long residentLimitBytes, int spareReaders)
+    : program_(std::move(program)), residentLimitBytes_(residentLimitBytes), spareReaders_(spareReaders),
       wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -100,6 +101,10 @@ SandboxedPictureReader::SandboxedPictureReader(QString program, long long reside
 SandboxedPictureReader::~SandboxedPictureReader()
 {
     requestStop();
+    // First, since a fresh reader it was starting is retired to the collector. None starts
+    // it again once stopped.
+    if (spawner_.joinable())
+        spawner_.join();
     std::unique_lock<std::mutex> lock(mutex_);
     settled_.wait(lock, [this] { return reading_ == 0 && !collecting_; });
     collectEnded(true);
@@ -110,9 +115,146 @@ SandboxedPictureReader::~SandboxedPictureReader()
         ::close(wake_);
 }
 
+// What the reader uses now; all zero when it is gone.
+SandboxedPictureReader::Use SandboxedPictureReader::readerUse(pid_t pid)
+{
+    Use use;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return use;
+    char text[1024] {};
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    // "pid (name) state ...": the name may hold spaces and brackets; the fields counted
+    // from the state are the kernel's 3rd onwards.
+    const char* fields = got > 0 ? std::strrchr(text, ')') : nullptr;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    long threads = 0;
+    if (!fields
+        || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %*d %*d %*d %*d %ld", &user,
+                       &system, &threads)
+               != 3)
+        return use;
+    use.processorMs = (long long)(user + system) * 1000 / ::sysconf(_SC_CLK_TCK);
+    use.threads = threads;
+    use.residentKb = residentKilobytes(pid);
+    return use;
+}
+
 QString SandboxedPictureReader::defaultProgram()
 {
     return helperFile(QString::fromLatin1(kReaderName));
+}
+
+bool SandboxedPictureReader::spawnOnSpawner(Reader& reader)
+{
+    std::unique_lock<std::mutex> lock(spawnMutex_);
+    if (spawnerStopped_)
+        return false;
+    if (!spawner_.joinable()) {
+        try {
+            spawner_ = std::thread([this] { serveSpawns(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    SpawnRequest request;
+    spawns_.push_back(&request);
+    spawnWake_.notify_all();
+    spawnWake_.wait(lock, [&] { return request.done; });
+    if (request.started)
+        reader = request.made;
+    return request.started;
+}
+
+void SandboxedPictureReader::serveSpawns()
+{
+    std::unique_lock<std::mutex> lock(spawnMutex_);
+    for (;;) {
+        spawnWake_.wait(lock, [this] { return spawnerStopped_ || !spawns_.empty() || spareRequests_ > 0; });
+        if (spawnerStopped_)
+            break;
+        // A read waiting for its reader comes first.
+        if (spawns_.empty()) {
+            --spareRequests_;
+            lock.unlock();
+            startSpare();
+            lock.lock();
+            continue;
+        }
+        SpawnRequest* request = spawns_.front();
+        spawns_.erase(spawns_.begin());
+        lock.unlock();
+        const bool started = spawn(request->made);
+        lock.lock();
+        request->started = started;
+        request->done = true;
+        spawnWake_.notify_all();
+    }
+    for (SpawnRequest* request : spawns_)
+        request->done = true;
+    spawns_.clear();
+    spawnWake_.notify_all();
+    const int notStarted = std::exchange(spareRequests_, 0);
+    lock.unlock();
+    std::lock_guard<std::mutex> settling(mutex_);
+    sparesStarting_ -= notStarted;
+    settled_.notify_all();
+}
+
+void SandboxedPictureReader::wantSpare()
+{
+    int spares = 0;
+    for (const Reader& reader : idle_)
+        spares += reader.batch == 0 ? 1 : 0;
+    if (stopped_ || spares + sparesStarting_ >= spareReaders_)
+        return;
+    std::lock_guard<std::mutex> spawning(spawnMutex_);
+    if (spawnerStopped_)
+        return;
+    if (!spawner_.joinable()) {
+        try {
+            spawner_ = std::thread([this] { serveSpawns(); });
+        } catch (const std::system_error&) {
+            return;
+        }
+    }
+    const int wanted = spareReaders_ - spares - sparesStarting_;
+    sparesStarting_ += wanted;
+    spareRequests_ += wanted;
+    spawnWake_.notify_all();
+}
+
+void SandboxedPictureReader::startSpare()
+{
+    Reader made;
+    bool ready = spawn(made);
+    if (ready) {
+        // Answered once it has loaded what it reads with and waits in its loop: from then
+        // on it is watched as a kept reader.
+        const protocol::Request question;
+        long peakKb = 0;
+        Wait why = Wait::ready;
+        protocol::Reply reply;
+        ready = ::send(made.socket, &question, sizeof question, MSG_NOSIGNAL) == ssize_t(sizeof question)
+                && receive(made, &reply, sizeof reply, nullptr, QDeadlineTimer(kSpareReadyMs), peakKb, why)
+                && reply.magic == protocol::kReplyMagic;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    --sparesStarting_;
+    settled_.notify_all();
+    if (!ready || stopped_ || int(idle_.size()) >= kKeptReaders + spareReaders_) {
+        retire(made);
+        return;
+    }
+    made.batch = 0;
+    made.idleSince = nowMs();
+    made.kept = readerUse(made.pid);
+    idle_.push_back(made);
+    watchReaders();
 }
 
 bool SandboxedPictureReader::spawn(Reader& reader) const
@@ -163,55 +305,122 @@ bool SandboxedPictureReader::spawn(Reader& reader) const
         return false;
     }
     // Taken before the reader is collected, so it is the reader's.
-    reader = Reader {pid, ends[0], ::pidfd_open(pid, 0), 0};
+    reader = Reader {};
+    reader.pid = pid;
+    reader.socket = ends[0];
+    reader.pidfd = ::pidfd_open(pid, 0);
     return true;
 }
 
-bool SandboxedPictureReader::take(Reader& reader, bool& reused)
+bool SandboxedPictureReader::take(Reader& reader, std::uint64_t batch, bool& reused)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         collectEnded(false);
         if (stopped_)
             return false;
-        const qint64 now = nowMs();
-        while (!idle_.empty()) {
-            Reader kept = idle_.back();
-            idle_.pop_back();
-            if (now - kept.idleSince < kReuseWithinMs) {
-                busy_.push_back(kept.pid);
-                reader = kept;
-                reused = true;
-                return true;
-            }
-            retire(kept);
+        checkIdle();
+        auto kept = std::find_if(idle_.begin(), idle_.end(), [batch](const Reader& idle) { return batch != 0 && idle.batch == batch; });
+        // Else a fresh one, which has read nothing yet; another is started for the next.
+        if (kept == idle_.end())
+            kept = std::find_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch == 0; });
+        if (kept != idle_.end()) {
+            reused = kept->batch != 0;
+            reader = *kept;
+            reader.batch = batch;
+            idle_.erase(kept);
+            busy_.push_back(Busy {reader.pid, batch});
+            if (!reused)
+                wantSpare();
+            return true;
         }
+        wantSpare();
     }
     reused = false;
     Reader made;
-    if (!spawn(made))
+    if (!spawnOnSpawner(made))
         return false;
+    made.batch = batch;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
         retire(made);
         return false;
     }
-    busy_.push_back(made.pid);
+    busy_.push_back(Busy {made.pid, batch});
     reader = made;
     return true;
+}
+
+void SandboxedPictureReader::dropBusy(pid_t pid)
+{
+    std::erase_if(busy_, [pid](const Busy& busy) { return busy.pid == pid; });
 }
 
 void SandboxedPictureReader::keep(Reader reader)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::erase(busy_, reader.pid);
-    if (stopped_ || int(idle_.size()) >= kKeptReaders) {
+    const auto busy = std::find_if(busy_.begin(), busy_.end(), [&](const Busy& b) { return b.pid == reader.pid; });
+    const bool batchOpen = busy != busy_.end() && busy->batch != 0;
+    dropBusy(reader.pid);
+    if (stopped_ || !batchOpen) {
         retire(reader);
         return;
     }
+    // The batch read last is the one likely to read again.
+    const auto keptForBatches = [this] {
+        return std::count_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch != 0; });
+    };
+    if (keptForBatches() >= kKeptReaders) {
+        const auto oldest = std::find_if(idle_.begin(), idle_.end(), [](const Reader& idle) { return idle.batch != 0; });
+        retire(*oldest);
+        idle_.erase(oldest);
+    }
     reader.idleSince = nowMs();
+    reader.kept = readerUse(reader.pid);
     idle_.push_back(reader);
     watchReaders();
+}
+
+void SandboxedPictureReader::endBatch(std::uint64_t batch)
+{
+    if (batch == 0)
+        return; // the fresh readers are no batch's
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Busy& busy : busy_)
+        if (busy.batch == batch)
+            busy.batch = 0;
+    std::erase_if(idle_, [&](Reader& reader) {
+        if (reader.batch != batch)
+            return false;
+        retire(reader);
+        return true;
+    });
+}
+
+bool SandboxedPictureReader::spoiled(Reader& reader)
+{
+    // Anything on its socket was sent unasked (or is its end): the next reply would be
+    // read behind it.
+    pollfd waiting {reader.socket, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) != 0)
+        return true;
+    const Use now = readerUse(reader.pid);
+    if (now.threads == 0)
+        return true;
+    reader.kept.residentKb = std::min(reader.kept.residentKb, now.residentKb);
+    return now.residentKb > reader.kept.residentKb + kIdleGrowthKilobytes
+           || now.processorMs > reader.kept.processorMs + kIdleProcessorMs || now.threads > reader.kept.threads;
+}
+
+void SandboxedPictureReader::checkIdle()
+{
+    const qint64 now = nowMs();
+    std::erase_if(idle_, [&](Reader& reader) {
+        if (now - reader.idleSince < kReuseWithinMs && !spoiled(reader))
+            return false;
+        retire(reader);
+        return true;
+    });
 }
 
 // Kills a reader no one else holds. It is collected by the collector once gone: the kernel
@@ -285,6 +494,7 @@ void SandboxedPictureReader::collect()
         const size_t watching = ending_.size() + idle_.size();
         collectEnded(false);
         collectEndedIdle();
+        checkIdle();
         if (ending_.empty() && idle_.empty())
             break;
         // A descriptor that told of an end not collectable yet is not waited on again at
@@ -304,8 +514,9 @@ void SandboxedPictureReader::collect()
             for (const Reader& reader : idle_)
                 watch(reader.pidfd);
         }
+        const int timeout = blind ? kWatchIntervalMs : !idle_.empty() ? kIdleWatchMs : -1;
         lock.unlock();
-        const int ready = ::poll(watched.data(), nfds_t(watched.size()), blind ? kWatchIntervalMs : -1);
+        const int ready = ::poll(watched.data(), nfds_t(watched.size()), timeout);
         told = ready > 0 && std::any_of(watched.begin() + 1, watched.end(), [](const pollfd& p) { return p.revents != 0; });
         std::uint64_t wakes = 0;
         if (wake_ >= 0 && ::read(wake_, &wakes, sizeof wakes) < 0) {
@@ -328,6 +539,10 @@ SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& 
             if (stopped_)
                 return Wait::stopped;
         }
+        // What has come is taken at once; the reader's memory is looked at while it works.
+        pollfd arrived {reader.socket, POLLIN, 0};
+        if (::poll(&arrived, 1, 0) > 0)
+            return Wait::ready;
         const long resident = residentKilobytes(reader.pid);
         peakKb = std::max(peakKb, resident);
         if (resident * 1024LL > residentLimitBytes_)
@@ -364,7 +579,7 @@ bool SandboxedPictureReader::receive(const Reader& reader, void* into, size_t si
 }
 
 GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit fit, const ImageLimits& limits,
-                                          const StopFlag* stop)
+                                          const StopFlag* stop, std::uint64_t batch)
 {
     const QDeadlineTimer deadline(limits.timeLimit);
     {
@@ -399,7 +614,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     bool sent = false;
     // A kept reader may have ended meanwhile; a new one is tried once then.
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (!take(reader, reused)) {
+        if (!take(reader, batch, reused)) {
             ::close(descriptor);
             std::lock_guard<std::mutex> lock(mutex_);
             return stopped_ ? refused(ImageRefusal::stopped)
@@ -408,7 +623,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
         if (!sent) {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::erase(busy_, reader.pid);
+            dropBusy(reader.pid);
             retire(reader);
             if (!reused)
                 break;
@@ -422,7 +637,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         bool stoppedAll = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::erase(busy_, reader.pid);
+            dropBusy(reader.pid);
             stoppedAll = stopped_;
             retire(reader);
         }
@@ -453,22 +668,21 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         keep(reader);
         return refused(ImageRefusal(reply.refusal), peakKb);
     }
-    // The reader answers with no more than was asked: within the size, or covering it.
+    // The reader answers with no more than was asked: within the size for either fit (a
+    // covering picture is cut to it).
     const bool asked = size.isValid() && !size.isEmpty();
     const bool fits = reply.width > 0 && reply.height > 0 && reply.width <= kMaxResultSide
                       && reply.height <= kMaxResultSide && qint64(reply.width) * reply.height <= kMaxResultPixels
                       && qint64(reply.width) * reply.height <= limits.maxPixels
-                      && (!asked
-                          || (fit == ImageFit::within ? reply.width <= size.width() && reply.height <= size.height()
-                                                      : reply.width <= size.width() || reply.height <= size.height()));
+                      && (!asked || (reply.width <= size.width() && reply.height <= size.height()));
     if (!fits)
         return fail(Wait::ready, peakKb);
     QImage image(reply.width, reply.height, reply.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return fail(Wait::ready, peakKb);
-    for (int y = 0; y < image.height(); ++y)
-        if (!receive(reader, image.scanLine(y), size_t(image.width()) * 4, stop, deadline, peakKb, why))
-            return fail(why, peakKb);
+    // Its rows are whole 32-bit pixels, with nothing between them: one run of bytes.
+    if (!receive(reader, image.bits(), size_t(image.sizeInBytes()), stop, deadline, peakKb, why))
+        return fail(why, peakKb);
     keep(reader);
     GuardedImage read {std::move(image), ImageRefusal::none, {}};
     read.readerPeakKilobytes = peakKb;
@@ -480,11 +694,15 @@ void SandboxedPictureReader::requestStop()
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     // A busy reader's pid is collected by its read, which wakes at once to the closed socket.
-    for (const pid_t pid : busy_)
-        ::kill(pid, SIGKILL);
+    for (const Busy& busy : busy_)
+        ::kill(busy.pid, SIGKILL);
     for (Reader& reader : idle_)
         retire(reader);
     idle_.clear();
+    // Its end kills the readers it started, which are killed here already.
+    std::lock_guard<std::mutex> spawning(spawnMutex_);
+    spawnerStopped_ = true;
+    spawnWake_.notify_all();
 }
 
 bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
@@ -497,7 +715,7 @@ bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
     // collector, which ends once they are collected.
     for (;;) {
         collectEnded(false);
-        if (ending_.empty() && !collecting_)
+        if (ending_.empty() && !collecting_ && sparesStarting_ == 0)
             return true;
         if (deadline.hasExpired())
             return false;
@@ -508,17 +726,25 @@ bool SandboxedPictureReader::waitStopped(QDeadlineTimer deadline)
 std::vector<pid_t> SandboxedPictureReader::busyReaders() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return busy_;
+    std::vector<pid_t> pids;
+    for (const Busy& busy : busy_)
+        pids.push_back(busy.pid);
+    return pids;
 }
 
-std::vector<pid_t> SandboxedPictureReader::idleReaders() const
+std::vector<pid_t> SandboxedPictureReader::keptReaders(bool fresh) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<pid_t> pids;
     for (const Reader& reader : idle_)
-        pids.push_back(reader.pid);
+        if ((reader.batch == 0) == fresh)
+            pids.push_back(reader.pid);
     return pids;
 }
+
+std::vector<pid_t> SandboxedPictureReader::idleReaders() const { return keptReaders(false); }
+
+std::vector<pid_t> SandboxedPictureReader::spareReaders() const { return keptReaders(true); }
 
 std::vector<pid_t> SandboxedPictureReader::endingReaders() const
 {
