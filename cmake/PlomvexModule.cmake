@@ -66,7 +66,7 @@ endfunction()
 
 # One test program per tests/ folder: every *.cpp in it, run through ctest.
 function(plomvex_tests name)
-  cmake_parse_arguments(ARG "GUI" "ALONE" "DEPS;ENV;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "ALONE;DESKTOP_BESIDE" "DEPS;ENV;PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT sources)
     return()
@@ -116,11 +116,28 @@ function(plomvex_tests name)
   # desktop test's waits are for a program that has the cores to itself.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${PROJECT_SOURCE_DIR}/tests/support/with-own-display)
+  set(desktop "X11*")
+  if(ARG_DESKTOP_BESIDE)
+    set(desktop "X11*-${ARG_DESKTOP_BESIDE}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    TEST_FILTER "X11*"
+    TEST_FILTER "${desktop}"
     PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  # DESKTOP_BESIDE names desktop tests (a gtest filter) that spend a minute or more of the
+  # program's own time waiting (an idle limit, a browser in front) and touch the session
+  # bus not at all: run alone they would hold every core idle that long, so they run beside
+  # the others, still each on a display of its own, and their waits are long enough for a
+  # busy machine. A name that no longer matches leaves its test running alone. Their cost
+  # has them started first, so their waits pass beside the rest rather than after it.
+  if(ARG_DESKTOP_BESIDE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_FILTER "${ARG_DESKTOP_BESIDE}"
+      PROPERTIES COST 1000 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+  endif()
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
 endfunction()
 

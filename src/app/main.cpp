@@ -157,6 +157,16 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false); // closing the dashboard leaves it running
     QApplication::setWindowIcon(applicationIcon());
 
+    // For the test of a quit asked for while Qt starts: the launch stops here, the quit
+    // signals held and not yet caught, says so on standard output and goes on once its
+    // standard input is closed (also when the test that started it is gone).
+    if (qEnvironmentVariableIsSet("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER")) {
+        std::fputs("holding the quit signals\n", stdout);
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
+    }
+
     // Caught from here on: a quit asked for in the first moments of a launch waits for the
     // event loop and ends the program as any other quit does.
     PosixTerminationRequests terminationRequests;

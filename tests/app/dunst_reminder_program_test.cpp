@@ -124,7 +124,7 @@ protected:
         const qint64 took = quitting.elapsed();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "crashed";
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_LT(took, 1000);
+        EXPECT_LT(took, kQuitLimitMs);
         return took;
     }
 

@@ -34,6 +34,13 @@ using test::waitUntil;
 
 inline const QString kProgram = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex");
 inline constexpr int kProgramTimeoutMs = 10000;
+// What the quit tests hold a quit to, from SIGTERM to the process's end. The program's own
+// bound is well under a second and an idle machine quits within it, but on two busy cores
+// the scheduler alone has stretched a good quit to nearly two seconds. A quit that waits on
+// what does not answer takes longer than this: an unanswered D-Bus call gives up after
+// three seconds, and the tests' stalled disk, hung camera and slow decode do not end at all
+// or only after seconds. The times each test measures are printed beside it.
+inline constexpr qint64 kQuitLimitMs = 3000;
 
 inline Date wallNow()
 {

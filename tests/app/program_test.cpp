@@ -5,7 +5,6 @@
 #include "platform/linux/local_socket_single_instance.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -34,9 +33,10 @@ TEST_F(ProgramTest, RecoversAnOpenSessionAndQuitsOnSigtermWithStatusZero)
     EXPECT_EQ(program->exitCode(), 0);
 }
 
-// The quit signals in a launch's /proc status: held (blocked) and caught.
+// SIGTERM in a launch's /proc status: held (blocked), waiting to be delivered, and caught.
 struct QuitSignalState {
     bool held = false;
+    bool pending = false;
     bool caught = false;
 };
 QuitSignalState quitSignalState(qint64 pid)
@@ -51,6 +51,8 @@ QuitSignalState quitSignalState(qint64 pid)
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("SigBlk:"))
             state.held = has(line);
+        else if (line.startsWith("ShdPnd:"))
+            state.pending = has(line);
         else if (line.startsWith("SigCgt:"))
             state.caught = has(line);
     }
@@ -58,34 +60,33 @@ QuitSignalState quitSignalState(qint64 pid)
 }
 
 // SIGTERM in the first moments of a launch, after main's first line but before the
-// handler is in place (Qt still starting): it waits for the handler and ends the program
-// as any quit does, with status zero, instead of killing it. Five launches.
+// handler is in place (Qt started, its threads running): it waits for the handler and
+// ends the program as any quit does, with status zero, instead of killing it. The launch
+// is stopped at that point and let go once the signal is sent, so the moment is not left
+// to the scheduler.
 TEST_F(ProgramTest, ASigtermBeforeTheHandlerIsInPlaceEndsTheProgramAsAQuit)
 {
     TrackingData data;
     data.onboarded = true;
     essay = test::addItem(data, "Essay");
     writeData(data);
-    for (int run = 0; run < 5 && !HasFailure(); ++run) {
-        SCOPED_TRACE(run);
-        auto program = start();
-        // Watched as closely as /proc allows: the moment the signal is held and not yet caught.
-        QElapsedTimer watching;
-        watching.start();
-        QuitSignalState state;
-        while (watching.elapsed() < kProgramTimeoutMs && program->state() == QProcess::Running) {
-            state = quitSignalState(program->processId());
-            if (state.held || state.caught)
-                break;
-        }
-        ASSERT_TRUE(state.held && !state.caught) << "SIGTERM was never held before its handler was in place";
-        ::kill(pid_t(program->processId()), SIGTERM);
-        ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
-        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "killed by the early SIGTERM";
-        EXPECT_EQ(program->exitCode(), 0);
-        const std::optional<TrackingData> saved = readData();
-        EXPECT_TRUE(saved && saved->items.size() >= 1) << "the data file loads";
-    }
+    extraEnvironment[QStringLiteral("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER")] = QStringLiteral("1");
+    auto program = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; },
+                          kProgramTimeoutMs));
+    ASSERT_EQ(program->readLine(), "holding the quit signals\n");
+    const QuitSignalState before = quitSignalState(program->processId());
+    ASSERT_TRUE(before.held && !before.caught) << "SIGTERM is not held, or already caught, before its handler";
+    ::kill(pid_t(program->processId()), SIGTERM);
+    // Sent to a process that holds it, it waits there, and the program runs on.
+    ASSERT_TRUE(quitSignalState(program->processId()).pending) << "the early SIGTERM did not wait for its handler";
+    EXPECT_EQ(program->state(), QProcess::Running);
+    program->closeWriteChannel();
+    ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs));
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "killed by the early SIGTERM";
+    EXPECT_EQ(program->exitCode(), 0);
+    const std::optional<TrackingData> saved = readData();
+    EXPECT_TRUE(saved && saved->items.size() >= 1) << "the data file loads";
 }
 
 // What the command line alone answers: printed, with the status the case expects, and

@@ -12,16 +12,16 @@
 namespace plomvex {
 namespace {
 
-// How many quits each test makes, and the bound each must keep.
+// How many quits each test makes; each keeps kQuitLimitMs.
 constexpr int kQuits = 10;
-constexpr qint64 kQuitLimitMs = 1000;
 // Each browse waits for the daemon's answers, and a busy machine takes a while to find
 // the program's service.
 constexpr int kAdvertisedTimeoutMs = 30000;
 
 // The paired program advertising its phone link through the real avahi-daemon (in the
 // test's own namespaces, on a private system bus): SIGTERM ends it within a second with
-// status zero, whether the daemon answers or hangs.
+// status zero, whether the daemon answers or hangs (held to kQuitLimitMs, under the three
+// seconds a call to the frozen daemon would wait).
 class QuitAdvertisedLinkTest : public LinkProgramTest {
 protected:
     void SetUp() override

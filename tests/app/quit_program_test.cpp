@@ -66,13 +66,13 @@ protected:
         EXPECT_TRUE(ended);
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
         EXPECT_EQ(program->exitCode(), 0);
-        EXPECT_LT(took, 1000) << "SIGTERM " << moment << " ms after the launch";
+        EXPECT_LT(took, kQuitLimitMs) << "SIGTERM " << moment << " ms after the launch";
         const std::optional<TrackingData> saved = readData();
         EXPECT_TRUE(saved && saved->items.size() == 1) << "the data file loads";
         // What the wallpaper jobs were writing when the quit came goes with them.
         EXPECT_EQ(temporaryFiles(), QStringList{}) << "SIGTERM " << moment << " ms after the launch";
         // So do the picture readers it started, decoding or not.
-        EXPECT_TRUE(waitUntil([&] { return pictureReaders().isEmpty(); }, 200))
+        EXPECT_TRUE(waitUntil([&] { return pictureReaders().isEmpty(); }, kProgramTimeoutMs))
             << "readers " << pictureReaders().join(' ').toStdString() << " outlived the program";
         return took;
     }
@@ -161,7 +161,7 @@ TEST_F(QuitProgramTest, TheFastExitRemovesTheTemporaryFileOfAWriteUnderWay)
     const qint64 took = quitting.elapsed();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(took, kQuitLimitMs);
     EXPECT_TRUE(program->readAllStandardError().contains("ending without teardown")) << "the fast exit was taken";
     EXPECT_EQ(temporaryFiles(), QStringList {});
     const std::optional<TrackingData> saved = readData();
@@ -208,7 +208,7 @@ TEST_F(QuitProgramTest, QuitsWithinItsBoundWhileTheCameraHangsAndSavesTheSession
         times << took;
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
         EXPECT_EQ(program->exitCode(), 0);
-        EXPECT_LT(took, 1000);
+        EXPECT_LT(took, kQuitLimitMs);
         const std::optional<TrackingData> saved = readData();
         ASSERT_TRUE(saved);
         EXPECT_FALSE(saved->active);

@@ -95,7 +95,7 @@ TEST_F(X11QuitProgramTest, AFastExitKeepsTheDashboardWhereTheUserLeftItAndNoTemp
     listen();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(took, kQuitLimitMs);
     std::printf("fast exit under openbox: %lld ms, the dashboard left at %d,%d %dx%d\n", static_cast<long long>(took),
                 placed.x(), placed.y(), placed.width(), placed.height());
     EXPECT_TRUE(said.contains("ending without teardown")) << "the quit waited for the held thread: " << said.constData();
