@@ -202,8 +202,6 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
-    dueTimer_.setSingleShot(true);
-    connect(&dueTimer_, &QTimer::timeout, this, [this] { render_.schedule(); });
     refresh();
 }
 
@@ -217,10 +215,10 @@ void RemindersView::refresh()
     // Looked at again at least this often, so a change of the wall clock cannot keep a
     // row waiting for long.
     constexpr double kLongestDueWaitSeconds = 60;
+    delays_.cancel(nextDue_);
+    nextDue_ = 0;
     if (const std::optional<Date> next = nextReminderDue(tracker_.data(), now))
-        dueTimer_.start(int(std::ceil(std::min(*next - now, kLongestDueWaitSeconds) * 1000)));
-    else
-        dueTimer_.stop();
+        nextDue_ = delays_.schedule(std::min(*next - now, kLongestDueWaitSeconds), [this] { render_.schedule(); });
     const std::optional<QString>& message = tracker_.reminderMessage();
     if (message_->text() != message.value_or(QString()))
         message_->setText(message.value_or(QString()));
