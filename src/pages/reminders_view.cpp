@@ -1,6 +1,7 @@
 #include "pages/reminders_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -114,7 +115,7 @@ void ReminderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(title);
     painter->setPen(Palette::text());
     painter->drawText(QRect(textLeft, top, textRight - textLeft, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(row.title, Qt::ElideRight, std::max(0, textRight - textLeft)));
+                      nameLine(row.title, title, std::max(0, textRight - textLeft)));
     painter->setFont(detail);
     painter->setPen(secondaryText());
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 3, textRight - textLeft, detailMetrics.height()),

@@ -98,6 +98,12 @@ QStringList nameLines(const QString& name, const QFont& font, double width, int 
     return lines;
 }
 
+QString nameLine(const QString& name, const QFont& font, double width)
+{
+    // A painter's row with no room left shows no letter of the name.
+    return nameLines(name, font, std::max(width, 1.0), 1).constFirst();
+}
+
 bool showsWholeName(const QString& name, const QStringList& lines)
 {
     QString shown;

@@ -2,6 +2,7 @@
 
 #include "ui/accessible_control.h"
 #include "ui/control_style.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -190,7 +191,7 @@ void TextButton::paintEvent(QPaintEvent*)
     painter.setPen(colour());
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(text(), Qt::ElideRight, width() - x));
+                     nameLine(text(), font(), width() - x));
 }
 
 SymbolMenuButton::SymbolMenuButton(const QString& symbol, const QString& title, QWidget* parent)
@@ -275,10 +276,10 @@ double FittingLine::drawnScale() const
 
 QString FittingLine::drawnText() const
 {
-    const QFontMetricsF metrics(scaledFont(font(), drawnScale()));
+    const QFont drawn = scaledFont(font(), drawnScale());
     const double room = contentsRect().width();
-    if (overflow_ == Overflow::elide && metrics.horizontalAdvance(text()) > room)
-        return metrics.elidedText(text(), Qt::ElideRight, room);
+    if (overflow_ == Overflow::elide && QFontMetricsF(drawn).horizontalAdvance(text()) > room)
+        return nameLine(text(), drawn, room);
     return text();
 }
 
