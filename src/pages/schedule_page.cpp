@@ -34,6 +34,7 @@ constexpr int kPageSpacing = 17;
 constexpr int kSectionSpacing = 15;
 constexpr int kEditorWidth = 450;
 constexpr int kChipMinimumWidth = 28;
+constexpr int kNameToTimesGap = 16; // between a work evidence line's name and its times
 
 // Keeps a list of keyed widgets in the order of `order`: new keys get a widget from
 // `make`, gone keys lose theirs, the rest are reordered in place.
@@ -175,7 +176,7 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
     buttons->addWidget(cancel);
     save_ = new ActionButton(QStringLiteral("Save block"), true, this);
     save_->setObjectName(QStringLiteral("saveBlock"));
-    neverDefault(save_);
+    makeDefaultAction(save_);
     connect(save_, &QPushButton::clicked, this, &BlockEditor::save);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
@@ -343,6 +344,8 @@ void DayResultsView::apply(const DayResultsContent& content)
         auto* row = new QWidget(detailLines_->parentWidget());
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
+        // The name takes what the times leave, a gap short of them.
+        rowLayout->setSpacing(kNameToTimesGap);
         rowLayout->addWidget(makeNameLabel(line.name, 1, 12, QFont::Normal, Palette::text(), row), 1);
         rowLayout->addWidget(makeTextLabel(line.detail, 12, QFont::Normal, Palette::muted(), row));
         detailLines_->addWidget(row);
