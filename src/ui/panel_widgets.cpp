@@ -148,6 +148,8 @@ TextButton::TextButton(const QString& symbol, const QString& text, const QColor&
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
+    // Gives way below its whole text (`minimumSizeHint`), where a push button would not.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TextButton::setColour(const QColor& colour)
@@ -174,6 +176,18 @@ QSize TextButton::sizeHint() const
     if (!symbol_.isEmpty())
         width += metrics.height() + kSymbolGap;
     return {width + 4, metrics.height() + 4};
+}
+
+QSize TextButton::minimumSizeHint() const
+{
+    // The fewest letters of its text it keeps room for.
+    constexpr int kLeastCharacters = 4;
+    const QFontMetrics metrics(font());
+    const QSize whole = sizeHint();
+    int least = metrics.averageCharWidth() * kLeastCharacters + metrics.horizontalAdvance(QChar(0x2026)) + 4;
+    if (!symbol_.isEmpty())
+        least += metrics.height() + kSymbolGap;
+    return {std::min(whole.width(), least), whole.height()};
 }
 
 void TextButton::paintEvent(QPaintEvent*)
