@@ -23,7 +23,6 @@
 #include "panels/check_in_notice.h"
 #include "panels/floating_settings_view.h"
 #include "panels/panel_window.h"
-#include "panels/paper_guide_window.h"
 #include "ui/work_choices.h"
 #include "platform/guarded_image_reader.h"
 #include "platform/screen_capture.h"
@@ -360,10 +359,7 @@ int main(int argc, char** argv)
     X11PointerPressMonitor pointerPresses;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         setDesktopPointerReader([&panelWindows] { return panelWindows.pointerPosition(); });
-    environment.makePaperGuideWindow = [&panelWindows](PaperFramingState& state, std::function<void()> close) {
-        return std::unique_ptr<PaperGuideWindow>(
-            std::make_unique<PaperGuidePanelWindow>(state, std::move(close), &panelWindows));
-    };
+    environment.makePaperGuideWindow = makePaperGuideWindows(&panelWindows);
     AppDelegate delegate(std::move(environment), platform, makeFloatingLayerFactories(&panelWindows, &pointerPresses),
                          dashboard, hooks);
     trackerOfDelegate = &delegate.tracker();

@@ -2,13 +2,13 @@
 
 #include "model/linux_wording.h"
 #include "platform/global_hot_key.h"
+#include "ui/sheets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace plomvex {
@@ -47,8 +47,7 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent)
     setHotKey(HotKey::held);
 
     connect(about, &QAction::triggered, this, [] {
-        QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About PLOMVEX"),
-                           QStringLiteral("PLOMVEX %1").arg(QApplication::applicationVersion()));
+        openAboutBox(QApplication::activeWindow());
     });
     connect(hide, &QAction::triggered, this, [] {
         for (QWidget* window : QApplication::topLevelWidgets()) {

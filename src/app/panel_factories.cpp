@@ -4,6 +4,7 @@
 #include "panels/desktop_clock.h"
 #include "panels/floating_clock.h"
 #include "panels/panel_window.h"
+#include "panels/paper_guide_window.h"
 #include "panels/status_clock.h"
 #include "panels/task_prompt.h"
 
@@ -99,6 +100,13 @@ FloatingLayerFactories makeFloatingLayerFactories(PanelWindows* windows, Pointer
     };
     factories.desktopClock = [windows](Tracker& tracker) { return std::make_unique<DesktopClockOwner>(tracker, windows); };
     return factories;
+}
+
+PaperGuideWindowMaker makePaperGuideWindows(PanelWindows* windows)
+{
+    return [windows](PaperFramingState& state, std::function<void()> close) {
+        return std::unique_ptr<PaperGuideWindow>(std::make_unique<PaperGuidePanelWindow>(state, std::move(close), windows));
+    };
 }
 
 } // namespace plomvex

@@ -4,7 +4,6 @@
 #include "ui/palette.h"
 
 #include <QPainter>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace plomvex::Dashboard {
@@ -62,7 +61,8 @@ void StartupCover::play(std::function<void()> finished)
     show();
     raise();
     arrival_->start();
-    QTimer::singleShot(kHoldMilliseconds, this, [this] {
+    delays_.cancel(hold_);
+    hold_ = delays_.schedule(kHoldMilliseconds / 1000.0, [this] {
         if (isVisible())
             fadeOut_->start();
     });
@@ -70,6 +70,7 @@ void StartupCover::play(std::function<void()> finished)
 
 void StartupCover::cancel()
 {
+    delays_.cancel(hold_);
     arrival_->stop();
     fadeOut_->stop();
     hide();

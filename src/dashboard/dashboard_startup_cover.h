@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/qt_delayed_calls.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +30,8 @@ private:
     QVariantAnimation* arrival_;
     QVariantAnimation* fadeOut_;
     std::function<void()> finished_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID hold_ = 0; // the fade waiting for the mark to be seen
 };
 
 } // namespace plomvex::Dashboard

@@ -5,6 +5,7 @@
 #include "dashboard/dashboard_startup_cover.h"
 #include "ui/dashboard_widgets.h"
 #include "dashboard/overview_page.h"
+#include "ui/made_windows.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -848,6 +849,7 @@ QDialog* DashboardWindow::makeSheet()
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setPalette(darkPalette(programAccent()));
+    tellWindowMade(sheet, MadeWindow::sheet);
     return sheet;
 }
 
@@ -938,6 +940,7 @@ void DashboardWindow::syncEditor()
     // A sheet needs its window on screen; showing the window opens it.
     if (state_.showEditor && !editorSheet_ && isVisible()) {
         QDialog* sheet = makeSheet();
+        sheet->setObjectName(QStringLiteral("workItemEditorSheet"));
         sheet->setFixedWidth(kEditorWidth);
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
@@ -982,6 +985,7 @@ void DashboardWindow::syncSetup()
     // Without a set-up view there is nothing to show; the flag stays as it is.
     if (tracker_.showSetup() && !setupSheet_ && setupView_ && isVisible()) {
         QDialog* sheet = makeSheet();
+        sheet->setObjectName(QStringLiteral("setupSheet"));
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         if (QWidget* view = setupView_(pageContext(sheet)))
@@ -1015,6 +1019,7 @@ void DashboardWindow::syncReminderComposer()
     // The sheet needs its window on screen; the delegate shows the window for a new draft.
     if (tracker_.reminderDraft() && !composerSheet_ && reminderComposer_ && isVisible()) {
         QDialog* sheet = makeSheet();
+        sheet->setObjectName(QStringLiteral("reminderComposerSheet"));
         auto* layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(kEditorPadding, kEditorPadding, kEditorPadding, kEditorPadding);
         layout->setSizeConstraint(QLayout::SetFixedSize);

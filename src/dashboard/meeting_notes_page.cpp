@@ -1,11 +1,13 @@
 #include "dashboard/meeting_notes_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/made_windows.h"
 #include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/meeting_notes_content.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
+#include "ui/sheets.h"
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "ui/symbols.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -128,6 +129,7 @@ MeetingEditor::MeetingEditor(Tracker& tracker, const MeetingNote& note, QWidget*
     : QDialog(parent), tracker_(tracker), note_(note)
 {
     setWindowTitle(QStringLiteral("Meeting note"));
+    tellWindowMade(this, MadeWindow::sheet);
     setFixedWidth(kEditorWidth);
     setAutoFillBackground(true);
     // A sheet is a window of its own and does not inherit the dashboard's dark palette.
@@ -329,12 +331,12 @@ void MeetingNoteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(Palette::text());
     painter->drawText(QRect(line.left(), top, width, titleMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      titleMetrics.elidedText(card.title, Qt::ElideRight, width));
+                      nameLine(card.title, title_, width));
     painter->setFont(detail_);
     painter->setPen(Palette::muted());
     painter->drawText(QRect(line.left(), top + titleMetrics.height() + kTextSpacing, width, detailMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      detailMetrics.elidedText(card.detail, Qt::ElideRight, width));
+                      nameLine(card.detail, detail_, width));
 
     if (card.body) {
         const QStringList lines = wrappedPreview(*card.body, body_, line.width(), kMeetingBodyPreviewLines);
@@ -521,27 +523,12 @@ void MeetingNotesPage::askToDelete(const MeetingNote& note)
 {
     if (confirmation_)
         return;
-    auto* box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(QStringLiteral("Delete this meeting note?"));
-    box->setText(QStringLiteral("Delete this meeting note?"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(note.title);
-    // The shared button style; Return and Escape cancel, so a stray key deletes nothing.
-    auto* remove = new ActionButton(QStringLiteral("Delete note"), true, box);
-    neverDefault(remove);
-    box->addButton(remove, QMessageBox::DestructiveRole);
-    auto* cancel = new ActionButton(QStringLiteral("Cancel"), false, box);
-    box->addButton(cancel, QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
     const QUuid id = note.id;
-    connect(remove, &QPushButton::clicked, this, [this, id] {
-        // A refused delete leaves its message for the dashboard's failure line.
-        tracker_.update([id](TrackingData& data) { deleteMeetingNote(data, id); });
-    });
-    confirmation_ = box;
-    box->open();
+    confirmation_ = openRemovalConfirmation(window(), QStringLiteral("Delete this meeting note?"), note.title,
+                                            QStringLiteral("Delete note"), [this, id] {
+                                                // A refused delete leaves its message for the dashboard's failure line.
+                                                tracker_.update([id](TrackingData& data) { deleteMeetingNote(data, id); });
+                                            });
 }
 
 QWidget* makeMeetingNotesPage(const Dashboard::PageContext& context)

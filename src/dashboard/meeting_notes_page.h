@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
+#include <QDialog>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -140,7 +140,7 @@ public:
     explicit MeetingNotesPage(Tracker& tracker, QWidget* parent = nullptr);
 
     MeetingEditor* editor() const { return editor_; }
-    QMessageBox* deleteConfirmation() const { return confirmation_; }
+    QDialog* deleteConfirmation() const { return confirmation_; }
     MeetingNotesModel* model() const { return model_; }
     MeetingNotesList* list() const { return list_; }
     // The open "Note actions" menu, if any.
@@ -162,7 +162,7 @@ private:
     QWidget* empty_;
     MeetingNotesList* list_;
     QPointer<MeetingEditor> editor_;
-    QPointer<QMessageBox> confirmation_;
+    QPointer<QDialog> confirmation_;
     QPointer<QMenu> noteActions_;
     RenderCoalescer updating_;
 };

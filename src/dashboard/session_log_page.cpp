@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "dashboard/session_log_model.h"
 #include "ui/program_accent.h"
@@ -111,12 +112,12 @@ void SessionLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(name_);
     painter->setPen(Palette::text());
     painter->drawText(QRect(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      nameMetrics.elidedText(row.name, Qt::ElideRight, width));
+                      nameLine(row.name, name_, width));
     painter->setFont(detail_);
     painter->setPen(Palette::muted());
     painter->drawText(QRect(left, top + nameMetrics.height() + kStackSpacing, width, detailMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      detailMetrics.elidedText(row.detail, Qt::ElideRight, width));
+                      nameLine(row.detail, detail_, width));
 
     if (row.hasDivider)
         painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), Palette::line());

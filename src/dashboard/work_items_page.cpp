@@ -2,6 +2,7 @@
 
 #include "ui/dashboard_widgets.h"
 #include "dashboard/dashboard_window.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -165,13 +166,13 @@ void WorkItemRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(name_);
     painter->setPen(Palette::text());
     painter->drawText(QRect(left, top, width, nameHeight_), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      nameMetrics.elidedText(row.name, Qt::ElideRight, width));
+                      nameLine(row.name, name_, width));
     if (row.phrases) {
         painter->setFont(caption_);
         painter->setPen(Palette::muted());
         painter->drawText(QRect(left, top + nameHeight_ + kStackSpacing, width, captionHeight_),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          captionMetrics.elidedText(*row.phrases, Qt::ElideRight, width));
+                          nameLine(*row.phrases, caption_, width));
     }
 
     if (row.hasDivider) {

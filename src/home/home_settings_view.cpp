@@ -1,7 +1,9 @@
 #include "home/home_settings_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
+#include "ui/sheets.h"
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
@@ -19,7 +21,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -170,7 +171,7 @@ protected:
         p.setPen(Palette::text());
         const double check = selected_ ? 14 : 0;
         const QRectF line(0, 73 + 6, width() - check, 16);
-        const QString title = p.fontMetrics().elidedText(wallpaper_.title, Qt::ElideRight, int(line.width()));
+        const QString title = nameLine(wallpaper_.title, p.font(), line.width());
         p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
         if (selected_) {
             const double x = std::min(line.right(), double(p.fontMetrics().horizontalAdvance(title) + 5));
@@ -465,20 +466,16 @@ void HomeSettingsView::selectWallpaper(const Wallpaper& wallpaper)
 
 void HomeSettingsView::confirmRemoval(const Wallpaper& wallpaper)
 {
-    // The question heads the box itself (a window caption is cut short or not shown at
+    // The question heads the sheet itself (a window caption is cut short or not shown at
     // all by some window managers); the title under it is the user's own text, never markup.
-    const QString question = QStringLiteral("Remove this image from PLOMVEX?");
-    auto* box = new QMessageBox(QMessageBox::Warning, question, question, QMessageBox::Cancel, this);
-    box->setObjectName(QStringLiteral("wallpaperRemoval"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(wallpaper.title);
-    if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        title->setTextFormat(Qt::PlainText);
-    QPushButton* remove = box->addButton(QStringLiteral("Remove image"), QMessageBox::DestructiveRole);
     const QString id = wallpaper.id;
-    connect(remove, &QPushButton::clicked, this, [this, id] { wallpapers_.remove(id); });
-    box->open();
+    QDialog* sheet = openRemovalConfirmation(window(), QStringLiteral("Remove this image from PLOMVEX?"), wallpaper.title,
+                                             QStringLiteral("Remove image"),
+                                             [self = QPointer(this), id] {
+                                                 if (self)
+                                                     self->wallpapers_.remove(id);
+                                             });
+    sheet->setObjectName(QStringLiteral("wallpaperRemoval"));
 }
 
 void HomeSettingsView::openImporter()

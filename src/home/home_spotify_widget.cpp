@@ -3,6 +3,7 @@
 
 #include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -96,7 +97,7 @@ void MusicFlatButton::paintEvent(QPaintEvent*)
         painter.setFont(pixelFont(12, QFont::Medium));
         const QRectF textRect(x, 0, width() - x, height());
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-            painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width())));
+            nameLine(text(), painter.font(), textRect.width()));
     }
 }
 
@@ -107,7 +108,7 @@ int musicTextWidth(const QString& text, const QFont& font)
 
 QString musicCardLine(const QString& text, const QFont& font, double width)
 {
-    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    return nameLine(text, font, width);
 }
 
 void paintMusicRecord(QPainter& painter, const QRectF& rect, double angle, bool hasTrack, bool hasArtworkUrl,

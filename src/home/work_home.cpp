@@ -164,11 +164,6 @@ WorkHome::WorkHome(Tracker& tracker, HomeWallpapers& wallpapers, MusicPlayer* mu
         render();
         update();
     });
-    rotation_.setSingleShot(true);
-    connect(&rotation_, &QTimer::timeout, this, [this] {
-        rotationKey_.reset(); // the step changes the key; the next interval starts then
-        wallpapers_.step(1, false);
-    });
     clockTick_.setInterval(1000);
     connect(&clockTick_, &QTimer::timeout, this, &WorkHome::tick);
 
@@ -771,12 +766,23 @@ void WorkHome::syncRotation()
     const bool enabled = appearance.autoRotate && wallpapers_.available().size() >= 2;
     const std::tuple<bool, std::int64_t, std::optional<QString>> key {
         enabled, appearance.rotationSeconds, current ? std::optional<QString>(current->id) : std::nullopt};
-    if (rotationKey_ == key && (rotation_.isActive() || !enabled))
+    if (rotationKey_ == key && (rotation_ != 0 || !enabled))
         return;
     rotationKey_ = key;
-    rotation_.stop();
-    if (enabled && isVisible())
-        rotation_.start(int(appearance.rotationSeconds * 1000));
+    stopRotation();
+    if (enabled && isVisible()) {
+        rotation_ = delays_.schedule(double(appearance.rotationSeconds), [this] {
+            rotation_ = 0;
+            rotationKey_.reset(); // the step changes the key; the next interval starts then
+            wallpapers_.step(1, false);
+        });
+    }
+}
+
+void WorkHome::stopRotation()
+{
+    delays_.cancel(rotation_);
+    rotation_ = 0;
 }
 
 const QImage& WorkHome::filledImage(const QImage& picture)
@@ -869,7 +875,7 @@ void WorkHome::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     clockTick_.stop();
-    rotation_.stop();
+    stopRotation();
 }
 
 } // namespace plomvex

@@ -5,6 +5,7 @@
 #include "ui/home_content.h"
 #include "home/home_spotify_widget.h"
 #include "model/wallpaper_library.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QFutureWatcher>
 #include <QImage>
@@ -90,6 +91,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void stopRotation();
     void build();
     void tick();
     void place();
@@ -116,7 +118,8 @@ private:
     // The quote task's key, and the rotation's.
     std::optional<std::pair<bool, QuoteMood>> quoteKey_;
     std::optional<std::tuple<bool, std::int64_t, std::optional<QString>>> rotationKey_;
-    QTimer rotation_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID rotation_ = 0; // the next wallpaper's turn, while one waits
     QTimer clockTick_;
 
     // The wallpaper on screen, and the one fading out.

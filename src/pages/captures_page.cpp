@@ -4,6 +4,7 @@
 #include "ui/choice_buttons.h"
 #include "ui/dashboard_widgets.h"
 #include "ui/locale_texts.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/row_controls_list.h"
@@ -38,6 +39,7 @@ constexpr int kCardMinimumWidth = 180;
 constexpr int kGridSpacing = 12;
 constexpr int kImageHeight = 108;
 constexpr int kCaptionPadding = 9;
+constexpr double kCaptureCardRadius = 9;
 constexpr int kGridMinimumHeight = 180; // a row of cards
 // Pictures read side by side: one slow picture holds up only its own card.
 constexpr int kThumbnailReaders = 2;
@@ -194,7 +196,7 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(option.rect);
     QPainterPath shape;
-    shape.addRoundedRect(card, 9, 9);
+    shape.addRoundedRect(card, kCaptureCardRadius, kCaptureCardRadius);
     painter->setClipPath(shape);
     painter->fillRect(card, Palette::card());
 
@@ -224,7 +226,7 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(title);
     painter->setPen(Palette::text());
     painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(index.data(CapturesModel::titleRole).toString(), Qt::ElideRight, text.width()));
+                      nameLine(index.data(CapturesModel::titleRole).toString(), caption, text.width()));
     painter->setFont(caption);
     painter->setPen(Palette::muted());
     painter->drawText(text.translated(0, metrics.height() + 3), Qt::AlignLeft | Qt::AlignVCenter,
@@ -233,11 +235,11 @@ void CaptureCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (grid && grid->pressedControl(index) >= 0)
         painter->fillRect(card, QColor(0, 0, 0, 60));
     if (grid && grid->ringsControl(option, index, 0)) {
-        // Inside the card: the grid repaints a card's own rectangle only.
-        const double inset = kFocusRingWidth / 2;
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(programAccent(), kFocusRingWidth));
-        painter->drawRoundedRect(card.adjusted(inset, inset, -inset, -inset), 9 - inset, 9 - inset);
+        // Inside the card, its outer edge on the card's: the grid repaints a card's own
+        // rectangle only.
+        const double inset = kFocusRingMargin;
+        paintFocusRing(*painter, QRectF(card).adjusted(inset, inset, -inset, -inset), programAccent(),
+                       kCaptureCardRadius - inset);
     }
     painter->restore();
 }

@@ -22,8 +22,10 @@ DayResultRow dayRow(const DayReview& review, Date selectedDay, const Calendar& c
     QStringList work;
     double logged = 0;
     for (const DayReview::Work& entry : review.work) {
-        if (std::size_t(work.size()) < kWorkShownInRow)
+        if (std::size_t(work.size()) < kWorkShownInRow) {
             work << entry.item.name + QLatin1Char(' ') + durationText(entry.evidence.counted);
+            row.workEntries.push_back({entry.item.name, durationText(entry.evidence.counted)});
+        }
         logged += entry.evidence.counted;
     }
     if (!work.isEmpty())

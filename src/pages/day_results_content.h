@@ -10,12 +10,20 @@
 
 namespace plomvex {
 
+// One item's work in a day's row: its name and the time it counts.
+struct DayWorkEntry {
+    QString name;
+    QString time;
+    bool operator==(const DayWorkEntry&) const = default;
+};
+
 struct DayResultRow {
     Date dayStart = 0;
     QString day;                     // "Mon 14"
     QString status;                  // the day's status word
     bool statusAccent = false;       // "On pace" and "On plan" are drawn in the accent
     std::optional<QString> work;     // the first three items with their time, " · " between
+    std::vector<DayWorkEntry> workEntries; // the same items, each name beside its time
     QString total;                   // "45m / 1h 0m planned" or "2h 5m logged"
     bool selected = false;
     bool operator==(const DayResultRow&) const = default;

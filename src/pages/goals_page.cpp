@@ -178,7 +178,7 @@ GoalEditor::GoalEditor(Tracker& tracker, std::optional<WeeklyGoal> existing, QWi
     buttons->addWidget(cancel);
     auto* save = new ActionButton(QStringLiteral("Save goal"), true, this);
     save->setObjectName(QStringLiteral("saveGoal"));
-    neverDefault(save);
+    makeDefaultAction(save);
     connect(save, &QPushButton::clicked, this, &GoalEditor::save);
     buttons->addWidget(save);
     layout->addLayout(buttons);
@@ -239,7 +239,7 @@ EmailPreviewView::EmailPreviewView(Tracker& tracker, WeeklyGoal goal, EmailRule 
     connect(copy_, &QPushButton::clicked, this, &EmailPreviewView::copyPreview);
     footer->addWidget(copy_);
     auto* close = new ActionButton(QStringLiteral("Close"), true, this);
-    neverDefault(close);
+    makeDefaultAction(close);
     connect(close, &QPushButton::clicked, this, &EmailPreviewView::closeRequested);
     footer->addWidget(close);
     layout->addLayout(footer);
@@ -535,11 +535,10 @@ void GoalsPage::openPreview(const WeeklyGoal& goal)
 {
     if (previewSheet_ || !goal.email)
         return;
-    auto* sheet = new PlanningSheet(window(), kPreviewWidth, kSheetPadding, 14);
+    auto* sheet = new Sheet(window(), kPreviewWidth, kSheetPadding, 14);
     sheet->setObjectName(QStringLiteral("emailPreviewSheet"));
     auto* preview = new EmailPreviewView(tracker_, goal, *goal.email, sheet);
     sheet->content()->addWidget(preview);
-    sheet->setMainAction([sheet] { sheet->accept(); });
     connect(preview, &EmailPreviewView::closeRequested, sheet, &QDialog::accept);
     previewSheet_ = sheet;
     sheet->open();

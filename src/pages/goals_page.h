@@ -21,7 +21,7 @@ namespace plomvex {
 
 class GoalCard;
 class GoalFieldsView;
-class PlanningSheet;
+class Sheet;
 class PreviewBody;
 class SegmentedControl;
 class Tracker;

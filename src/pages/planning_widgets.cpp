@@ -10,7 +10,6 @@
 #include "engine/tracker.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -108,77 +107,6 @@ void ProgressLine::paintEvent(QPaintEvent*)
         filled.setWidth(std::max(track.height(), track.width() * share_));
         paintRoundedCard(painter, filled, radius, Palette::ember(), QColor());
     }
-}
-
-PlanningSheet::PlanningSheet(QWidget* parent, int width, int padding, int spacing) : QDialog(parent)
-{
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(width);
-    const QColor accent = programAccent();
-    setPalette(darkPalette(accent));
-    setAutoFillBackground(true);
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Palette::canvas());
-    setPalette(look);
-    content_ = new QVBoxLayout(this);
-    content_->setContentsMargins(padding, padding, padding, padding);
-    content_->setSpacing(spacing);
-}
-
-bool PlanningSheet::event(QEvent* event)
-{
-    const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::LayoutRequest) {
-        const int fitted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
-                                                         : layout()->totalSizeHint().height();
-        if (fitted > 0 && fitted != height())
-            resize(width(), fitted);
-    }
-    return handled;
-}
-
-void PlanningSheet::keyPressEvent(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
-        && mainAction_) {
-        mainAction_();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QString& message,
-                                 const QString& action, std::function<void()> confirmed)
-{
-    auto* sheet = new PlanningSheet(parent, 360, 20, 12);
-    sheet->setWindowTitle(title);
-    sheet->setObjectName(QStringLiteral("removalConfirmation"));
-    QLabel* heading = makeTextLabel(title, 15, QFont::DemiBold, Palette::text(), sheet);
-    heading->setWordWrap(true);
-    sheet->content()->addWidget(heading);
-    QLabel* body = makeTextLabel(message, 13, QFont::Normal, Palette::muted(), sheet);
-    body->setWordWrap(true);
-    sheet->content()->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new ActionButton(QStringLiteral("Cancel"), false, sheet);
-    neverDefault(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
-    buttons->addWidget(cancel);
-    auto* remove = new ActionButton(action, false, sheet);
-    remove->setObjectName(QStringLiteral("destructiveAction"));
-    neverDefault(remove);
-    QObject::connect(remove, &QPushButton::clicked, sheet, [sheet, confirmed = std::move(confirmed)] {
-        sheet->accept();
-        if (confirmed)
-            confirmed();
-    });
-    buttons->addWidget(remove);
-    sheet->content()->addLayout(buttons);
-    cancel->setFocus();
-    sheet->open();
-    return sheet;
 }
 
 QLabel* makeTrackerFailureLine(Tracker& tracker, QWidget* parent)

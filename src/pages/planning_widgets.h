@@ -2,6 +2,7 @@
 
 #include "engine/tracker.h"
 #include "model/tracking_data.h"
+#include "ui/sheets.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
@@ -66,39 +67,13 @@ private:
     double share_ = 0;
 };
 
-// A window-modal sheet on the darkest background, a fixed width, padded by `padding`.
-// Return runs the sheet's main action unless the focused control takes it (a button, a
-// picker), so also from a text field or a check box; none of its buttons is a default one.
-// Escape or closing the window runs the cancel path (`rejected`).
-class PlanningSheet : public QDialog {
-    Q_OBJECT
-
-public:
-    PlanningSheet(QWidget* parent, int width, int padding, int spacing);
-    QVBoxLayout* content() const { return content_; }
-    void setMainAction(std::function<void()> action) { mainAction_ = std::move(action); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    // Rows shown or hidden inside (a rule's fields, the failure line) resize the sheet.
-    bool event(QEvent* event) override;
-
-private:
-    QVBoxLayout* content_;
-    std::function<void()> mainAction_;
-};
 
 // Opens an editor sheet that saves through the Tracker. `Editor` is made with the Tracker,
 // `args` and the sheet as parent, and has `save()` and the signals `saved` and `cancelled`.
 // The Tracker's failure text is cleared when the sheet opens and whenever it goes away,
 // so the sheet's failure line shows only what happened while it was open.
 template <typename Editor, typename... Args>
-PlanningSheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args);
-
-// The shared confirmation: a title, a message, the platform's cancel and one
-// destructive action, which is never the default. `confirmed` runs on the action.
-QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QString& message,
-                                 const QString& action, std::function<void()> confirmed);
+Sheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args);
 
 // A label for the failure text of a sheet that follows the Tracker's `failure`.
 QLabel* makeTrackerFailureLine(Tracker& tracker, QWidget* parent);
@@ -124,14 +99,13 @@ private:
 namespace plomvex {
 
 template <typename Editor, typename... Args>
-PlanningSheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args)
+Sheet* openEditorSheet(QWidget* parent, Tracker& tracker, int width, const QString& name, Args&&... args)
 {
     tracker.clearFailure();
-    auto* sheet = new PlanningSheet(parent, width, 24, 16);
+    auto* sheet = new Sheet(parent, width, 24, 16);
     sheet->setObjectName(name);
     auto* editor = new Editor(tracker, std::forward<Args>(args)..., sheet);
     sheet->content()->addWidget(editor);
-    sheet->setMainAction([editor] { editor->save(); });
     QObject::connect(editor, &Editor::saved, sheet, &QDialog::accept);
     QObject::connect(editor, &Editor::cancelled, sheet, &QDialog::reject);
     QObject::connect(sheet, &QDialog::finished, &tracker, [&tracker] { tracker.clearFailure(); });

@@ -1,6 +1,7 @@
 #include "pages/reminders_view.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -114,7 +115,7 @@ void ReminderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(title);
     painter->setPen(Palette::text());
     painter->drawText(QRect(textLeft, top, textRight - textLeft, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      titleMetrics.elidedText(row.title, Qt::ElideRight, std::max(0, textRight - textLeft)));
+                      nameLine(row.title, title, std::max(0, textRight - textLeft)));
     painter->setFont(detail);
     painter->setPen(secondaryText());
     painter->drawText(QRect(textLeft, top + titleMetrics.height() + 3, textRight - textLeft, detailMetrics.height()),
@@ -202,8 +203,6 @@ RemindersView::RemindersView(Tracker& tracker, Reminders& reminders, QWidget* pa
     connect(&tracker_, &Tracker::dataChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::nowChanged, this, [this] { render_.schedule(); });
     connect(&tracker_, &Tracker::reminderMessageChanged, this, [this] { render_.schedule(); });
-    dueTimer_.setSingleShot(true);
-    connect(&dueTimer_, &QTimer::timeout, this, [this] { render_.schedule(); });
     refresh();
 }
 
@@ -217,10 +216,10 @@ void RemindersView::refresh()
     // Looked at again at least this often, so a change of the wall clock cannot keep a
     // row waiting for long.
     constexpr double kLongestDueWaitSeconds = 60;
+    delays_.cancel(nextDue_);
+    nextDue_ = 0;
     if (const std::optional<Date> next = nextReminderDue(tracker_.data(), now))
-        dueTimer_.start(int(std::ceil(std::min(*next - now, kLongestDueWaitSeconds) * 1000)));
-    else
-        dueTimer_.stop();
+        nextDue_ = delays_.schedule(std::min(*next - now, kLongestDueWaitSeconds), [this] { render_.schedule(); });
     const std::optional<QString>& message = tracker_.reminderMessage();
     if (message_->text() != message.value_or(QString()))
         message_->setText(message.value_or(QString()));

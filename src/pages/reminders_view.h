@@ -4,9 +4,9 @@
 #include "ui/render_coalescer.h"
 #include "ui/row_controls_list.h"
 #include "pages/reminders_content.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -75,7 +75,8 @@ private:
     // Fires when the next row turns due: the Tracker's now moves only every few seconds
     // while nothing is clocked in, and "Cancel reminder" must not outlast the reminder's
     // time.
-    QTimer dueTimer_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID nextDue_ = 0; // the look again when the next row turns due
 
     QWidget* status_ = nullptr;
     QLabel* message_ = nullptr;

@@ -15,6 +15,7 @@
 #include "pages/planning_widgets.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -26,6 +27,10 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 namespace plomvex {
 
 namespace {
@@ -34,6 +39,8 @@ constexpr int kPageSpacing = 17;
 constexpr int kSectionSpacing = 15;
 constexpr int kEditorWidth = 450;
 constexpr int kChipMinimumWidth = 28;
+const QString kWorkSeparator = QStringLiteral(" · ");
+constexpr int kNameToTimesGap = 16; // between a work evidence line's name and its times
 
 // Keeps a list of keyed widgets in the order of `order`: new keys get a widget from
 // `make`, gone keys lose theirs, the rest are reordered in place.
@@ -175,7 +182,7 @@ BlockEditor::BlockEditor(Tracker& tracker, std::optional<WorkBlock> block, Date 
     buttons->addWidget(cancel);
     save_ = new ActionButton(QStringLiteral("Save block"), true, this);
     save_->setObjectName(QStringLiteral("saveBlock"));
-    neverDefault(save_);
+    makeDefaultAction(save_);
     connect(save_, &QPushButton::clicked, this, &BlockEditor::save);
     buttons->addWidget(save_);
     layout->addLayout(buttons);
@@ -236,13 +243,98 @@ DayResultButton::DayResultButton(QWidget* parent) : QAbstractButton(parent)
     column->setSpacing(5);
     status_ = makeTextLabel(QString(), 12, QFont::DemiBold, Palette::text(), this);
     column->addWidget(status_);
-    work_ = makeNameLabel(QString(), 2, 12, QFont::Normal, Palette::text(), this);
+    work_ = new WorkEntriesLine(this);
     column->addWidget(work_);
     layout->addLayout(column, 1);
     total_ = makeTextLabel(QString(), 12, QFont::Normal, Palette::muted(), this);
     layout->addWidget(total_, 0, Qt::AlignTop);
-    for (QLabel* label : {day_, status_, work_, total_})
+    for (QWidget* label : std::initializer_list<QWidget*> {day_, status_, work_, total_})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+std::vector<PlacedWorkEntry> placeWorkEntries(const std::vector<DayWorkEntry>& entries, const QFont& font, double width)
+{
+    const QFontMetricsF metrics(font);
+    const double separator = metrics.horizontalAdvance(kWorkSeparator);
+    const auto count = entries.size();
+    // What the times, their gaps and the separators take; the names share the rest.
+    double fixed = count > 1 ? double(count - 1) * separator : 0;
+    std::vector<double> natural;
+    for (const DayWorkEntry& entry : entries) {
+        fixed += metrics.horizontalAdvance(entry.time) + kWorkNameToTimeGap;
+        natural.push_back(metrics.horizontalAdvance(entry.name.simplified()));
+    }
+    double room = std::max(0.0, width - fixed);
+    // Shortest first: a name under its share shows whole and leaves the rest to the others.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return natural[a] < natural[b]; });
+    std::vector<double> given(count, 0);
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const std::size_t index = order[taken];
+        given[index] = std::min(natural[index], room / double(count - taken));
+        room -= given[index];
+    }
+    std::vector<PlacedWorkEntry> placed;
+    const double height = metrics.height();
+    double x = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index > 0)
+            x += separator;
+        PlacedWorkEntry entry;
+        entry.name = nameLine(entries[index].name, font, given[index]);
+        entry.nameBox = QRectF(x, 0, metrics.horizontalAdvance(entry.name), height);
+        x = entry.nameBox.right() + kWorkNameToTimeGap;
+        entry.timeBox = QRectF(x, 0, metrics.horizontalAdvance(entries[index].time), height);
+        x = entry.timeBox.right();
+        placed.push_back(entry);
+    }
+    return placed;
+}
+
+WorkEntriesLine::WorkEntriesLine(QWidget* parent) : QWidget(parent)
+{
+    setFont(pixelFont(12));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void WorkEntriesLine::setEntries(const std::vector<DayWorkEntry>& entries, const QString& accessibleText)
+{
+    setAccessibleName(accessibleText);
+    if (entries == entries_)
+        return;
+    entries_ = entries;
+    updateGeometry();
+    update();
+}
+
+QSize WorkEntriesLine::sizeHint() const
+{
+    const std::vector<PlacedWorkEntry> natural = placeWorkEntries(entries_, font(), QWIDGETSIZE_MAX);
+    const double right = natural.empty() ? 0 : natural.back().timeBox.right();
+    return {int(std::ceil(right)), int(std::ceil(QFontMetricsF(font()).height()))};
+}
+
+QSize WorkEntriesLine::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
+void WorkEntriesLine::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    const std::vector<PlacedWorkEntry> entries = placed();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const PlacedWorkEntry& entry = entries[index];
+        painter.setPen(Palette::text());
+        painter.drawText(entry.nameBox, Qt::AlignLeft | Qt::AlignVCenter, entry.name);
+        painter.setPen(Palette::muted());
+        painter.drawText(entry.timeBox, Qt::AlignLeft | Qt::AlignVCenter, entries_[index].time);
+        if (index + 1 < entries.size())
+            painter.drawText(QRectF(entry.timeBox.right(), 0, width(), entry.timeBox.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, kWorkSeparator);
+    }
 }
 
 QSize DayResultButton::sizeHint() const
@@ -265,8 +357,8 @@ void DayResultButton::apply(const DayResultRow& row)
     day_->setText(row.day);
     status_->setText(row.status);
     setTextColour(status_, row.statusAccent ? Palette::ember() : Palette::text());
-    work_->setText(row.work.value_or(QString()));
-    work_->setVisible(row.work.has_value());
+    work_->setEntries(row.workEntries, row.work.value_or(QString()));
+    work_->setVisible(!row.workEntries.empty());
     total_->setText(row.total);
     setAccessibleName(row.day + QStringLiteral(", ") + row.status);
     setAccessibleDescription(row.selected ? QStringLiteral("selected") : QString());
@@ -343,6 +435,8 @@ void DayResultsView::apply(const DayResultsContent& content)
         auto* row = new QWidget(detailLines_->parentWidget());
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
+        // The name takes what the times leave, a gap short of them.
+        rowLayout->setSpacing(kNameToTimesGap);
         rowLayout->addWidget(makeNameLabel(line.name, 1, 12, QFont::Normal, Palette::text(), row), 1);
         rowLayout->addWidget(makeTextLabel(line.detail, 12, QFont::Normal, Palette::muted(), row));
         detailLines_->addWidget(row);

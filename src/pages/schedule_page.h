@@ -6,6 +6,8 @@
 #include "pages/schedule_content.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QRectF>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +65,33 @@ private:
 };
 
 // One day of the week results; the whole row selects its day.
+// Where each of a day row's work entries is drawn on a line `width` wide: its time whole,
+// a gap before it, and its name cut by the one rule to what the times leave, the room
+// shared so a short name shows whole and the long ones share the rest.
+struct PlacedWorkEntry {
+    QString name; // as drawn
+    QRectF nameBox;
+    QRectF timeBox;
+};
+inline constexpr double kWorkNameToTimeGap = 6;
+std::vector<PlacedWorkEntry> placeWorkEntries(const std::vector<DayWorkEntry>& entries, const QFont& font, double width);
+
+// A day row's work: "name time · name time", each name fitted beside its time.
+class WorkEntriesLine : public QWidget {
+public:
+    explicit WorkEntriesLine(QWidget* parent = nullptr);
+    void setEntries(const std::vector<DayWorkEntry>& entries, const QString& accessibleText);
+    std::vector<PlacedWorkEntry> placed() const { return placeWorkEntries(entries_, font(), width()); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<DayWorkEntry> entries_;
+};
+
 class DayResultButton : public QAbstractButton {
     Q_OBJECT
 
@@ -80,7 +109,7 @@ private:
     DayResultRow row_;
     QLabel* day_;
     QLabel* status_;
-    QLabel* work_;
+    WorkEntriesLine* work_;
     QLabel* total_;
 };
 

@@ -114,7 +114,7 @@ SetupView::SetupView(Tracker& tracker, QWidget* parent)
     buttons->addStretch(1);
     auto* finish = new ActionButton(QStringLiteral("Finish setup"), true, this);
     finish->setObjectName(QStringLiteral("finishSetup"));
-    neverDefault(finish);
+    makeDefaultAction(finish);
     connect(finish, &QPushButton::clicked, this, &SetupView::finish);
     buttons->addWidget(finish);
     layout->addLayout(buttons);
@@ -133,16 +133,6 @@ void SetupView::postpone()
 {
     postponeSetup(tracker_);
     emit dismissRequested();
-}
-
-void SetupView::keyPressEvent(QKeyEvent* event)
-{
-    // Return finishes from wherever the focus is, unless a focused button takes it.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        finish();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QWidget* makeSetupView(const Dashboard::PageContext& context)

@@ -35,9 +35,6 @@ public:
 signals:
     void dismissRequested();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     Tracker& tracker_;
     SetupDraft draft_;

@@ -82,12 +82,6 @@ DesktopClockFace::DesktopClockFace(QWidget* parent)
         }
         update();
     });
-    minute_.setSingleShot(true);
-    minute_.setTimerType(Qt::CoarseTimer);
-    connect(&minute_, &QTimer::timeout, this, [this] {
-        update();
-        scheduleMinute();
-    });
 }
 
 void DesktopClockFace::setQuote(const std::optional<DesktopQuote>& quote, bool reduceMotion)
@@ -118,7 +112,12 @@ void DesktopClockFace::scheduleMinute()
 {
     const QDateTime now = now_();
     const qint64 intoMinute = now.toMSecsSinceEpoch() % 60000;
-    minute_.start(int(60000 - intoMinute + 50));
+    delays_.cancel(minute_);
+    minute_ = delays_.schedule((60000 - intoMinute + 50) / 1000.0, [this] {
+        minute_ = 0;
+        update();
+        scheduleMinute();
+    });
 }
 
 void DesktopClockFace::showEvent(QShowEvent* event)
@@ -130,7 +129,8 @@ void DesktopClockFace::showEvent(QShowEvent* event)
 void DesktopClockFace::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    minute_.stop();
+    delays_.cancel(minute_);
+    minute_ = 0;
     fade_.stop();
 }
 

@@ -3,10 +3,10 @@
 #include "model/desktop_quote_cycle.h"
 #include "model/home_preferences.h"
 #include "panels/panel_geometry.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QObject>
 #include <QRegion>
-#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -48,7 +48,7 @@ public:
     double quoteOpacity() const { return quoteOpacity_; }
     // Tests pin the time shown.
     void setTimeSource(std::function<QDateTime()> now) { now_ = std::move(now); }
-    bool minuteTimerRunning() const { return minute_.isActive(); }
+    bool minuteTimerRunning() const { return minute_ != 0; }
     // The glass it draws, in its own coordinates: the time block, and the quote's card from
     // the moment a quote comes until it has faded out. `changed` hears of every change.
     QRegion outline() const;
@@ -70,7 +70,8 @@ private:
     std::optional<DesktopQuote> shown_; // what is drawn, kept while it fades out
     double quoteOpacity_ = 0;
     QVariantAnimation fade_;
-    QTimer minute_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID minute_ = 0; // the next minute's turn
     std::function<QDateTime()> now_;
     std::function<void()> outlineChanged_;
 };

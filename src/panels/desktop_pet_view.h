@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QRegion>
+#include <QSizeF>
 #include <QWidget>
 
 #include <array>
@@ -19,6 +20,8 @@ namespace plomvex {
 
 class RemindBellButton;
 class Tracker;
+
+inline constexpr QSizeF kDesktopPetSize {106, 101};
 
 // What the pet panel shows: the merged work time above the pet when asked for, the
 // figure of the chosen design, and the bell while the pointer is over the pet. The

@@ -19,7 +19,7 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
     : QObject(parent), tracker_(tracker), openDashboard_(std::move(openDashboard))
 {
     panel_ = new PanelWindow({QStringLiteral("PLOMVEX companion"), {248, 62}, 23, true}, windows);
-    petWindow_ = new PanelWindow({QStringLiteral("PLOMVEX desktop pet"), {106, 101}, 0, false}, windows);
+    petWindow_ = new PanelWindow({QStringLiteral("PLOMVEX desktop pet"), kDesktopPetSize, 0, false}, windows);
     toolbarWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet toolbar"), kPetToolbarSize, 18, false}, windows);
     quickWindow_ = new PanelWindow({QStringLiteral("PLOMVEX pet quick controls"), {540, 286}, 13, false}, windows);
 

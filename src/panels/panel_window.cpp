@@ -2,6 +2,7 @@
 
 #include "platform/panel_windows.h"
 #include "ui/control_style.h"
+#include "ui/made_windows.h"
 #include "ui/style_panel.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     // Closed until its owner first shows it: views inside that wait for their window to
     // come on screen do no work for a panel that was never opened.
     hide();
+    tellWindowMade(this, MadeWindow::panel);
 }
 
 void PanelWindow::applyMode()

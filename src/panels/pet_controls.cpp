@@ -3,6 +3,7 @@
 #include "ui/accessible_control.h"
 #include "ui/control_style.h"
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/refresh_while_shown.h"
@@ -156,7 +157,7 @@ void PetButton::paintEvent(QPaintEvent*)
         p.setFont(font);
         p.setPen(text);
         p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(font).elidedText(this->text(), Qt::ElideRight, room.width()));
+                   nameLine(this->text(), font, room.width()));
         return;
     }
     case Look::capsule:

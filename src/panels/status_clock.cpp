@@ -1,6 +1,7 @@
 #include "panels/status_clock.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -87,7 +88,7 @@ protected:
         painter.setFont(font());
         const int nameWidth = width() - 16 - trailing - 8;
         painter.drawText(QRect(8, 0, nameWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(text(), Qt::ElideRight, nameWidth));
+                         nameLine(text(), font(), nameWidth));
     }
 
 private:

@@ -160,6 +160,7 @@ void TaskPromptView::refresh()
     const std::optional<WorkItem> item = offered();
     // Without an offered item (answered, or a check-in came) the content empties at once.
     stages_->currentWidget()->setVisible(item.has_value());
+    offeredItem_ = item;
     offeredText_ = item ? offeredItemLine(*item) : QString();
     showOfferedLine();
 }
@@ -167,9 +168,10 @@ void TaskPromptView::refresh()
 void TaskPromptView::showOfferedLine()
 {
     // One line: a long name ends in an ellipsis inside the panel's padding, never cut
-    // mid-letter at its edge. The whole line stays the label's accessible name.
+    // mid-letter at its edge, and the group still follows it. The whole line stays the
+    // label's accessible name.
     const int room = std::max(0, width() - 2 * kConfirmPadding);
-    const QString shown = offeredLine_->fontMetrics().elidedText(offeredText_, Qt::ElideRight, room);
+    const QString shown = offeredItem_ ? fittedOfferedItemLine(*offeredItem_, offeredLine_->font(), room) : QString();
     setTextIfChanged(offeredLine_, shown);
     offeredLine_->setAccessibleName(offeredText_);
 }

@@ -55,6 +55,7 @@ private:
     QStackedLayout* stages_;
     QLabel* offeredLine_;
     QString offeredText_;
+    std::optional<WorkItem> offeredItem_; // the item `offeredText_` names
     PetQuickSwitch* switch_;
     WorkChoiceList* list_;
     WorkTimerActions* timerActions_;

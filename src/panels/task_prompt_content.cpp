@@ -1,6 +1,9 @@
 #include "panels/task_prompt_content.h"
 
+#include "ui/name_label.h"
 #include "ui/overview_content.h"
+
+#include <QFontMetricsF>
 
 #include <algorithm>
 
@@ -27,6 +30,18 @@ bool promptStageHasShadow(PromptStage stage)
 QString offeredItemLine(const WorkItem& item)
 {
     return item.name + QStringLiteral(" · ") + groupLabel(item.effectiveGroup());
+}
+
+QString fittedOfferedItemLine(const WorkItem& item, const QFont& font, double width)
+{
+    // The shortest name worth showing before the group: a letter and its ellipsis.
+    constexpr int kLeastNameCharacters = 2;
+    const QString group = QStringLiteral(" · ") + groupLabel(item.effectiveGroup());
+    const QFontMetricsF metrics(font);
+    const double nameRoom = width - metrics.horizontalAdvance(group);
+    if (nameRoom < metrics.averageCharWidth() * kLeastNameCharacters)
+        return nameLine(offeredItemLine(item), font, width);
+    return nameLine(item.name, font, nameRoom) + group;
 }
 
 std::vector<WorkItem> quickSwitchChoices(WorkGroup group, const std::vector<WorkItem>& sideChoices,

@@ -4,6 +4,7 @@
 #include "model/planning_records.h"
 #include "model/tracking_data.h"
 
+#include <QFont>
 #include <QSizeF>
 #include <QString>
 
@@ -21,6 +22,9 @@ bool promptStageHasShadow(PromptStage stage);
 
 // The offered item's line: "Essay · School".
 QString offeredItemLine(const WorkItem& item);
+// The same line as drawn in `width` with `font`: a long name ends in "…" and the group
+// stays whole after it; only where not even the group fits is the whole line cut.
+QString fittedOfferedItemLine(const WorkItem& item, const QFont& font, double width);
 
 // Up to three ring choices of a group: the active item when `currentAllowed` and it is of
 // the group, then the items of the still valid holds, then the side's own choices, each

@@ -1,6 +1,7 @@
 #include "panels/work_choice_list.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/refresh_while_shown.h"
@@ -109,7 +110,7 @@ protected:
         painter.setFont(font());
         const int nameWidth = width() - 18 - trailing - (trailing ? 8 : 0);
         painter.drawText(QRect(9, 0, nameWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         metrics.elidedText(text(), Qt::ElideRight, nameWidth));
+                         nameLine(text(), font(), nameWidth));
     }
 
 private:

@@ -23,16 +23,18 @@ milliseconds usableStep(milliseconds longestStep)
     return std::clamp(longestStep, milliseconds(1), QtDelayedCalls::kLongestTimerStep);
 }
 
-// A call never called off: one timer after another until its due time.
-void callWhenDue(steady_clock::time_point due, milliseconds longestStep, std::function<void()> call)
+// A call never called off: one timer after another until its due time has come.
+void callWhenDue(steady_clock::time_point due, milliseconds longestStep, const QtDelayedCalls::SteadyNow& now,
+                 std::function<void()> call)
 {
-    const TimerStep step = nextTimerStep(due - steady_clock::now(), longestStep);
-    if (step.last) {
-        QTimer::singleShot(step.wait, std::move(call));
+    const nanoseconds left = due - now();
+    if (left <= nanoseconds::zero()) {
+        call();
         return;
     }
-    QTimer::singleShot(step.wait, [due, longestStep, call = std::move(call)]() mutable {
-        callWhenDue(due, longestStep, std::move(call));
+    const TimerStep step = nextTimerStep(left, longestStep);
+    QTimer::singleShot(step.wait, step.type, [due, longestStep, now, call = std::move(call)]() mutable {
+        callWhenDue(due, longestStep, now, std::move(call));
     });
 }
 
@@ -49,12 +51,15 @@ std::optional<nanoseconds> delayWait(double seconds)
 
 TimerStep nextTimerStep(nanoseconds left, milliseconds longestStep)
 {
+    const auto typeFor = [](milliseconds wait) { return wait < kPreciseTimerBelow ? Qt::PreciseTimer : Qt::CoarseTimer; };
     if (left <= nanoseconds::zero())
-        return {milliseconds::zero(), true};
+        return {milliseconds::zero(), true, Qt::PreciseTimer};
     // Rounded up: a call never runs before its time.
-    if (left <= longestStep)
-        return {std::chrono::ceil<milliseconds>(left), true};
-    return {longestStep, false};
+    if (left <= longestStep) {
+        const milliseconds wait = std::chrono::ceil<milliseconds>(left);
+        return {wait, true, typeFor(wait)};
+    }
+    return {longestStep, false, typeFor(longestStep)};
 }
 
 // Each call a timer of its own, killed when called off: a cancelled call leaves nothing
@@ -62,13 +67,13 @@ TimerStep nextTimerStep(nanoseconds left, milliseconds longestStep)
 // long call takes a new timer at each step), so a late cancel cannot call off another call.
 class QtDelayedCalls::Timers final : public QObject {
 public:
-    explicit Timers(milliseconds longestStep) : longestStep_(longestStep) {}
+    Timers(milliseconds longestStep, SteadyNow now) : longestStep_(longestStep), now_(std::move(now)) {}
 
     CallID start(std::optional<nanoseconds> wait, std::function<void()> call)
     {
-        Call entry {std::move(call), {}, 0, true};
+        Call entry {std::move(call), {}, 0};
         if (wait) {
-            entry.due = steady_clock::now() + *wait;
+            entry.due = now_() + *wait;
             if (!arm(entry, *wait))
                 return 0;
         }
@@ -106,8 +111,8 @@ protected:
         if (it == calls_.end())
             return;
         Call& waiting = it->second;
-        if (!waiting.last) {
-            if (arm(waiting, waiting.due - steady_clock::now()))
+        if (const nanoseconds left = waiting.due - now_(); left > nanoseconds::zero()) {
+            if (arm(waiting, left))
                 timers_.emplace(waiting.timer, id);
             else
                 calls_.erase(it);
@@ -123,25 +128,27 @@ private:
         std::function<void()> call;
         steady_clock::time_point due;
         int timer = 0; // none while it never comes
-        bool last = true;
     };
 
     // Starts the timer of the call's next step; false when the event loop refused it.
     bool arm(Call& call, nanoseconds left)
     {
         const TimerStep step = nextTimerStep(left, longestStep_);
-        call.timer = startTimer(step.wait);
-        call.last = step.last;
+        call.timer = startTimer(step.wait, step.type);
         return call.timer != 0;
     }
 
     milliseconds longestStep_;
+    SteadyNow now_;
     std::unordered_map<CallID, Call> calls_;
     std::unordered_map<int, CallID> timers_;
     CallID next_ = 0;
 };
 
-QtDelayedCalls::QtDelayedCalls(milliseconds longestStep) : longestStep_(usableStep(longestStep)) {}
+QtDelayedCalls::QtDelayedCalls(milliseconds longestStep, SteadyNow now)
+    : longestStep_(usableStep(longestStep)), now_(now ? std::move(now) : SteadyNow(&steady_clock::now))
+{
+}
 
 QtDelayedCalls::~QtDelayedCalls() = default;
 
@@ -150,18 +157,18 @@ void QtDelayedCalls::after(double seconds, std::function<void()> call)
     const std::optional<nanoseconds> wait = delayWait(seconds);
     if (!wait)
         return;
-    // Within one timer it is left to Qt's own single shot, which needs no object here.
+    // Qt's own single shots, which need no object here; at the loop's next turn when due.
+    const steady_clock::time_point due = now_() + *wait;
     const TimerStep step = nextTimerStep(*wait, longestStep_);
-    if (step.last)
-        QTimer::singleShot(step.wait, std::move(call));
-    else
-        callWhenDue(steady_clock::now() + *wait, longestStep_, std::move(call));
+    QTimer::singleShot(step.wait, step.type, [due, longestStep = longestStep_, now = now_, call = std::move(call)]() mutable {
+        callWhenDue(due, longestStep, now, std::move(call));
+    });
 }
 
 QtDelayedCalls::CallID QtDelayedCalls::schedule(double seconds, std::function<void()> call)
 {
     if (!timers_)
-        timers_ = std::make_unique<Timers>(longestStep_);
+        timers_ = std::make_unique<Timers>(longestStep_, now_);
     return timers_->start(delayWait(seconds), std::move(call));
 }
 

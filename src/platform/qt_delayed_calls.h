@@ -2,7 +2,10 @@
 
 #include "platform/delayed_calls.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -14,10 +17,18 @@ namespace plomvex {
 // nullopt.
 std::optional<std::chrono::nanoseconds> delayWait(double seconds);
 
+// Qt's coarse timers save wake-ups by firing up to 5 % early or late; a wait shorter than
+// this is precise (to the millisecond, never early), which makes the last stretch after a
+// coarse timer that fired early exact.
+inline constexpr std::chrono::milliseconds kPreciseTimerBelow {2000};
+
 // One timer on the way to a call `left` away, by timers of at most `longestStep` each.
+// When a timer fires the call runs only once its due time has come; until then another
+// step follows, so a coarse timer that fired early never brings the call forward.
 struct TimerStep {
     std::chrono::milliseconds wait;
-    bool last = true; // the call is due when this timer fires
+    bool last = true; // the call is due when this timer fires on time
+    Qt::TimerType type = Qt::PreciseTimer;
 };
 TimerStep nextTimerStep(std::chrono::nanoseconds left, std::chrono::milliseconds longestStep);
 
@@ -27,14 +38,17 @@ TimerStep nextTimerStep(std::chrono::nanoseconds left, std::chrono::milliseconds
 //
 // Qt's timers take an int of milliseconds (24.8 days): a longer delay is waited for by
 // timers of at most `longestStep` one after another, each aimed at the due time measured
-// on the steady clock, the one Qt's timers run on, so the steps add no drift. Like every
+// on the steady clock, the one Qt's timers run on, so the steps add no drift; a call is
+// never early, however early a coarse timer fires (`nextTimerStep`). Like every
 // other delay of the program, the wait stops while the computer sleeps; a caller that
 // waits for a wall-clock time looks at the wall clock again when called.
 class QtDelayedCalls final : public DelayedCalls {
 public:
     static constexpr std::chrono::milliseconds kLongestTimerStep {std::numeric_limits<int>::max()};
+    // Where the due times are read; the steady clock unless a test sets another.
+    using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit QtDelayedCalls(std::chrono::milliseconds longestStep = kLongestTimerStep);
+    explicit QtDelayedCalls(std::chrono::milliseconds longestStep = kLongestTimerStep, SteadyNow now = {});
     ~QtDelayedCalls() override;
 
     void after(double seconds, std::function<void()> call) override;
@@ -45,6 +59,7 @@ private:
     class Timers;
 
     std::chrono::milliseconds longestStep_;
+    SteadyNow now_;
     std::unique_ptr<Timers> timers_;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/clock_ring.h"
 
 #include "ui/glass_controls.h"
+#include "ui/name_label.h"
 #include "ui/popover.h"
 #include "ui/accessible_control.h"
 #include "ui/control_style.h"
@@ -142,7 +143,7 @@ protected:
         if (natural > room)
             scaleFont(font, std::max(0.86, room / natural));
         p.setFont(font);
-        const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room);
+        const QString shown = nameLine(text(), font, room);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(shown) + 1;
         const double total = textWidth + markWidth;
         const double x = workSide_ ? inner.right() - total : inner.left();
@@ -386,7 +387,7 @@ protected:
         p.setFont(font);
         p.setPen(WallpaperPalette::ink());
         p.drawText(QRectF(c.x() - room / 2, top + symbolSide + 8, room, textHeight), Qt::AlignCenter,
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room));
+                   nameLine(text(), font, room));
     }
 };
 

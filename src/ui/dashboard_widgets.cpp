@@ -202,6 +202,13 @@ void neverDefault(QPushButton* button)
     button->setDefault(false);
 }
 
+void makeDefaultAction(QPushButton* button)
+{
+    // Not auto-default: no other button becomes the default while it has the focus.
+    button->setAutoDefault(false);
+    button->setDefault(true);
+}
+
 QWidget* makePlaceholderView(const QString& title, QWidget* parent)
 {
     auto* card = new PanelCard(parent);

@@ -63,6 +63,9 @@ QLabel* makeEditorFailureLine(const QColor& colour, QWidget* parent = nullptr);
 
 // Return is handled by an editor's fields themselves; no button of the sheet may take it too.
 void neverDefault(QPushButton* button);
+// The main action of its window (a sheet's save): Return answers with it wherever the
+// focus is, unless the focus is on another button, which Return presses instead.
+void makeDefaultAction(QPushButton* button);
 
 // A folder's path in a fixed-width caption the user can select, with a "Copy" button that
 // puts it on the clipboard: where no file manager shows the folder, the path is the way to it.

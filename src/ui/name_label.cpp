@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -51,24 +52,50 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
     return lines;
 }
 
-int lineCountAt(const QString& text, const QFont& font, double width)
+// How `text` wraps at `width`: its lines, and how many of their breaks fall inside a word
+// (where no line may break, so the layout had to break anywhere).
+struct Wrap {
+    int lines = 0;
+    int insideWords = 0;
+};
+
+Wrap wrapAt(const QString& text, const QFont& font, double width)
 {
-    int count = 0;
-    wrappedLines(text, font, width, 0, &count);
-    return count;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    Wrap wrap;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (wrap.lines++ > 0) {
+            breaks.setPosition(line.textStart());
+            wrap.insideWords += breaks.isAtBoundary() ? 0 : 1;
+        }
+    }
+    layout.endLayout();
+    return wrap;
 }
 
 // The narrowest whole-pixel width, no wider than `width`, at which `text` still takes
-// `lines` lines: there the lines come out as even as the breaks allow.
+// `lines` lines and breaks inside no more words than at `width`: there the lines come out
+// as even as the breaks between words allow.
 double balancedWidth(const QString& text, const QFont& font, double width, int lines)
 {
     int low = int(std::ceil(width / lines)) - 1; // too narrow for `lines` lines
     int high = int(std::floor(width));
-    if (lineCountAt(text, font, high) > lines)
+    const Wrap whole = wrapAt(text, font, high);
+    if (whole.lines > lines)
         return width;
+    const auto holds = [&](int candidate) {
+        const Wrap wrap = wrapAt(text, font, candidate);
+        return wrap.lines <= lines && wrap.insideWords <= whole.insideWords;
+    };
     while (high - low > 1) {
         const int middle = (low + high) / 2;
-        if (lineCountAt(text, font, middle) <= lines)
+        if (holds(middle))
             high = middle;
         else
             low = middle;
@@ -96,6 +123,12 @@ QStringList nameLines(const QString& name, const QFont& font, double width, int 
     // The last line takes the rest, cut with an ellipsis.
     lines.back() = metrics.elidedText(text.mid(lastStart).trimmed(), Qt::ElideRight, width);
     return lines;
+}
+
+QString nameLine(const QString& name, const QFont& font, double width)
+{
+    // A painter's row with no room left shows no letter of the name.
+    return nameLines(name, font, std::max(width, 1.0), 1).constFirst();
 }
 
 bool showsWholeName(const QString& name, const QStringList& lines)

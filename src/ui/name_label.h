@@ -15,6 +15,8 @@ namespace plomvex {
 // as they allow, so no letter is left alone on a line of its own. A width of 0 or less
 // keeps the name on one line as it is.
 QStringList nameLines(const QString& name, const QFont& font, double width, int maxLines);
+// The one line `nameLines` shows: what every painter draws a name in a row with.
+QString nameLine(const QString& name, const QFont& font, double width);
 
 // Whether `lines` show all of `name` (nothing was cut off for want of room).
 bool showsWholeName(const QString& name, const QStringList& lines);

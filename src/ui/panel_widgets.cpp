@@ -2,6 +2,7 @@
 
 #include "ui/accessible_control.h"
 #include "ui/control_style.h"
+#include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/program_accent.h"
 #include "ui/style_action_button.h"
@@ -147,6 +148,8 @@ TextButton::TextButton(const QString& symbol, const QString& text, const QColor&
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
+    // Gives way below its whole text (`minimumSizeHint`), where a push button would not.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TextButton::setColour(const QColor& colour)
@@ -175,6 +178,18 @@ QSize TextButton::sizeHint() const
     return {width + 4, metrics.height() + 4};
 }
 
+QSize TextButton::minimumSizeHint() const
+{
+    // The fewest letters of its text it keeps room for.
+    constexpr int kLeastCharacters = 4;
+    const QFontMetrics metrics(font());
+    const QSize whole = sizeHint();
+    int least = metrics.averageCharWidth() * kLeastCharacters + metrics.horizontalAdvance(QChar(0x2026)) + 4;
+    if (!symbol_.isEmpty())
+        least += metrics.height() + kSymbolGap;
+    return {std::min(whole.width(), least), whole.height()};
+}
+
 void TextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -190,7 +205,7 @@ void TextButton::paintEvent(QPaintEvent*)
     painter.setPen(colour());
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     metrics.elidedText(text(), Qt::ElideRight, width() - x));
+                     nameLine(text(), font(), width() - x));
 }
 
 SymbolMenuButton::SymbolMenuButton(const QString& symbol, const QString& title, QWidget* parent)
@@ -275,10 +290,10 @@ double FittingLine::drawnScale() const
 
 QString FittingLine::drawnText() const
 {
-    const QFontMetricsF metrics(scaledFont(font(), drawnScale()));
+    const QFont drawn = scaledFont(font(), drawnScale());
     const double room = contentsRect().width();
-    if (overflow_ == Overflow::elide && metrics.horizontalAdvance(text()) > room)
-        return metrics.elidedText(text(), Qt::ElideRight, room);
+    if (overflow_ == Overflow::elide && QFontMetricsF(drawn).horizontalAdvance(text()) > room)
+        return nameLine(text(), drawn, room);
     return text();
 }
 

@@ -104,7 +104,9 @@ public:
     // The colour it draws in now.
     QColor colour() const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Its text may give way to what stands beside it (it is drawn cut with "…"), down to a
+    // few letters: a long name in it never widens its panel.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -11,6 +11,7 @@
 #include "support/wait_until.h"
 #include "ui/every_page_test.h"
 #include "ui/every_panel.h"
+#include "dashboard/every_sheet.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -217,44 +218,18 @@ TEST_F(LongNamesWalk, EveryPageKeepsItsButtonsAndNamesInsideTheWindow)
 
 TEST_F(LongNamesWalk, EverySheetKeepsItsButtonsAndNamesInsideIt)
 {
-    struct Row {
-        const char* name;
-        std::function<void()> open;
-    };
-    const auto goals = [&] {
-        pages->window.showPage(Dashboard::Page::goals);
-        settle();
-        return pages->window.findChild<GoalsPage*>();
-    };
-    const auto schedule = [&] {
-        pages->window.showPage(Dashboard::Page::schedule);
-        settle();
-        return pages->window.findChild<SchedulePage*>();
-    };
-    const std::vector<Row> rows {
-        {"goal editor", [&] { goals()->openEditor(goal); }},
-        {"e-mail preview", [&] { goals()->openPreview(goal); }},
-        {"goal removal", [&] { goals()->askRemoval(goal); }},
-        {"block editor", [&] { schedule()->openEditor(block); }},
-        {"block removal", [&] { schedule()->askRemoval(block); }},
-        {"meeting note editor",
-         [&] {
-             pages->window.showPage(Dashboard::Page::notes);
-             settle();
-             pages->window.findChild<MeetingNotesPage*>()->openNote(tracker->data().meetingNotes->front());
-         }},
-        {"reminder composer",
-         [&] {
-             ReminderDraft draft;
-             draft.id = QUuid::createUuid();
-             draft.title = unbreakableName();
-             draft.workID = item.id;
-             draft.date = clock.now() + 3600;
-             draft.suggestion.date = draft.date;
-             tracker->setReminderDraft(draft);
-         }},
-    };
-    for (const Row& row : rows) {
+    test::SheetSubjects subjects;
+    subjects.goal = goal;
+    subjects.block = block;
+    subjects.note = tracker->data().meetingNotes->front();
+    subjects.wallpaper.title = unbreakableName();
+    subjects.draft.id = QUuid::createUuid();
+    subjects.draft.title = unbreakableName();
+    subjects.draft.workID = item.id;
+    subjects.draft.date = clock.now() + 3600;
+    subjects.draft.suggestion.date = subjects.draft.date;
+    const std::vector<test::SheetOpener> rows = test::everySheet(*pages, *tracker, subjects);
+    for (const test::SheetOpener& row : rows) {
         SCOPED_TRACE(row.name);
         row.open();
         QDialog* sheet = nullptr;

@@ -15,7 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -154,14 +154,16 @@ TEST_F(MeetingNotesWidget, CancellingStoresNothingAndDeletingTheOnlyNoteBringsBa
     EXPECT_FALSE(showsLabel(&page, QStringLiteral("No meeting notes yet")));
     page.askToDelete(stored);
     ASSERT_NE(page.deleteConfirmation(), nullptr);
-    EXPECT_EQ(page.deleteConfirmation()->informativeText(), QStringLiteral("Retro"));
-    // Return and Escape cancel; deleting takes the click.
+    EXPECT_TRUE(showsLabel(page.deleteConfirmation(), QStringLiteral("Retro")));
+    // Return and Escape cancel (the focus is on Cancel, and no button is the default);
+    // deleting takes the click.
     QPushButton* remove = button(page.deleteConfirmation(), QStringLiteral("Delete note"));
     ASSERT_NE(remove, nullptr);
-    EXPECT_FALSE(remove->isDefault());
-    EXPECT_FALSE(remove->autoDefault());
-    EXPECT_EQ(page.deleteConfirmation()->defaultButton(), button(page.deleteConfirmation(), QStringLiteral("Cancel")));
-    EXPECT_EQ(page.deleteConfirmation()->escapeButton(), button(page.deleteConfirmation(), QStringLiteral("Cancel")));
+    for (QPushButton* shown : page.deleteConfirmation()->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(shown->isDefault()) << shown->text().toStdString();
+        EXPECT_FALSE(shown->autoDefault()) << shown->text().toStdString();
+    }
+    EXPECT_EQ(page.deleteConfirmation()->focusWidget(), button(page.deleteConfirmation(), QStringLiteral("Cancel")));
     remove->click();
     QApplication::processEvents();
     ASSERT_TRUE(tracker().data().meetingNotes.has_value());
@@ -240,7 +242,7 @@ TEST_F(MeetingNotesWidget, TheMouseOpensANoteAndShowsItsActions)
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Delete note"));
     actions[0]->trigger();
     ASSERT_NE(page.deleteConfirmation(), nullptr);
-    EXPECT_EQ(page.deleteConfirmation()->informativeText(), QStringLiteral("Note 1"));
+    EXPECT_TRUE(showsLabel(page.deleteConfirmation(), QStringLiteral("Note 1")));
 }
 
 TEST_F(MeetingNotesWidget, TheKeyboardReachesEveryActionOfTheCurrentNote)
@@ -270,7 +272,7 @@ TEST_F(MeetingNotesWidget, TheKeyboardReachesEveryActionOfTheCurrentNote)
          [&] { return page.editor() && page.editor()->note() == model->note(2); }, [&] { page.editor()->reject(); }},
         {"Delete asks to delete it", Qt::Key_Delete, Qt::NoModifier,
          [&] {
-             return page.deleteConfirmation() && page.deleteConfirmation()->informativeText() == QStringLiteral("Note 2");
+             return page.deleteConfirmation() && showsLabel(page.deleteConfirmation(), QStringLiteral("Note 2"));
          },
          [&] { page.deleteConfirmation()->reject(); }},
         {"the menu key shows its actions", Qt::Key_Menu, Qt::NoModifier,
@@ -336,7 +338,7 @@ TEST_F(MeetingNotesWidget, AChangeKeepsTheSelectionTheScrollPositionAndAnOpenMen
     // The menu still acts on its note, wherever it went.
     menu->actions().at(0)->trigger();
     ASSERT_NE(page.deleteConfirmation(), nullptr);
-    EXPECT_EQ(page.deleteConfirmation()->informativeText(), note.title);
+    EXPECT_TRUE(showsLabel(page.deleteConfirmation(), note.title));
 }
 
 TEST_F(MeetingNotesWidget, ACardGrowsAndShrinksWithTheLinesOfItsBody)

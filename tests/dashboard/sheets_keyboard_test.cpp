@@ -1,4 +1,5 @@
 #include "ui/control_style.h"
+#include "dashboard/every_sheet.h"
 #include "dashboard/meeting_notes_page.h"
 #include "engine/tracker_fixture.h"
 #include "pages/goals_page.h"
@@ -39,8 +40,18 @@ protected:
             goal.targetHours = 5;
             goal.email = EmailRule {QStringLiteral("coach@example.org"), 50};
             data.weeklyGoals = std::vector<WeeklyGoal> {goal};
-            this->goal = goal;
+            subjects.goal = goal;
+            subjects.block = test::makeOneOffBlock(essay, tracker->calendar().startOfDay(clock.now()), 9 * 60, 11 * 60);
+            data.blocks = std::vector<WorkBlock> {subjects.block};
+            subjects.note.id = QUuid::createUuid();
+            subjects.note.createdAt = subjects.note.updatedAt = clock.now() - 3600;
+            subjects.note.title = QStringLiteral("Kick-off");
+            subjects.note.body = QStringLiteral("Notes");
+            data.meetingNotes = std::vector<MeetingNote> {subjects.note};
         });
+        subjects.draft.id = QUuid::createUuid();
+        subjects.draft.date = clock.now() + 3600;
+        subjects.draft.suggestion.date = subjects.draft.date;
         showEveryPage();
     }
 
@@ -96,31 +107,8 @@ protected:
         return false;
     }
 
-    // Every sheet over the dashboard, by what opens it.
-    struct Sheet {
-        const char* name;
-        std::function<void()> open;
-    };
-    std::vector<Sheet> sheets()
-    {
-        return {
-            {"work item editor", [&] { tracker->setCreateWork(true); }},
-            {"set-up", [&] { tracker->setShowSetup(true); }},
-            {"reminder composer",
-             [&] {
-                 ReminderDraft draft;
-                 draft.id = QUuid::createUuid();
-                 draft.date = clock.now() + 3600;
-                 draft.suggestion.date = draft.date;
-                 tracker->setReminderDraft(draft);
-             }},
-            {"meeting note editor", [&] { showPage<MeetingNotesPage>(Dashboard::Page::notes)->newNote(); }},
-            {"goal editor", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openEditor(std::nullopt); }},
-            {"e-mail preview", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->openPreview(goal); }},
-            {"goal removal", [&] { showPage<GoalsPage>(Dashboard::Page::goals)->askRemoval(goal); }},
-            {"block editor", [&] { showPage<SchedulePage>(Dashboard::Page::schedule)->openEditor(std::nullopt); }},
-        };
-    }
+    // Every sheet over the dashboard, and the About box, by what opens it.
+    std::vector<test::SheetOpener> sheets() { return test::everySheet(*pages, *tracker, subjects); }
 
     // Closes `sheet` with Escape, and gives the dashboard the keyboard back as a window
     // manager does (offscreen nobody does).
@@ -135,15 +123,37 @@ protected:
     }
 
     WorkItem essay;
-    WeeklyGoal goal;
+    test::SheetSubjects subjects;
 };
+
+// Each sheet the walks open is the one they name, told as made when it was: the list the
+// walk of every control checks what it found against is the list walked here.
+TEST_F(SheetsKeyboardTest, EverySheetWalkedIsTheOneItNamesAndEveryNamedOneIsWalked)
+{
+    test::MadeSheets made;
+    QStringList opened;
+    for (const test::SheetOpener& row : sheets()) {
+        SCOPED_TRACE(row.name);
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(test::sheetKey(sheet).toStdString(), row.key.toStdString());
+        EXPECT_TRUE(made.shown().contains(row.key)) << "told as made";
+        opened << row.key;
+        closeWithEscape(sheet);
+    }
+    opened.sort();
+    QStringList named = test::kWalkedSheets;
+    named.sort();
+    EXPECT_EQ(opened.join(QLatin1Char('|')).toStdString(), named.join(QLatin1Char('|')).toStdString());
+}
 
 // Every sheet over the dashboard keeps the keyboard when the dashboard behind it is
 // clicked or focused by the window manager: the dashboard takes no input while the sheet
 // is open, and typed text would go nowhere.
 TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesTheSheet)
 {
-    for (const Sheet& row : sheets()) {
+    for (const test::SheetOpener& row : sheets()) {
         SCOPED_TRACE(row.name);
         row.open();
         QPointer<QWidget> sheet = sheetWithKeyboard();
@@ -186,7 +196,7 @@ TEST_F(SheetsKeyboardTest, WithTheDashboardFocusedBehindEverySheetTypingReachesT
 TEST_F(SheetsKeyboardTest, ReturnOnACheckBoxOfASheetTakesTheSheetsMainActionAndSpaceTogglesIt)
 {
     int checkBoxes = 0;
-    for (const Sheet& row : sheets()) {
+    for (const test::SheetOpener& row : sheets()) {
         SCOPED_TRACE(row.name);
         // The check boxes Tab reaches, each by its place in the walk.
         row.open();
@@ -234,7 +244,7 @@ TEST_F(SheetsKeyboardTest, ReturnOnACheckBoxOfASheetTakesTheSheetsMainActionAndS
 // Every stop Tab reaches in every sheet wears the keyboard's ring.
 TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
 {
-    for (const Sheet& row : sheets()) {
+    for (const test::SheetOpener& row : sheets()) {
         row.open();
         QPointer<QWidget> sheet = sheetWithKeyboard();
         ASSERT_TRUE(sheet) << row.name;
@@ -247,13 +257,13 @@ TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
 // control that acts.
 TEST_F(SheetsKeyboardTest, TabWalksEverySheetInReadingOrder)
 {
-    for (const Sheet& row : sheets()) {
+    for (const test::SheetOpener& row : sheets()) {
         row.open();
         QPointer<QWidget> sheet = sheetWithKeyboard();
         ASSERT_TRUE(sheet) << row.name;
         int stops = 0;
         EXPECT_EQ(test::tabFaults(sheet, &stops).toStdString(), "") << row.name;
-        EXPECT_GT(stops, 1) << row.name;
+        EXPECT_GE(stops, row.leastStops) << row.name;
         closeWithEscape(sheet);
     }
 }

@@ -18,7 +18,7 @@
 #include <QPalette>
 
 #include <QLabel>
-#include <QMessageBox>
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST_F(HomeSettingsViewTest, TheRemovalAsksInItsBodyAndShowsTheTitleAsPlainText)
     HomeSettingsView view(*tracker, wallpapers);
     view.show();
     view.confirmRemoval({QStringLiteral("imported:1"), QStringLiteral("<b>Beach</b> at dusk"), dir.file("x.png"), true});
-    auto* box = view.findChild<QMessageBox*>(QStringLiteral("wallpaperRemoval"));
+    auto* box = view.findChild<QDialog*>(QStringLiteral("wallpaperRemoval"));
     ASSERT_TRUE(box);
     QStringList shown;
     for (QLabel* label : box->findChildren<QLabel*>()) {

@@ -278,6 +278,10 @@ TEST_F(ScheduleContent_, DaysShowPlannedOrLoggedTimeAndTheSelectedDaysEvidence)
     EXPECT_EQ(week.rows[1].status, QStringLiteral("Unscheduled work"));
     EXPECT_FALSE(week.rows[1].statusAccent);
     EXPECT_EQ(week.rows[1].work, QStringLiteral("Quarterly deck 40m · History essay 30m · Reading 20m"));
+    EXPECT_EQ(week.rows[1].workEntries,
+              (std::vector<DayWorkEntry> {{QStringLiteral("Quarterly deck"), QStringLiteral("40m")},
+                                          {QStringLiteral("History essay"), QStringLiteral("30m")},
+                                          {QStringLiteral("Reading"), QStringLiteral("20m")}}));
     EXPECT_EQ(week.rows[1].total, QStringLiteral("1h 40m logged"));
     EXPECT_TRUE(week.rows[1].selected);
     EXPECT_EQ(week.detailTitle, QStringLiteral("Work evidence · Tuesday"));

@@ -2,10 +2,12 @@
 
 #include "dashboard/work_items_tracker_fixture.h"
 #include "engine/tracker.h"
+#include "ui/dashboard_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 
@@ -163,6 +165,52 @@ TEST_F(SchedulePageTest, DayRowsSelectTheirDayAndRemovalDropsTheBlockWithItsMark
     EXPECT_TRUE(tracker().data().completions->empty());
     EXPECT_TRUE(page.rows().empty());
     EXPECT_FALSE(page.allBlocks()->isVisibleTo(&page));
+}
+
+} // namespace
+} // namespace plomvex
+
+namespace plomvex {
+namespace {
+
+// A day row's work entries on a line: each time whole and a gap clear of its name, every
+// name cut by the one rule to what the times leave and never past the line, a short name
+// whole beside long ones, and the names as every row reads them.
+TEST(WorkEntriesLineTest, EachNameIsFittedBesideItsTimeWithAGap)
+{
+    const QFont font = pixelFont(12);
+    const QFontMetricsF metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    const QString longName = QStringLiteral("Comparative literature seminar essay on modern European novels");
+    struct Case {
+        const char* name;
+        std::vector<DayWorkEntry> entries;
+        double width;
+        std::vector<bool> whole; // per entry: the name shows whole
+    };
+    const Case cases[] = {
+        {"all fit", {{"Work item 12", "1h 27m"}, {"Reading", "40m"}}, 600, {true, true}},
+        {"one long name", {{longName, "1h 27m"}}, 220, {false}},
+        {"a short name beside a long one", {{"Mail", "5m"}, {longName, "1h 0m"}, {longName, "2h 3m"}}, 360,
+         {true, false, false}},
+        {"a tab and two spaces", {{"Lab\treport  two", "12m"}}, 600, {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PlacedWorkEntry> placed = placeWorkEntries(c.entries, font, c.width);
+        ASSERT_EQ(placed.size(), c.entries.size());
+        for (std::size_t index = 0; index < placed.size(); ++index) {
+            const PlacedWorkEntry& entry = placed[index];
+            EXPECT_GE(entry.timeBox.left() - entry.nameBox.right(), kWorkNameToTimeGap - 0.01) << "a gap before the time";
+            EXPECT_NEAR(entry.timeBox.width(), metrics.horizontalAdvance(c.entries[index].time), 0.01) << "the time whole";
+            EXPECT_LE(entry.timeBox.right(), c.width + 0.01) << "inside the line";
+            EXPECT_EQ(entry.name.endsWith(ellipsis), !c.whole[index]) << entry.name.toStdString();
+            if (c.whole[index])
+                EXPECT_EQ(entry.name, c.entries[index].name.simplified());
+            if (index > 0)
+                EXPECT_GT(entry.nameBox.left(), placed[index - 1].timeBox.right()) << "after the previous time";
+        }
+    }
 }
 
 } // namespace

@@ -169,6 +169,32 @@ TEST_F(LongNamesTest, TheStatusClockKeepsItsStatusLineToOneLine)
     expectEveryLineInside(view, "status clock on hold");
 }
 
+// Clocked out while a long-named item is scheduled now: its "Scheduled" link ends in an
+// ellipsis inside the panel and widens nothing, so the buttons beside and under it stay
+// inside.
+TEST_F(LongNamesTest, TheStatusClocksScheduledLinkKeepsThePanelItsWidth)
+{
+    seed([&](TrackingData& d) {
+        d.blocks = std::vector<WorkBlock> {
+            test::makeOneOffBlock(essay, tracker->calendar().startOfDay(clock.now()), 0, 1440)};
+    });
+    tracker->setNow(clock.now());
+    StatusClockView view(*tracker, {});
+    view.refresh();
+    show(view, {352, 430});
+    EXPECT_LE(view.minimumSizeHint().width(), 352);
+    int shown = 0;
+    for (QAbstractButton* button : view.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&view))
+            continue;
+        ++shown;
+        const QRect inPanel(button->mapTo(&view, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(view.rect().contains(inPanel)) << button->text().toStdString() << " at " << inPanel.x() << ","
+                                                   << inPanel.y() << " " << inPanel.width() << "x" << inPanel.height();
+    }
+    EXPECT_GT(shown, 3);
+}
+
 TEST_F(LongNamesTest, TheFloatingClockKeepsTheNameInside)
 {
     clockIn(essay);

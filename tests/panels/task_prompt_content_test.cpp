@@ -1,6 +1,9 @@
 #include "panels/task_prompt_content.h"
 
 #include "panels_fixture.h"
+#include "ui/dashboard_widgets.h"
+
+#include <QFontMetricsF>
 
 namespace plomvex {
 namespace {
@@ -24,6 +27,46 @@ TEST(TaskPromptContentTest, StageSizesAndShadows)
     EXPECT_TRUE(promptStageHasShadow(PromptStage::allWork));
     EXPECT_EQ(offeredItemLine(test::makeItem(QStringLiteral("Essay"), WorkGroup::school)), "Essay · School");
     EXPECT_EQ(offeredItemLine(test::makeItem(QStringLiteral("Mail"))), "Mail · Personal");
+}
+
+// The offered line as drawn: the name is cut to leave the group whole after it, the name
+// read as every row reads it (a tab or a double space is one space), and only a width too
+// narrow for the group cuts the whole line.
+TEST(TaskPromptContentTest, TheOfferedLineCutsTheNameAndKeepsItsGroup)
+{
+    const QFont font = pixelFont(13, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    const QString group = QStringLiteral(" · School");
+    const double groupWidth = metrics.horizontalAdvance(group);
+    struct Case {
+        const char* name;
+        QString itemName;
+        double width;
+        QString expected; // empty: a cut name before the whole group
+    };
+    const QString longName = QStringLiteral("Comparative literature seminar essay on translation");
+    const Case cases[] = {
+        {"fits", QStringLiteral("Essay"), 300, QStringLiteral("Essay · School")},
+        {"a tab and a double space", QStringLiteral("Lab\treport  two"), 300, QStringLiteral("Lab report two · School")},
+        {"a long name", longName, groupWidth + 80, QString()},
+        {"an unbroken name", QString(60, QLatin1Char('W')), groupWidth + 80, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = fittedOfferedItemLine(test::makeItem(c.itemName, WorkGroup::school), font, c.width);
+        EXPECT_LE(metrics.horizontalAdvance(line), c.width);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(line.toStdString(), c.expected.toStdString());
+            continue;
+        }
+        EXPECT_TRUE(line.endsWith(ellipsis + group)) << line.toStdString();
+        EXPECT_GT(line.size(), group.size() + 2) << "some of the name shows";
+    }
+    // Narrower than the group itself: the whole line is cut, never drawn past its room.
+    const QString narrow = fittedOfferedItemLine(test::makeItem(longName, WorkGroup::school), font, groupWidth / 2);
+    EXPECT_LE(metrics.horizontalAdvance(narrow), groupWidth / 2);
+    EXPECT_TRUE(narrow.endsWith(ellipsis)) << narrow.toStdString();
 }
 
 TEST(TaskPromptContentTest, UpdatesMoveThroughTheStages)

@@ -272,7 +272,8 @@ TEST_F(TaskPromptTest, TheShadowFollowsTheStageWhereTwoStagesShareAFrame)
 }
 
 // With the longest name a work item may have, every line of every stage stays inside
-// the panel, and the offered line ends in an ellipsis instead of being cut mid-letter.
+// the panel, and the offered line cuts the name with an ellipsis, instead of mid-letter,
+// and keeps the group after it.
 TEST_F(TaskPromptTest, ALongNameStaysInsideThePanelInEveryStage)
 {
     WorkItem longest = essay;
@@ -283,7 +284,7 @@ TEST_F(TaskPromptTest, ALongNameStaysInsideThePanelInEveryStage)
     prompt->update(false);
     QApplication::processEvents();
     QLabel* line = prompt->view()->offeredLine();
-    EXPECT_TRUE(line->text().endsWith(QChar(0x2026))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().endsWith(QString(QChar(0x2026)) + QStringLiteral(" · School"))) << line->text().toStdString();
     EXPECT_TRUE(line->text().startsWith(QStringLiteral("Comparative")));
     EXPECT_EQ(line->accessibleName(), longest.name + QStringLiteral(" · School"));
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());

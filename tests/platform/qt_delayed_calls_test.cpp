@@ -120,25 +120,33 @@ TEST(QtDelayedCalls, ADelayIsWaitedForInStepsATimerCanTake)
         EXPECT_EQ(delayWait(w.seconds), w.wait) << w.name;
 
     const milliseconds step = QtDelayedCalls::kLongestTimerStep;
+    constexpr Qt::TimerType precise = Qt::PreciseTimer;
+    constexpr Qt::TimerType coarse = Qt::CoarseTimer;
     struct Step {
         const char* name;
         nanoseconds left;
         milliseconds wait;
         bool last;
+        Qt::TimerType type;
     };
     const Step steps[] = {
-        {"past due", nanoseconds(-3), milliseconds(0), true},
-        {"due", nanoseconds(0), milliseconds(0), true},
-        {"part of a millisecond", nanoseconds(1), milliseconds(1), true},
-        {"ten and a half milliseconds", nanoseconds(10'500'000), milliseconds(11), true},
-        {"one whole step", step, step, true},
-        {"a nanosecond past one step", step + nanoseconds(1), step, false},
-        {"fifty days", std::chrono::hours(50 * 24), step, false},
+        {"past due", nanoseconds(-3), milliseconds(0), true, precise},
+        {"due", nanoseconds(0), milliseconds(0), true, precise},
+        {"part of a millisecond", nanoseconds(1), milliseconds(1), true, precise},
+        {"ten and a half milliseconds", nanoseconds(10'500'000), milliseconds(11), true, precise},
+        // What a coarse timer of 30 s that fired 5 % early leaves: waited for to the millisecond.
+        {"the 1.5 s left after an early coarse timer", milliseconds(1500), milliseconds(1500), true, precise},
+        {"just under two seconds", nanoseconds(1'999'000'001), milliseconds(2000), true, coarse},
+        {"a minute", std::chrono::minutes(1), std::chrono::minutes(1), true, coarse},
+        {"one whole step", step, step, true, coarse},
+        {"a nanosecond past one step", step + nanoseconds(1), step, false, coarse},
+        {"fifty days", std::chrono::hours(50 * 24), step, false, coarse},
     };
     for (const Step& s : steps) {
         const TimerStep next = nextTimerStep(s.left, step);
         EXPECT_EQ(next.wait, s.wait) << s.name;
         EXPECT_EQ(next.last, s.last) << s.name;
+        EXPECT_EQ(next.type, s.type) << s.name;
     }
 }
 
@@ -183,6 +191,34 @@ TEST(QtDelayedCalls, ACallWaitedForInStepsRunsAtItsTimeOrNotAtAll)
     EXPECT_EQ(ran, 2);
     EXPECT_GE(scheduledRanAfter, milliseconds(100)) << "a scheduled call ran before its time";
     EXPECT_GE(afterRanAfter, milliseconds(100)) << "a call after a delay ran before its time";
+}
+
+// A timer that fires before the call's due time (a coarse one may, by up to 5 %) never
+// brings the call forward: with the clock the due times are read on held back, every timer
+// fires early by its measure, and the call waits, scheduled or not, until that clock says
+// it is due.
+TEST(QtDelayedCalls, ATimerThatFiresEarlyIsFollowedByAnotherUntilTheCallIsDue)
+{
+    // Stands still until the test moves it on.
+    const steady_clock::time_point start = steady_clock::now();
+    steady_clock::duration passed {};
+    QtDelayedCalls calls(QtDelayedCalls::kLongestTimerStep, [&] { return start + passed; });
+    int scheduled = 0;
+    int after = 0;
+    calls.schedule(0.01, [&] { ++scheduled; });
+    calls.after(0.01, [&] { ++after; });
+    bool realRan = false;
+    QtDelayedCalls real;
+    real.schedule(0.1, [&] { realRan = true; });
+    ASSERT_TRUE(waitUntil([&] { return realRan; }, 5000));
+    EXPECT_EQ(scheduled, 0) << "a scheduled call ran when its timer fired early";
+    EXPECT_EQ(after, 0) << "a call after a delay ran when its timer fired early";
+
+    passed = milliseconds(9);
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(scheduled + after, 0) << "a call ran before its time";
+    passed = milliseconds(10);
+    EXPECT_TRUE(waitUntil([&] { return scheduled == 1 && after == 1; }, 5000));
 }
 
 // A delay that no delay can be has a meaning: one that is negative or not a number runs at

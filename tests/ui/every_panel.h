@@ -6,7 +6,9 @@
 #include "panels/check_in_panel.h"
 #include "ui/clock_ring.h"
 #include "panels/floating_clock.h"
+#include "panels/desktop_pet_view.h"
 #include "panels/floating_clock_view.h"
+#include "panels/paper_guide_window.h"
 #include "panels/pet_controls.h"
 #include "panels/pet_motion.h"
 #include "panels/pet_work_picker.h"
@@ -14,6 +16,8 @@
 #include "panels/task_prompt.h"
 #include "support/wait_until.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QWidget>
 
 #include <array>
@@ -24,12 +28,28 @@
 
 namespace plomvex::test {
 
-// One screen as the user meets it: its name, and what brings it up (the state it shows,
-// then the widget shown at the size it has on screen), answering the widget drawn for it.
+// One screen as the user meets it: its name, what brings it up (the state it shows, then
+// the widget shown at the size it has on screen), answering the widget drawn for it, and
+// the title of the program's panel it is drawn in (none: a popover in the dashboard).
 struct Screen {
     std::string name;
     std::function<QWidget*()> show;
+    std::string panel;
 };
+
+// The titles of the panels the program makes, as the walk knows them.
+inline const std::string kClockPanel = "PLOMVEX Clock";
+inline const std::string kCompanionPanel = "PLOMVEX companion";
+inline const std::string kPetToolbarPanel = "PLOMVEX pet toolbar";
+inline const std::string kPetQuickPanel = "PLOMVEX pet quick controls";
+inline const std::string kTaskPromptPanel = "PLOMVEX task confirmation";
+inline const std::string kCheckInPanel = "PLOMVEX inactivity check";
+inline const std::string kPaperGuidePanel = "PLOMVEX Paper Work camera guide";
+inline const std::string kDesktopPetPanel = "PLOMVEX desktop pet";
+// Panels with no control of their own (the desktop clock takes no input): no walk of
+// controls has anything to walk in them, which the walk's test of the program's panels
+// checks.
+inline const std::vector<std::string> kPanelsWithoutControls = {"PLOMVEX desktop clock"};
 
 // Every panel the program shows outside the dashboard, each as a window of its own. The
 // Tracker has at least two items. The task prompt's stages ask the screen checks' question
@@ -48,28 +68,33 @@ public:
                            return shown(popover_, QSize(), [this] {
                                return std::make_unique<HomeClockControls>(tracker_, state_, [] {});
                            });
-                       }});
+                       },
+                       ""});
         all.push_back({"status clock", [this] {
                            return shown(status_, QSize(352, 430),
                                         [this] { return std::make_unique<StatusClockView>(tracker_, StatusClockView::Actions {}); });
-                       }});
+                       },
+                       kClockPanel});
         all.push_back({"floating clock", [this] {
                            return shown(floating_, QSize(332, 382), [this] {
                                expanded_.expanded = true;
                                return std::make_unique<FloatingClockView>(tracker_, expanded_, FloatingClockView::Actions {});
                            });
-                       }});
+                       },
+                       kCompanionPanel});
         all.push_back({"pet work picker", [this] {
                            return shown(picker_, QSize(300, 520),
                                         [this] { return std::make_unique<PetWorkPicker>(tracker_, PetWorkPicker::Actions {}); });
-                       }});
+                       },
+                       kCompanionPanel});
         all.push_back({"pet work picker, options", [this] {
                            return shown(pickerOptions_, QSize(300, 520), [this] {
                                auto made = std::make_unique<PetWorkPicker>(tracker_, PetWorkPicker::Actions {});
                                made->setTab(PetWorkPicker::Tab::options);
                                return made;
                            });
-                       }});
+                       },
+                       kCompanionPanel});
         const std::pair<const char*, PromptStage> stages[] = {
             {"task prompt", PromptStage::confirm},
             {"task prompt, circle", PromptStage::circle},
@@ -82,12 +107,14 @@ public:
                                view->show();
                                settleRings(view);
                                return static_cast<QWidget*>(view);
-                           }});
+                           },
+                           kTaskPromptPanel});
         }
         all.push_back({"pet toolbar", [this] {
                            return shown(toolbar_, kPetToolbarSize.toSize(),
                                         [] { return std::make_unique<PetToolbar>([](PetSection) {}); });
-                       }});
+                       },
+                       kPetToolbarPanel});
         const std::pair<const char*, PetSection> sections[] = {
             {"pet quick switch", PetSection::work},
             {"pet time actions", PetSection::time},
@@ -100,7 +127,8 @@ public:
                                    made->showSection(section);
                                    return made;
                                });
-                           }});
+                           },
+                           kPetQuickPanel});
         }
         all.push_back({"companion settings", [this] {
                            return shown(companionSettings_, QSize(332, 382), [this] {
@@ -109,14 +137,32 @@ public:
                                EXPECT_TRUE(tracker_.updateFloatingPreferences(companion));
                                return std::make_unique<FloatingClockView>(tracker_, settings_, FloatingClockView::Actions {});
                            });
-                       }});
+                       },
+                       kCompanionPanel});
         all.push_back({"check-in panel", [this] {
                            if (!tracker_.data().checkIn) {
                                const Date now = tracker_.now();
                                EXPECT_TRUE(tracker_.update([&](TrackingData& d) { d.checkIn = checkIn(now, now + 30); }));
                            }
                            return shown(checkIn_, QSize(428, 174), [this] { return std::make_unique<CenteredCheckIn>(tracker_); });
-                       }});
+                       },
+                       kCheckInPanel});
+        // Its bell shows while the pointer is over the pet.
+        all.push_back({"desktop pet", [this] {
+                           QWidget* pet = shown(pet_, kDesktopPetSize.toSize(), [this] {
+                               return std::make_unique<DesktopPetView>(tracker_, [] {});
+                           });
+                           const QPointF centre = QRectF(pet->rect()).center();
+                           QEnterEvent enter(centre, centre, pet->mapToGlobal(centre));
+                           QApplication::sendEvent(pet, &enter);
+                           return pet;
+                       },
+                       kDesktopPetPanel});
+        all.push_back({"paper guide", [this] {
+                           return shown(paperGuide_, kPaperGuideSize.toSize(),
+                                        [this] { return std::make_unique<PaperGuideView>(paperFraming_, [] {}); });
+                       },
+                       kPaperGuidePanel});
         return all;
     }
 
@@ -201,6 +247,9 @@ private:
     std::unique_ptr<QuickPetView> quickTime_;
     std::unique_ptr<FloatingClockView> companionSettings_;
     std::unique_ptr<CenteredCheckIn> checkIn_;
+    std::unique_ptr<DesktopPetView> pet_;
+    PaperFramingState paperFraming_;
+    std::unique_ptr<PaperGuideView> paperGuide_;
 };
 
 } // namespace plomvex::test

@@ -71,6 +71,33 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase {"ThreeLinesAllowedTakeThree", unbroken(50), 20, 3, 3, true}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
+// Names of words broken evenly still break between words: evening the lines never cuts a
+// word that fits its line, wherever the room leaves the last line short.
+TEST(NameLines, EvenLinesOfWordsBreakBetweenWords)
+{
+    const QFont font = pixelFont(13, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    struct Case {
+        const char* name;
+        QString text;
+        double share; // the room, as a share of the whole name's width
+    };
+    const Case cases[] = {
+        {"a long word last", QStringLiteral("Essay on the literature seminarworkshop"), 0.7},
+        {"a long word first", QStringLiteral("Internationalisation work item 12"), 0.75},
+        {"many words", QStringLiteral("Comparative literature seminar essay on modern European novels"), 0.6},
+        {"two words of unequal length", QStringLiteral("Quarterly reportpreparations"), 0.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double width = c.share * metrics.horizontalAdvance(c.text);
+        const QStringList lines = nameLines(c.text, font, width, 2);
+        ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(showsWholeName(c.text, lines));
+        EXPECT_EQ(lines.join(u' ').toStdString(), c.text.toStdString()) << "broken inside a word";
+    }
+}
+
 TEST(NameLines, NoRoomKeepsTheName)
 {
     EXPECT_EQ(nameLines(unbroken(40), pixelFont(13), 0, 2), QStringList {unbroken(40)});

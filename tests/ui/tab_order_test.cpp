@@ -2,6 +2,7 @@
 // to right along a row.
 #include "ui/control_style.h"
 #include "dashboard/every_page_window.h"
+#include "dashboard/every_sheet.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
 #include "ui/tab_order.h"
@@ -228,7 +229,8 @@ QString returnFault(QWidget* control)
 
 // Return acts on every control Tab reaches, on every page and panel, also the controls
 // staged in a graphics scene (the switch ring's choices and its centre dial): the control
-// is reached again after each press (a press may change the page) and pressed.
+// is reached again after each press (a press may change the page) and pressed. Every sheet
+// those presses make the program open is one the sheet walks walk.
 TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
 {
     WorkItem essay;
@@ -236,8 +238,16 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
         test::addItem(d, "Client call", WorkGroup::quarnel);
         d.reminders = std::vector<WorkReminder> {
             {QUuid::createUuid(), QStringLiteral("Send the deck"), clock.now() + 3600, item.id}};
+        // Something every sheet is about: a goal with an e-mail rule, a block, a note.
+        WeeklyGoal goal {QUuid::createUuid(), {WorkGroup::school, std::nullopt}, 6};
+        goal.email = EmailRule {QStringLiteral("coach@example.org"), 50};
+        d.weeklyGoals = std::vector<WeeklyGoal> {goal};
+        d.blocks = std::vector<WorkBlock> {test::makeBlock(item, {1, 2, 3, 4, 5, 6, 7}, 9 * 60, 11 * 60)};
+        d.meetingNotes = std::vector<MeetingNote> {{QUuid::createUuid(), clock.now() - 7200, clock.now() - 7200,
+                                                    QStringLiteral("Kick-off"), QStringLiteral("Notes"), item.id}};
     });
     tracker->startWorkNow(essay.id);
+    test::MadeSheets made;
     ClosesWhatOpens closer;
     int pressed = 0;
     int inScene = 0;
@@ -307,6 +317,9 @@ TEST_F(TabOrderTest, ReturnActsOnEveryControlTabReaches)
     EXPECT_GT(pressed, 60) << "the walk reaches the controls";
     EXPECT_GT(inScene, 5) << "the switch rings' choices and dials";
     EXPECT_GT(checkBoxes, 5) << "the check boxes";
+    for (const QString& key : made.shown())
+        EXPECT_TRUE(test::kWalkedSheets.contains(key)) << key.toStdString() << ": opened, and walked by no sheet walk";
+    EXPECT_GE(made.shown().size(), 4) << made.shown().join(QLatin1Char('|')).toStdString();
 }
 
 QStringList names(const std::vector<QWidget*>& widgets)

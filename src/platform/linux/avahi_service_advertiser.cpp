@@ -35,8 +35,6 @@ bool denied(const QDBusMessage& reply)
 AvahiServiceAdvertiser::AvahiServiceAdvertiser(QDBusConnection bus, Retry retry, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), retryTiming_(retry), retryWaitMs_(retry.firstRetryMs)
 {
-    retryTimer_.setSingleShot(true);
-    connect(&retryTimer_, &QTimer::timeout, this, &AvahiServiceAdvertiser::retry);
     // The service's TXT records travel as "aay"; Qt can only send a list of byte
     // arrays once the type is known to its D-Bus marshaller.
     qDBusRegisterMetaType<QList<QByteArray>>();
@@ -70,7 +68,7 @@ void AvahiServiceAdvertiser::withdraw()
     reported_.reset();
     name_.clear();
     renames_ = 0;
-    retryTimer_.stop();
+    stopRetry();
     retryWaitMs_ = retryTiming_.firstRetryMs;
     freeGroup();
 }
@@ -172,14 +170,23 @@ void AvahiServiceAdvertiser::followUp(Result now)
     if (now == Result::unavailable)
         retryLater();
     else
-        retryTimer_.stop(); // in (or refused by policy): nothing to try again
+        stopRetry(); // in (or refused by policy): nothing to try again
+}
+
+void AvahiServiceAdvertiser::stopRetry()
+{
+    delays_.cancel(retryCall_);
+    retryCall_ = 0;
 }
 
 void AvahiServiceAdvertiser::retryLater()
 {
-    if (!wanted_ || !bus_.isConnected() || retryTimer_.isActive() || retryAsked_)
+    if (!wanted_ || !bus_.isConnected() || retryCall_ != 0 || retryAsked_)
         return;
-    retryTimer_.start(retryWaitMs_);
+    retryCall_ = delays_.schedule(retryWaitMs_ / 1000.0, [this] {
+        retryCall_ = 0;
+        retry();
+    });
     retryWaitMs_ = std::min(retryWaitMs_ * 2, retryTiming_.longestRetryMs);
 }
 
@@ -251,7 +258,7 @@ void AvahiServiceAdvertiser::groupStateChanged(int state, const QString&)
     if (!wanted_)
         return;
     if (state == kGroupEstablished) {
-        retryTimer_.stop();
+        stopRetry();
         retryWaitMs_ = retryTiming_.firstRetryMs;
         report(Result::advertised);
     } else if (state == kGroupCollision) {

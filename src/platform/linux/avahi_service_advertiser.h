@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/qt_delayed_calls.h"
 #include "platform/service_advertiser.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <optional>
 
@@ -66,6 +66,7 @@ private:
     void followUp(Result now);
     // A service kept out is tried again after the current wait, which then grows.
     void retryLater();
+    void stopRetry();
     // Asks, without waiting, whether the daemon answers and runs, and advertises if so.
     void retry();
     // Moves to the name Avahi offers after `name_`; false when it offers none (or the
@@ -84,7 +85,8 @@ private:
     QString name_; // the instance name advertised; empty until the host name is read
     int renames_ = 0;
     Retry retryTiming_;
-    QTimer retryTimer_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID retryCall_ = 0; // the next try, while one waits
     int retryWaitMs_ = 0;
     bool retryAsked_ = false; // a retry's question to the daemon is out
     // A name taken by every alternative in turn is not chased for ever.

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -98,7 +97,7 @@ void FreedesktopFileManager::runOpener(const QString& folder, Opened done)
         verdict->give(status == QProcess::NormalExit && exitCode == 0);
         process->deleteLater();
     });
-    QTimer::singleShot(kOpenerVerdictMs, process, [verdict] { verdict->give(true); });
+    verdicts_.schedule(kOpenerVerdictMs / 1000.0, [verdict] { verdict->give(true); });
     // An argument list, never a shell; the path is absolute so it cannot read as an
     // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
     process->start(opener_, {folder});

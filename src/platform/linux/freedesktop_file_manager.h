@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_manager.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -31,6 +32,7 @@ private:
 
     QDBusConnection bus_;
     QString opener_;
+    QtDelayedCalls verdicts_; // the openers still running, each gone within its wait
 };
 
 } // namespace plomvex

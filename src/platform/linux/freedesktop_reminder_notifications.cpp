@@ -204,8 +204,6 @@ FreedesktopReminderNotifications::FreedesktopReminderNotifications(QDBusConnecti
     : QObject(parent), bus_(std::move(bus)), clock_(clock), storeFile_(std::move(storeFile)), responses_(responses),
       timing_(timing)
 {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &FreedesktopReminderNotifications::deliverDue);
     if (!bus_.isConnected())
         return;
     auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -543,7 +541,7 @@ void FreedesktopReminderNotifications::deliverDue()
 
 void FreedesktopReminderNotifications::arm()
 {
-    timer_.stop();
+    delays_.cancel(nextDue_);
     const double now = clock_.now();
     std::optional<double> waitMs;
     if (storeUnreadable_)
@@ -569,7 +567,7 @@ void FreedesktopReminderNotifications::arm()
         waitMs = std::min(waitMs.value_or(wait), wait);
     }
     if (waitMs)
-        timer_.start(int(std::ceil(std::clamp(*waitMs, 0.0, double(timing_.longestWaitMs)))));
+        nextDue_ = delays_.schedule(std::clamp(*waitMs, 0.0, double(timing_.longestWaitMs)) / 1000.0, [this] { deliverDue(); });
 }
 
 void FreedesktopReminderNotifications::show(const QList<Pending>& due)
@@ -619,8 +617,7 @@ void FreedesktopReminderNotifications::notify(const Pending& request, const Serv
                 finished->deleteLater();
                 answered(identifier, call, finished->reply());
             });
-    QTimer::singleShot(timing_.answerWaitMs, this,
-                       [this, identifier = request.identifier, call] { unanswered(identifier, call); });
+    delays_.schedule(timing_.answerWaitMs / 1000.0, [this, identifier = request.identifier, call] { unanswered(identifier, call); });
 }
 
 void FreedesktopReminderNotifications::unanswered(const QString& identifier, quint64 call)

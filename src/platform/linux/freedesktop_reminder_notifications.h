@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/qt_delayed_calls.h"
 #include "platform/reminder_notifications.h"
 
 #include <QDBusConnection>
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <optional>
 
@@ -183,7 +183,8 @@ private:
     bool storedUnwatched_ = false;   // ids read from the store, not yet watched
     bool waitingLogged_ = false;
     bool unansweredLogged_ = false;
-    QTimer timer_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID nextDue_ = 0; // the wait `arm` set
 };
 
 // The store's bytes and their reading; entries that do not read are skipped. The whole

@@ -1,12 +1,13 @@
 #include "platform/linux/local_socket_single_instance.h"
 
+#include "platform/qt_delayed_calls.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -139,7 +140,7 @@ public:
             if (readAvailable())
                 owner->finish(this);
         });
-        QTimer::singleShot(kClientDeadlineMs, this, [this, owner] { owner->finish(this); });
+        deadline.schedule(kClientDeadlineMs / 1000.0, [this, owner] { owner->finish(this); });
     }
     ~Client() override { ::close(fd); }
 
@@ -166,6 +167,7 @@ public:
     QSocketNotifier* const notifier;
     QByteArray request;
     bool finished = false;
+    QtDelayedCalls deadline; // goes with the client
 };
 
 void LocalSocketSingleInstance::acceptRequest()

@@ -1,7 +1,6 @@
 #include "platform/wayland/pipewire_frames.h"
 
 #include <QMetaObject>
-#include <QTimer>
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
@@ -301,7 +300,7 @@ void PipeWireFrames::requestFrame(int timeoutMs, FrameDone done)
     done_ = std::move(done);
     stream_->wanted = true;
     stream_->setActive(true);
-    QTimer::singleShot(timeoutMs, this, [this, request = pending_] {
+    timeout_ = delays_.schedule(timeoutMs / 1000.0, [this, request = pending_] {
         if (pending_ == request)
             deliver(request, Outcome<QImage>::failure(kNoFrame));
     });
@@ -312,6 +311,7 @@ void PipeWireFrames::deliver(quint64 request, Outcome<QImage> frame)
     if (!request || request != pending_)
         return;
     pending_ = 0;
+    delays_.cancel(timeout_);
     if (stream_) {
         stream_->wanted = false;
         if (!stream_->failed.load())

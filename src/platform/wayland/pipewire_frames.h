@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/outcome.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QImage>
 #include <QObject>
@@ -55,6 +56,8 @@ private:
     quint64 requests_ = 0;
     quint64 pending_ = 0; // the request waiting for a frame; 0 for none
     FrameDone done_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID timeout_ = 0; // the pending request's
     QImage last_; // the last frame received, for a screen that sends nothing new
 };
 
