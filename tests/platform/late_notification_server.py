@@ -3,7 +3,9 @@
 Parameters (JSON): "delay_ms" (int): how long each `Notify` waits before it answers, 0
 unless given; "first_id" (int): the first id it gives, 1 unless given, so a server
 started again hands out the same ids again, as real daemons do; "refusals" (int): how
-many `Notify` calls it answers with an error first (after the delay), showing nothing.
+many `Notify` calls it answers with an error first (after the delay), showing nothing;
+"late_calls" (int): how many `Notify` calls the delay holds, every one unless given: the
+calls after them are answered at once, as from a server that hung and recovered.
 
 What it did is read from its test object at /org/plomvex/NotificationTest
 (org.plomvex.NotificationTest): `Shown()` gives (id, sender, body) of every
@@ -32,9 +34,10 @@ class Server(dbus.service.Object):
     methods = {}
     interface = IFACE
 
-    def __init__(self, connection, delay_ms, first_id, refusals):
+    def __init__(self, connection, delay_ms, first_id, refusals, late_calls):
         super().__init__(connection, PATH)
         self.delay_ms = delay_ms
+        self.late_calls = late_calls
         self.refusals = refusals
         self.next_id = first_id
         self.shown = []
@@ -63,7 +66,10 @@ class Server(dbus.service.Object):
             reply(dbus.UInt32(nid))
             return False
 
-        if self.delay_ms:
+        late = self.late_calls is None or self.late_calls > 0
+        if self.late_calls:
+            self.late_calls -= 1
+        if self.delay_ms and late:
             GLib.timeout_add(self.delay_ms, answer)
         else:
             answer()
@@ -89,7 +95,8 @@ class Server(dbus.service.Object):
 
 def load(mock, parameters):
     mock.notification_server = Server(mock.connection, int(parameters.get('delay_ms', 0)),
-                                      int(parameters.get('first_id', 1)), int(parameters.get('refusals', 0)))
+                                      int(parameters.get('first_id', 1)), int(parameters.get('refusals', 0)),
+                                      parameters.get('late_calls'))
     mock.AddMethod(MAIN_IFACE, 'Shown', '', 'a(uss)', 'ret = self.notification_server.shown')
     mock.AddMethod(MAIN_IFACE, 'Closed', '', 'au', 'ret = self.notification_server.closed')
     mock.AddMethod(MAIN_IFACE, 'Dismiss', 'u', '',
