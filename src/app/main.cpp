@@ -36,6 +36,7 @@
 #include "platform/linux/status_notifier_hosts.h"
 #include "platform/linux/phone_address_file.h"
 #include "platform/linux/tcp_link_network.h"
+#include "blocker/native_host_installer.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -178,6 +179,12 @@ int main(int argc, char** argv)
         removeStaleTemporaryFiles(FreedesktopReminderNotifications::storeFileFor(dataFile));
         removeStaleTemporaryFiles(PhoneAddressFile::fileFor(dataFile));
     }
+    // The browser extension's host, once set up, reaches the browsers installed or first
+    // started since, and names this program's host again after a move or an update.
+    if (const Outcome<QStringList> refreshed = refreshNativeMessagingHost(defaultNativeHostLocations()); !refreshed)
+        qWarning("The browser extension's host could not be set up again: %s", qPrintable(refreshed.error()));
+    else if (!refreshed.value().isEmpty())
+        qInfo("The browser extension's host was set up for %s.", qPrintable(refreshed.value().join(QStringLiteral(", "))));
 
     SystemClock clock;
     // X11's services or the Wayland compositor's, decided once from the session.

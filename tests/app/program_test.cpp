@@ -168,6 +168,35 @@ TEST_F(ProgramTest, QtsOwnOptionsStartTheProgram)
     }
 }
 
+// The browser extension's host, once set up, is set up again at launch: for a browser
+// started since (its folder new) and in place of a manifest that names another host.
+TEST_F(ProgramTest, ALaunchSetsTheBrowserHostUpForBrowsersThatCameSinceItsSetUp)
+{
+    const auto manifestOf = [this](const char* browser) {
+        return dir.file(QStringLiteral("config/%1/NativeMessagingHosts/com.plomvex.focus.json").arg(QLatin1String(browser)));
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(manifestOf("google-chrome")).absolutePath()));
+    {
+        QFile old(manifestOf("google-chrome"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(R"({"name":"com.plomvex.focus","path":"/moved/plomvex-focus-host"})");
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.file("config/chromium")));
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray host = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-focus-host").toUtf8();
+    EXPECT_TRUE(waitUntil([&] { return read(manifestOf("chromium")).contains(host); }, kProgramTimeoutMs))
+        << read(manifestOf("chromium")).constData();
+    EXPECT_TRUE(read(manifestOf("google-chrome")).contains(host)) << read(manifestOf("google-chrome")).constData();
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
+}
+
 // A data file linked into a folder that is not there (a synced or network folder not
 // mounted yet) is a file that could not be read: the program runs on and writes nothing,
 // neither the folder nor a fresh record.
