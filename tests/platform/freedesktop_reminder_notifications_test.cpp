@@ -43,16 +43,19 @@ protected:
 
     bool startServer() { return bus.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}); }
     // The stand-in that shows at once and answers `delayMs` later, its ids from `firstId` on;
-    // with `lateCalls`, only that many calls wait and the rest are answered at once.
-    bool startLateServer(int delayMs, int firstId = 1, int refusals = 0, std::optional<int> lateCalls = {})
+    // the first calls wait `delaysMs` in turn instead.
+    bool startLateServer(int delayMs, int firstId = 1, int refusals = 0, const QList<int>& delaysMs = {})
     {
-        const QString late = lateCalls ? QStringLiteral(R"(, "late_calls": %1)").arg(*lateCalls) : QString();
-        return bus.startMock(kService, {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
-                                        QStringLiteral(R"({"delay_ms": %1, "first_id": %2, "refusals": %3%4})")
-                                            .arg(delayMs)
-                                            .arg(firstId)
-                                            .arg(refusals)
-                                            .arg(late)});
+        QStringList delays;
+        for (const int delay : delaysMs)
+            delays.append(QString::number(delay));
+        return bus.startMock(kService,
+                             {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
+                              QStringLiteral(R"({"delay_ms": %1, "first_id": %2, "refusals": %3, "delays_ms": [%4]})")
+                                  .arg(delayMs)
+                                  .arg(firstId)
+                                  .arg(refusals)
+                                  .arg(delays.join(u','))});
     }
 
     std::unique_ptr<FreedesktopReminderNotifications> make(FreedesktopReminderNotifications::Timing timing = {})
@@ -470,7 +473,7 @@ TEST_F(FreedesktopReminderNotificationsTest, AMarkEndsAfterItsTimeOnlyOnceItsSer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(store);
-        ASSERT_TRUE(startLateServer(5000, 21, 0, 1));
+        ASSERT_TRUE(startLateServer(0, 21, 0, {5000}));
         auto notifications = make(timing);
         notifications->start();
         ASSERT_TRUE(add(*notifications, QStringLiteral("silent"), 0.01).ok());
@@ -527,7 +530,7 @@ TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettles
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(store);
-        ASSERT_TRUE(startLateServer(60 * 1000, 1, 0, 1));
+        ASSERT_TRUE(startLateServer(0, 1, 0, {60 * 1000}));
         auto notifications = make(kPatientTiming);
         notifications->start();
         ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
@@ -587,6 +590,31 @@ TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettles
         if (c.then != Then::laterLogin)
             ASSERT_TRUE(bus.stopMock(kService));
     }
+}
+
+// A new offer is a new mark: what the server answered after an earlier offer of the same
+// reminder, which it then refused, says nothing of the new one, which is offered to the
+// next server when the first hangs with it and goes.
+TEST_F(FreedesktopReminderNotificationsTest, AnOfferAfterARefusalIsSettledByWhatFollowedItAlone)
+{
+    // The first call refused after a while, the second answered at once, the third held.
+    ASSERT_TRUE(startLateServer(60 * 1000, 1, 1, {300, 0}));
+    auto notifications = make(kPatientTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("refused"), 0.01).ok());
+    ASSERT_TRUE(add(*notifications, QStringLiteral("answered"), 0.1).ok()); // offered second
+    ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }));
+    // Refused, then offered again after the longest wait: held this time.
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 2; }, 5000));
+    EXPECT_EQ(lateShown().back().body, QStringLiteral("Body of refused"));
+    ASSERT_TRUE(waitUntil([&] { return !storedRequests().isEmpty() && storedRequests().front().maybeShownBy; }));
+    EXPECT_FALSE(storedRequests().front().answeredSince);
+
+    ASSERT_TRUE(bus.stopMock(kService));
+    ASSERT_TRUE(startLateServer(0));
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "the next server is offered it";
+    EXPECT_EQ(lateShown().front().body, QStringLiteral("Body of refused"));
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }));
 }
 
 // A server that answers with an error showed nothing: the request is offered again, not

@@ -641,6 +641,7 @@ void FreedesktopReminderNotifications::show(const QList<Pending>& due)
     for (Pending& request : pending_) {
         if (std::any_of(due.begin(), due.end(), [&request](const Pending& p) { return p.identifier == request.identifier; })) {
             request.maybeShownBy = server;
+            request.answeredSince = false; // a mark of its own, whatever an earlier one saw
             markedAt_.insert(request.identifier, uptime);
         }
     }
