@@ -2,20 +2,53 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace plomvex {
 
-std::optional<QUuid> continueAfterUpdateSession(const QStringList& arguments)
-{
-    if (arguments.size() != 3 || arguments.at(1) != QLatin1String(kContinueAfterUpdateOption))
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(arguments.at(2));
-    if (id.isNull())
-        return std::nullopt;
-    return id;
-}
+namespace {
 
-void describeLaunchOptions(QCommandLineParser& parser)
+// The options QApplication takes off the command line itself on Linux: its own, the
+// widgets', and the X11 platform's. The line is checked before the application object
+// exists (it needs a display), so they are known here and accepted, and listed only by
+// --help-all. An option Qt leaves on another platform (-display under Wayland) is
+// accepted and does nothing.
+struct QtOption {
+    const char* name;
+    const char* valueName; // nullptr: a switch
+    const char* description;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", "platformName[:options]", "Qt's platform plugin, such as xcb, wayland or offscreen."},
+    {"platformpluginpath", "path", "Where Qt looks for its platform plugins."},
+    {"platformtheme", "theme", "Qt's platform theme."},
+    {"plugin", "plugin", "An extra Qt input plugin to load; may be given more than once."},
+    {"qwindowgeometry", "geometry", "The first window's geometry, such as 100x100+50+50."},
+    {"qwindowicon", "icon", "The windows' default icon."},
+    {"qwindowtitle", "title", "The first window's title."},
+    {"reverse", nullptr, "Lays the windows out from right to left."},
+    {"session", "session", "The desktop session manager's session to restore."},
+    {"style", "style", "Qt's widget style (the program's own look is drawn over it)."},
+    {"stylesheet", "file", "A Qt style sheet for the widgets."},
+    {"widgetcount", nullptr, "Prints how many widgets were left at the end."},
+    {"testability", nullptr, "Loads Qt's testability plugin."},
+    {"qmljsdebugger", "value", "Qt's QML debugger settings, such as port:1234."},
+    {"display", "display", "The X display to open instead of $DISPLAY (X11)."},
+    {"name", "name", "The windows' instance name (X11)."},
+    {"visual", "id", "The X11 visual to use (X11)."},
+    {"nograb", nullptr, "Never grabs the mouse (X11)."},
+    {"dograb", nullptr, "Grabs the mouse even under a debugger (X11)."},
+    {"geometry", "geometry", "As --qwindowgeometry (X11)."},
+    {"icon", "icon", "As --qwindowicon (X11)."},
+    {"title", "title", "As --qwindowtitle (X11)."},
+};
+
+enum class QtOptionsInHelp { hidden, listed };
+
+// The program's command line for Qt's parser: --help, --help-all and --version, the
+// relaunch after an update, Qt's own options, and in the help the environment variables
+// the program reads.
+void describeLaunchOptions(QCommandLineParser& parser, QtOptionsInHelp qtOptions)
 {
     parser.setApplicationDescription(QStringLiteral(
         "Tracks your work hours from the tray: clocks sessions in and out, asks you to check in\n"
@@ -29,31 +62,72 @@ void describeLaunchOptions(QCommandLineParser& parser)
         "  PLOMVEX_LINK_PORT      The TCP port the phone link listens on (1-65535); otherwise\n"
         "                         the system chooses one and the log names it.\n"
         "  PLOMVEX_CAMERA_IMAGES  Pictures read in turn instead of the camera, named by a\n"
-        "                         printf-style pattern such as /tmp/desk%02d.png."));
+        "                         printf-style pattern such as /tmp/desk%02d.png.\n"
+        "  PLOMVEX_KEYRING_CALL_BOUND_MS\n"
+        "                         How many milliseconds a call to the keyring may go\n"
+        "                         unanswered (an unlock prompt left open) before the phone\n"
+        "                         page says so; five minutes otherwise.\n"
+        "\n"
+        "The desktop's own variables are read too: XDG_DATA_HOME (where the data lives),\n"
+        "XDG_SESSION_TYPE, WAYLAND_DISPLAY and DISPLAY (an X11 or a Wayland session; with both\n"
+        "displays the windows open through XWayland unless QT_QPA_PLATFORM names Qt's\n"
+        "platform), XDG_CURRENT_DESKTOP (the Wayland desktop) and XDG_SESSION_ID (the login\n"
+        "session whose lock and sleep are followed)."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(QString::fromLatin1(kContinueAfterUpdateOption).mid(2),
                                         QStringLiteral("Continue the session paused by the quit before an update."),
                                         QStringLiteral("session")));
+    for (const QtOption& option : kQtOptions) {
+        QCommandLineOption described(QString::fromLatin1(option.name), QString::fromLatin1(option.description));
+        if (option.valueName)
+            described.setValueName(QString::fromLatin1(option.valueName));
+        if (qtOptions == QtOptionsInHelp::hidden)
+            described.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(described);
+    }
 }
 
-std::optional<QString> helpOrVersionText(const QStringList& arguments)
+QString helpText(const QStringList& arguments, QtOptionsInHelp qtOptions)
 {
     QCommandLineParser parser;
-    describeLaunchOptions(parser);
-    // Qt's own options are single-dash words ("-platform offscreen"): read as one unknown
-    // option each, not as a run of short ones that might spell -h or -v.
+    describeLaunchOptions(parser, qtOptions);
+    // With no application object yet the parser cannot name the program itself.
+    QString text = parser.helpText();
+    text.replace(QLatin1String("<executable_name>"), QFileInfo(arguments.value(0)).fileName());
+    return text;
+}
+
+} // namespace
+
+std::optional<QUuid> continueAfterUpdateSession(const QStringList& arguments)
+{
+    if (arguments.size() != 3 || arguments.at(1) != QLatin1String(kContinueAfterUpdateOption))
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(arguments.at(2));
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    describeLaunchOptions(parser, QtOptionsInHelp::hidden);
+    // Qt's own options are single-dash words ("-platform offscreen", "-reverse"): each is
+    // read as one option, not as a run of short ones that might spell -h or -v.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    // Unknown options are left to the check after the application object has taken its own.
-    parser.parse(arguments);
-    if (parser.isSet(QStringLiteral("help"))) {
-        // With no application object yet the parser cannot name the program itself.
-        QString text = parser.helpText();
-        text.replace(QLatin1String("<executable_name>"), arguments.value(0));
-        return text;
-    }
+    // In the order Qt's own check answers: a mistake first, then the version, then help.
+    if (!parser.parse(arguments))
+        return CommandLineAnswer {QCoreApplication::applicationName() + QStringLiteral(": ") + parser.errorText() + u'\n',
+                                  true};
     if (parser.isSet(QStringLiteral("version")))
-        return QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
+        return CommandLineAnswer {
+            QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n'};
+    if (parser.isSet(QStringLiteral("help")))
+        return CommandLineAnswer {helpText(arguments, QtOptionsInHelp::hidden)};
+    if (parser.isSet(QStringLiteral("help-all")))
+        return CommandLineAnswer {helpText(arguments, QtOptionsInHelp::listed)};
     return std::nullopt;
 }
 

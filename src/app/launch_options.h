@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QCommandLineParser;
-
 namespace plomvex {
 
 inline constexpr const char* kContinueAfterUpdateOption = "--continue-after-update";
@@ -15,13 +13,19 @@ inline constexpr const char* kContinueAfterUpdateOption = "--continue-after-upda
 // with a well-formed id; any other command line asks for nothing.
 std::optional<QUuid> continueAfterUpdateSession(const QStringList& arguments);
 
-// The program's command line for Qt's parser: --help and --version, the relaunch after an
-// update, and in the help the environment variables that change how it runs.
-void describeLaunchOptions(QCommandLineParser& parser);
+// What the command line alone answers: --help, --help-all and --version, printed on
+// standard output with status 0, or a mistake (an unknown option, a missing value),
+// printed on standard error with status 1.
+struct CommandLineAnswer {
+    QString text;
+    bool mistake = false;
 
-// What --help or --version print, or nothing when the command line asks for neither.
-// Read before the application object is made, so both answer without a display and
-// before the program touches its data; Qt's own options may still be on the line.
-std::optional<QString> helpOrVersionText(const QStringList& arguments);
+    int exitCode() const { return mistake ? 1 : 0; }
+};
+
+// The whole command line checked, Qt's own options included, before the application
+// object is made: every answer comes without a display and before the program touches
+// its data. Nothing when the program is to start.
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments);
 
 } // namespace plomvex

@@ -35,6 +35,7 @@
 #include "platform/linux/status_notifier_hosts.h"
 #include "platform/linux/phone_address_file.h"
 #include "platform/linux/tcp_link_network.h"
+#include "blocker/native_host_installer.h"
 #include "engine/atomic_file.h"
 #include "engine/data_file_location.h"
 #include "platform/linux/freedesktop_notification_responses.h"
@@ -60,7 +61,6 @@
 #include "reminders/reminders.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QMessageBox>
 #include <QPainter>
@@ -119,17 +119,18 @@ int main(int argc, char** argv)
         sigaddset(&quitSignals, quitSignal);
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
 
-    // --help and --version answer before anything else: without a display, and before the
-    // data folder, the one-copy lock or the log are touched.
+    // The command line is answered before anything else: help, the version and a mistake
+    // without a display, and before the data folder, the one-copy lock or the log are
+    // touched.
     QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
     QApplication::setApplicationVersion(QStringLiteral(PLOMVEX_VERSION));
     {
         QStringList arguments;
         for (int at = 0; at < argc; ++at)
             arguments.append(QString::fromLocal8Bit(argv[at]));
-        if (const std::optional<QString> text = helpOrVersionText(arguments)) {
-            std::fputs(qPrintable(*text), stdout);
-            return 0;
+        if (const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
+            std::fputs(qPrintable(answer->text), answer->mistake ? stderr : stdout);
+            return answer->exitCode();
         }
     }
 
@@ -137,13 +138,6 @@ int main(int argc, char** argv)
     preferXWaylandForPanels(startupEnvironment);
     QApplication app(argc, argv);
     startupEnvironment.restore();
-    {
-        // Qt has taken its own options: anything else unknown is a mistake, said and ended
-        // the usual way, still before any data is touched.
-        QCommandLineParser parser;
-        describeLaunchOptions(parser);
-        parser.process(QCoreApplication::arguments());
-    }
     // Qt's decode limit is one for the whole process: set here, before any thread reads.
     setImageAllocationLimit();
     // The pages draw their own dark look; Fusion keeps native themes from mixing in.
@@ -194,6 +188,12 @@ int main(int argc, char** argv)
         removeStaleTemporaryFiles(FreedesktopReminderNotifications::storeFileFor(dataFile));
         removeStaleTemporaryFiles(PhoneAddressFile::fileFor(dataFile));
     }
+    // The browser extension's host, once set up, reaches the browsers installed or first
+    // started since, and names this program's host again after a move or an update.
+    if (const Outcome<QStringList> refreshed = refreshNativeMessagingHost(defaultNativeHostLocations()); !refreshed)
+        qWarning("The browser extension's host could not be set up again: %s", qPrintable(refreshed.error()));
+    else if (!refreshed.value().isEmpty())
+        qInfo("The browser extension's host was set up for %s.", qPrintable(refreshed.value().join(QStringLiteral(", "))));
 
     SystemClock clock;
     // X11's services or the Wayland compositor's, decided once from the session.

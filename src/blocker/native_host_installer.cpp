@@ -10,6 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -22,7 +25,17 @@ constexpr const char* kExtensionManifestName = "manifest.json";
 constexpr const char* kNativeHostsFolder = "NativeMessagingHosts";
 constexpr const char* kHostProgramName = "plomvex-focus-host";
 constexpr const char* kExtensionFolder = "BrowserBlocker";
-const QStringList kBrowserFolders {QStringLiteral("google-chrome"), QStringLiteral("chromium")};
+// Each browser: its name, its folder under the configuration folder, and the programs
+// that start it.
+struct KnownBrowser {
+    const char* name;
+    const char* folder;
+    std::initializer_list<const char*> programs;
+};
+const KnownBrowser kBrowsers[] = {
+    {"Google Chrome", "google-chrome", {"google-chrome", "google-chrome-stable"}},
+    {"Chromium", "chromium", {"chromium", "chromium-browser"}},
+};
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
@@ -85,12 +98,18 @@ bool isExecutableFile(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+QString manifestPath(const QString& browserRoot)
+{
+    return QDir(browserRoot).filePath(QString::fromLatin1(kNativeHostsFolder) + u'/'
+                                      + QString::fromLatin1(kNativeHostName) + QStringLiteral(".json"));
+}
+
 Status writeManifest(const QString& browserRoot, const QByteArray& manifest)
 {
-    const QString folder = QDir(browserRoot).filePath(QString::fromLatin1(kNativeHostsFolder));
+    const QString path = manifestPath(browserRoot);
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return Status::failure(QStringLiteral("Couldn’t create the folder “%1”.").arg(folder));
-    const QString path = QDir(folder).filePath(QString::fromLatin1(kNativeHostName) + QStringLiteral(".json"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(manifest) != manifest.size() || !file.commit())
         return Status::failure(QStringLiteral("Couldn’t write “%1”: %2").arg(path, file.errorString()));
@@ -104,8 +123,13 @@ NativeHostLocations defaultNativeHostLocations()
     locations.extensionFolder = sharedFile(QString::fromLatin1(kExtensionFolder));
     locations.hostProgram = helperFile(QString::fromLatin1(kHostProgramName));
     const QDir configHome(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    for (const QString& browser : kBrowserFolders)
-        locations.browserConfigRoots.append(configHome.filePath(browser));
+    for (const KnownBrowser& browser : kBrowsers) {
+        const bool installed = std::any_of(browser.programs.begin(), browser.programs.end(), [](const char* program) {
+            return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+        });
+        locations.browsers.append({QString::fromLatin1(browser.name),
+                                   configHome.filePath(QString::fromLatin1(browser.folder)), installed});
+    }
     return locations;
 }
 
@@ -132,24 +156,76 @@ QByteArray nativeHostManifest(const QString& hostProgram, const QString& extensi
     return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
 }
 
-Status installNativeMessagingHost(const NativeHostLocations& locations)
+namespace {
+
+// The manifest for the host and extension the locations name.
+Outcome<QByteArray> manifestFor(const NativeHostLocations& locations)
 {
     auto publicKey = readExtensionPublicKey(locations.extensionFolder);
     if (!publicKey)
-        return Status::failure(publicKey.error());
+        return Outcome<QByteArray>::failure(publicKey.error());
     if (!isExecutableFile(locations.hostProgram))
-        return Status::failure(noSuchFile(locations.hostProgram));
+        return Outcome<QByteArray>::failure(noSuchFile(locations.hostProgram));
+    return nativeHostManifest(QFileInfo(locations.hostProgram).absoluteFilePath(),
+                              extensionIdFromPublicKey(publicKey.value()));
+}
 
-    const QByteArray manifest =
-        nativeHostManifest(QFileInfo(locations.hostProgram).absoluteFilePath(),
-                           extensionIdFromPublicKey(publicKey.value()));
-    for (const QString& root : locations.browserConfigRoots) {
-        if (!QFileInfo(root).isDir())
-            continue; // that browser was never run by this user
-        if (Status written = writeManifest(root, manifest); !written)
+// A browser that was started by this user, or can be: one never started yet gets its
+// folder from us, and finds the host there when it first starts.
+bool installsFor(const BrowserFolder& browser) { return browser.installed || QFileInfo(browser.configRoot).isDir(); }
+
+QString noBrowserText(const NativeHostLocations& locations)
+{
+    QStringList names;
+    for (const BrowserFolder& browser : locations.browsers)
+        names.append(browser.name);
+    if (names.size() == 1)
+        return QStringLiteral("%1 isn’t installed. Install it, then set up the browser extension again.")
+            .arg(names.front());
+    return QStringLiteral("Neither %1 is installed. Install one of them, then set up the browser extension again.")
+        .arg(names.join(QStringLiteral(" nor ")));
+}
+
+} // namespace
+
+Status installNativeMessagingHost(const NativeHostLocations& locations)
+{
+    const Outcome<QByteArray> manifest = manifestFor(locations);
+    if (!manifest)
+        return Status::failure(manifest.error());
+    if (std::none_of(locations.browsers.begin(), locations.browsers.end(), installsFor))
+        return Status::failure(noBrowserText(locations));
+    for (const BrowserFolder& browser : locations.browsers) {
+        if (!installsFor(browser))
+            continue;
+        if (Status written = writeManifest(browser.configRoot, manifest.value()); !written)
             return written;
     }
     return Status::success();
+}
+
+Outcome<QStringList> refreshNativeMessagingHost(const NativeHostLocations& locations)
+{
+    const bool setUp = std::any_of(locations.browsers.begin(), locations.browsers.end(),
+                                   [](const BrowserFolder& browser) { return QFileInfo::exists(manifestPath(browser.configRoot)); });
+    if (!setUp)
+        return QStringList {};
+    const Outcome<QByteArray> manifest = manifestFor(locations);
+    if (!manifest)
+        return Outcome<QStringList>::failure(manifest.error());
+    QStringList written;
+    for (const BrowserFolder& browser : locations.browsers) {
+        if (!installsFor(browser))
+            continue;
+        QFile present(manifestPath(browser.configRoot));
+        if (present.open(QIODevice::ReadOnly) && present.size() == manifest.value().size()
+            && present.readAll() == manifest.value())
+            continue;
+        if (Status done = writeManifest(browser.configRoot, manifest.value()); !done)
+            return Outcome<QStringList>::failure(done.error());
+        written.append(browser.name);
+    }
+    return written;
 }
 
 } // namespace plomvex

@@ -136,16 +136,17 @@ protected:
 
 // The server hangs with the reminder's Notify in hand; the program quits before its own
 // wait for the answer ends; then the server either comes back (and shows what it was
-// asked) or is killed and another starts. Either way the user sees the reminder at most
-// once: the next launch does not offer it again, to the old server or a new one.
-TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsTheReminderAtMostOnce)
+// asked) or is killed and another starts. Either way the user sees the reminder once:
+// the next launch does not offer it again to the old server, and offers it once to a new
+// one, since the old one answered nothing after it.
+TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsTheReminderOnce)
 {
     struct Case {
         const char* name;
         bool serverRestarts; // killed while hung, another started; else let go on
-        int shown;           // by the server there at the end
+        int notifyCalls;     // on the bus, both runs
     };
-    for (const Case& c : {Case {"the hung server goes on", false, 1}, Case {"the hung server is replaced", true, 0}}) {
+    for (const Case& c : {Case {"the hung server goes on", false, 1}, Case {"the hung server is replaced", true, 2}}) {
         SCOPED_TRACE(c.name);
         monitored.clear();
         readMonitor();
@@ -175,16 +176,16 @@ TEST_F(DunstReminderProgramTest, AQuitWhileTheServerHangsOnTheNotificationShowsT
         auto again = start();
         ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*again); }, kProgramTimeoutMs));
         waitUntil([] { return false; }, kQuietMs);
-        EXPECT_EQ(dunstShown(), c.shown);
-        EXPECT_EQ(notifyCalls(), 1);
+        EXPECT_EQ(dunstShown(), 1);
+        EXPECT_EQ(notifyCalls(), c.notifyCalls);
         std::printf("%s: shown %d time(s), %d Notify call(s) on the bus\n", c.name, dunstShown(), notifyCalls());
         quit(*again);
     }
 }
 
-// Twenty runs in a row quit while the server hangs on the reminder each offered; the
-// next login (a new session bus, a new server) shows none of them.
-TEST_F(DunstReminderProgramTest, AfterManyQuitsWithAHungServerALaterLoginShowsNoOldReminder)
+// Twenty runs in a row quit while the server hangs on the reminder each offered, none
+// shown; the next login (a new session bus, a new server) shows each of them once.
+TEST_F(DunstReminderProgramTest, AfterManyQuitsWithAHungServerALaterLoginShowsEachReminderOnce)
 {
     constexpr int kQuits = 20;
     ASSERT_TRUE(startDunst());
@@ -207,14 +208,18 @@ TEST_F(DunstReminderProgramTest, AfterManyQuitsWithAHungServerALaterLoginShowsNo
     sessionBus = laterLogin.address();
     auto program = start();
     ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    const QString storeFile = FreedesktopReminderNotifications::storeFileFor(dataFile);
+    const auto waitingInStore = [&storeFile] {
+        QFile store(storeFile);
+        return store.open(QIODevice::ReadOnly) ? decodePendingReminders(store.readAll()).size() : -1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return waitingInStore() == 0; }, kProgramTimeoutMs));
     waitUntil([] { return false; }, kQuietMs);
     const int shown = dunstShownOn(laterLogin);
     std::printf("after %d quits with a hung server, the later login showed %d old reminder(s)\n", kQuits, shown);
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(shown, kQuits);
     quit(*program);
-    QFile store(FreedesktopReminderNotifications::storeFileFor(dataFile));
-    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(decodePendingReminders(store.readAll()).isEmpty());
+    EXPECT_EQ(waitingInStore(), 0);
     laterDunst.kill();
     laterDunst.waitForFinished();
 }

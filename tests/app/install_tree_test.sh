@@ -21,12 +21,13 @@ for program in bin/plomvex libexec/plomvex/plomvex-focus-host libexec/plomvex/pl
   [ -x "$tree/$program" ] || fail "$program is not an installed program"
 done
 for file in libexec/plomvex/plomvex-vision.so libexec/plomvex/plomvex-text.so \
+    share/doc/plomvex/copyright share/doc/plomvex/changelog.gz share/man/man1/plomvex.1.gz \
     share/applications/plomvex.desktop share/icons/hicolor/scalable/apps/plomvex.svg \
     share/metainfo/com.plomvex.plomvex.metainfo.xml share/plomvex/BrowserBlocker/manifest.json; do
   grep -qx "$file" "$work/installed" || fail "$file is not installed"
 done
 # Nothing lands outside the program's own places and the desktop's.
-outside="$(grep -Ev '^(bin/plomvex|libexec/plomvex/[^/]+|share/plomvex/.+|share/applications/plomvex\.desktop|share/icons/hicolor/scalable/apps/plomvex\.svg|share/metainfo/com\.plomvex\.plomvex\.metainfo\.xml)$' \
+outside="$(grep -Ev '^(bin/plomvex|libexec/plomvex/[^/]+|share/plomvex/.+|share/applications/plomvex\.desktop|share/icons/hicolor/scalable/apps/plomvex\.svg|share/metainfo/com\.plomvex\.plomvex\.metainfo\.xml|share/doc/plomvex/(copyright|changelog\.gz)|share/man/man1/plomvex\.1\.gz)$' \
   "$work/installed" || true)"
 [ -z "$outside" ] || fail "installed outside the program's places: $outside"
 
@@ -54,4 +55,12 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libqt6widgets6 libtesseract5 libopencv-core406 libc6; do
   [[ "$depends" == *"$library "* ]] || fail "the package does not depend on $library: $depends"
 done
+# The manual page is the program's --help: its environment variables too.
+zcat "$tree/share/man/man1/plomvex.1.gz" | grep -q 'PLOMVEX_KEYRING_CALL_BOUND_MS' \
+  || fail "the manual page does not name the environment variables"
+
+# Lintian finds nothing to say, not even what it only mentions (a program built without
+# Debian's hardening flags, a section Debian's strip removes).
+lintian --fail-on error,warning,info --display-info "$deb" >"$work/lintian.log" 2>&1 \
+  || fail "lintian says: $(cat "$work/lintian.log")"
 echo "ok"

@@ -91,7 +91,8 @@ TEST_F(ProgramTest, ASigtermBeforeTheHandlerIsInPlaceEndsTheProgramAsAQuit)
 
 // What the command line alone answers: printed, with the status the case expects, and
 // nothing made on the way: no data folder, no one-copy lock or socket, no settings, no log.
-// --help and --version need no display (a terminal on another machine).
+// Every answer needs no display (a terminal on another machine, a mistyped autostart line):
+// Qt's own options are known before the application object opens one.
 TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
 {
     struct Case {
@@ -103,14 +104,20 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
     };
     const Case cases[] = {
         {"help", {"--help"}, false, 0,
-         R"(^Usage: \S*plomvex \[options\]\n(.|\n)*PLOMVEX_DATA_FILE(.|\n)*PLOMVEX_LINK_PORT(.|\n)*PLOMVEX_CAMERA_IMAGES)"
-         R"((.|\n)*--version(.|\n)*--continue-after-update <session>)"},
+         R"(^(?!(.|\n)*-reverse)Usage: plomvex \[options\]\n(.|\n)*PLOMVEX_DATA_FILE(.|\n)*PLOMVEX_LINK_PORT(.|\n)*PLOMVEX_CAMERA_IMAGES)"
+         R"((.|\n)*PLOMVEX_KEYRING_CALL_BOUND_MS(.|\n)*--version(.|\n)*--continue-after-update <session>)"},
         {"help with no display to open", {"-h"}, true, 0, "PLOMVEX_DATA_FILE"},
         {"help after one of Qt's own options", {"-platform", "offscreen", "--help"}, true, 0, "PLOMVEX_DATA_FILE"},
-        {"help with Qt's own options", {"--help-all"}, false, 0, "PLOMVEX_DATA_FILE(.|\n)*-platform"},
+        {"help with Qt's own options", {"--help-all"}, true, 0,
+         "PLOMVEX_DATA_FILE(.|\n)*--continue-after-update <session>(.|\n)*--platform <platformName(.|\n)*--reverse"},
         {"version", {"--version"}, false, 0, "^PLOMVEX \\d+\\.\\d+\\.\\d+\n$"},
         {"version with no display to open", {"-v"}, true, 0, "^PLOMVEX \\d+\\.\\d+\\.\\d+\n$"},
-        {"an unknown option", {"--no-such-option"}, false, 1, "no-such-option"},
+        {"an unknown option", {"--no-such-option"}, true, 1, "^PLOMVEX: Unknown option 'no-such-option'.\n$"},
+        {"an unknown option after Qt's own", {"-platform", "offscreen", "-bogus"}, true, 1, "Unknown option 'bogus'"},
+        {"an unknown option beside help", {"--help", "--bogus"}, true, 1, "Unknown option 'bogus'"},
+        {"the relaunch without its session", {"--continue-after-update"}, true, 1,
+         "Missing value after '--continue-after-update'"},
+        {"one of Qt's own options without its value", {"-platform"}, true, 1, "Missing value after '-platform'"},
     };
     onDefaultDataFile = true;
     for (const Case& one : cases) {
@@ -123,6 +130,7 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
         auto program = start(one.arguments, QProcess::SeparateChannels);
         expectExitCode(*program, one.exitCode);
         ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "crashed";
         EXPECT_EQ(program->exitCode(), one.exitCode);
         const QString printed =
             QString::fromLocal8Bit(one.exitCode == 0 ? program->readAllStandardOutput() : program->readAllStandardError());
@@ -134,6 +142,60 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
             made.append(QDir(dir.path()).relativeFilePath(found.next()));
         EXPECT_EQ(made, QStringList {"runtime"}) << "the program made " << qPrintable(made.join(", "));
     }
+}
+
+// Qt's own options on the line start the program as usual: each is one option, never a
+// run of short ones (-reverse holds a v, which would print the version and end).
+TEST_F(ProgramTest, QtsOwnOptionsStartTheProgram)
+{
+    TrackingData data;
+    data.onboarded = true;
+    writeData(data);
+    const QStringList cases[] = {
+        {"-reverse"},
+        {"-style", "Fusion"},
+        {"--qwindowtitle", "PLOMVEX"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(qPrintable(arguments.join(u' ')));
+        auto program = start(arguments, QProcess::SeparateChannels);
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program) || program->state() != QProcess::Running; },
+                              kProgramTimeoutMs));
+        EXPECT_EQ(program->state(), QProcess::Running) << qPrintable(QString::fromLocal8Bit(
+            program->readAllStandardOutput() + program->readAllStandardError()));
+        program->terminate();
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+}
+
+// The browser extension's host, once set up, is set up again at launch: for a browser
+// started since (its folder new) and in place of a manifest that names another host.
+TEST_F(ProgramTest, ALaunchSetsTheBrowserHostUpForBrowsersThatCameSinceItsSetUp)
+{
+    const auto manifestOf = [this](const char* browser) {
+        return dir.file(QStringLiteral("config/%1/NativeMessagingHosts/com.plomvex.focus.json").arg(QLatin1String(browser)));
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(manifestOf("google-chrome")).absolutePath()));
+    {
+        QFile old(manifestOf("google-chrome"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(R"({"name":"com.plomvex.focus","path":"/moved/plomvex-focus-host"})");
+    }
+    ASSERT_TRUE(QDir().mkpath(dir.file("config/chromium")));
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening() && catchesSigterm(*program); }, kProgramTimeoutMs));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray host = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-focus-host").toUtf8();
+    EXPECT_TRUE(waitUntil([&] { return read(manifestOf("chromium")).contains(host); }, kProgramTimeoutMs))
+        << read(manifestOf("chromium")).constData();
+    EXPECT_TRUE(read(manifestOf("google-chrome")).contains(host)) << read(manifestOf("google-chrome")).constData();
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+    EXPECT_EQ(program->exitCode(), 0);
 }
 
 // A data file linked into a folder that is not there (a synced or network folder not

@@ -105,7 +105,7 @@ TEST(FocusBlockerView, SetUpSaysWhetherTheExtensionFolderWasShown)
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
     manifest.write(R"({"key":"UExPTVZFWA=="})");
     manifest.close();
-    NativeHostLocations locations {extension, QStringLiteral("/bin/sh"), {dir.file(QStringLiteral("no-browser"))}};
+    NativeHostLocations locations {extension, QStringLiteral("/bin/sh"), {{QStringLiteral("Chromium"), dir.file(QStringLiteral("chromium")), true}}};
     FocusBlockerViewState state;
 
     ASSERT_TRUE(installBrowserExtension(state, locations));

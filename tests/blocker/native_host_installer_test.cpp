@@ -12,6 +12,11 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
 namespace plomvex {
 namespace {
 
@@ -49,33 +54,101 @@ protected:
         return int(QFile::exists(manifestIn(root("google-chrome")))) + int(QFile::exists(manifestIn(root("chromium"))));
     }
 
+    void setInstalled(std::initializer_list<const char*> browsers)
+    {
+        for (BrowserFolder& browser : locations_.browsers)
+            browser.installed = std::any_of(browsers.begin(), browsers.end(), [&](const char* name) {
+                return browser.configRoot == root(name);
+            });
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     test::TempDir dir_;
     NativeHostLocations locations_ {dir_.file(QStringLiteral("share/BrowserBlocker")),
                                     dir_.file(QStringLiteral("plomvex-focus-host")),
-                                    {root("google-chrome"), root("chromium")}};
+                                    {{QStringLiteral("Google Chrome"), root("google-chrome")},
+                                     {QStringLiteral("Chromium"), root("chromium")}}};
 };
 
-TEST_F(NativeHostInstaller, WritesOneManifestPerPresentBrowser)
+// The manifest goes to each browser started before (its folder is there) and to each
+// installed one never started yet, whose folder is made for it; a browser neither
+// installed nor started is left alone, and with no browser at all the set-up says so.
+TEST_F(NativeHostInstaller, WritesOneManifestPerBrowserStartedOrInstalled)
 {
     struct Case {
         const char* name;
-        std::vector<const char*> present;
-        std::vector<const char*> absent;
+        std::initializer_list<const char*> started; // its folder is there
+        std::initializer_list<const char*> installed;
+        std::vector<const char*> written;
     } cases[] = {
-        {"none", {}, {"google-chrome", "chromium"}},
-        {"chromium only", {"chromium"}, {"google-chrome"}},
-        {"both", {"google-chrome", "chromium"}, {}},
+        {"chromium started", {"chromium"}, {}, {"chromium"}},
+        {"both started", {"google-chrome", "chromium"}, {}, {"google-chrome", "chromium"}},
+        {"chromium installed, never started", {}, {"chromium"}, {"chromium"}},
+        {"chrome started, chromium installed", {"google-chrome"}, {"chromium"}, {"google-chrome", "chromium"}},
+        {"both installed, never started", {}, {"google-chrome", "chromium"}, {"google-chrome", "chromium"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QDir(dir_.file(QStringLiteral("config"))).removeRecursively();
-        for (const char* browser : c.present)
+        for (const char* browser : c.started)
             createBrowser(browser);
-        ASSERT_TRUE(installNativeMessagingHost(locations_)) << c.name;
-        for (const char* browser : c.present)
-            EXPECT_TRUE(QFile::exists(manifestIn(root(browser)))) << c.name << " " << browser;
-        for (const char* browser : c.absent)
-            EXPECT_FALSE(QDir(root(browser)).exists()) << c.name << " " << browser << " is not created";
+        setInstalled(c.installed);
+        const Status installed = installNativeMessagingHost(locations_);
+        ASSERT_TRUE(installed) << qPrintable(installed.error());
+        for (const char* browser : {"google-chrome", "chromium"}) {
+            const bool written = std::find(c.written.begin(), c.written.end(), std::string_view(browser)) != c.written.end();
+            EXPECT_EQ(QFile::exists(manifestIn(root(browser))), written) << browser;
+            if (!written)
+                EXPECT_FALSE(QDir(root(browser)).exists()) << browser << " is not created";
+        }
     }
+}
+
+TEST_F(NativeHostInstaller, WithNoBrowserFolderAndNoBrowserItSaysWhichToInstall)
+{
+    setInstalled({});
+    const Status installed = installNativeMessagingHost(locations_);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), QStringLiteral("Neither Google Chrome nor Chromium is installed. Install one of them, "
+                                                "then set up the browser extension again."));
+    EXPECT_FALSE(QDir(dir_.file(QStringLiteral("config"))).exists()) << "nothing is created";
+}
+
+// At launch the host reaches the browsers that came since it was set up, and a manifest
+// naming another host is named again; never set up, nothing is written.
+TEST_F(NativeHostInstaller, ALaunchSetsTheHostUpForBrowsersThatCameSince)
+{
+    setInstalled({"chromium"});
+    Outcome<QStringList> refreshed = refreshNativeMessagingHost(locations_);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed.value(), QStringList {});
+    EXPECT_FALSE(QDir(dir_.file(QStringLiteral("config"))).exists()) << "never set up";
+
+    createBrowser("google-chrome");
+    setInstalled({});
+    ASSERT_TRUE(installNativeMessagingHost(locations_));
+    const QByteArray chromeManifest = bytesOf(manifestIn(root("google-chrome")));
+    setInstalled({"chromium"}); // installed since
+    refreshed = refreshNativeMessagingHost(locations_);
+    ASSERT_TRUE(refreshed) << qPrintable(refreshed.error());
+    EXPECT_EQ(refreshed.value(), QStringList {QStringLiteral("Chromium")});
+    EXPECT_EQ(bytesOf(manifestIn(root("chromium"))), chromeManifest);
+    refreshed = refreshNativeMessagingHost(locations_);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed.value(), QStringList {}) << "the same manifest is not written again";
+
+    // The program moved: its host is another file (a name as long, so the manifest is too).
+    locations_.hostProgram = dir_.file(QStringLiteral("plomvex-focus-hos2"));
+    writeFile(locations_.hostProgram, "#!/bin/sh\n");
+    QFile::setPermissions(locations_.hostProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    refreshed = refreshNativeMessagingHost(locations_);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(refreshed.value(), (QStringList {QStringLiteral("Google Chrome"), QStringLiteral("Chromium")}));
+    EXPECT_TRUE(bytesOf(manifestIn(root("chromium"))).contains("plomvex-focus-hos2"));
 }
 
 TEST_F(NativeHostInstaller, ManifestNamesTheHostAndOnlyOurExtension)
@@ -165,7 +238,7 @@ TEST(ExtensionId, ShippedExtensionHasAStableId)
     shipped.extensionFolder = QStringLiteral(PLOMVEX_SOURCE_DIR "/src/blocker/extension");
     test::TempDir dir;
     shipped.hostProgram = QStringLiteral("/bin/sh");
-    shipped.browserConfigRoots = {dir.path()};
+    shipped.browsers = {{QStringLiteral("Chromium"), dir.path()}};
     ASSERT_TRUE(installNativeMessagingHost(shipped));
     QFile manifest(QDir(dir.path()).filePath(QStringLiteral("NativeMessagingHosts/com.plomvex.focus.json")));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));

@@ -184,7 +184,7 @@ protected:
         NativeHostLocations locations;
         locations.extensionFolder = QStringLiteral(PLOMVEX_BINARY_DIR "/share/plomvex/BrowserBlocker");
         locations.hostProgram = QStringLiteral(PLOMVEX_BINARY_DIR "/bin/plomvex-focus-host");
-        locations.browserConfigRoots = {profile_};
+        locations.browsers = {{QStringLiteral("Chromium"), profile_}};
         const Status installed = installNativeMessagingHost(locations);
         ASSERT_TRUE(installed.ok()) << qPrintable(installed.error());
 

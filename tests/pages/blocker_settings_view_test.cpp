@@ -121,7 +121,8 @@ TEST_F(BlockerSettingsView, AFolderNoFileManagerOpenedIsSaidSoAndItsPathIsThereT
     manifest.close();
     view_ = std::make_unique<FocusBlockerView>(
         tracker_, files_,
-        NativeHostLocations {extension, QStringLiteral("/bin/sh"), {dir_.file(QStringLiteral("no-browser"))}});
+        NativeHostLocations {extension, QStringLiteral("/bin/sh"),
+                             {{QStringLiteral("Chromium"), dir_.file(QStringLiteral("chromium")), true}}});
     view_->show();
     // The path shows before any set-up, with its Copy button.
     auto* path = view_->findChild<QLabel*>(QStringLiteral("folderPath"));

@@ -42,14 +42,20 @@ protected:
     void SetUp() override { ASSERT_TRUE(bus.ok()); }
 
     bool startServer() { return bus.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}); }
-    // The stand-in that shows at once and answers `delayMs` later, its ids from `firstId` on.
-    bool startLateServer(int delayMs, int firstId = 1, int refusals = 0)
+    // The stand-in that shows at once and answers `delayMs` later, its ids from `firstId` on;
+    // the first calls wait `delaysMs` in turn instead.
+    bool startLateServer(int delayMs, int firstId = 1, int refusals = 0, const QList<int>& delaysMs = {})
     {
-        return bus.startMock(kService, {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
-                                        QStringLiteral(R"({"delay_ms": %1, "first_id": %2, "refusals": %3})")
-                                            .arg(delayMs)
-                                            .arg(firstId)
-                                            .arg(refusals)});
+        QStringList delays;
+        for (const int delay : delaysMs)
+            delays.append(QString::number(delay));
+        return bus.startMock(kService,
+                             {QStringLiteral("-t"), kLateServer, QStringLiteral("-p"),
+                              QStringLiteral(R"({"delay_ms": %1, "first_id": %2, "refusals": %3, "delays_ms": [%4]})")
+                                  .arg(delayMs)
+                                  .arg(firstId)
+                                  .arg(refusals)
+                                  .arg(delays.join(u','))});
     }
 
     std::unique_ptr<FreedesktopReminderNotifications> make(FreedesktopReminderNotifications::Timing timing = {})
@@ -449,100 +455,166 @@ TEST_F(FreedesktopReminderNotificationsTest, AReminderIsOfferedAgainAtMostOnceAf
     EXPECT_TRUE(lateShown().isEmpty());
 }
 
-// A server that stays but never answers holds the mark only for its time: then the
-// reminder counts as shown and leaves the store, no later server is offered it, and an id
-// the server still sends is kept, so cancelling closes what it showed.
-TEST_F(FreedesktopReminderNotificationsTest, AMarkEndsAfterItsTimeAndALateIdIsStillKept)
+// A mark's time ends it only once its server answered a later call: a server that stays
+// and answers nothing else holds the mark until its answer comes, and an id it then sends
+// is kept, so cancelling closes what it showed; one that answered a later reminder has the
+// first taken as shown when the time is over, and an id it still sends is kept too.
+TEST_F(FreedesktopReminderNotificationsTest, AMarkEndsAfterItsTimeOnlyOnceItsServerAnsweredAfterIt)
 {
     constexpr FreedesktopReminderNotifications::Timing timing {300, 8000, 400, 1200};
     struct Case {
         const char* name;
-        int answerMs;    // when the server answers
-        bool serverGoes; // then replaced by another
+        bool laterReminder; // one more offered after the first, and answered at once
     };
     const Case cases[] = {
-        {"answered after the mark ended", 2500, false},
-        {"never answered, then another server", 60 * 1000, true},
+        {"nothing else asked", false},
+        {"a later reminder answered", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(store);
-        ASSERT_TRUE(startLateServer(c.answerMs, 21));
+        ASSERT_TRUE(startLateServer(0, 21, 0, {5000}));
         auto notifications = make(timing);
         notifications->start();
         ASSERT_TRUE(add(*notifications, QStringLiteral("silent"), 0.01).ok());
         ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
-        EXPECT_EQ(notifications->pending().size(), 1);
-        ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }, 5000));
-        EXPECT_TRUE(storedRequests().isEmpty());
-        if (c.serverGoes) {
-            ASSERT_TRUE(bus.stopMock(kService));
-            ASSERT_TRUE(startLateServer(0));
-            pause(2 * timing.longestWaitMs);
-            EXPECT_TRUE(lateShown().isEmpty());
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }, 5000));
-            EXPECT_EQ(notifications->delivered().front().id, 21u);
-            EXPECT_TRUE(lateClosed().isEmpty());
-            notifications->remove(QStringLiteral("silent"));
-            ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {21}; }));
-            EXPECT_EQ(lateShown().size(), 1);
+        if (c.laterReminder) {
+            ASSERT_TRUE(add(*notifications, QStringLiteral("next"), 0.01).ok());
+            ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }));
         }
+        ASSERT_EQ(notifications->pending().size(), 1);
+        pause(timing.maybeShownMs + 2 * timing.longestWaitMs);
+        // The first answer is still to come (at five seconds).
+        ASSERT_EQ(notifications->delivered().size(), c.laterReminder ? 1 : 0);
+        EXPECT_EQ(notifications->pending().size(), c.laterReminder ? 0 : 1);
+        EXPECT_EQ(storedRequests().size(), c.laterReminder ? 0 : 1);
+        ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == (c.laterReminder ? 2 : 1); }, 8000));
+        EXPECT_TRUE(notifications->pending().isEmpty());
+        EXPECT_EQ(notifications->delivered().back().identifier, QStringLiteral("silent"));
+        EXPECT_EQ(notifications->delivered().back().id, 21u);
+        EXPECT_TRUE(lateClosed().isEmpty());
+        notifications->remove(QStringLiteral("silent"));
+        ASSERT_TRUE(waitUntil([&] { return lateClosed() == QList<quint32> {21}; }));
+        EXPECT_EQ(lateShown().size(), c.laterReminder ? 2 : 1);
         ASSERT_TRUE(bus.stopMock(kService));
     }
 }
 
-// The offer is in the store before the call goes: a program that ends before the server
-// answers (a hung server) leaves the request as maybe shown by that server, and no later
-// run shows it again, whoever serves then: the same server, another one on the same bus,
-// or one on the bus of a later login.
-TEST_F(FreedesktopReminderNotificationsTest, AQuitBeforeTheAnswerEndsTheRequestForEveryLaterRun)
+// The offer is in the store before the call goes, and what the server did after it
+// settles it, in the run that made it or in a later one (a quit before the answer): a
+// server that answered a later call showed it, and nobody is offered it again; one that
+// answered nothing after it most likely hung with it unshown, so the next server (another
+// on the bus, or one of a later login) is offered it once, while the same server still
+// there is not; and once a second server too went silent with it, it counts as shown.
+TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettlesAReminder)
 {
-    enum class Then { sameServer, anotherServer, laterLogin };
-    const std::pair<const char*, Then> cases[] = {
-        {"the same server", Then::sameServer},
-        {"another server on the bus", Then::anotherServer},
-        {"a server on a later login's bus", Then::laterLogin},
+    enum class Then { sameServer, anotherServer, laterLogin, hungAnotherThenAThird };
+    struct Case {
+        const char* name;
+        bool answeredAfter; // the server answered a later reminder before the first run ended
+        bool quitFirst;     // the first run ends before the server changes
+        Then then;
+        int shownAgain;     // times the first reminder reaches the last server
     };
-    for (const auto& [name, then] : cases) {
-        SCOPED_TRACE(name);
+    const Case cases[] = {
+        {"silent, quit, the same server stays", false, true, Then::sameServer, 0},
+        {"silent, quit, another server", false, true, Then::anotherServer, 1},
+        {"silent, quit, a later login", false, true, Then::laterLogin, 1},
+        {"silent, another server in the same run", false, false, Then::anotherServer, 1},
+        {"answered after, quit, another server", true, true, Then::anotherServer, 0},
+        {"answered after, quit, a later login", true, true, Then::laterLogin, 0},
+        {"answered after, another server in the same run", true, false, Then::anotherServer, 0},
+        {"silent, another silent server, quit, a third", false, false, Then::hungAnotherThenAThird, 0},
+    };
+    const QString hungBody = QStringLiteral("Body of hung");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         QFile::remove(store);
-        ASSERT_TRUE(startLateServer(60 * 1000));
-        {
-            auto notifications = make(kPatientTiming);
-            notifications->start();
-            ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
-            ASSERT_TRUE(add(*notifications, QStringLiteral("later"), 3600).ok());
-            ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
-            ASSERT_EQ(storedRequests().size(), 2);
-            ASSERT_TRUE(storedRequests().front().maybeShownBy);
-            EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
+        ASSERT_TRUE(startLateServer(0, 1, 0, {60 * 1000}));
+        auto notifications = make(kPatientTiming);
+        notifications->start();
+        ASSERT_TRUE(add(*notifications, QStringLiteral("hung"), 0.05).ok());
+        ASSERT_TRUE(add(*notifications, QStringLiteral("later"), 3600).ok());
+        ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; }));
+        ASSERT_EQ(storedRequests().size(), 2);
+        ASSERT_TRUE(storedRequests().front().maybeShownBy);
+        EXPECT_EQ(storedRequests().front().maybeShownBy->name, serverName());
+        if (c.answeredAfter) {
+            ASSERT_TRUE(add(*notifications, QStringLiteral("next"), 0.05).ok());
+            ASSERT_TRUE(waitUntil([&] { return !storedRequests().isEmpty() && storedRequests().front().answeredSince; }));
         }
+        if (c.quitFirst)
+            notifications.reset();
+
         test::MockBus laterLogin;
-        if (then == Then::anotherServer) {
+        if (c.then == Then::anotherServer) {
             ASSERT_TRUE(bus.stopMock(kService));
             ASSERT_TRUE(startLateServer(0));
         }
-        if (then == Then::laterLogin) {
+        if (c.then == Then::laterLogin) {
             ASSERT_TRUE(bus.stopMock(kService));
             ASSERT_TRUE(laterLogin.ok());
             ASSERT_TRUE(laterLogin.startMock(kService, {QStringLiteral("-t"), QStringLiteral("notification_daemon")}));
         }
-        test::MockBus& runsOn = then == Then::laterLogin ? laterLogin : bus;
-        FreedesktopReminderNotifications again(runsOn.connection(), clock, store, &responses, kShortTiming);
-        again.start();
-        // Only the one still to come is kept.
-        ASSERT_EQ(again.pending().size(), 1);
-        EXPECT_EQ(again.pending().front().identifier, QStringLiteral("later"));
-        ASSERT_EQ(storedRequests().size(), 1);
-        pause(2 * kShortTiming.longestWaitMs);
-        if (then == Then::laterLogin) {
-            EXPECT_TRUE(laterLogin.methodCalls(kService, kPath, QStringLiteral("Notify")).isEmpty());
-        } else {
-            EXPECT_EQ(lateShown().size(), then == Then::sameServer ? 1 : 0);
+        if (c.then == Then::hungAnotherThenAThird) {
             ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(60 * 1000));
+            ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "the second server is offered it";
+            notifications.reset();
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(0));
         }
+        test::MockBus& runsOn = c.then == Then::laterLogin ? laterLogin : bus;
+        if (!notifications) {
+            notifications = std::make_unique<FreedesktopReminderNotifications>(runsOn.connection(), clock, store,
+                                                                               &responses, kShortTiming);
+            notifications->start();
+        }
+        pause(2 * kShortTiming.longestWaitMs);
+        int shown = 0;
+        if (c.then == Then::laterLogin) {
+            for (const QVariantList& call : laterLogin.methodCalls(kService, kPath, QStringLiteral("Notify")))
+                shown += int(call.value(4).toString() == hungBody);
+        } else {
+            for (const Shown& one : lateShown())
+                shown += int(one.body == hungBody);
+            if (c.then == Then::sameServer)
+                --shown; // what it showed when first offered
+        }
+        EXPECT_EQ(shown, c.shownAgain);
+        // The one still to come waits on, whatever became of the first.
+        ASSERT_FALSE(notifications->pending().isEmpty());
+        EXPECT_EQ(notifications->pending().back().identifier, QStringLiteral("later"));
+        EXPECT_EQ(notifications->pending().size(), c.then == Then::sameServer ? 2 : 1);
+        notifications.reset();
+        if (c.then != Then::laterLogin)
+            ASSERT_TRUE(bus.stopMock(kService));
     }
+}
+
+// A new offer is a new mark: what the server answered after an earlier offer of the same
+// reminder, which it then refused, says nothing of the new one, which is offered to the
+// next server when the first hangs with it and goes.
+TEST_F(FreedesktopReminderNotificationsTest, AnOfferAfterARefusalIsSettledByWhatFollowedItAlone)
+{
+    // The first call refused after a while, the second answered at once, the third held.
+    ASSERT_TRUE(startLateServer(60 * 1000, 1, 1, {300, 0}));
+    auto notifications = make(kPatientTiming);
+    notifications->start();
+    ASSERT_TRUE(add(*notifications, QStringLiteral("refused"), 0.01).ok());
+    ASSERT_TRUE(add(*notifications, QStringLiteral("answered"), 0.1).ok()); // offered second
+    ASSERT_TRUE(waitUntil([&] { return notifications->delivered().size() == 1; }));
+    // Refused, then offered again after the longest wait: held this time.
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 2; }, 5000));
+    EXPECT_EQ(lateShown().back().body, QStringLiteral("Body of refused"));
+    ASSERT_TRUE(waitUntil([&] { return !storedRequests().isEmpty() && storedRequests().front().maybeShownBy; }));
+    EXPECT_FALSE(storedRequests().front().answeredSince);
+
+    ASSERT_TRUE(bus.stopMock(kService));
+    ASSERT_TRUE(startLateServer(0));
+    ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "the next server is offered it";
+    EXPECT_EQ(lateShown().front().body, QStringLiteral("Body of refused"));
+    ASSERT_TRUE(waitUntil([&] { return notifications->pending().isEmpty(); }));
 }
 
 // A server that answers with an error showed nothing: the request is offered again, not

@@ -3,7 +3,10 @@
 Parameters (JSON): "delay_ms" (int): how long each `Notify` waits before it answers, 0
 unless given; "first_id" (int): the first id it gives, 1 unless given, so a server
 started again hands out the same ids again, as real daemons do; "refusals" (int): how
-many `Notify` calls it answers with an error first (after the delay), showing nothing.
+many `Notify` calls it answers with an error first (after the delay), showing nothing;
+"delays_ms" (list of int): the delay of each `Notify` call in turn, refused ones included,
+"delay_ms" being that of the calls after them (a server that hung on one call and answers
+the next at once).
 
 What it did is read from its test object at /org/plomvex/NotificationTest
 (org.plomvex.NotificationTest): `Shown()` gives (id, sender, body) of every
@@ -32,9 +35,10 @@ class Server(dbus.service.Object):
     methods = {}
     interface = IFACE
 
-    def __init__(self, connection, delay_ms, first_id, refusals):
+    def __init__(self, connection, delay_ms, first_id, refusals, delays_ms):
         super().__init__(connection, PATH)
         self.delay_ms = delay_ms
+        self.delays_ms = list(delays_ms)
         self.refusals = refusals
         self.next_id = first_id
         self.shown = []
@@ -44,6 +48,7 @@ class Server(dbus.service.Object):
                          async_callbacks=('reply', 'error'))
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout, sender=None, reply=None,
                error=None):
+        delay_ms = self.delays_ms.pop(0) if self.delays_ms else self.delay_ms
         if self.refusals:
             self.refusals -= 1
 
@@ -52,7 +57,7 @@ class Server(dbus.service.Object):
                                                     name='org.freedesktop.Notifications.Error.Busy'))
                 return False
 
-            GLib.timeout_add(self.delay_ms, refuse)
+            GLib.timeout_add(delay_ms, refuse)
             return
         # On screen at once; only the answer is late, as from a server busy elsewhere.
         nid = self.next_id
@@ -63,8 +68,8 @@ class Server(dbus.service.Object):
             reply(dbus.UInt32(nid))
             return False
 
-        if self.delay_ms:
-            GLib.timeout_add(self.delay_ms, answer)
+        if delay_ms:
+            GLib.timeout_add(delay_ms, answer)
         else:
             answer()
 
@@ -89,7 +94,8 @@ class Server(dbus.service.Object):
 
 def load(mock, parameters):
     mock.notification_server = Server(mock.connection, int(parameters.get('delay_ms', 0)),
-                                      int(parameters.get('first_id', 1)), int(parameters.get('refusals', 0)))
+                                      int(parameters.get('first_id', 1)), int(parameters.get('refusals', 0)),
+                                      [int(delay) for delay in parameters.get('delays_ms', [])])
     mock.AddMethod(MAIN_IFACE, 'Shown', '', 'a(uss)', 'ret = self.notification_server.shown')
     mock.AddMethod(MAIN_IFACE, 'Closed', '', 'au', 'ret = self.notification_server.closed')
     mock.AddMethod(MAIN_IFACE, 'Dismiss', 'u', '',

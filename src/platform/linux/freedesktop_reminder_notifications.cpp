@@ -106,6 +106,12 @@ std::optional<Pending> readPending(const Value& object)
     Pending pending {*identifier, *title, *body, due->GetDouble(), std::nullopt};
     if (const Value* by = member(object, "maybeShownBy"); by && by->IsObject())
         pending.maybeShownBy = readServer(*by);
+    const auto flag = [&object](std::string_view name) {
+        const Value* value = member(object, name);
+        return value && value->IsBool() && value->GetBool();
+    };
+    pending.answeredSince = pending.maybeShownBy && flag("answeredSince");
+    pending.offeredAgain = flag("offeredAgain");
     return pending;
 }
 
@@ -140,6 +146,22 @@ bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 
 } // namespace
 
+FreedesktopReminderNotifications::MarkOutcome FreedesktopReminderNotifications::settleMark(const Pending& request,
+                                                                                          bool serverGone,
+                                                                                          bool callOver)
+{
+    if (!request.maybeShownBy)
+        return MarkOutcome::kept;
+    // A server that answered a later call was working when it had the offer: it showed it.
+    if (request.answeredSince && (serverGone || callOver))
+        return MarkOutcome::takenAsShown;
+    if (!serverGone)
+        return MarkOutcome::kept;
+    // One that never answered after it most likely hung with it unshown: the next server is
+    // offered it, once, accepting that the first may have shown it after all.
+    return request.offeredAgain ? MarkOutcome::takenAsShown : MarkOutcome::offeredAgain;
+}
+
 QByteArray encodeReminderStore(const Store& store)
 {
     QJsonArray requests;
@@ -150,6 +172,10 @@ QByteArray encodeReminderStore(const Store& store)
                             {QStringLiteral("due"), request.due}};
         if (request.maybeShownBy)
             object.insert(QStringLiteral("maybeShownBy"), serverObject(*request.maybeShownBy));
+        if (request.maybeShownBy && request.answeredSince)
+            object.insert(QStringLiteral("answeredSince"), true);
+        if (request.offeredAgain)
+            object.insert(QStringLiteral("offeredAgain"), true);
         requests.append(object);
     }
     QJsonObject top {{QStringLiteral("requests"), requests}};
@@ -291,8 +317,8 @@ void FreedesktopReminderNotifications::readStore()
     delivered_ = std::move(decoded->delivered);
     storedUnwatched_ = !delivered_.isEmpty();
     // Kept by an earlier run: what a server since gone gave is let go, and what an
-    // earlier run may have shown is never offered again.
-    const bool ended = endMarksOfAnEarlierRun();
+    // earlier run offered is settled by what its server did after.
+    const bool ended = settleMarksOfAnEarlierRun();
     if (forgetWhatAGoneServerLeft() || ended)
         saveOrLog();
     watchStoredIds();
@@ -359,10 +385,11 @@ bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
     // Ids another server gave mean nothing to this one, which may give the same numbers
     // to other programs: they are forgotten, never closed through it.
     const bool forgotten = delivered_.removeIf([&now](const Delivered& shown) { return shown.server != now; }) > 0;
-    // What a server no longer there may have shown is offered to the one there now, once
-    // in a run: offered again and not answered either, it counts as shown. While its call
-    // is open, though, the answer may still come.
+    // What a server no longer there may have shown is settled by what it did after the
+    // offer. While its call is open, though, the answer may still come.
     bool changed = false;
+    int takenAsShown = 0;
+    int offeredAgain = 0;
     for (qsizetype i = 0; i < pending_.size();) {
         Pending& request = pending_[i];
         if (!request.maybeShownBy || *request.maybeShownBy == now || calls_.contains(request.identifier)) {
@@ -371,15 +398,26 @@ bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
         }
         changed = true;
         markedAt_.remove(request.identifier);
-        if (offeredAgain_.contains(request.identifier)) {
-            offeredAgain_.remove(request.identifier);
+        offerCalls_.remove(request.identifier);
+        if (settleMark(request, true, true) == MarkOutcome::takenAsShown) {
+            ++takenAsShown;
             pending_.removeAt(i);
             continue;
         }
         request.maybeShownBy.reset();
-        offeredAgain_.insert(request.identifier);
+        request.answeredSince = false;
+        request.offeredAgain = true;
+        ++offeredAgain;
         ++i;
     }
+    if (takenAsShown > 0)
+        qInfo("%d reminder notification(s) offered to a notification server now gone are taken as shown: it "
+              "answered after them, or they were offered again already.",
+              takenAsShown);
+    if (offeredAgain > 0)
+        qInfo("%d reminder notification(s) offered to a notification server now gone that never answered after "
+              "them are offered once to the server there now; one may show twice.",
+              offeredAgain);
     return forgotten || changed;
 }
 
@@ -391,7 +429,8 @@ bool FreedesktopReminderNotifications::endLongMarks()
     for (qsizetype i = 0; i < pending_.size();) {
         const QString identifier = pending_[i].identifier;
         const auto marked = markedAt_.constFind(identifier);
-        if (!pending_[i].maybeShownBy || marked == markedAt_.cend() || now - *marked < limit) {
+        if (marked == markedAt_.cend() || now - *marked < limit
+            || settleMark(pending_[i], false, true) != MarkOutcome::takenAsShown) {
             ++i;
             continue;
         }
@@ -399,20 +438,29 @@ bool FreedesktopReminderNotifications::endLongMarks()
             lateCalls_.insert(identifier, *call);
         calls_.remove(identifier);
         markedAt_.remove(identifier);
-        offeredAgain_.remove(identifier);
+        offerCalls_.remove(identifier);
         pending_.removeAt(i);
         ended = true;
     }
     return ended;
 }
 
-bool FreedesktopReminderNotifications::endMarksOfAnEarlierRun()
+bool FreedesktopReminderNotifications::settleMarksOfAnEarlierRun()
 {
-    const qsizetype ended = pending_.removeIf([](const Pending& request) { return request.maybeShownBy.has_value(); });
+    // No answer can come to an earlier run's call: what its server answered after them
+    // is taken as shown, the rest waits for the next server.
+    const qsizetype ended = pending_.removeIf(
+        [](const Pending& request) { return settleMark(request, false, true) == MarkOutcome::takenAsShown; });
     if (ended > 0)
-        qInfo("%lld reminder notification(s) offered to a notification server before the last quit are taken as "
-              "shown and not offered again.",
+        qInfo("%lld reminder notification(s) offered before the last quit to a notification server that answered "
+              "after them are taken as shown.",
               static_cast<long long>(ended));
+    const auto waiting = std::count_if(pending_.cbegin(), pending_.cend(),
+                                       [](const Pending& request) { return request.maybeShownBy.has_value(); });
+    if (waiting > 0)
+        qInfo("%lld reminder notification(s) offered before the last quit to a notification server that never "
+              "answered after them wait for the next server, which is offered them once.",
+              static_cast<long long>(waiting));
     return ended > 0;
 }
 
@@ -460,7 +508,7 @@ void FreedesktopReminderNotifications::add(const ReminderNotificationRequest& re
     calls_.remove(request.identifier); // an answer for the request it replaces closes what it showed
     lateCalls_.remove(request.identifier);
     markedAt_.remove(request.identifier);
-    offeredAgain_.remove(request.identifier);
+    offerCalls_.remove(request.identifier);
     notTaken_.remove(request.identifier);
     arm();
     done(Status::success());
@@ -505,7 +553,7 @@ bool FreedesktopReminderNotifications::waitingForService(double withinSeconds) c
 bool FreedesktopReminderNotifications::drop(const QString& identifier)
 {
     markedAt_.remove(identifier);
-    offeredAgain_.remove(identifier);
+    offerCalls_.remove(identifier);
     return pending_.removeIf([&identifier](const Pending& p) { return p.identifier == identifier; }) > 0;
 }
 
@@ -591,6 +639,7 @@ void FreedesktopReminderNotifications::show(const QList<Pending>& due)
     for (Pending& request : pending_) {
         if (std::any_of(due.begin(), due.end(), [&request](const Pending& p) { return p.identifier == request.identifier; })) {
             request.maybeShownBy = server;
+            request.answeredSince = false; // a mark of its own, whatever an earlier one saw
             markedAt_.insert(request.identifier, uptime);
         }
     }
@@ -603,6 +652,7 @@ void FreedesktopReminderNotifications::notify(const Pending& request, const Serv
 {
     const quint64 call = ++lastCall_;
     calls_.insert(request.identifier, call);
+    offerCalls_.insert(request.identifier, call);
     // To the server marked, by its unique name: had another taken the notification name
     // meanwhile, the call fails rather than reaching one the mark does not name.
     QDBusMessage message = QDBusMessage::createMethodCall(server.name, kPath, kService, QStringLiteral("Notify"));
@@ -633,6 +683,8 @@ void FreedesktopReminderNotifications::unanswered(const QString& identifier, qui
 
 void FreedesktopReminderNotifications::answered(const QString& identifier, quint64 call, const QDBusMessage& reply)
 {
+    if (serverAnsweredAfterOffers(reply.service(), call))
+        saveOrLog();
     const bool current = calls_.contains(identifier) && calls_.value(identifier) == call;
     if (current)
         calls_.remove(identifier);
@@ -675,7 +727,7 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
     waitingLogged_ = false;
     notTaken_.remove(identifier);
     markedAt_.remove(identifier);
-    offeredAgain_.remove(identifier);
+    offerCalls_.remove(identifier);
     if (request != pending_.end())
         pending_.erase(request);
     delivered_.removeIf([&identifier](const Delivered& shown) { return shown.identifier == identifier; });
@@ -686,6 +738,26 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
         responses_->watchNotification(id, server.name);
     saveOrLog();
     arm();
+}
+
+bool FreedesktopReminderNotifications::serverAnsweredAfterOffers(const QString& sender, quint64 call)
+{
+    // Only the server's own answer (a reply or its refusal) says it was working: the bus's
+    // errors and the call's own time limit come from elsewhere.
+    if (sender.isEmpty() || sender == kBusService)
+        return false;
+    bool changed = false;
+    for (Pending& request : pending_) {
+        if (!request.maybeShownBy || request.answeredSince || request.maybeShownBy->name != sender
+            || request.maybeShownBy->bus != busId_)
+            continue;
+        // An offer of an earlier run has no call here: every call of this run came after it.
+        if (offerCalls_.value(request.identifier, 0) >= call)
+            continue;
+        request.answeredSince = true;
+        changed = true;
+    }
+    return changed;
 }
 
 void FreedesktopReminderNotifications::notShown(const QString& identifier, const QString& reason)

@@ -31,9 +31,10 @@ struct ReminderNotificationTiming {
     // or a suspend cannot delay it by more; a due one the server did not take is offered
     // again as often, and a store that could not be read is read again.
     int longestWaitMs = 60 * 1000;
-    // A request maybe shown by a server stays so at most this long: a server silent for
-    // longer is taken to have shown it, and it leaves the store (an id answered later is
-    // still kept, so cancelling closes it).
+    // A request maybe shown by a server that answered later calls stays so at most this
+    // long: then it is taken as shown, and it leaves the store (an id answered later is
+    // still kept, so cancelling closes it). One whose server answered nothing after it
+    // stays marked until that server answers or goes.
     int maybeShownMs = 5 * 60 * 1000;
 };
 
@@ -71,12 +72,16 @@ public:
         QString body;
         double due = 0; // wall date, seconds since 2001
         // The server it was offered to, from just before the offer until the server
-        // answers: it may have shown it, so it is not offered to that server again. The
-        // mark ends with that server's session: the run that made it offers the request
-        // once more, to the next server; a mark found at launch (the run before ended
-        // before the answer) ends the request, so a later login never shows it. A
-        // refusal clears it; `Timing::maybeShownMs` ends it too.
+        // answers: it may have shown it, so it is not offered to that server again. A
+        // refusal clears it. Otherwise what the server did after the offer settles it
+        // (`settleMark`), in this run or a later one (the run that made it may end before
+        // the answer): a server that answered later calls showed it; one that never did
+        // most likely hung with it, and the next server is offered it once.
         std::optional<Server> maybeShownBy;
+        // That server answered a call made after the offer.
+        bool answeredSince = false;
+        // Offered once more already, to the server after the one that never answered.
+        bool offeredAgain = false;
 
         bool operator==(const Pending&) const = default;
     };
@@ -99,6 +104,18 @@ public:
     };
 
     using Timing = ReminderNotificationTiming;
+
+    // What becomes of a request maybe shown by a server.
+    enum class MarkOutcome {
+        kept,         // still maybe shown by that server: not offered to it again
+        takenAsShown, // it leaves the store
+        offeredAgain, // offered once to the server there now
+    };
+    // The rule for a mark: `serverGone`, another server serves now; `callOver`, no answer
+    // to the offer can come any more (its mark's time passed, or an earlier run made it).
+    // Taken as shown only when the server answered a later call; otherwise offered once to
+    // the next server, accepting a rare second showing.
+    static MarkOutcome settleMark(const Pending& request, bool serverGone, bool callOver);
 
     FreedesktopReminderNotifications(QDBusConnection bus, const Clock& clock, QString storeFile,
                                      NotificationResponses* responses, Timing timing = {},
@@ -139,8 +156,12 @@ private:
     bool forgetWhatAGoneServerLeft();
     // Takes the requests whose mark has lasted its time as shown; whether any went.
     bool endLongMarks();
-    // Takes out the requests an earlier run left maybe shown; whether any went.
-    bool endMarksOfAnEarlierRun();
+    // Takes out the requests an earlier run left maybe shown by a server that answered
+    // after them; the others wait for the next server. Whether any went.
+    bool settleMarksOfAnEarlierRun();
+    // A server answered a call: the requests offered to it before that call are marked
+    // answered since. Whether any changed.
+    bool serverAnsweredAfterOffers(const QString& sender, quint64 call);
     void readStore();
     void moveStoreAside(const QString& reason);
     void deliverDue();
@@ -172,7 +193,7 @@ private:
     // bring is kept as shown.
     QHash<QString, quint64> lateCalls_;
     QHash<QString, double> markedAt_; // identifier -> uptime of its mark in this run
-    QSet<QString> offeredAgain_;      // offered again once after a server went
+    QHash<QString, quint64> offerCalls_; // identifier -> the call that offered it in this run
     quint64 lastCall_ = 0;
     QSet<QString> notTaken_;         // offered when due, but no server took it
     QString owner_;                  // unique name of the notification server; empty: none
