@@ -86,8 +86,7 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
       shadow_(look.shadow),
       belowOthers_(look.belowOthers),
       translucent_(windows && windows->compositing()),
-      settledShape_(new QTimer(this)),
-      showRemade_(new QTimer(this))
+      settledShape_(new QTimer(this))
 {
     setWindowTitle(look.title);
     setAccessibleName(look.title);
@@ -105,9 +104,6 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
         if (isVisible())
             updateMask();
     });
-    showRemade_->setSingleShot(true);
-    showRemade_->setInterval(kCompositorSettleMs);
-    connect(showRemade_, &QTimer::timeout, this, &PanelWindow::showRemade);
     if (windows)
         connect(windows, &PanelWindows::compositingChanged, this, &PanelWindow::followCompositing);
     // Closed until its owner first shows it: views inside that wait for their window to
@@ -153,7 +149,11 @@ void PanelWindow::followCompositing()
         // A window made now would start from the picture on screen, the old window in it, which
         // the window manager's frame keeps under the new window's clear pixels: it shows
         // once the compositor has drawn the desktop without the old one.
-        showRemade_->start();
+        delays_.cancel(showRemade_);
+        showRemade_ = delays_.schedule(kCompositorSettleMs / 1000.0, [this] {
+            showRemade_ = 0;
+            showRemade();
+        });
         return;
     }
     showRemade();
@@ -238,7 +238,8 @@ void PanelWindow::setVisible(bool visible)
     if (!visible) {
         settleMoves();
         // Put away by its owner meanwhile: it stays away.
-        showRemade_->stop();
+        delays_.cancel(showRemade_);
+        showRemade_ = 0;
     }
     QWidget::setVisible(visible);
     if (!visible && !underlay_.isNull()) {
@@ -259,7 +260,7 @@ void PanelWindow::applyFrame(const QRectF& frame, const DesktopSpace& space)
 void PanelWindow::orderFront()
 {
     // A panel made again for a compositor that just started waits for it to settle.
-    if (isVisible() || showRemade_->isActive())
+    if (isVisible() || showRemade_ != 0)
         return;
     // The window manager forgets a withdrawn window's state, so it is marked before every showing.
     if (windows_ && belowOthers_)

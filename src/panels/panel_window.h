@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/panel_geometry.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QImage>
 #include <QRegion>
@@ -150,7 +151,8 @@ private:
     bool shaping_ = false;
     std::optional<QPoint> unheardPlace_; // where a run of bare moves put the window
     std::function<void(bool)> modeChanged_;
-    QTimer* showRemade_;
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID showRemade_ = 0; // a remade window waiting for the compositor
     bool remadeActive_ = false; // had the keyboard before it was made again
 };
 
