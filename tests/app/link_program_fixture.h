@@ -132,7 +132,7 @@ protected:
             took.start();
             quit(*program);
             ASSERT_TRUE(finishes(*program));
-            EXPECT_LT(took.elapsed(), 1000);
+            EXPECT_LT(took.elapsed(), kQuitLimitMs);
             EXPECT_EQ(program->exitCode(), 0);
             waitUntil([] { return false; }, 2000);
             EXPECT_TRUE(keyring.runsAndAnswers(bus.connection()));

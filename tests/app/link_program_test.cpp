@@ -58,10 +58,10 @@ TEST_F(LinkProgramTest, AKeyringThatStartsAfterLaunchIsReadWithoutARelaunch)
 }
 
 // Asked to quit while the keyring's unlock prompt is open (the user has not typed yet),
-// also once the prompt has been open past the call bound: the program ends within a
-// second, status 0, and leaves the prompt to the user. The keyring, which aborts when a
-// prompt waiting for its password is dismissed, still runs and answers 2 s later.
-TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsWithinASecond)
+// also once the prompt has been open past the call bound: the program ends promptly
+// (kQuitLimitMs), status 0, and leaves the prompt to the user. The keyring, which aborts
+// when a prompt waiting for its password is dismissed, still runs and answers 2 s later.
+TEST_F(LinkProgramTest, AQuitWithTheKeyringsUnlockPromptOpenEndsPromptly)
 {
     quitWithUnlockPromptOpen([](QProcess& program) { program.terminate(); });
 }

@@ -19,7 +19,7 @@ constexpr int kQuits = 10;
 constexpr int kAdvertisedTimeoutMs = 30000;
 
 // The paired program advertising its phone link through the real avahi-daemon (in the
-// test's own namespaces, on a private system bus): SIGTERM ends it within a second with
+// test's own namespaces, on a private system bus): SIGTERM ends it promptly with
 // status zero, whether the daemon answers or hangs (held to kQuitLimitMs, under the three
 // seconds a call to the frozen daemon would wait).
 class QuitAdvertisedLinkTest : public LinkProgramTest {
@@ -73,7 +73,7 @@ protected:
 
 // At a random moment of the first three seconds: before, while and after the link
 // registers its service with the daemon.
-TEST_F(QuitAdvertisedLinkTest, SigtermAtARandomMomentOfTheLaunchEndsWithinASecond)
+TEST_F(QuitAdvertisedLinkTest, SigtermAtARandomMomentOfTheLaunchEndsPromptly)
 {
     QList<qint64> times;
     for (int run = 0; run < kQuits && !HasFailure(); ++run) {
@@ -91,7 +91,7 @@ TEST_F(QuitAdvertisedLinkTest, SigtermAtARandomMomentOfTheLaunchEndsWithinASecon
 // Once the service is found on the network, at a random moment of the next second; and
 // again with the daemon frozen (SIGSTOP) under the running program, so that the link's
 // withdrawal waits on a daemon that never answers.
-TEST_F(QuitAdvertisedLinkTest, SigtermWhileAdvertisedEndsWithinASecondEvenWithTheDaemonFrozen)
+TEST_F(QuitAdvertisedLinkTest, SigtermWhileAdvertisedEndsPromptlyEvenWithTheDaemonFrozen)
 {
     for (const bool frozen : {false, true}) {
         SCOPED_TRACE(frozen ? "daemon frozen" : "daemon answering");
