@@ -151,7 +151,8 @@ TEST(HostileDecoder, AReaderWithTheDecoderAndNoCallReads)
     HostileDecoder decoder("no call");
     const int leaked = ::open(QFile::encodeName(picture.path).constData(), O_RDONLY); // no close-on-exec
     ASSERT_GE(leaked, 0);
-    SandboxedPictureReader readers(readerProgram());
+    // No fresh readers kept ready: the report is of the one reader that read.
+    SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
     const GuardedImage read = readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr);
     ::close(leaked);
     EXPECT_TRUE(read) << "refusal " << int(read.refusal);
@@ -198,8 +199,9 @@ TEST(ReaderProcess, InheritsNothingOfTheProgram)
     const int error = ::dup(STDERR_FILENO);
     ::dup2(open, STDIN_FILENO);
     ::dup2(open, STDERR_FILENO);
-    SandboxedPictureReader readers(readerProgram());
-    const bool read = bool(readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr));
+    // Read in a batch, so its reader is kept to be looked at, and no fresh one besides.
+    SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
+    const bool read = bool(readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr, 1));
     ::dup2(input, STDIN_FILENO);
     ::dup2(error, STDERR_FILENO);
     ::close(input);
