@@ -38,9 +38,9 @@ inline constexpr const char* kPairingAskingToRemove =
     "Your keyring (Secret Service) is asking for its password before it removes the saved pairing. Answer its "
     "prompt, and PLOMVEX goes on as soon as you do.";
 inline constexpr const char* kPairingSaveCancelled =
-    "Your keyring’s prompt was cancelled, so the pairing code wasn’t saved.";
+    "Your keyring’s prompt was cancelled, so the pairing code was not saved.";
 inline constexpr const char* kPairingRemoveCancelled =
-    "Your keyring’s prompt was cancelled, so the saved pairing wasn’t removed and this computer stays paired.";
+    "Your keyring’s prompt was cancelled, so the saved pairing was not removed and this computer stays paired.";
 inline constexpr const char* kPairingNoKeyring =
     "No keyring (Secret Service) answers, so a pairing can’t be read or saved. Start GNOME Keyring or KWallet "
     "(or install one); PLOMVEX looks again as soon as one runs.";
