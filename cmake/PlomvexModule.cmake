@@ -66,8 +66,12 @@ endfunction()
 
 # One test program per tests/ folder: every *.cpp in it, run through ctest.
 function(plomvex_tests name)
-  cmake_parse_arguments(ARG "GUI" "ALONE;DESKTOP_BESIDE" "DEPS;ENV;PRECOMPILE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "ALONE;DESKTOP_BESIDE" "DEPS;ENV;PRECOMPILE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # EXCLUDE names sources of the folder built into a program of their own elsewhere.
+  foreach(left_out IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${left_out})
+  endforeach()
   if(NOT sources)
     return()
   endif()
