@@ -2,7 +2,7 @@
 #include "support/wait_until.h"
 
 #include <QHostAddress>
-#include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace plomvex {
@@ -28,6 +30,9 @@ public:
     {
         if (receiveBuffer > 0)
             setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        // Room for what a test sends before the loop reads, so a send never blocks it.
+        const int sendBuffer = 256 * 1024;
+        setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         if (family == AF_INET6) {
             sockaddr_in6 to {};
             to.sin6_family = AF_INET6;
@@ -47,6 +52,7 @@ public:
     Client& operator=(const Client&) = delete;
 
     bool connected() const { return connected_; }
+    int descriptor() const { return fd_; }
     void send(const QByteArray& bytes) { ASSERT_EQ(::send(fd_, bytes.constData(), bytes.size(), MSG_NOSIGNAL), bytes.size()); }
     void shutdownWriting() { ::shutdown(fd_, SHUT_WR); }
     // Closed with a reset rather than an orderly end.
@@ -126,7 +132,10 @@ TEST(TcpLinkNetworkTest, FramesComeWholeAndEveryEndIsReportedOnce)
         std::function<void(Client&)> peer;
         QList<QByteArray> received;
         int started;
+        qsizetype frame = 4;
     };
+    // Three turns read it from the socket; the first shows the frame begun, once.
+    const QByteArray large(2 * TcpLinkNetwork::kReadChunk + 32 * 1024, 'x');
     const Case cases[] = {
         {"a frame in two pieces, then an end",
          [](Client& c) {
@@ -149,14 +158,20 @@ TEST(TcpLinkNetworkTest, FramesComeWholeAndEveryEndIsReportedOnce)
          {}, 1},
         {"an end with nothing sent", [](Client& c) { c.shutdownWriting(); }, {}, 0},
         {"a reset", [](Client& c) { c.reset(); }, {}, 0},
+        {"a frame longer than a read, then an end",
+         [&](Client& c) {
+             c.send(large);
+             c.shutdownWriting();
+         },
+         {large}, 1, large.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TcpLinkNetwork network;
         Record record;
         // Each frame asks for the next, from inside `received`, as the link does.
-        network.setEvents(record.events([&](ConnectionID id) { network.receive(id, 4); },
-                                        [&](ConnectionID id, const QByteArray&) { network.receive(id, 4); }));
+        network.setEvents(record.events([&](ConnectionID id) { network.receive(id, c.frame); },
+                                        [&](ConnectionID id, const QByteArray&) { network.receive(id, c.frame); }));
         const std::optional<std::uint16_t> port = network.listen(std::nullopt);
         ASSERT_TRUE(port);
         Client client(*port);
@@ -253,20 +268,46 @@ TEST(TcpLinkNetworkTest, UnsentBytesGoOutInOrderAndAPeerThatNeverReadsIsClosedAt
     const std::optional<std::uint16_t> port = network.listen(std::nullopt);
     ASSERT_TRUE(port);
 
-    QTcpSocket reader;
-    reader.connectToHost(QHostAddress::LocalHost, *port);
-    ASSERT_TRUE(reader.waitForConnected(2000));
+    // A reader that waits while seven frames are written: the kernel takes a few
+    // megabytes, the rest waits in the process. Then it reads some, so part of what waited
+    // goes out, and one more frame is written behind the rest.
+    Client reader(*port, AF_INET, 16 * 1024);
+    ASSERT_TRUE(reader.connected());
     ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == 1; }));
+    constexpr int kFrames = 8;
     QByteArray expected;
-    for (int n = 0; n < 3; ++n) {
+    const auto writeFrame = [&](int n) {
         network.write(record.accepted[0], frame(n));
         expected += frame(n);
-    }
+        test::waitUntil([] { return false; }, 5);
+    };
+    for (int n = 0; n < kFrames - 1; ++n)
+        writeFrame(n);
     QByteArray got;
-    ASSERT_TRUE(test::waitUntil([&] {
-        got += reader.readAll();
-        return got.size() >= expected.size();
-    }));
+    char piece[16 * 1024];
+    while (got.size() < 1'600'000) {
+        const ssize_t n = ::recv(reader.descriptor(), piece, sizeof piece, 0);
+        ASSERT_GT(n, 0);
+        got.append(piece, n);
+    }
+    test::waitUntil([] { return false; }, 50);
+    writeFrame(kFrames - 1);
+    std::atomic<bool> done = false;
+    std::thread reading([&] {
+        char rest[64 * 1024];
+        while (got.size() < kFrames * kFrame) {
+            const ssize_t n = ::recv(reader.descriptor(), rest, sizeof rest, 0);
+            if (n <= 0)
+                break;
+            got.append(rest, n);
+        }
+        done = true;
+    });
+    const bool readAll = test::waitUntil([&] { return done.load(); });
+    if (!readAll)
+        reader.reset(); // ends the reading thread
+    reading.join();
+    ASSERT_TRUE(readAll);
     EXPECT_TRUE(got == expected);
     EXPECT_TRUE(record.closed.empty());
 
