@@ -63,8 +63,8 @@ QString ipv6Prefix(Q_IPV6ADDR bytes, int keep)
 // Connections the kernel keeps waiting for the link to take. When this queue is full the
 // kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
 // second or more: so the queue is deep enough for a flood's sockets to wait in beside the
-// phone's (Qt's own default is 50), as many as the handshake places (the kernel's own
-// bound, net.core.somaxconn, is as many by default), and the link drains it in turns.
+// phone's, as many as the handshake places (the kernel's own bound, net.core.somaxconn,
+// is as many by default), and the link drains it in turns.
 constexpr int kListenBacklog = 4096;
 
 // A listening socket on `port` of every local address: IPv6 with IPv4 mapped into it, so
