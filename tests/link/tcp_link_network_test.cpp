@@ -3,11 +3,13 @@
 
 #include <QHostAddress>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -326,6 +328,37 @@ TEST(TcpLinkNetworkTest, UnsentBytesGoOutInOrderAndAPeerThatNeverReadsIsClosedAt
     EXPECT_EQ(record.closed, std::vector<ConnectionID> {id});
     // The bound and what the kernel buffers on both sides of loopback.
     EXPECT_LT(qsizetype(written) * kFrame, TcpLinkNetwork::kMaxUnsentBytes + 16 * kFrame);
+}
+
+// Out of descriptors, a waiting connection stays in the kernel's queue and the listener
+// rests; once the link has closed some, it takes the rest.
+TEST(TcpLinkNetworkTest, OutOfDescriptorsTheWaitingAreTakenOnceSomeAreClosed)
+{
+    TcpLinkNetwork network;
+    Record record;
+    network.setEvents(record.events([&](ConnectionID id) {
+        QTimer::singleShot(20, &network, [&network, id] { network.close(id); });
+    }));
+    const std::optional<std::uint16_t> port = network.listen(std::nullopt);
+    ASSERT_TRUE(port);
+    constexpr int kWaiting = 5;
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kWaiting; ++i) {
+        clients.push_back(std::make_unique<Client>(*port));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    // Room for one more descriptor: the lowest free one.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit narrow = limit;
+    narrow.rlim_cur = rlim_t(lowestFree + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &narrow), 0);
+    const bool allTaken = test::waitUntil([&] { return record.accepted.size() == std::size_t(kWaiting); }, 5000);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    EXPECT_TRUE(allTaken) << record.accepted.size() << " taken";
 }
 
 } // namespace
