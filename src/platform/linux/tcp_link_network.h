@@ -3,23 +3,26 @@
 #include "platform/link_network.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 
 class QHostAddress;
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 
 namespace plomvex {
 
-// The link's TCP side on Qt sockets, on the thread that creates it. Memory stays bounded
-// whatever a peer sends or refuses to read: each socket buffers at most one read chunk,
-// a frame is gathered only up to the length asked for, and a peer that lets unsent data
-// pile up is closed. Accepted sockets use keepalive and a user timeout, so a phone that
-// vanishes from the network frees the slot within seconds.
+// The link's TCP side on non-blocking sockets of its own, on the thread that creates it.
+// The listener and every accepted socket sit in one epoll set, which one notifier
+// watches: a turn of the thread's loop costs what is ready, not what is open, so a few
+// thousand silent handshakes cost nothing until they speak. Memory stays bounded whatever
+// a peer sends or refuses to read: a socket is read only while a frame is asked for, at
+// most one read chunk per turn, a frame is gathered only up to the length asked for, and
+// a peer that lets unsent data pile up is closed. Accepted sockets use keepalive and a
+// user timeout, so a phone that vanishes from the network frees the slot within seconds.
 class TcpLinkNetwork final : public QObject, public LinkNetwork {
 public:
     explicit TcpLinkNetwork(QObject* parent = nullptr);
@@ -41,33 +44,46 @@ public:
     static Source sourceOf(const QHostAddress& address);
 
     // Connections taken from the listener per turn of the event loop. Between turns the
-    // link reads what its connections sent, so a peer that connects again and again never
-    // holds up the phone's handshake behind a long run of accepts; what the kernel queues
-    // meanwhile waits there, not in this process. Each turn polls every open socket, a few
-    // thousand of them under a flood, so a turn takes enough to be worth that poll: taken
-    // four at a time the poll was most of the link's work and the kernel's queue, where the
-    // phone's connection waits its turn, grew long.
+    // link reads what its connections sent and runs its timers, so a peer that connects
+    // again and again never holds up the phone's handshake behind a long run of accepts;
+    // what the kernel queues meanwhile waits there, not in this process.
     static constexpr int kAcceptsPerTurn = 64;
+    // Ready sockets served per turn; the rest stay ready for the next one.
+    static constexpr int kEventsPerTurn = 256;
+    // Bytes taken from one socket per turn, and the most the kernel is asked for at once.
+    static constexpr qsizetype kReadChunk = 64 * 1024;
+    // Unsent bytes a peer may leave waiting: two of the largest frames.
+    static constexpr qsizetype kMaxUnsentBytes = 2 * (2'000'000 + 4);
 
 private:
     struct Peer {
-        QTcpSocket* socket = nullptr;
+        int fd = -1;
         qsizetype wanted = 0; // 0: no read asked for
         bool begun = false;   // `started` was reported for this read
         QByteArray gathered;
+        QByteArray unsent;      // what the kernel did not take yet, from `unsentFrom` on
+        qsizetype unsentFrom = 0;
+        std::uint32_t watched = 0; // the epoll events asked for now
     };
 
+    void serveReady();
     void acceptPending();
-    void scheduleAccept();
-    void pump(ConnectionID connection);
-    void schedulePump(ConnectionID connection);
+    void pauseAccepting();
+    void serve(ConnectionID connection, std::uint32_t events);
+    void readAsked(ConnectionID connection);
+    bool flush(Peer& peer);
+    void watch(ConnectionID connection, Peer& peer);
+    void loseLater(ConnectionID connection);
     void lost(ConnectionID connection);
+    Peer* find(ConnectionID connection);
 
     Events events_;
-    QTcpServer* server_ = nullptr;
-    QHash<ConnectionID, Peer> peers_;
+    int epoll_ = -1;
+    int listener_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unordered_map<ConnectionID, Peer> peers_;
     ConnectionID next_ = 1;
-    bool acceptScheduled_ = false;
+    QByteArray chunk_; // one read buffer shared by every socket
 };
 
 // This computer's addresses a phone on the same network can reach: those of the
