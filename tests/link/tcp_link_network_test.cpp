@@ -341,6 +341,14 @@ TEST(TcpLinkNetworkTest, OutOfDescriptorsTheWaitingAreTakenOnceSomeAreClosed)
     }));
     const std::optional<std::uint16_t> port = network.listen(std::nullopt);
     ASSERT_TRUE(port);
+    // One taken and closed first, while descriptors are plenty: what the sanitizers check
+    // on the way is settled then (checking it again would need a pipe of their own).
+    {
+        Client first(*port);
+        ASSERT_TRUE(first.connected());
+        ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == 1; }));
+        test::waitUntil([] { return false; }, 50);
+    }
     constexpr int kWaiting = 5;
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kWaiting; ++i) {
@@ -356,7 +364,7 @@ TEST(TcpLinkNetworkTest, OutOfDescriptorsTheWaitingAreTakenOnceSomeAreClosed)
     rlimit narrow = limit;
     narrow.rlim_cur = rlim_t(lowestFree + 1);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &narrow), 0);
-    const bool allTaken = test::waitUntil([&] { return record.accepted.size() == std::size_t(kWaiting); }, 5000);
+    const bool allTaken = test::waitUntil([&] { return record.accepted.size() == std::size_t(1 + kWaiting); }, 5000);
     setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_TRUE(allTaken) << record.accepted.size() << " taken";
 }
