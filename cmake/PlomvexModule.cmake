@@ -134,13 +134,15 @@ function(plomvex_tests name)
   # bus not at all: run alone they would hold every core idle that long, so they run beside
   # the others, still each on a display of its own, and their waits are long enough for a
   # busy machine. A name that no longer matches leaves its test running alone. Their cost
-  # has them started first, so their waits pass beside the rest rather than after it.
+  # has them started first, so their waits pass beside the rest rather than after it, and
+  # their label ("waits") lets scripts/test run them beside the other tests' own slots, as
+  # they keep a core busy for a few seconds of their minute at most.
   if(ARG_DESKTOP_BESIDE)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
       TEST_FILTER "${ARG_DESKTOP_BESIDE}"
-      PROPERTIES COST 1000 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
+      PROPERTIES COST 1000 LABELS waits ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENV}")
   endif()
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
 endfunction()
