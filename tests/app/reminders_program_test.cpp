@@ -219,7 +219,7 @@ TEST_F(X11ReminderProgramTest, AReminderSetInTheComposerComesAsANotificationThat
     menuItem(3);
     ASSERT_TRUE(waitUntil([] { return dashboardWindows().isEmpty(); }, kProgramTimeoutMs));
 
-    ASSERT_TRUE(waitUntil([&] { return !shownBodies().isEmpty(); }, 75000));
+    ASSERT_TRUE(waitUntil([&] { return !shownBodies().isEmpty(); }, 75000, test::kSlowPollMs));
     EXPECT_GE(QDateTime::currentSecsSinceEpoch(), due);
     EXPECT_EQ(shownBodies(), QStringList{"Stretch break"});
     const QList<QVariantList> notify = bus.methodCalls(kService, kPath, QStringLiteral("Notify"));

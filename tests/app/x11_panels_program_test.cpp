@@ -110,7 +110,7 @@ protected:
                 sinceScroll.restart();
             }
             return (panel = window(QStringLiteral("PLOMVEX task confirmation"))).has_value();
-        }, kFrontTimeAndTicksMs);
+        }, kFrontTimeAndTicksMs, test::kSlowPollMs);
         return panel;
     }
 
@@ -311,7 +311,7 @@ TEST_F(X11PanelsProgramTest, ACheckInAfterAMinuteIdleShowsCentredAndKeepTracking
     std::optional<QString> panel;
     constexpr int kIdleLimitAndTicksMs = 90000;
     ASSERT_TRUE(waitUntil([&] { return (panel = window(QStringLiteral("PLOMVEX inactivity check"))).has_value(); },
-                          kIdleLimitAndTicksMs));
+                          kIdleLimitAndTicksMs, test::kSlowPollMs));
     EXPECT_TRUE(readData()->checkIn);
     const QRect frame = geometry(*panel);
     EXPECT_EQ(frame, QRect(960 - 214, 540 - 87, 428, 174)) << "centred on the 1920 x 1080 screen";
@@ -358,7 +358,7 @@ TEST_F(X11PanelsProgramTest, AnUnansweredCheckInTakesOneCameraFrameAndKeepsItsTh
         return listed ? std::move(listed).value() : std::vector<CaptureFile> {};
     };
     constexpr int kIdleLimitFollowUpAndTicksMs = 110000;
-    ASSERT_TRUE(waitUntil([&] { return !stored().empty(); }, kIdleLimitFollowUpAndTicksMs));
+    ASSERT_TRUE(waitUntil([&] { return !stored().empty(); }, kIdleLimitFollowUpAndTicksMs, test::kSlowPollMs));
     const std::optional<TrackingData> saved = readData();
     ASSERT_TRUE(saved && saved->checkIn);
     EXPECT_TRUE(saved->checkIn->followUpStarted) << "the frame belongs to the check-in's follow-up";
