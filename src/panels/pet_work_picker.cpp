@@ -305,6 +305,14 @@ void PetWorkPicker::setTab(Tab tab)
     timeTab_->setSelected(tab_ == Tab::time);
     optionsTab_->setSelected(tab_ == Tab::options);
     tabs_->setCurrentIndex(tab_ == Tab::time ? 0 : 1);
+    // A stack is as tall as its tallest page unless the others are ignored: the scrolling
+    // area would scroll a short Time tab by the Options tab's height.
+    for (int page = 0; page < tabs_->count(); ++page)
+        tabs_->widget(page)->setSizePolicy(QSizePolicy::Preferred, page == tabs_->currentIndex()
+                                                                       ? QSizePolicy::Preferred
+                                                                       : QSizePolicy::Ignored);
+    // A hidden page's new policy tells its layout nothing by itself.
+    tabs_->invalidate();
     if (tab_ == Tab::time)
         refreshTime();
     else

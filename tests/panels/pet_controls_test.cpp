@@ -11,6 +11,8 @@
 #include "support/pointer_clicks.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -421,6 +423,26 @@ TEST_F(PetControlsTest, TheAllWorkListScrollsRatherThanSqueezingItsGroupHeaders)
         EXPECT_GE(child->height(), child->sizeHint().height()) << name.toStdString();
     }
     EXPECT_GE(headers, 2);
+}
+
+// The tabs share one scrolling area: it scrolls by the tab shown, so a short Time tab has
+// no scroll bar and no empty stretch below it where the Options tab would reach.
+TEST_F(PetControlsTest, TheTabsAreaScrollsByTheTabShown)
+{
+    PetWorkPicker picker(*tracker, {});
+    picker.resize(510, 444);
+    picker.show();
+    auto* scroll = picker.findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll);
+    const auto range = [&] {
+        QApplication::processEvents();
+        return scroll->verticalScrollBar()->maximum();
+    };
+    EXPECT_EQ(range(), 0) << "the Time tab fits";
+    picker.setTab(PetWorkPicker::Tab::options);
+    EXPECT_EQ(range(), 0) << "so does the Options tab";
+    picker.setTab(PetWorkPicker::Tab::time);
+    EXPECT_EQ(range(), 0) << "back on the Time tab";
 }
 
 TEST_F(PetControlsTest, PickerOptionsFollowTheClockState)
