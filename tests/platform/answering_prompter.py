@@ -14,7 +14,8 @@ The conversation, on the bus given as the only argument:
 The password travels sealed ("sx-aes-1"): Diffie-Hellman over the 1536-bit MODP group
 (RFC 3526, generator 2) agrees a secret, HKDF-SHA256 (no salt, no info) makes a 16-byte
 key of it (the secret as its shortest big-endian bytes: a secret whose top byte is zero
-is 191 bytes, not padded to the prime's 192; padded, one unlock in 256 fails), and
+is 191 bytes, not padded to the prime's 192; padded, one unlock in 256 fails; a new
+keyring's password is the exception, below), and
 AES-128-CBC with PKCS#7 padding and a random IV seals the password. Each message is a
 key file group "[sx-aes-1]" with base64 fields public, secret and iv.
 
@@ -50,6 +51,7 @@ PRIME = int(
     '98DA48361C55D39A69163FA8FD24CF5F83655D23DCA3AD961C62F356208552BB'
     '9ED529077096966D670C354E4ABC9804F1746C08CA237327FFFFFFFFFFFFFFFF', 16)
 GENERATOR = 2
+PRIME_BYTES = 192
 
 
 def unsigned(number, length=None):
@@ -74,11 +76,11 @@ class Exchange:
     def begin(self):
         return '[%s]\npublic=%s\n' % (PROTOCOL, base64.b64encode(unsigned(self.public)).decode())
 
-    def seal(self, their_exchange, secret):
+    def seal(self, their_exchange, secret, padded=False):
         theirs = int.from_bytes(base64.b64decode(fields(their_exchange)['public']), 'big')
         if not 1 < theirs < PRIME - 1:
             raise ValueError('their public key is out of range')
-        shared = unsigned(pow(theirs, self.private, PRIME))
+        shared = unsigned(pow(theirs, self.private, PRIME), PRIME_BYTES if padded else None)
         key = HKDF(algorithm=hashes.SHA256(), length=16, salt=None, info=None).derive(shared)
         iv = secrets.token_bytes(16)
         padder = padding.PKCS7(128).padder()
@@ -133,7 +135,11 @@ class Prompter(dbus.service.Object):
             typing_ms = self.typing_ms
             answer = 'no'
         elif kind == 'password':
-            reply = exchange.seal(their_exchange, self.password)
+            # Where the keyring asks for a new keyring's password it reads the secret at the
+            # prime's full length (its unlock prompt, as gcr's prompter, without leading zero
+            # bytes): sealed the other way, one new keyring in 256 is refused ("Cannot import
+            # an invalid key"), which the real prompter meets too but the tests must not.
+            reply = exchange.seal(their_exchange, self.password, padded=bool(properties.get('password-new')))
             typing_ms = self.typing_ms
         else:
             reply = exchange.begin()
