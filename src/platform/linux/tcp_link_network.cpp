@@ -3,7 +3,6 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -211,6 +210,8 @@ void TcpLinkNetwork::stopListening()
 {
     if (listener_ < 0)
         return;
+    delays_.cancel(acceptRest_);
+    acceptRest_ = 0;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
     ::close(listener_);
     listener_ = -1;
@@ -276,10 +277,9 @@ void TcpLinkNetwork::pauseAccepting()
     resting.data.u64 = kListenerTag;
     if (epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &resting) != 0)
         return;
-    const int listener = listener_;
-    QTimer::singleShot(kAcceptRestMs, this, [this, listener] {
-        if (listener_ != listener)
-            return;
+    delays_.cancel(acceptRest_);
+    acceptRest_ = delays_.schedule(kAcceptRestMs / 1000.0, [this] {
+        acceptRest_ = 0;
         epoll_event watched {};
         watched.events = EPOLLIN;
         watched.data.u64 = kListenerTag;
