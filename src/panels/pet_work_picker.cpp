@@ -299,20 +299,28 @@ void PetWorkPicker::reset()
     refresh();
 }
 
+void PetWorkPicker::showTabPage(int page)
+{
+    // Every refresh comes here: the layout is redone only when the page changes.
+    if (tabs_->currentIndex() == page && tabPagesSized_)
+        return;
+    tabPagesSized_ = true;
+    tabs_->setCurrentIndex(page);
+    // A stack is as tall as its tallest page unless the others are ignored: the scrolling
+    // area would scroll a short Time tab by the Options tab's height.
+    for (int other = 0; other < tabs_->count(); ++other)
+        tabs_->widget(other)->setSizePolicy(QSizePolicy::Preferred,
+                                            other == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    // A hidden page's new policy tells its layout nothing by itself.
+    tabs_->invalidate();
+}
+
 void PetWorkPicker::setTab(Tab tab)
 {
     tab_ = tab;
     timeTab_->setSelected(tab_ == Tab::time);
     optionsTab_->setSelected(tab_ == Tab::options);
-    tabs_->setCurrentIndex(tab_ == Tab::time ? 0 : 1);
-    // A stack is as tall as its tallest page unless the others are ignored: the scrolling
-    // area would scroll a short Time tab by the Options tab's height.
-    for (int page = 0; page < tabs_->count(); ++page)
-        tabs_->widget(page)->setSizePolicy(QSizePolicy::Preferred, page == tabs_->currentIndex()
-                                                                       ? QSizePolicy::Preferred
-                                                                       : QSizePolicy::Ignored);
-    // A hidden page's new policy tells its layout nothing by itself.
-    tabs_->invalidate();
+    showTabPage(tab_ == Tab::time ? 0 : 1);
     if (tab_ == Tab::time)
         refreshTime();
     else

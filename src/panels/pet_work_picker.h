@@ -62,6 +62,8 @@ public:
 private:
     QWidget* buildTimeTab();
     QWidget* buildOptionsTab();
+    // Shows the tab stack's page `page`, the scrolling area sized to it.
+    void showTabPage(int page);
     void refreshTime();
     void refreshOptions();
 
@@ -87,6 +89,7 @@ private:
     CheckInNotice* notice_;
     QWidget* noticeDivider_;
     QStackedLayout* tabs_;
+    bool tabPagesSized_ = false; // the pages' size policies follow the page shown
 
     // Time tab
     QWidget* mergedRow_;
