@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -210,8 +211,6 @@ void TcpLinkNetwork::stopListening()
 {
     if (listener_ < 0)
         return;
-    delays_.cancel(acceptRest_);
-    acceptRest_ = 0;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
     ::close(listener_);
     listener_ = -1;
@@ -277,9 +276,10 @@ void TcpLinkNetwork::pauseAccepting()
     resting.data.u64 = kListenerTag;
     if (epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &resting) != 0)
         return;
-    delays_.cancel(acceptRest_);
-    acceptRest_ = delays_.schedule(kAcceptRestMs / 1000.0, [this] {
-        acceptRest_ = 0;
+    const int listener = listener_;
+    QTimer::singleShot(kAcceptRestMs, this, [this, listener] {
+        if (listener_ != listener)
+            return;
         epoll_event watched {};
         watched.events = EPOLLIN;
         watched.data.u64 = kListenerTag;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/link_network.h"
-#include "platform/qt_delayed_calls.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -85,8 +84,6 @@ private:
     std::unordered_map<ConnectionID, Peer> peers_;
     ConnectionID next_ = 1;
     QByteArray chunk_; // one read buffer shared by every socket
-    QtDelayedCalls delays_;
-    DelayedCalls::CallID acceptRest_ = 0; // the listener resting, out of descriptors
 };
 
 // This computer's addresses a phone on the same network can reach: those of the
