@@ -11,10 +11,10 @@
 #include "engine/tracker.h"
 #include "home/home_music_content.h"
 #include "music/spotify_links.h"
+#include "platform/guarded_image_reader.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,7 +26,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
-#include <QBuffer>
 #include <QVBoxLayout>
 
 namespace plomvex {
@@ -35,7 +34,8 @@ namespace {
 constexpr int kPopoverInset = 16;
 constexpr int kPopoverSpacing = 12;
 constexpr int kTextBlockMaxWidth = 148;
-// Artwork is shown 29 px wide; a picture claiming more than this is not decoded at all.
+// Artwork is shown 29 px wide; a picture of more pixels than a square of this side is
+// not decoded at all.
 constexpr int kArtworkMaxSide = 4096;
 
 const QColor kNoteGreen = QColor::fromRgbF(0.12f, 0.84f, 0.38f, 0.9f);
@@ -568,17 +568,33 @@ void HomeSpotifyWidget::loadArtwork(const std::optional<QUrl>& url)
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError || wanted != artworkUrl_)
             return;
-        QByteArray bytes = reply->readAll();
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (!size.isValid() || size.width() > kArtworkMaxSide || size.height() > kArtworkMaxSide)
+        readArtwork(wanted, reply->readAll());
+    });
+}
+
+void HomeSpotifyWidget::readArtwork(const QUrl& url, QByteArray bytes)
+{
+    // Bytes from the internet, of whatever a player names: decoded by the picture reader
+    // outside the program, in the formats it reads for local files, off the main thread.
+    // A picture it refuses leaves the faint circle.
+    if (!artworkReads_)
+        artworkReads_ = std::make_unique<OwnedPool>(1);
+    const StopFlag stop = artworkReads_->stopFlag();
+    artworkReads_->start([this, url, bytes = std::move(bytes), stop] {
+        ImageLimits limits;
+        limits.maxPixels = qint64(kArtworkMaxSide) * kArtworkMaxSide;
+        limits.maxFileBytes = kArtworkMaxBytes;
+        GuardedImage read = readImageBytes(
+            bytes, QSize(kArtworkPixels, kArtworkPixels), ImageFit::covering, &stop, limits);
+        if (stop.requested())
             return;
-        if (size.width() > 64)
-            reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatioByExpanding));
-        artwork_ = reader.read();
-        update();
+        // The widget outlives this: its pool stops and waits for the read before it goes.
+        QMetaObject::invokeMethod(this, [this, url, image = std::move(read.image)] {
+            if (url != artworkUrl_)
+                return;
+            artwork_ = image;
+            update();
+        }, Qt::QueuedConnection);
     });
 }
 

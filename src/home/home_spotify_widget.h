@@ -3,6 +3,7 @@
 #include "ui/painted_control.h"
 
 #include "music/spotify_playback.h"
+#include "platform/owned_pool.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -12,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -100,6 +102,9 @@ public:
     static constexpr int kRecordSize = 48;
     static constexpr int kMaxFrameIntervalMs = 1000 / 18 + 1;
     static constexpr qint64 kArtworkMaxBytes = 4 * 1024 * 1024;
+    // The side of the box the artwork is read to cover: the record's 29-point label on a
+    // screen of twice the density, with room.
+    static constexpr int kArtworkPixels = 64;
 
     HomeSpotifyWidget(Tracker& tracker, MusicPlayer& player, QWidget* parent = nullptr);
     ~HomeSpotifyWidget() override;
@@ -115,6 +120,10 @@ public:
     void saveShortcut();
 
     QSize sizeHint() const override;
+    // Where the artwork is downloaded from, in place of the widget's own (tests only,
+    // before the first track).
+    void setArtworkNetwork(QNetworkAccessManager* network) { network_ = network; }
+    const QImage& artwork() const { return artwork_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -128,6 +137,7 @@ private:
     void refresh();
     void rebuildShortcutRows();
     void loadArtwork(const std::optional<QUrl>& url);
+    void readArtwork(const QUrl& url, QByteArray bytes);
     void placePopover();
     double nowSeconds() const;
 
@@ -145,6 +155,9 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     QUrl artworkUrl_;
     QImage artwork_;
+    // Last, so it stops (and waits for a read under way) before anything a read's answer
+    // would reach goes.
+    std::unique_ptr<OwnedPool> artworkReads_;
 };
 
 } // namespace plomvex

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,40 @@ GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const 
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     GuardedImage read = pictureReader().read(descriptor, size, fit, limits, stop, batch ? batch->id() : 0);
+    lastPeakKilobytes = read.readerPeakKilobytes;
+    return read;
+}
+
+GuardedImage readImageBytes(const QByteArray& bytes, QSize size, ImageFit fit, const StopFlag* stop,
+                            const ImageLimits& limits)
+{
+    lastPeakKilobytes = 0;
+    if (bytes.size() > limits.maxFileBytes)
+        return refused(ImageRefusal::tooLarge);
+    if (bytes.isEmpty())
+        return refused(ImageRefusal::notAnImage);
+    // The reader takes a regular file, from its start, which a file in memory is. Sealed
+    // before it goes, so what it holds is these bytes and nothing can change them.
+    const int descriptor = ::memfd_create("plomvex-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (descriptor < 0)
+        return refused(ImageRefusal::cannotOpen, QString::fromLocal8Bit(std::strerror(errno)));
+    const auto fail = [descriptor] {
+        const int error = errno;
+        ::close(descriptor);
+        return refused(ImageRefusal::cannotOpen, QString::fromLocal8Bit(std::strerror(error)));
+    };
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t wrote = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return fail();
+        written += wrote;
+    }
+    if (::fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0
+        || ::lseek(descriptor, 0, SEEK_SET) != 0)
+        return fail();
+    GuardedImage read = pictureReader().read(descriptor, size, fit, limits, stop);
     lastPeakKilobytes = read.readerPeakKilobytes;
     return read;
 }

@@ -104,6 +104,12 @@ private:
 // and soon after `stop` is raised. Any thread but the main one (it waits for the reader).
 GuardedImage readImageFile(const QString& path, QSize size, ImageFit fit, const StopFlag* stop = nullptr,
                            const ImageLimits& limits = {}, const PictureBatch* batch = nullptr);
+// The same for a picture that came as bytes from outside the program (a track's artwork
+// from the network): handed to the picture reader as a sealed file in memory, so it is
+// decoded there, in an accepted format only, never in the program. Any thread but the
+// main one.
+GuardedImage readImageBytes(const QByteArray& bytes, QSize size, ImageFit fit, const StopFlag* stop = nullptr,
+                            const ImageLimits& limits = {});
 // The reader's resident peak in kB during the calling thread's last readImageFile, as far
 // as it was seen (for the bench, which reads through the program's own paths).
 long lastReaderPeakKilobytes();

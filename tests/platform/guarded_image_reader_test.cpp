@@ -1,4 +1,5 @@
 #include "platform/guarded_image_reader.h"
+#include "platform/picture_reader.h"
 
 #include "support/hostile_images.h"
 #include "support/stuck_fifo.h"
@@ -11,6 +12,10 @@
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 
 namespace plomvex {
@@ -183,6 +188,104 @@ TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
     ASSERT_TRUE(test::writeBytes(dir.file("over.png"), test::pngWithText(3, 1001)));
     EXPECT_EQ(readImageFile(dir.file("over.png"), QSize(), ImageFit::within, nullptr, limits).refusal,
               ImageRefusal::tooLarge);
+}
+
+// A 2 × 2 true-colour TGA with the footer by which Qt's plugin knows one (it reads
+// them but does not write them).
+QByteArray tga()
+{
+    QByteArray bytes(18, '\0');
+    bytes[2] = 2; // uncompressed true colour
+    bytes[12] = 2; // width
+    bytes[14] = 2; // height
+    bytes[16] = 24;
+    return bytes + QByteArray(2 * 2 * 3, '\x7f') + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
+}
+
+// An MNG of one frame: the frame is a PNG's chunks between the MNG's header and end.
+QByteArray mng()
+{
+    QByteArray header;
+    for (const std::uint32_t field : {64u, 48u, 1u, 0u, 0u, 0u, 0u})
+        header += test::bigEndian(field);
+    const QByteArray png = picture("png");
+    return QByteArray("\x8aMNG\r\n\x1a\n", 8) + test::pngChunk("MHDR", header) + png.mid(8, png.size() - 8 - 12)
+           + test::pngChunk("MEND", {});
+}
+
+// Bytes that came from outside (a track's artwork) reach the picture reader as a sealed
+// file in memory, and only the accepted formats come back as pictures: every other row
+// is a picture Qt's own plugins decode as its format (checked here, in the test), which
+// the program never decodes.
+TEST(GuardedImageReader, ReadsBytesFromOutsideInTheAcceptedFormatsOnly)
+{
+    struct Case {
+        const char* format;
+        QByteArray bytes;
+        ImageRefusal refusal;
+    };
+    const Case cases[] = {
+        {"png", picture("png"), ImageRefusal::none},
+        {"jpeg", picture("jpeg"), ImageRefusal::none},
+        {"xpm", picture("xpm"), ImageRefusal::notAnImage},
+        {"xbm", picture("xbm"), ImageRefusal::notAnImage},
+        {"pbm", picture("pbm"), ImageRefusal::notAnImage},
+        {"pgm", picture("pgm"), ImageRefusal::notAnImage},
+        {"ppm", picture("ppm"), ImageRefusal::notAnImage},
+        {"wbmp", picture("wbmp"), ImageRefusal::notAnImage},
+        {"icns", picture("icns"), ImageRefusal::notAnImage},
+        {"tga", tga(), ImageRefusal::notAnImage},
+        {"mng", mng(), ImageRefusal::notAnImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_FALSE(QImage::fromData(c.bytes, c.format).isNull());
+        const GuardedImage read = readImageBytes(c.bytes, QSize(32, 32), ImageFit::covering);
+        EXPECT_EQ(read.refusal, c.refusal);
+        EXPECT_EQ(read.image.size(), c.refusal == ImageRefusal::none ? QSize(32, 32) : QSize(0, 0));
+    }
+    // A PNG whose text inflates to 1.6 GB, and one declaring 30000 × 30000 pixels.
+    EXPECT_EQ(readImageBytes(test::pngWithText(200, 8'000'000), QSize(32, 32), ImageFit::covering).refusal,
+              ImageRefusal::tooLarge);
+    EXPECT_EQ(readImageBytes(test::pngDeclaring(30000, 30000), QSize(32, 32), ImageFit::covering).refusal,
+              ImageRefusal::tooLarge);
+    ImageLimits small;
+    small.maxFileBytes = 100;
+    EXPECT_EQ(readImageBytes(QByteArray(101, 'a'), QSize(), ImageFit::within, nullptr, small).refusal,
+              ImageRefusal::tooLarge);
+    EXPECT_EQ(readImageBytes({}, QSize(), ImageFit::within).refusal, ImageRefusal::notAnImage);
+}
+
+// What the reader is handed for bytes: a regular file of exactly them, from its start,
+// which no one can write, grow or shrink any more.
+TEST(GuardedImageReader, HandsBytesOverAsASealedFile)
+{
+    struct Looking final : PictureReader {
+        QByteArray held;
+        bool regular = false;
+        bool atStart = false;
+        int seals = 0;
+        GuardedImage read(int descriptor, QSize, ImageFit, const ImageLimits&, const StopFlag*, std::uint64_t) override
+        {
+            struct stat info {};
+            regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+            seals = ::fcntl(descriptor, F_GET_SEALS);
+            atStart = ::lseek(descriptor, 0, SEEK_CUR) == 0;
+            held = QByteArray(qsizetype(info.st_size), '\0');
+            held.resize(qsizetype(std::max<ssize_t>(0, ::pread(descriptor, held.data(), size_t(held.size()), 0))));
+            ::close(descriptor);
+            return GuardedImage {QImage(), ImageRefusal::notAnImage, {}};
+        }
+    } looking;
+    installPictureReader(&looking);
+    const QByteArray bytes = picture("png");
+    readImageBytes(bytes, QSize(16, 16), ImageFit::covering);
+    installPictureReader(nullptr);
+    EXPECT_TRUE(looking.regular);
+    EXPECT_TRUE(looking.atStart);
+    EXPECT_EQ(looking.held, bytes);
+    const int wanted = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    EXPECT_EQ(looking.seals & wanted, wanted);
 }
 
 // The dialogs offer the accepted formats the installed plugins read, and nothing else.
