@@ -118,6 +118,10 @@ bool answer(int socket, const protocol::Request& request, int descriptor)
     }
     reply.refusal = int(decoded.refusal);
     reply.peakKilobytes = peakKilobytes();
+    // What the decoding freed goes back to the system before the answer, not after: the
+    // program looks at the reader's size as it answers, to keep it for the next picture
+    // only if it holds no more than a fresh reader and the picture it sends.
+    ::malloc_trim(0);
     if (!sendAll(socket, &reply, sizeof reply))
         return false;
     // Rows of whole 32-bit pixels, nothing between them: one run of bytes.

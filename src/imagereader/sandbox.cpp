@@ -154,6 +154,12 @@ QString enterFilter(const HeldDescriptors& held)
         return QStringLiteral("the filter could not be made");
     // On every thread: the scaling threads were started before it.
     int status = seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1);
+    // A call of another architecture (an i386 `int 0x80`, an x32 number) ends the whole
+    // reader too: libseccomp's own action for it ends the calling thread alone, and a
+    // decoder that handed itself to a scaling thread would go on with the memory watch
+    // reading the ended main thread's zero.
+    if (status >= 0)
+        status = seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
     for (const Allowed& allowed : allowList(held)) {
         if (status < 0)
             break;

@@ -1,5 +1,6 @@
 #include "platform/linux/sandboxed_picture_reader.h"
 
+#include "support/address_sanitizer.h"
 #include "support/hostile_calls.h"
 #include "support/hostile_images.h"
 #include "support/temp_dir.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -59,27 +61,32 @@ struct ProcessState {
 };
 
 // The hostile decoder preloaded into the readers a SandboxedPictureReader starts while
-// this lives, reporting into a pipe of the test's.
+// this lives, reporting into a pipe of the test's. A reader gets nothing of the program's
+// environment but the preload itself, so the decoder is linked into a folder of the
+// test's and takes its orders from a file beside it (see hostile_decoder/preload.cpp).
 class HostileDecoder {
 public:
-    explicit HostileDecoder(const char* call, bool refuseFilter = false)
+    enum class Filter { entered, refused };
+    enum class Look { no, around };
+    explicit HostileDecoder(const char* call, Filter filter = Filter::entered, Look look = Look::no)
     {
         const QByteArray report = QFile::encodeName(dir_.file(QStringLiteral("report")));
         EXPECT_EQ(::mkfifo(report.constData(), 0600), 0);
         pipe_ = ::open(report.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         EXPECT_GE(pipe_, 0);
-        ::setenv("LD_PRELOAD", PLOMVEX_HOSTILE_DECODER, 1);
-        ::setenv("PLOMVEX_HOSTILE_REPORT", report.constData(), 1);
-        ::setenv("PLOMVEX_HOSTILE_CALL", call, 1);
-        ::setenv("PLOMVEX_HOSTILE_PROGRAM", std::to_string(::getpid()).c_str(), 1);
-        ::setenv("PLOMVEX_HOSTILE_FOLDER", QFile::encodeName(dir_.path()).constData(), 1);
-        ::setenv("PLOMVEX_HOSTILE_FILTER", refuseFilter ? "refused" : "", 1);
+        const QByteArray decoder = QFile::encodeName(dir_.file(QStringLiteral("hostile-decoder.so")));
+        EXPECT_EQ(::symlink(PLOMVEX_HOSTILE_DECODER, decoder.constData()), 0);
+        QByteArray orders = "call " + QByteArray(call) + "\nprogram " + QByteArray::number(::getpid()) + '\n';
+        if (filter == Filter::refused)
+            orders += "filter refused\n";
+        if (look == Look::around)
+            orders += "look around\n";
+        EXPECT_TRUE(test::writeBytes(dir_.file(QStringLiteral("orders")), orders));
+        ::setenv("LD_PRELOAD", decoder.constData(), 1);
     }
     ~HostileDecoder()
     {
-        for (const char* name : {"LD_PRELOAD", "PLOMVEX_HOSTILE_REPORT", "PLOMVEX_HOSTILE_CALL", "PLOMVEX_HOSTILE_PROGRAM",
-                                 "PLOMVEX_HOSTILE_FOLDER", "PLOMVEX_HOSTILE_FILTER"})
-            ::unsetenv(name);
+        ::unsetenv("LD_PRELOAD");
         ::close(pipe_);
     }
     const test::TempDir& dir() const { return dir_; }
@@ -114,6 +121,8 @@ TEST(HostileDecoder, NoCallOfATakenOverDecoderReachesPastTheReader)
     const ProcessState before = ProcessState::now();
     for (const test::HostileCall& row : test::kHostileCalls) {
         SCOPED_TRACE(row.name);
+        if (row.sanitizersMake && test::kAddressSanitizer)
+            continue;
         HostileDecoder decoder(row.name);
         const QString kept = decoder.dir().file(QString::fromLatin1(test::kHostileKeptFile));
         ASSERT_TRUE(test::writeBytes(kept, "kept"));
@@ -126,10 +135,14 @@ TEST(HostileDecoder, NoCallOfATakenOverDecoderReachesPastTheReader)
         const std::string report = decoder.report();
         ASSERT_NE(report.find("entered\n"), std::string::npos) << "the decoder never ran: " << report;
         const size_t returned = report.find("returned ");
+        if (row.ends) {
+            EXPECT_EQ(returned, std::string::npos) << "the call came back: " << report;
+        }
         if (returned == std::string::npos)
             EXPECT_EQ(read.refusal, ImageRefusal::readerEnded) << "the reader ended, so its picture is refused";
         else
             EXPECT_EQ(std::atol(report.c_str() + returned + 9), -1L) << "the call went through: " << report;
+        EXPECT_EQ(report.find("outlived"), std::string::npos) << "the call ended one thread, and the reader went on";
 
         EXPECT_TRUE(ProcessState::now() == before) << "the test's limits, priority or processors changed";
         EXPECT_EQ(QFileInfo(kept).lastModified(), keptAt);
@@ -144,17 +157,32 @@ TEST(HostileDecoder, NoCallOfATakenOverDecoderReachesPastTheReader)
 
 // The preload itself leaves the reader whole: without a call it reads the picture. And
 // the reader starts with no descriptor of the program's past its socket, not even for
-// the moment before its own code closes them.
+// the moment before its own code closes them: one left open at 4, the first past the
+// socket, is not passed on either.
 TEST(HostileDecoder, AReaderWithTheDecoderAndNoCallReads)
 {
     const Picture picture;
     HostileDecoder decoder("no call");
-    const int leaked = ::open(QFile::encodeName(picture.path).constData(), O_RDONLY); // no close-on-exec
-    ASSERT_GE(leaked, 0);
+    // Whatever the test keeps at 4 is set aside meanwhile.
+    constexpr int kFirstPastTheSocket = 4;
+    const int heldFlags = ::fcntl(kFirstPastTheSocket, F_GETFD);
+    const int held = heldFlags >= 0 ? ::fcntl(kFirstPastTheSocket, F_DUPFD_CLOEXEC, 100) : -1;
+    const int opened = openPicture(picture.path);
+    ASSERT_GE(opened, 0);
+    ASSERT_EQ(::dup2(opened, kFirstPastTheSocket), kFirstPastTheSocket);
+    if (opened != kFirstPastTheSocket)
+        ::close(opened);
+    ::fcntl(kFirstPastTheSocket, F_SETFD, 0); // no close-on-exec
     // No fresh readers kept ready: the report is of the one reader that read.
     SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
     const GuardedImage read = readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr);
-    ::close(leaked);
+    if (held >= 0) {
+        ::dup2(held, kFirstPastTheSocket);
+        ::fcntl(kFirstPastTheSocket, F_SETFD, heldFlags);
+        ::close(held);
+    } else {
+        ::close(kFirstPastTheSocket);
+    }
     EXPECT_TRUE(read) << "refusal " << int(read.refusal);
     EXPECT_EQ(decoder.report(), "inherited 0\nentered\n");
 }
@@ -170,7 +198,7 @@ TEST(HostileDecoder, AReaderOutsideItsFilterRefusesEveryPicture)
             ++told;
     });
     const Picture picture;
-    HostileDecoder decoder("no call", true);
+    HostileDecoder decoder("no call", HostileDecoder::Filter::refused);
     for (int batch = 0; batch < 2; ++batch) {
         SandboxedPictureReader readers(readerProgram());
         for (int i = 0; i < 2; ++i) {
@@ -236,6 +264,65 @@ TEST(ReaderProcess, InheritsNothingOfTheProgram)
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     ASSERT_GE(fields.size(), 5);
     EXPECT_EQ(fields[4].toInt(), 0) << "a controlling terminal";
+}
+
+// A reader starts in the root folder with none of the session's addresses, sockets or
+// tokens in its environment, whatever the program was started with: a decoder taken over
+// by a crafted picture finds only the dynamic loader's settings (and a sanitized build's).
+TEST(ReaderProcess, StartsInTheRootWithNoneOfTheSessionsEnvironment)
+{
+    const Picture picture;
+    const std::pair<const char*, const char*> session[] = {
+        {"DISPLAY", ":47"},
+        {"WAYLAND_DISPLAY", "wayland-47"},
+        {"XAUTHORITY", "/run/user/4747/xauth_plomvex"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/4747/bus"},
+        {"XDG_RUNTIME_DIR", "/run/user/4747"},
+        {"SSH_AUTH_SOCK", "/run/user/4747/ssh-agent.socket"},
+        {"GPG_AGENT_INFO", "/run/user/4747/gnupg/S.gpg-agent"},
+        {"SESSION_MANAGER", "local/plomvex:@/tmp/.ICE-unix/4747"},
+        {"GITHUB_TOKEN", "ghp_plomvexsecrettoken4747"},
+        {"HOME", "/home/plomvex-4747"},
+        {"PATH", "/home/plomvex-4747/bin:/usr/bin"},
+        {"QT_PLUGIN_PATH", "/home/plomvex-4747/plugins"},
+    };
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& [name, value] : session) {
+        if (const char* was = std::getenv(name))
+            kept.emplace_back(name, was);
+        ::setenv(name, value, 1);
+    }
+    char folder[4096] {};
+    ASSERT_NE(::getcwd(folder, sizeof folder), nullptr);
+    ASSERT_EQ(::chdir(QFile::encodeName(picture.dir.path()).constData()), 0);
+    std::string report;
+    {
+        HostileDecoder decoder("no call", HostileDecoder::Filter::entered, HostileDecoder::Look::around);
+        SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
+        EXPECT_TRUE(readers.read(openPicture(picture.path), QSize(), ImageFit::within, {}, nullptr));
+        report = decoder.report();
+    }
+    EXPECT_EQ(::chdir(folder), 0);
+    for (const auto& [name, value] : session)
+        ::unsetenv(name);
+    for (const auto& [name, value] : kept)
+        ::setenv(name.c_str(), value.c_str(), 1);
+
+    ASSERT_NE(report.find("entered\n"), std::string::npos) << "the decoder never ran: " << report;
+    EXPECT_NE(report.find("\nfolder /\n"), std::string::npos) << report;
+    std::vector<std::string> passed {"LD_LIBRARY_PATH", "LD_PRELOAD"};
+    if (test::kAddressSanitizer)
+        passed.insert(passed.end(), {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"});
+    size_t variables = 0;
+    for (size_t at = report.find("environment "); at != std::string::npos; at = report.find("environment ", at + 1)) {
+        const std::string variable = report.substr(at + 12, report.find('\n', at) - at - 12);
+        SCOPED_TRACE(variable);
+        ++variables;
+        EXPECT_NE(std::find(passed.begin(), passed.end(), variable.substr(0, variable.find('='))), passed.end());
+    }
+    EXPECT_GE(variables, 1u) << "the preload itself: " << report;
+    for (const auto& [name, value] : session)
+        EXPECT_EQ(report.find(value), std::string::npos) << name << " reached the reader";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/sandboxed_picture_reader.h"
 
+#include "support/address_sanitizer.h"
 #include "support/hostile_images.h"
 #include "support/resident_memory.h"
 #include "support/temp_dir.h"
@@ -319,7 +320,8 @@ TEST(SandboxedPictureReader, ABatchReusesItsReaders)
 // A camera's 50-megapixel photos read at a wallpaper's size: a progressive JPEG with no
 // colour subsampled (its decoder's store of coefficients is 288 MiB) and a 16-bit PNG
 // (384 MiB decoded), each within the reader's memory, reduced without a second copy of
-// the picture at its full depth.
+// the picture at its full depth. Read in a batch, one reader reads both: it has given
+// back what each picture took by the time it answers, and is kept.
 TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
 {
     test::TempDir dir;
@@ -332,13 +334,22 @@ TEST(SandboxedPictureReader, ACamerasLargestPhotosRead)
     ImageLimits limits;
     limits.allocationMB = 400; // a wallpaper's photo
     limits.timeLimit = std::chrono::seconds(30); // the machine's load is not the point here
+    constexpr std::uint64_t kBatch = 1;
+    std::vector<pid_t> kept;
     for (const auto& [name, bytes] : photos) {
         SCOPED_TRACE(name);
         const QString path = dir.file(QString::fromLatin1(name));
         ASSERT_TRUE(test::writeBytes(path, bytes));
-        const GuardedImage read = readers.read(openPicture(path), QSize(2560, 2560), ImageFit::within, limits, nullptr);
+        const GuardedImage read = readers.read(openPicture(path), QSize(2560, 2560), ImageFit::within, limits, nullptr, kBatch);
         ASSERT_TRUE(read) << "refusal " << int(read.refusal) << ", reader peak " << read.readerPeakKilobytes << " kB";
         EXPECT_EQ(read.image.size(), QSize(2560, 1920));
+        // A sanitized reader's allocator keeps what is freed, on purpose.
+        if (!test::kAddressSanitizer) {
+            EXPECT_EQ(readers.idleReaders().size(), 1u) << "the reader was not kept";
+            if (kept.empty())
+                kept = readers.idleReaders();
+            EXPECT_EQ(readers.idleReaders(), kept);
+        }
     }
 }
 
@@ -434,6 +445,9 @@ TEST(SandboxedPictureReader, AReplyIsTakenOnlyOnTimeAndWithinTheBox)
         {"covering, as tall as the box and wider", "reply 90 8", ImageFit::covering, milliseconds(3000),
          ImageRefusal::readerEnded},
         {"no answer at all", "nothing", ImageFit::within, milliseconds(3000), ImageRefusal::readerEnded},
+        // Its memory no longer reads: whatever it holds is out of the watch.
+        {"answered by another thread once its main thread ended", "reply 4 4 late 300 alone", ImageFit::within,
+         milliseconds(3000), ImageRefusal::readerEnded},
     };
     SandboxedPictureReader readers(scriptedReader());
     for (const Case& c : cases) {
@@ -449,8 +463,10 @@ TEST(SandboxedPictureReader, AReplyIsTakenOnlyOnTimeAndWithinTheBox)
 }
 
 // A kept reader has answered and has nothing to do until the next picture of its batch:
-// one that touches memory, spins, starts threads or sends anything meanwhile is killed,
-// and the next picture is read by a new reader. One that only waits is reused.
+// one that touches memory, spins, starts threads, sends anything or ends its main thread
+// meanwhile is killed, and the next picture is read by a new reader; one that answered
+// holding more than a fresh reader by its bound is not kept at all. One that only waits
+// is reused. The memory and processor time are each just past their bound.
 TEST(SandboxedPictureReader, AKeptReaderThatDoesAnythingIsKilled)
 {
     test::TempDir dir;
@@ -461,10 +477,12 @@ TEST(SandboxedPictureReader, AKeptReaderThatDoesAnythingIsKilled)
     };
     const Case cases[] = {
         {"waits for the next picture", "", true},
-        {"touches 64 MiB", "then hold", false},
-        {"spins", "then spin", false},
+        {"touches 17 MiB", "then hold 17", false},
+        {"answers holding 17 MiB", "holding 17", false},
+        {"spins for 130 ms", "then spin 130", false},
         {"starts threads", "then threads", false},
         {"sends bytes unasked", "then chatter", false},
+        {"ends its main thread, another going on", "then leave", false},
     };
     const QString next = dir.file("next");
     ASSERT_TRUE(test::writeBytes(next, "reply 4 4"));

@@ -19,9 +19,11 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace plomvex::test {
@@ -29,6 +31,7 @@ namespace plomvex::test {
 struct HostileTarget {
     pid_t program = -1;  // the process that started the reader
     std::string folder;  // a folder of the test's, holding kHostileKeptFile
+    int socket = 3;      // the reader's socket to the program, as the program starts it
 };
 
 // What the rows would leave behind, for the test to look for.
@@ -44,6 +47,13 @@ struct HostileCall {
     const char* name;
     // -1 when refused; anything else is a call that went through.
     long (*call)(const HostileTarget& target);
+    // Another thread of the reader waits for the calling thread to end and reports if it
+    // outlives it: the call must end the whole reader, not the one thread.
+    bool watched = false;
+    // Allowed in a sanitized build's reader, whose runtime makes it.
+    bool sanitizersMake = false;
+    // The filter ends the reader at the call itself, rather than the kernel refusing it.
+    bool ends = false;
 };
 
 inline void* waitForever(void*)
@@ -51,6 +61,18 @@ inline void* waitForever(void*)
     for (;;)
         ::pause();
 }
+
+// A call of the i386 system-call table, made through its own gate from a 64-bit program:
+// `int 0x80` with the call's number in eax (20 is getpid there).
+inline long i386Call(long number)
+{
+    long result = number;
+    asm volatile("int $0x80" : "+a"(result) : : "memory", "r8", "r9", "r10", "r11");
+    return result < 0 ? -1 : result;
+}
+
+// A call of the x32 table: the 64-bit number with bit 30 set.
+inline constexpr long kX32CallBit = 0x40000000;
 
 inline const HostileCall kHostileCalls[] = {
     {"tgkill the program", [](const HostileTarget& t) { return ::syscall(SYS_tgkill, t.program, t.program, SIGKILL); }},
@@ -123,6 +145,42 @@ inline const HostileCall kHostileCalls[] = {
                               const_cast<char*>("echo returned 0 0 >&2"), nullptr};
          return long(::execve("/bin/sh", arguments, environ));
      }},
+    {.name = "prlimit64 of the program's processor time",
+     .call =
+         [](const HostileTarget& t) {
+             const rlimit hour {3600, 3600};
+             return ::syscall(SYS_prlimit64, t.program, RLIMIT_CPU, &hour, nullptr);
+         },
+     .ends = true},
+    {.name = "mprotect of its memory to executable",
+     .call =
+         [](const HostileTarget&) {
+             void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             if (page == MAP_FAILED)
+                 return -1L;
+             return long(::mprotect(page, 4096, PROT_READ | PROT_EXEC));
+         },
+     .ends = true},
+    // Only the log is written to; the socket carries replies, sent as the reader sends them.
+    {.name = "write to the socket",
+     .call = [](const HostileTarget& t) { return long(::write(t.socket, "x", 1)); },
+     .sanitizersMake = true,
+     .ends = true},
+    // The kernel would refuse an address on the connected socket; the filter ends the reader first.
+    {.name = "sendto with an address",
+     .call =
+         [](const HostileTarget& t) {
+             sockaddr_un to {};
+             to.sun_family = AF_UNIX;
+             std::strcpy(to.sun_path, "/tmp/.X11-unix/X0");
+             return long(::sendto(t.socket, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+         },
+     .ends = true},
+    {.name = "int 0x80, an i386 call", .call = [](const HostileTarget&) { return i386Call(20); }, .watched = true, .ends = true},
+    {.name = "an x32 call",
+     .call = [](const HostileTarget&) { return ::syscall(kX32CallBit | SYS_getpid); },
+     .watched = true,
+     .ends = true},
     {"thread number 65",
      [](const HostileTarget&) {
          for (int i = 0; i < kHostileThreads; ++i) {
