@@ -1,67 +1,38 @@
 #include "platform/linux/sandboxed_picture_reader.h"
 
-#include "platform/linux/helper_files.h"
 #include "platform/picture_reader_protocol.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+// The reader's states and every move between them: busy while it reads, kept for its
+// batch (or fresh) once it answered, ending once retired, until collected. Its spawner,
+// keeper and collector (the files beside this one) move no reader but through these.
 
 namespace plomvex {
 namespace {
 
 namespace protocol = picture_protocol;
 
-constexpr const char* kReaderName = "plomvex-image-reader";
 // The largest result taken: a picture reduced for the biggest use (the import's 2560 px,
 // or a covering size of a long panorama) is far below it.
 constexpr qint64 kMaxResultPixels = 16384LL * 16384;
 constexpr int kMaxResultSide = 32768;
 
 qint64 nowMs() { return QDeadlineTimer::current().deadline(); }
-
-// The reader's resident memory in kB, from the kernel's count of its pages; 0 when gone.
-long residentKilobytes(pid_t pid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
-    char text[128] {};
-    const ssize_t got = ::read(file, text, sizeof text - 1);
-    ::close(file);
-    if (got <= 0)
-        return 0;
-    long size = 0;
-    long resident = 0;
-    if (std::sscanf(text, "%ld %ld", &size, &resident) != 2)
-        return 0;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Collects the ended child `pid`, waiting for it with `wait`; whether it is collected.
 bool collected(pid_t pid, bool wait)
@@ -115,134 +86,24 @@ SandboxedPictureReader::~SandboxedPictureReader()
         ::close(wake_);
 }
 
-// What the reader uses now; all zero when it is gone.
-SandboxedPictureReader::Use SandboxedPictureReader::readerUse(pid_t pid)
+bool SandboxedPictureReader::askReady(Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline,
+                                      Wait& why) const
 {
-    Use use;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return use;
-    char text[1024] {};
-    const ssize_t got = ::read(file, text, sizeof text - 1);
-    ::close(file);
-    // "pid (name) state ...": the name may hold spaces and brackets; the fields counted
-    // from the state are the kernel's 3rd onwards.
-    const char* fields = got > 0 ? std::strrchr(text, ')') : nullptr;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
-    long threads = 0;
-    if (!fields
-        || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %*d %*d %*d %*d %ld", &user,
-                       &system, &threads)
-               != 3)
-        return use;
-    use.processorMs = (long long)(user + system) * 1000 / ::sysconf(_SC_CLK_TCK);
-    use.threads = threads;
-    use.residentKb = residentKilobytes(pid);
-    return use;
-}
-
-QString SandboxedPictureReader::defaultProgram()
-{
-    return helperFile(QString::fromLatin1(kReaderName));
-}
-
-bool SandboxedPictureReader::spawnOnSpawner(Reader& reader)
-{
-    std::unique_lock<std::mutex> lock(spawnMutex_);
-    if (spawnerStopped_)
+    // Answered once it has loaded what it reads with and waits in its loop: what it holds
+    // then is what a reader holds fresh, the base of its bound once kept.
+    const protocol::Request question;
+    long peakKb = 0;
+    protocol::Reply reply;
+    why = Wait::ready;
+    if (::send(reader.socket, &question, sizeof question, MSG_NOSIGNAL) != ssize_t(sizeof question)
+        || !receive(reader, &reply, sizeof reply, stop, deadline, peakKb, why) || reply.magic != protocol::kReplyMagic)
         return false;
-    if (!spawner_.joinable()) {
-        try {
-            spawner_ = std::thread([this] { serveSpawns(); });
-        } catch (const std::system_error&) {
-            return false;
-        }
-    }
-    SpawnRequest request;
-    spawns_.push_back(&request);
-    spawnWake_.notify_all();
-    spawnWake_.wait(lock, [&] { return request.done; });
-    if (request.started)
-        reader = request.made;
-    return request.started;
+    reader.fresh = readerUse(reader.pid);
+    return reader.fresh.residentKb > 0;
 }
 
-void SandboxedPictureReader::serveSpawns()
+void SandboxedPictureReader::keepSpare(Reader made, bool ready)
 {
-    std::unique_lock<std::mutex> lock(spawnMutex_);
-    for (;;) {
-        spawnWake_.wait(lock, [this] { return spawnerStopped_ || !spawns_.empty() || spareRequests_ > 0; });
-        if (spawnerStopped_)
-            break;
-        // A read waiting for its reader comes first.
-        if (spawns_.empty()) {
-            --spareRequests_;
-            lock.unlock();
-            startSpare();
-            lock.lock();
-            continue;
-        }
-        SpawnRequest* request = spawns_.front();
-        spawns_.erase(spawns_.begin());
-        lock.unlock();
-        const bool started = spawn(request->made);
-        lock.lock();
-        request->started = started;
-        request->done = true;
-        spawnWake_.notify_all();
-    }
-    for (SpawnRequest* request : spawns_)
-        request->done = true;
-    spawns_.clear();
-    spawnWake_.notify_all();
-    const int notStarted = std::exchange(spareRequests_, 0);
-    lock.unlock();
-    std::lock_guard<std::mutex> settling(mutex_);
-    sparesStarting_ -= notStarted;
-    settled_.notify_all();
-}
-
-void SandboxedPictureReader::wantSpare()
-{
-    int spares = 0;
-    for (const Reader& reader : idle_)
-        spares += reader.batch == 0 ? 1 : 0;
-    if (stopped_ || spares + sparesStarting_ >= spareReaders_)
-        return;
-    std::lock_guard<std::mutex> spawning(spawnMutex_);
-    if (spawnerStopped_)
-        return;
-    if (!spawner_.joinable()) {
-        try {
-            spawner_ = std::thread([this] { serveSpawns(); });
-        } catch (const std::system_error&) {
-            return;
-        }
-    }
-    const int wanted = spareReaders_ - spares - sparesStarting_;
-    sparesStarting_ += wanted;
-    spareRequests_ += wanted;
-    spawnWake_.notify_all();
-}
-
-void SandboxedPictureReader::startSpare()
-{
-    Reader made;
-    bool ready = spawn(made);
-    if (ready) {
-        // Answered once it has loaded what it reads with and waits in its loop: from then
-        // on it is watched as a kept reader.
-        const protocol::Request question;
-        long peakKb = 0;
-        Wait why = Wait::ready;
-        protocol::Reply reply;
-        ready = ::send(made.socket, &question, sizeof question, MSG_NOSIGNAL) == ssize_t(sizeof question)
-                && receive(made, &reply, sizeof reply, nullptr, QDeadlineTimer(kSpareReadyMs), peakKb, why)
-                && reply.magic == protocol::kReplyMagic;
-    }
     std::lock_guard<std::mutex> lock(mutex_);
     --sparesStarting_;
     settled_.notify_all();
@@ -255,61 +116,6 @@ void SandboxedPictureReader::startSpare()
     made.kept = readerUse(made.pid);
     idle_.push_back(made);
     watchReaders();
-}
-
-bool SandboxedPictureReader::spawn(Reader& reader) const
-{
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return false;
-    // The reader's end goes to its descriptor 3 through dup2, which must not be a no-op:
-    // a descriptor already at 3 would keep its close-on-exec flag.
-    const int readerEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, protocol::kReaderSocket + 1);
-    ::close(ends[1]);
-    if (readerEnd < 0) {
-        ::close(ends[0]);
-        return false;
-    }
-    // Nothing of the program's goes along: its standard three are the terminal or its log,
-    // where a decoder taken over by a crafted picture could type or write; every other
-    // descriptor is closed.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, readerEnd, protocol::kReaderSocket);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, protocol::kReaderSocket + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The program holds its quit signals on some threads; the reader starts with none
-    // held and every signal at its default.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    // A session of its own: no controlling terminal to reach, and outside the program's
-    // process group.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    const QByteArray program = QFile::encodeName(program_);
-    char* arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>(protocol::kServeArgument), nullptr};
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(readerEnd);
-    if (failed != 0) {
-        ::close(ends[0]);
-        return false;
-    }
-    // Taken before the reader is collected, so it is the reader's.
-    reader = Reader {};
-    reader.pid = pid;
-    reader.socket = ends[0];
-    reader.pidfd = ::pidfd_open(pid, 0);
-    return true;
 }
 
 bool SandboxedPictureReader::take(Reader& reader, std::uint64_t batch, bool& reused)
@@ -356,13 +162,16 @@ void SandboxedPictureReader::dropBusy(pid_t pid)
     std::erase_if(busy_, [pid](const Busy& busy) { return busy.pid == pid; });
 }
 
-void SandboxedPictureReader::keep(Reader reader)
+void SandboxedPictureReader::keep(Reader reader, long resultKb)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto busy = std::find_if(busy_.begin(), busy_.end(), [&](const Busy& b) { return b.pid == reader.pid; });
     const bool batchOpen = busy != busy_.end() && busy->batch != 0;
     dropBusy(reader.pid);
-    if (stopped_ || !batchOpen) {
+    reader.resultKb = resultKb;
+    reader.kept = readerUse(reader.pid);
+    // One that answered holding more than its bound would carry it to the next picture.
+    if (stopped_ || !batchOpen || holdsTooMuch(reader, reader.kept)) {
         retire(reader);
         return;
     }
@@ -376,7 +185,6 @@ void SandboxedPictureReader::keep(Reader reader)
         idle_.erase(oldest);
     }
     reader.idleSince = nowMs();
-    reader.kept = readerUse(reader.pid);
     idle_.push_back(reader);
     watchReaders();
 }
@@ -395,21 +203,6 @@ void SandboxedPictureReader::endBatch(std::uint64_t batch)
         retire(reader);
         return true;
     });
-}
-
-bool SandboxedPictureReader::spoiled(Reader& reader)
-{
-    // Anything on its socket was sent unasked (or is its end): the next reply would be
-    // read behind it.
-    pollfd waiting {reader.socket, POLLIN, 0};
-    if (::poll(&waiting, 1, 0) != 0)
-        return true;
-    const Use now = readerUse(reader.pid);
-    if (now.threads == 0)
-        return true;
-    reader.kept.residentKb = std::min(reader.kept.residentKb, now.residentKb);
-    return now.residentKb > reader.kept.residentKb + kIdleGrowthKilobytes
-           || now.processorMs > reader.kept.processorMs + kIdleProcessorMs || now.threads > reader.kept.threads;
 }
 
 void SandboxedPictureReader::checkIdle()
@@ -466,68 +259,6 @@ void SandboxedPictureReader::collectEndedIdle()
     });
 }
 
-void SandboxedPictureReader::watchReaders()
-{
-    if (collecting_) {
-        const std::uint64_t one = 1;
-        if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
-            // Full only with a wake already waiting.
-        }
-        return;
-    }
-    // One that ended its loop has only to return.
-    if (collector_.joinable())
-        collector_.join();
-    try {
-        collector_ = std::thread([this] { collect(); });
-        collecting_ = true;
-    } catch (const std::system_error&) {
-        // Without a thread they are collected at the next read or the stop.
-    }
-}
-
-void SandboxedPictureReader::collect()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    bool told = false; // the last wait ended on a reader's descriptor
-    for (;;) {
-        const size_t watching = ending_.size() + idle_.size();
-        collectEnded(false);
-        collectEndedIdle();
-        checkIdle();
-        if (ending_.empty() && idle_.empty())
-            break;
-        // A descriptor that told of an end not collectable yet is not waited on again at
-        // once, which would spin.
-        const bool stalled = told && ending_.size() + idle_.size() == watching;
-        std::vector<pollfd> watched {{wake_, POLLIN, 0}};
-        bool blind = wake_ < 0 || stalled;
-        const auto watch = [&](int pidfd) {
-            if (pidfd >= 0)
-                watched.push_back({pidfd, POLLIN, 0});
-            else
-                blind = true;
-        };
-        if (!stalled) {
-            for (const Ending& ending : ending_)
-                watch(ending.pidfd);
-            for (const Reader& reader : idle_)
-                watch(reader.pidfd);
-        }
-        const int timeout = blind ? kWatchIntervalMs : !idle_.empty() ? kIdleWatchMs : -1;
-        lock.unlock();
-        const int ready = ::poll(watched.data(), nfds_t(watched.size()), timeout);
-        told = ready > 0 && std::any_of(watched.begin() + 1, watched.end(), [](const pollfd& p) { return p.revents != 0; });
-        std::uint64_t wakes = 0;
-        if (wake_ >= 0 && ::read(wake_, &wakes, sizeof wakes) < 0) {
-            // None waiting.
-        }
-        lock.lock();
-    }
-    collecting_ = false;
-    settled_.notify_all();
-}
-
 SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& reader, const StopFlag* stop,
                                                                   const QDeadlineTimer& deadline, long& peakKb) const
 {
@@ -544,6 +275,10 @@ SandboxedPictureReader::Wait SandboxedPictureReader::waitReadable(const Reader& 
         if (::poll(&arrived, 1, 0) > 0)
             return Wait::ready;
         const long resident = residentKilobytes(reader.pid);
+        // Its main thread ended and another goes on (or its count cannot be read): a
+        // reader whose memory is not watched is not let run.
+        if (resident == 0)
+            return Wait::unwatched;
         peakKb = std::max(peakKb, resident);
         if (resident * 1024LL > residentLimitBytes_)
             return Wait::tooLarge;
@@ -610,29 +345,6 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     request.allocationMB = limits.allocationMB;
 
     Reader reader;
-    bool reused = false;
-    bool sent = false;
-    // A kept reader may have ended meanwhile; a new one is tried once then.
-    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (!take(reader, batch, reused)) {
-            ::close(descriptor);
-            std::lock_guard<std::mutex> lock(mutex_);
-            return stopped_ ? refused(ImageRefusal::stopped)
-                            : refused(ImageRefusal::cannotOpen, 0, QStringLiteral("The picture reader could not be started"));
-        }
-        sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
-        if (!sent) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            dropBusy(reader.pid);
-            retire(reader);
-            if (!reused)
-                break;
-        }
-    }
-    ::close(descriptor);
-    if (!sent)
-        return refused(ImageRefusal::readerEnded);
-
     const auto fail = [&](Wait why, long peakKb) {
         bool stoppedAll = false;
         {
@@ -649,13 +361,42 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
         case Wait::tooLarge:
             return refused(ImageRefusal::tooLarge, peakKb);
         case Wait::ready:
+        case Wait::unwatched:
             break;
         }
         return refused(stoppedAll || (stop && stop->requested()) ? ImageRefusal::stopped : ImageRefusal::readerEnded, peakKb);
     };
 
-    long peakKb = 0;
+    bool reused = false;
+    bool sent = false;
     Wait why = Wait::ready;
+    // A kept reader may have ended meanwhile; a new one is tried once then.
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (!take(reader, batch, reused)) {
+            ::close(descriptor);
+            std::lock_guard<std::mutex> lock(mutex_);
+            return stopped_ ? refused(ImageRefusal::stopped)
+                            : refused(ImageRefusal::cannotOpen, 0, QStringLiteral("The picture reader could not be started"));
+        }
+        // One started for this picture is asked first, for the size it has fresh.
+        if (reader.fresh.residentKb == 0 && !askReady(reader, stop, deadline, why)) {
+            ::close(descriptor);
+            return fail(why, 0);
+        }
+        sent = protocol::sendWithDescriptor(reader.socket, &request, sizeof request, descriptor);
+        if (!sent) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            dropBusy(reader.pid);
+            retire(reader);
+            if (!reused)
+                break;
+        }
+    }
+    ::close(descriptor);
+    if (!sent)
+        return refused(ImageRefusal::readerEnded);
+
+    long peakKb = 0;
     protocol::Reply reply;
     if (!receive(reader, &reply, sizeof reply, stop, deadline, peakKb, why))
         return fail(why, peakKb);
@@ -665,7 +406,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     if (reply.refusal == int(ImageRefusal::noSandbox))
         tellNoSandbox();
     if (reply.refusal != int(ImageRefusal::none)) {
-        keep(reader);
+        keep(reader, 0);
         return refused(ImageRefusal(reply.refusal), peakKb);
     }
     // The reader answers with no more than was asked: within the size for either fit (a
@@ -683,7 +424,7 @@ GuardedImage SandboxedPictureReader::read(int descriptor, QSize size, ImageFit f
     // Its rows are whole 32-bit pixels, with nothing between them: one run of bytes.
     if (!receive(reader, image.bits(), size_t(image.sizeInBytes()), stop, deadline, peakKb, why))
         return fail(why, peakKb);
-    keep(reader);
+    keep(reader, long(image.sizeInBytes() / 1024) + 1);
     GuardedImage read {std::move(image), ImageRefusal::none, {}};
     read.readerPeakKilobytes = peakKb;
     return read;

@@ -26,10 +26,16 @@ namespace plomvex {
 //
 // It watches each reader's resident memory too: a sanitized build's reader has no
 // address-space limit (its shadow memory needs terabytes), and a reader over
-// kResidentLimitBytes is killed as one that ran out of memory. A kept reader has answered
-// and has nothing to do: one whose memory, processor time or threads grow while it waits,
-// or that sends anything unasked, is killed, so what a picture did to it never reaches
-// the next.
+// kResidentLimitBytes is killed as one that ran out of memory. A reader whose memory can
+// no longer be read (its main thread ended while another goes on) is killed as one that
+// ended. A kept reader has answered and has nothing to do: one that holds more than it did
+// fresh by kKeptOverFreshKilobytes (besides the picture it sent), has more threads than it
+// had fresh, whose processor time grows while it waits, or that sends anything unasked,
+// is killed, so what a picture did to it never reaches the next.
+//
+// A reader starts with none of the program's environment but the dynamic loader's
+// settings (and a sanitized build's), and in the root folder: none of the session's
+// addresses, sockets or tokens goes along.
 //
 // Readers are started by a thread kept for that alone, and each reader asks the kernel to
 // kill it when the thread that started it ends: however the program ends, by a crash or a
@@ -51,11 +57,12 @@ public:
     static constexpr long long kResidentLimitBytes = 1024LL * 1024 * 1024;
     // How often a waiting read looks at its stop flag and the reader's memory.
     static constexpr int kWatchIntervalMs = 20;
-    // How often the kept readers are looked at, and what a kept one may take while it
-    // waits: the memory its heap gives back is not counted, and what the last picture
-    // left is returned as it waits.
+    // How often the kept readers are looked at, and what a kept one may hold and take: its
+    // resident size past the one it had when fresh, ready for its first picture, besides
+    // the picture it last sent (measured against the fresh size, so no answer raises the
+    // bound for the next), and its processor time since it answered.
     static constexpr int kIdleWatchMs = 100;
-    static constexpr long kIdleGrowthKilobytes = 16 * 1024;
+    static constexpr long kKeptOverFreshKilobytes = 16 * 1024;
     static constexpr long long kIdleProcessorMs = 100;
 
     // `residentLimitBytes`: the resident memory past which a reader is killed.
@@ -98,7 +105,9 @@ private:
         int pidfd = -1; // readable once the reader is gone; -1 where the kernel gives none
         std::uint64_t batch = 0;
         qint64 idleSince = 0;
-        Use kept; // when it was kept; the lowest resident size since
+        Use fresh;         // when ready for its first picture; nothing until asked
+        long resultKb = 0; // the picture it sent last, which it may hold as its answer ends
+        Use kept;          // when it was kept
     };
     struct Busy {
         pid_t pid;
@@ -108,16 +117,18 @@ private:
         pid_t pid;
         int pidfd;
     };
-    enum class Wait { ready, stopped, timedOut, tooLarge };
+    // `unwatched`: its memory reads nothing, so its main thread is gone.
+    enum class Wait { ready, stopped, timedOut, tooLarge, unwatched };
 
+    // The transitions (sandboxed_picture_reader.cpp): every move of a reader between busy,
+    // kept and ending is made by these alone.
     bool take(Reader& reader, std::uint64_t batch, bool& reused);
-    void keep(Reader reader);
+    // `resultKb`: the size of the picture it sent.
+    void keep(Reader reader, long resultKb);
+    // Under none of the locks: keeps the fresh reader `made` if it is `ready` and still
+    // wanted, else retires it.
+    void keepSpare(Reader made, bool ready);
     void dropBusy(pid_t pid);
-    // Under the lock: whether a kept reader did anything since it answered.
-    bool spoiled(Reader& reader);
-    static Use readerUse(pid_t pid);
-    // The kept readers' pids: the fresh ones, or those kept for their batch.
-    std::vector<pid_t> keptReaders(bool fresh) const;
     // Under the lock: retires the kept readers past their reuse or spoiled.
     void checkIdle();
     // Under the lock, both.
@@ -126,10 +137,17 @@ private:
     void collectEnded(bool wait);
     // Drops and collects the kept readers that ended themselves.
     void collectEndedIdle();
-    // Has the collector watch the readers ending and kept now: started if it is not running.
-    void watchReaders();
-    // The collector's loop: until no reader is ending or kept.
-    void collect();
+    // The kept readers' pids: the fresh ones, or those kept for their batch.
+    std::vector<pid_t> keptReaders(bool fresh) const;
+
+    // A read's exchange with its reader (sandboxed_picture_reader.cpp).
+    // Asks a reader that has read nothing whether it is ready, and takes its fresh size.
+    bool askReady(Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, Wait& why) const;
+    Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
+    bool receive(const Reader& reader, void* into, size_t size, const StopFlag* stop, const QDeadlineTimer& deadline,
+                 long& peakKb, Wait& why) const;
+
+    // The spawner (sandboxed_picture_reader_spawner.cpp).
     bool spawn(Reader& reader) const;
     // Has the spawner thread start a reader and waits for it.
     bool spawnOnSpawner(Reader& reader);
@@ -141,9 +159,22 @@ private:
     void startSpare();
     // The spawner's loop: until the stop.
     void serveSpawns();
-    Wait waitReadable(const Reader& reader, const StopFlag* stop, const QDeadlineTimer& deadline, long& peakKb) const;
-    bool receive(const Reader& reader, void* into, size_t size, const StopFlag* stop, const QDeadlineTimer& deadline,
-                 long& peakKb, Wait& why) const;
+
+    // The keeper (sandboxed_picture_reader_keeper.cpp).
+    // Under the lock: whether a kept reader holds more than its bound, or more threads than
+    // it had fresh.
+    static bool holdsTooMuch(const Reader& reader, const Use& now);
+    // Under the lock: whether a kept reader did anything since it answered.
+    bool spoiled(Reader& reader);
+    static Use readerUse(pid_t pid);
+    // The reader's resident memory in kB; 0 when gone.
+    static long residentKilobytes(pid_t pid);
+
+    // The collector (sandboxed_picture_reader_collector.cpp).
+    // Has the collector watch the readers ending and kept now: started if it is not running.
+    void watchReaders();
+    // The collector's loop: until no reader is ending or kept.
+    void collect();
 
     QString program_;
     long long residentLimitBytes_;
