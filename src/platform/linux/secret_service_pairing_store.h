@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QObject>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +15,9 @@ namespace plomvex {
 
 class OwnedPool;
 class QtDelayedCalls;
+namespace secret_service {
+class CallPhase;
+}
 
 // The pairing code in the desktop's Secret Service (GNOME Keyring, KWallet) through
 // libsecret: one item with the attributes service "com.plomvex.local-clock" and account
@@ -86,7 +88,7 @@ private:
     struct Pending {
         std::uint64_t bound = 0;
         std::function<void()> overdue;
-        std::shared_ptr<std::atomic<int>> phase;
+        std::shared_ptr<secret_service::CallPhase> phase;
         bool waitsForPrompts = false;
     };
     // Runs `job` on the worker; `job` gives the answer, which runs on the main thread while
