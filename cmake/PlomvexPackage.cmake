@@ -27,9 +27,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "fonts-dejavu-core, fonts-font-awesome, qt6-image-formats-plugins, tesseract-ocr-eng, opencv-data, xdg-utils")
 # The services it talks to, each with a way round when missing: a Secret Service for the
 # phone's pairing (GNOME Keyring or KWallet), Avahi to be found by the phone, and a
-# notification server for reminders (any that provides Debian's notification-daemon).
+# notification server for reminders. On a bare window manager nothing starts one, so the
+# first choices are servers the session bus starts on the first notification (each ships
+# a D-Bus activation file; Debian's own notification-daemon does not); a desktop that
+# brings its own server provides notification-daemon and needs none of them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "qt6-wayland, gnome-keyring | libkf5wallet-bin, avahi-daemon, notification-daemon")
+  "qt6-wayland, gnome-keyring | libkf5wallet-bin, avahi-daemon, dunst | mako-notifier | xfce4-notifyd | notification-daemon")
 
 # What Debian asks of every package: its copyright and changelog (compressed) in its
 # documentation folder, and a manual page for each program on the PATH, made from the

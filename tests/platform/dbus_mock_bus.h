@@ -21,7 +21,8 @@ namespace plomvex::test {
 // A private bus daemon with python3-dbusmock services on it, so no test reaches the
 // machine's own logind, screen saver or notification server. The bus starts no service
 // on demand: a name nobody owns stays unowned, instead of the machine's own service
-// (its desktop portal, its keyring) being started on the test's bus.
+// (its desktop portal, its keyring) being started on the test's bus. Given a folder of
+// service files, it starts those alone.
 class MockBus {
 public:
     // A session bus without the session's service folders.
@@ -39,11 +40,15 @@ public:
         "  </policy>\n"
         "</busconfig>\n";
 
-    MockBus()
+    explicit MockBus(const QString& serviceFolder = {})
     {
         const QString config = configFolder_.filePath(QStringLiteral("bus.conf"));
+        QByteArray text(kConfig);
+        if (!serviceFolder.isEmpty())
+            text.replace("</busconfig>",
+                         "  <servicedir>" + serviceFolder.toHtmlEscaped().toUtf8() + "</servicedir>\n</busconfig>");
         QFile file(config);
-        if (!configFolder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(kConfig) < 0)
+        if (!configFolder_.isValid() || !file.open(QIODevice::WriteOnly) || file.write(text) < 0)
             return;
         file.close();
         endsWithTest(daemon_);

@@ -7,12 +7,14 @@
 #include "support/wait_until.h"
 
 #include <QDBusArgument>
+#include <QDBusReply>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -500,15 +502,91 @@ TEST_F(FreedesktopReminderNotificationsTest, AMarkEndsAfterItsTimeOnlyOnceItsSer
     }
 }
 
+// Nobody serves, but the bus may start a server on demand: a due reminder has it started
+// and reaches it once, however long it takes to take the name, and the next one starts it
+// again after it quit. The page says it waits for a service only when the bus can start
+// none, or the start failed.
+TEST_F(FreedesktopReminderNotificationsTest, ADueReminderStartsTheServerTheBusCanStart)
+{
+    const QString mock = QStringLiteral("/usr/bin/python3 -m dbusmock --session -t notification_daemon");
+    struct Case {
+        const char* name;
+        QString exec;    // the service file's command; empty: the bus has no service file
+        bool shown;      // the server started and showed the reminder
+        bool restarted;  // quits after, and a second reminder starts it again
+    };
+    const Case cases[] = {
+        {"started at once, and again after it quit", mock, true, true},
+        {"takes the name late", QStringLiteral("/bin/sh -c 'sleep 1.5; exec ") + mock + QStringLiteral("'"), true, false},
+        {"fails to start", QStringLiteral("/bin/false"), false, false},
+        {"nothing the bus can start", QString(), false, false},
+    };
+    const auto endServer = [](test::MockBus& activating) {
+        // Started by the bus, not by the test: found by its connection.
+        const QDBusReply<uint> pid = activating.connection().interface()->servicePid(kService);
+        if (pid.isValid() && pid.value() > 0)
+            ::kill(pid_t(pid.value()), SIGTERM);
+        return waitUntil([&] { return !activating.connection().interface()->isServiceRegistered(kService).value(); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir services;
+        if (!c.exec.isEmpty()) {
+            QFile file(services.file(QStringLiteral("notifications.service")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=" + c.exec.toUtf8() + "\n");
+        }
+        test::MockBus activating(services.path());
+        ASSERT_TRUE(activating.ok());
+        QFile::remove(store);
+        FreedesktopReminderNotifications notifications(activating.connection(), clock, store, &responses,
+                                                       kShortTiming);
+        notifications.start();
+        ASSERT_TRUE(add(notifications, QStringLiteral("first"), 0.3).ok());
+        const auto notifyBodies = [&] {
+            QStringList bodies;
+            for (const QVariantList& call : activating.methodCalls(kService, kPath, QStringLiteral("Notify")))
+                bodies << call.value(4).toString();
+            return bodies;
+        };
+        if (c.shown) {
+            pause(600); // due, and the late one still on its way
+            EXPECT_FALSE(notifications.waitingForService(60));
+            ASSERT_TRUE(waitUntil([&] { return notifications.pending().isEmpty(); }, 8000));
+            EXPECT_FALSE(notifications.waitingForService(60));
+            pause(2 * kShortTiming.longestWaitMs);
+            EXPECT_EQ(notifyBodies(), QStringList {QStringLiteral("Body of first")});
+            EXPECT_EQ(notifications.delivered().size(), 1);
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return notifications.waitingForService(60); }, 5000));
+            EXPECT_EQ(notifications.pending().size(), 1);
+        }
+        if (c.restarted) {
+            const QString first = activating.connection().interface()->serviceOwner(kService).value();
+            ASSERT_TRUE(endServer(activating));
+            ASSERT_TRUE(add(notifications, QStringLiteral("second"), 0.3).ok());
+            ASSERT_TRUE(waitUntil([&] { return notifications.pending().isEmpty(); }, 8000));
+            EXPECT_NE(activating.connection().interface()->serviceOwner(kService).value(), first);
+            pause(2 * kShortTiming.longestWaitMs);
+            EXPECT_EQ(notifyBodies(), QStringList {QStringLiteral("Body of second")}); // the new server's log
+            EXPECT_FALSE(notifications.waitingForService(60));
+        }
+        if (c.shown) {
+            ASSERT_TRUE(endServer(activating));
+        }
+    }
+}
+
 // The offer is in the store before the call goes, and what the server did after it
 // settles it, in the run that made it or in a later one (a quit before the answer): a
 // server that answered a later call showed it, and nobody is offered it again; one that
 // answered nothing after it most likely hung with it unshown, so the next server (another
 // on the bus, or one of a later login) is offered it once, while the same server still
-// there is not; and once a second server too went silent with it, it counts as shown.
+// there is not; and once a second server too went silent with it, it counts as shown (a
+// refusal before that silence showed nothing, and leaves the offer once more to make).
 TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettlesAReminder)
 {
-    enum class Then { sameServer, anotherServer, laterLogin, hungAnotherThenAThird };
+    enum class Then { sameServer, anotherServer, laterLogin, hungAnotherThenAThird, refusedThenHungThenAThird };
     struct Case {
         const char* name;
         bool answeredAfter; // the server answered a later reminder before the first run ended
@@ -525,6 +603,8 @@ TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettles
         {"answered after, quit, a later login", true, true, Then::laterLogin, 0},
         {"answered after, another server in the same run", true, false, Then::anotherServer, 0},
         {"silent, another silent server, quit, a third", false, false, Then::hungAnotherThenAThird, 0},
+        // Its refusal showed nothing: the offer once more is still to be made.
+        {"silent, another refuses then is silent, quit, a third", false, false, Then::refusedThenHungThenAThird, 1},
     };
     const QString hungBody = QStringLiteral("Body of hung");
     for (const Case& c : cases) {
@@ -560,6 +640,14 @@ TEST_F(FreedesktopReminderNotificationsTest, WhatItsServerDidAfterAnOfferSettles
             ASSERT_TRUE(bus.stopMock(kService));
             ASSERT_TRUE(startLateServer(60 * 1000));
             ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "the second server is offered it";
+            notifications.reset();
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(0));
+        }
+        if (c.then == Then::refusedThenHungThenAThird) {
+            ASSERT_TRUE(bus.stopMock(kService));
+            ASSERT_TRUE(startLateServer(60 * 1000, 1, 1, {0})); // refuses the first call at once
+            ASSERT_TRUE(waitUntil([&] { return lateShown().size() == 1; })) << "offered again after the refusal";
             notifications.reset();
             ASSERT_TRUE(bus.stopMock(kService));
             ASSERT_TRUE(startLateServer(0));

@@ -1,52 +1,32 @@
+// What moves a reminder request on: added, read from the store, offered when due, answered,
+// refused or removed. The marks, the server follower and the store are beside it, each in
+// a file named for it.
 #include "platform/linux/freedesktop_reminder_notifications.h"
 
-#include "json/json_reading.h"
+#include "platform/linux/freedesktop_reminder_bus_names.h"
 #include "platform/linux/owner_only_file.h"
 #include "platform/notification_responses.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
-#include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace plomvex {
 
 namespace {
+
+using namespace freedesktop_reminders;
 
 using Pending = FreedesktopReminderNotifications::Pending;
 using Delivered = FreedesktopReminderNotifications::Delivered;
 using Server = FreedesktopReminderNotifications::Server;
 using Store = FreedesktopReminderNotifications::Store;
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kBusService = QStringLiteral("org.freedesktop.DBus");
-const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
-// Appended to the data file's name for its store.
-const QString kStoreSuffix = QStringLiteral(".reminder-notifications");
 // The store earlier versions kept, one per folder whatever the data file.
 const QString kFolderStoreName = QStringLiteral("reminder-notifications.json");
-// Where a store that is not one is kept aside: the first free of ".corrupt",
-// ".corrupt-2", ... so an earlier one is never overwritten.
-const QString kCorruptSuffix = QStringLiteral(".corrupt");
-constexpr int kMaxCorruptNames = 100;
 const QString kDefaultAction = QStringLiteral("default");
 const QString kDefaultActionLabel = QStringLiteral("Show Reminders");
 // The freedesktop sound theme's name for a message alert: the desktop's default sound.
@@ -56,220 +36,18 @@ constexpr int kServerDefaultTimeout = -1;
 // the bus before it answered.
 const QString kNoReplyError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 
-QJsonObject serverObject(const Server& server)
-{
-    return QJsonObject {{QStringLiteral("bus"), server.bus}, {QStringLiteral("server"), server.name}};
-}
-
-// ---- reading
-
-using rapidjson::Value;
-
-// The last member of that name, as everywhere in the program's JSON.
-const Value* member(const Value& object, std::string_view name)
-{
-    const Value* found = nullptr;
-    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
-        if (std::string_view(it->name.GetString(), it->name.GetStringLength()) == name)
-            found = &it->value;
-    return found;
-}
-
-std::optional<QString> text(const Value& object, std::string_view name)
-{
-    const Value* value = member(object, name);
-    if (!value || !value->IsString())
-        return std::nullopt;
-    return QString::fromUtf8(value->GetString(), qsizetype(value->GetStringLength()));
-}
-
-std::optional<Server> readServer(const Value& object)
-{
-    const std::optional<QString> bus = text(object, "bus");
-    const std::optional<QString> name = text(object, "server");
-    if (!bus || !name || name->isEmpty())
-        return std::nullopt;
-    return Server {*bus, *name};
-}
-
-std::optional<Pending> readPending(const Value& object)
-{
-    if (!object.IsObject())
-        return std::nullopt;
-    const std::optional<QString> identifier = text(object, "identifier");
-    const std::optional<QString> title = text(object, "title");
-    const std::optional<QString> body = text(object, "body");
-    const Value* due = member(object, "due");
-    if (!identifier || identifier->isEmpty() || !title || !body || !due || !due->IsNumber()
-        || !std::isfinite(due->GetDouble()))
-        return std::nullopt;
-    Pending pending {*identifier, *title, *body, due->GetDouble(), std::nullopt};
-    if (const Value* by = member(object, "maybeShownBy"); by && by->IsObject())
-        pending.maybeShownBy = readServer(*by);
-    const auto flag = [&object](std::string_view name) {
-        const Value* value = member(object, name);
-        return value && value->IsBool() && value->GetBool();
-    };
-    pending.answeredSince = pending.maybeShownBy && flag("answeredSince");
-    pending.offeredAgain = flag("offeredAgain");
-    return pending;
-}
-
-std::optional<Delivered> readDelivered(const Value& object)
-{
-    if (!object.IsObject())
-        return std::nullopt;
-    const std::optional<QString> identifier = text(object, "identifier");
-    const std::optional<Server> server = readServer(object);
-    const Value* id = member(object, "id");
-    if (!identifier || identifier->isEmpty() || !server || !id || !id->IsUint64() || id->GetUint64() == 0
-        || id->GetUint64() > std::numeric_limits<quint32>::max())
-        return std::nullopt;
-    return Delivered {*identifier, *server, quint32(id->GetUint64())};
-}
-
-// Renames `from` to `to` unless something is at `to` already.
-bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the flag: the same, with a moment between look and move.
-    struct stat info {};
-    if (::lstat(to.constData(), &info) == 0 || errno != ENOENT) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
-}
-
 } // namespace
 
-FreedesktopReminderNotifications::MarkOutcome FreedesktopReminderNotifications::settleMark(const Pending& request,
-                                                                                          bool serverGone,
-                                                                                          bool callOver)
+void FreedesktopReminderNotifications::dueNotShown(const QString& reason)
 {
-    if (!request.maybeShownBy)
-        return MarkOutcome::kept;
-    // A server that answered a later call was working when it had the offer: it showed it.
-    if (request.answeredSince && (serverGone || callOver))
-        return MarkOutcome::takenAsShown;
-    if (!serverGone)
-        return MarkOutcome::kept;
-    // One that never answered after it most likely hung with it unshown: the next server is
-    // offered it, once, accepting that the first may have shown it after all.
-    return request.offeredAgain ? MarkOutcome::takenAsShown : MarkOutcome::offeredAgain;
-}
-
-QByteArray encodeReminderStore(const Store& store)
-{
-    QJsonArray requests;
-    for (const Pending& request : store.pending) {
-        QJsonObject object {{QStringLiteral("identifier"), request.identifier},
-                            {QStringLiteral("title"), request.title},
-                            {QStringLiteral("body"), request.body},
-                            {QStringLiteral("due"), request.due}};
-        if (request.maybeShownBy)
-            object.insert(QStringLiteral("maybeShownBy"), serverObject(*request.maybeShownBy));
-        if (request.maybeShownBy && request.answeredSince)
-            object.insert(QStringLiteral("answeredSince"), true);
-        if (request.offeredAgain)
-            object.insert(QStringLiteral("offeredAgain"), true);
-        requests.append(object);
-    }
-    QJsonObject top {{QStringLiteral("requests"), requests}};
-    if (!store.delivered.isEmpty()) {
-        QJsonArray delivered;
-        for (const Delivered& shown : store.delivered) {
-            QJsonObject object = serverObject(shown.server);
-            object.insert(QStringLiteral("identifier"), shown.identifier);
-            object.insert(QStringLiteral("id"), qint64(shown.id));
-            delivered.append(object);
-        }
-        top.insert(QStringLiteral("delivered"), delivered);
-    }
-    return QJsonDocument(top).toJson(QJsonDocument::Compact);
-}
-
-std::optional<Store> decodeReminderStore(const QByteArray& bytes)
-{
-    rapidjson::Document document;
-    if (json::parse(document, std::string_view(bytes.constData(), size_t(bytes.size()))) || !document.IsObject())
-        return std::nullopt;
-    const Value* requests = member(document, "requests");
-    const Value* delivered = member(document, "delivered");
-    if (!requests || !requests->IsArray() || (delivered && !delivered->IsArray()))
-        return std::nullopt;
-    Store store;
-    for (const Value& value : requests->GetArray())
-        if (std::optional<Pending> pending = readPending(value))
-            store.pending.append(std::move(*pending));
-    if (delivered)
-        for (const Value& value : delivered->GetArray())
-            if (std::optional<Delivered> shown = readDelivered(value))
-                store.delivered.append(std::move(*shown));
-    return store;
-}
-
-QByteArray encodePendingReminders(const QList<Pending>& pending)
-{
-    return encodeReminderStore({pending, {}});
-}
-
-QList<Pending> decodePendingReminders(const QByteArray& bytes)
-{
-    std::optional<Store> store = decodeReminderStore(bytes);
-    return store ? std::move(store->pending) : QList<Pending> {};
-}
-
-FreedesktopReminderNotifications::FreedesktopReminderNotifications(QDBusConnection bus, const Clock& clock,
-                                                                   QString storeFile,
-                                                                   NotificationResponses* responses, Timing timing,
-                                                                   QObject* parent)
-    : QObject(parent), bus_(std::move(bus)), clock_(clock), storeFile_(std::move(storeFile)), responses_(responses),
-      timing_(timing)
-{
-    if (!bus_.isConnected())
-        return;
-    auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            &FreedesktopReminderNotifications::ownerChanged);
-    bus_.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
-                 SLOT(notificationClosed(quint32, quint32, QDBusMessage)));
-    // Who serves notifications now, and which bus this is, both asked without waiting.
-    QDBusMessage owner = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService,
-                                                        QStringLiteral("GetNameOwner"));
-    owner << kService;
-    auto* ownerAnswer = new QDBusPendingCallWatcher(bus_.asyncCall(owner), this);
-    connect(ownerAnswer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QString> reply = *finished;
-        // A change the bus reported meanwhile is newer than this answer.
-        if (ownerKnown_)
-            return;
-        ownerKnown_ = true;
-        owner_ = reply.isError() ? QString() : reply.value(); // NameHasNoOwner: nobody serves
-        serverSettled();
-    });
-    auto* idAnswer = new QDBusPendingCallWatcher(
-        bus_.asyncCall(QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, QStringLiteral("GetId"))),
-        this);
-    connect(idAnswer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QString> reply = *finished;
-        busKnown_ = true;
-        busId_ = reply.isError() ? QString() : reply.value();
-        serverSettled();
-    });
-}
-
-QString FreedesktopReminderNotifications::storeFileFor(const QString& dataFile)
-{
-    // Whichever path leads to the data file, its one store.
-    const QFileInfo info(dataFile);
-    const QString canonical = info.canonicalFilePath();
-    return (canonical.isEmpty() ? info.absoluteFilePath() : canonical) + kStoreSuffix;
+    const double now = clock_.now();
+    QStringList due;
+    for (const Pending& request : std::as_const(pending_))
+        if (request.due <= now && !request.maybeShownBy && !calls_.contains(request.identifier))
+            due.append(request.identifier);
+    for (const QString& identifier : std::as_const(due))
+        notShown(identifier, reason);
+    arm();
 }
 
 void FreedesktopReminderNotifications::start()
@@ -322,146 +100,6 @@ void FreedesktopReminderNotifications::readStore()
     if (forgetWhatAGoneServerLeft() || ended)
         saveOrLog();
     watchStoredIds();
-}
-
-void FreedesktopReminderNotifications::moveStoreAside(const QString& reason)
-{
-    // Kept aside rather than emptied, so what it held can still be looked at; the next
-    // save starts a new store.
-    const QByteArray from = QFile::encodeName(storeFile_);
-    for (int n = 1; n <= kMaxCorruptNames; ++n) {
-        const QString aside = storeFile_ + kCorruptSuffix + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
-        if (renameWithoutReplacing(from, QFile::encodeName(aside))) {
-            qWarning("Reminder notifications could not be read (%s); the store was moved to %s.", qPrintable(reason),
-                     qPrintable(aside));
-            return;
-        }
-        if (errno != EEXIST && errno != ENOTEMPTY)
-            break;
-    }
-    qWarning("Reminder notifications could not be read (%s), nor moved aside: %s", qPrintable(reason),
-             std::strerror(errno));
-}
-
-void FreedesktopReminderNotifications::ownerChanged(const QString&, const QString&, const QString& newOwner)
-{
-    ownerKnown_ = true;
-    owner_ = newOwner;
-    serverSettled();
-}
-
-void FreedesktopReminderNotifications::serverSettled()
-{
-    if (!serverKnown())
-        return;
-    for (const Delivered& shown : std::as_const(toClose_))
-        if (shown.server == currentServer())
-            close(shown.server, shown.id);
-    toClose_.clear();
-    if (forgetWhatAGoneServerLeft())
-        saveOrLog();
-    watchStoredIds();
-    // A server that starts (or starts again) takes what fell due while none was there.
-    deliverDue();
-}
-
-void FreedesktopReminderNotifications::watchStoredIds()
-{
-    // Kept by an earlier run, and still the server's: a click on one shows the reminders
-    // as a click on one shown in this run does.
-    if (!storedUnwatched_ || !serverKnown() || !responses_)
-        return;
-    storedUnwatched_ = false;
-    for (const Delivered& shown : std::as_const(delivered_))
-        if (shown.server == currentServer())
-            responses_->watchNotification(shown.id, shown.server.name);
-}
-
-bool FreedesktopReminderNotifications::forgetWhatAGoneServerLeft()
-{
-    if (!serverKnown())
-        return false;
-    const Server now = currentServer();
-    // Ids another server gave mean nothing to this one, which may give the same numbers
-    // to other programs: they are forgotten, never closed through it.
-    const bool forgotten = delivered_.removeIf([&now](const Delivered& shown) { return shown.server != now; }) > 0;
-    // What a server no longer there may have shown is settled by what it did after the
-    // offer. While its call is open, though, the answer may still come.
-    bool changed = false;
-    int takenAsShown = 0;
-    int offeredAgain = 0;
-    for (qsizetype i = 0; i < pending_.size();) {
-        Pending& request = pending_[i];
-        if (!request.maybeShownBy || *request.maybeShownBy == now || calls_.contains(request.identifier)) {
-            ++i;
-            continue;
-        }
-        changed = true;
-        markedAt_.remove(request.identifier);
-        offerCalls_.remove(request.identifier);
-        if (settleMark(request, true, true) == MarkOutcome::takenAsShown) {
-            ++takenAsShown;
-            pending_.removeAt(i);
-            continue;
-        }
-        request.maybeShownBy.reset();
-        request.answeredSince = false;
-        request.offeredAgain = true;
-        ++offeredAgain;
-        ++i;
-    }
-    if (takenAsShown > 0)
-        qInfo("%d reminder notification(s) offered to a notification server now gone are taken as shown: it "
-              "answered after them, or they were offered again already.",
-              takenAsShown);
-    if (offeredAgain > 0)
-        qInfo("%d reminder notification(s) offered to a notification server now gone that never answered after "
-              "them are offered once to the server there now; one may show twice.",
-              offeredAgain);
-    return forgotten || changed;
-}
-
-bool FreedesktopReminderNotifications::endLongMarks()
-{
-    const double now = clock_.uptime();
-    const double limit = timing_.maybeShownMs / 1000.0;
-    bool ended = false;
-    for (qsizetype i = 0; i < pending_.size();) {
-        const QString identifier = pending_[i].identifier;
-        const auto marked = markedAt_.constFind(identifier);
-        if (marked == markedAt_.cend() || now - *marked < limit
-            || settleMark(pending_[i], false, true) != MarkOutcome::takenAsShown) {
-            ++i;
-            continue;
-        }
-        if (const auto call = calls_.constFind(identifier); call != calls_.cend())
-            lateCalls_.insert(identifier, *call);
-        calls_.remove(identifier);
-        markedAt_.remove(identifier);
-        offerCalls_.remove(identifier);
-        pending_.removeAt(i);
-        ended = true;
-    }
-    return ended;
-}
-
-bool FreedesktopReminderNotifications::settleMarksOfAnEarlierRun()
-{
-    // No answer can come to an earlier run's call: what its server answered after them
-    // is taken as shown, the rest waits for the next server.
-    const qsizetype ended = pending_.removeIf(
-        [](const Pending& request) { return settleMark(request, false, true) == MarkOutcome::takenAsShown; });
-    if (ended > 0)
-        qInfo("%lld reminder notification(s) offered before the last quit to a notification server that answered "
-              "after them are taken as shown.",
-              static_cast<long long>(ended));
-    const auto waiting = std::count_if(pending_.cbegin(), pending_.cend(),
-                                       [](const Pending& request) { return request.maybeShownBy.has_value(); });
-    if (waiting > 0)
-        qInfo("%lld reminder notification(s) offered before the last quit to a notification server that never "
-              "answered after them wait for the next server, which is offered them once.",
-              static_cast<long long>(waiting));
-    return ended > 0;
 }
 
 void FreedesktopReminderNotifications::notificationClosed(quint32 id, quint32, const QDBusMessage& message)
@@ -541,8 +179,10 @@ void FreedesktopReminderNotifications::remove(const QString& identifier)
 
 bool FreedesktopReminderNotifications::waitingForService(double withinSeconds) const
 {
-    // Until the bus says who owns the name, nobody is known to be missing.
-    const bool noServer = !bus_.isConnected() || (ownerKnown_ && owner_.isEmpty());
+    // Until the bus says who owns the name and whether it can start a server, nobody is
+    // known to be missing; a server the bus starts on demand is there for a request.
+    const bool noServer
+        = !bus_.isConnected() || (ownerKnown_ && owner_.isEmpty() && activatableKnown_ && !activatable_);
     const double horizon = clock_.now() + withinSeconds;
     return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& request) {
         return request.due <= horizon && !request.maybeShownBy
@@ -625,7 +265,17 @@ void FreedesktopReminderNotifications::show(const QList<Pending>& due)
     // Still asking the bus who serves (at launch): its answer offers them.
     if (lookingUpServer())
         return;
+    // Nobody serves, but the bus starts a server when asked: its taking the name offers
+    // them to it, as to any server that appears.
+    if (bus_.isConnected() && owner_.isEmpty() && activatable_) {
+        startServer();
+        return;
+    }
     if (!bus_.isConnected() || owner_.isEmpty()) {
+        // A server installed meanwhile may be one the bus starts; looked at again as often
+        // as what waits is offered again.
+        if (bus_.isConnected() && clock_.uptime() - activatableAskedAt_ >= timing_.longestWaitMs / 2000.0)
+            askActivatable();
         const QString reason = bus_.isConnected() ? QStringLiteral("no notification server") : QStringLiteral("no session bus");
         for (const Pending& request : due)
             notShown(request.identifier, reason);
@@ -709,8 +359,11 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
         }
         // The server said no, or was not there to ask: nothing was shown, and the request
         // is offered again.
-        if (request->maybeShownBy) {
+        // The offer once more after a server that hung was not a showing either: if this
+        // server hangs with it later, the next one is still offered it.
+        if (request->maybeShownBy || request->offeredAgain) {
             request->maybeShownBy.reset();
+            request->offeredAgain = false;
             saveOrLog();
         }
         notShown(identifier, reply.errorMessage());
@@ -740,26 +393,6 @@ void FreedesktopReminderNotifications::answered(const QString& identifier, quint
     arm();
 }
 
-bool FreedesktopReminderNotifications::serverAnsweredAfterOffers(const QString& sender, quint64 call)
-{
-    // Only the server's own answer (a reply or its refusal) says it was working: the bus's
-    // errors and the call's own time limit come from elsewhere.
-    if (sender.isEmpty() || sender == kBusService)
-        return false;
-    bool changed = false;
-    for (Pending& request : pending_) {
-        if (!request.maybeShownBy || request.answeredSince || request.maybeShownBy->name != sender
-            || request.maybeShownBy->bus != busId_)
-            continue;
-        // An offer of an earlier run has no call here: every call of this run came after it.
-        if (offerCalls_.value(request.identifier, 0) >= call)
-            continue;
-        request.answeredSince = true;
-        changed = true;
-    }
-    return changed;
-}
-
 void FreedesktopReminderNotifications::notShown(const QString& identifier, const QString& reason)
 {
     notTaken_.insert(identifier);
@@ -769,21 +402,6 @@ void FreedesktopReminderNotifications::notShown(const QString& identifier, const
                  qPrintable(reason));
     waitingLogged_ = true;
     arm();
-}
-
-Status FreedesktopReminderNotifications::save() const
-{
-    if (storeUnreadable_)
-        return Status::failure(QStringLiteral("the store could not be read, and is not written over"));
-    if (pending_.isEmpty() && delivered_.isEmpty() && !QFileInfo::exists(storeFile_))
-        return Status::success();
-    return writeOwnerOnlyAtomically(storeFile_, encodeReminderStore({pending_, delivered_}));
-}
-
-void FreedesktopReminderNotifications::saveOrLog()
-{
-    if (const Status saved = save(); !saved)
-        qWarning("Reminder notifications could not be saved: %s", qPrintable(saved.error()));
 }
 
 } // namespace plomvex

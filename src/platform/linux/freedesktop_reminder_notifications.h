@@ -36,6 +36,9 @@ struct ReminderNotificationTiming {
     // still kept, so cancelling closes it). One whose server answered nothing after it
     // stays marked until that server answers or goes.
     int maybeShownMs = 5 * 60 * 1000;
+    // How long asking the bus to start a notification server waits for it to take the
+    // name; the bus's own start limit is 25 seconds.
+    int startLimitMs = 30 * 1000;
 };
 
 // Reminder notifications over org.freedesktop.Notifications. The desktop keeps no
@@ -45,7 +48,10 @@ struct ReminderNotificationTiming {
 // program was not running is shown at launch, once. A request leaves the store once the
 // server has shown it (or may have, see `Pending::maybeShownBy`), or when it is removed. The notification server is
 // followed: with none on the bus a request still goes into the store, and what falls due
-// while none is there is shown as soon as one appears.
+// while none is there is shown as soon as one appears. Where nobody serves but the bus
+// can start a server (as on window managers without a desktop, where the daemon starts on
+// the first notification), a due request asks the bus to start it and goes to it once it
+// took the name.
 //
 // A server's ids mean something only to that server: another one (the same daemon
 // started again) hands the same numbers to other programs. So every id is kept with the
@@ -53,6 +59,14 @@ struct ReminderNotificationTiming {
 // forgotten once another owns the notification name. The ids of shown notifications are
 // kept in the store too, so a reminder cancelled in a later run still closes its
 // notification while the server that showed it runs.
+//
+// Where its parts live: what moves a request on (added, offered, answered, refused,
+// removed) in freedesktop_reminder_notifications.cpp; what becomes of a mark (`settleMark`,
+// and the sweeps that apply it when a server goes, a mark lasted its time, an earlier
+// run's store is read or a server answered) in freedesktop_reminder_marks.cpp; who serves,
+// and the bus's start of a server, in freedesktop_reminder_server_follower.cpp; the
+// store's bytes in freedesktop_reminder_store_codec.cpp and its file in
+// freedesktop_reminder_store_file.cpp.
 class FreedesktopReminderNotifications final : public QObject, public ReminderNotifications {
     Q_OBJECT
 public:
@@ -80,7 +94,8 @@ public:
         std::optional<Server> maybeShownBy;
         // That server answered a call made after the offer.
         bool answeredSince = false;
-        // Offered once more already, to the server after the one that never answered.
+        // Offered once more already, to the server after the one that never answered. A
+        // refusal of that offer clears it: nothing was shown by it.
         bool offeredAgain = false;
 
         bool operator==(const Pending&) const = default;
@@ -146,11 +161,23 @@ private slots:
     void notificationClosed(quint32 id, quint32 reason, const QDBusMessage& message);
 
 private:
-    bool serverKnown() const { return ownerKnown_ && busKnown_; }
-    bool lookingUpServer() const { return bus_.isConnected() && !serverKnown(); }
-    Server currentServer() const { return {busId_, owner_}; }
-    // The owner of the notification name or the bus's id became known or changed.
-    void serverSettled();
+    // ---- what moves a request on (freedesktop_reminder_notifications.cpp)
+    void readStore();
+    void deliverDue();
+    void arm();
+    // Offers the due requests to the server there now, marked in the store first.
+    void show(const QList<Pending>& due);
+    void notify(const Pending& request, const Server& server);
+    void unanswered(const QString& identifier, quint64 call);
+    void answered(const QString& identifier, quint64 call, const QDBusMessage& reply);
+    void notShown(const QString& identifier, const QString& reason);
+    // Takes a request out of the list; whether it was there.
+    bool drop(const QString& identifier);
+    void close(const Server& server, quint32 id);
+    // The due requests not offered to anyone: not shown, for `reason`.
+    void dueNotShown(const QString& reason);
+
+    // ---- the stored marks (freedesktop_reminder_marks.cpp)
     // Lets go of the ids a server no longer there gave, and offers again, once, what it
     // may have shown; whether anything changed.
     bool forgetWhatAGoneServerLeft();
@@ -162,21 +189,28 @@ private:
     // A server answered a call: the requests offered to it before that call are marked
     // answered since. Whether any changed.
     bool serverAnsweredAfterOffers(const QString& sender, quint64 call);
-    void readStore();
-    void moveStoreAside(const QString& reason);
-    void deliverDue();
-    void arm();
-    // Offers the due requests to the server there now, marked in the store first.
-    void show(const QList<Pending>& due);
-    void notify(const Pending& request, const Server& server);
+
+    // ---- the server follower (freedesktop_reminder_server_follower.cpp)
+    bool serverKnown() const { return ownerKnown_ && busKnown_; }
+    // The bus is still asked who serves, whether it can start a server, or to start one:
+    // its answer offers what is due.
+    bool lookingUpServer() const
+    {
+        return bus_.isConnected() && (!serverKnown() || (owner_.isEmpty() && (!activatableKnown_ || starting_)));
+    }
+    // Asks the bus whether it can start a notification server, without waiting.
+    void askActivatable();
+    // Asks the bus to start the notification server, without waiting; what is due goes to
+    // it once it owns the name.
+    void startServer();
+    Server currentServer() const { return {busId_, owner_}; }
+    // The owner of the notification name or the bus's id became known or changed.
+    void serverSettled();
     // Hands the ids an earlier run kept, of the server there now, to the responses.
     void watchStoredIds();
-    void unanswered(const QString& identifier, quint64 call);
-    void answered(const QString& identifier, quint64 call, const QDBusMessage& reply);
-    void notShown(const QString& identifier, const QString& reason);
-    // Takes a request out of the list; whether it was there.
-    bool drop(const QString& identifier);
-    void close(const Server& server, quint32 id);
+
+    // ---- the store's file (freedesktop_reminder_store_file.cpp)
+    void moveStoreAside(const QString& reason);
     Status save() const;
     void saveOrLog();
 
@@ -200,6 +234,12 @@ private:
     bool ownerKnown_ = false;
     QString busId_;
     bool busKnown_ = false;
+    bool activatableKnown_ = false;
+    bool activatable_ = false;       // the bus starts a server on demand
+    bool askingActivatable_ = false;
+    double activatableAskedAt_ = -1; // uptime of the last question; negative: never asked
+    bool starting_ = false;          // a start asked of the bus, not yet answered
+    bool startLogged_ = false;
     bool storeUnreadable_ = false;   // kept as it is and read again
     bool storedUnwatched_ = false;   // ids read from the store, not yet watched
     bool waitingLogged_ = false;
