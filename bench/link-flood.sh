@@ -25,11 +25,16 @@
 # sent hostile frames; and, for the record, a phone at new addresses of its own /64 while
 # a host there mints a fresh address per connection (at 20,000 and 4,000 a second) or uses
 # each 2, 4 or 8 times (at 20,000 a second).
+# Then, for the record, the accept capacity: paced floods of LINK_FLOOD_RATES connections a
+# second (default 4000,8000,12000,16000,24000,32000) from 250 IPv4 addresses over flooders of
+# up to 8,000 a second each, with what they really dialled, what the kernel completed, its
+# listen-queue overflows and SYN cookies (the namespace's own /proc/net counters) and the
+# phone's seconds to the clock at new addresses and at its saved one.
 # Fails when the phone waits 2 s or more in a flood (3 s beside the client at its address,
 # 1 s after hostile frames), the CPU is not back within 1 s or memory grew by 30 MB or more.
 # The program runs on PROGRAM_CPUS (default 6,7), the phone and the flood on FLOOD_CPUS
 # (default 0-5). LINK_FLOOD_ONLY=TEXT runs only the floods and measurements whose name holds
-# TEXT ("minting": the host in the phone's own /64).
+# TEXT ("minting": the host in the phone's own /64; "capacity": the accept capacity).
 # Usage: bench/link-flood.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -359,6 +364,51 @@ if ONLY in "minting":
         print("for the record, a host in the phone's own /64 using each address %s, asking %d connections a second (%.0f a second dialled), the phone at new addresses there: %s s to the clock (-: not within 10 s)" % (
             "once" if uses == 1 else "%d times" % uses, rate, taken, shown(own)))
     print("  resident %.1f MB after (%.1f MB at the start)" % (resident_mb(), start_mb))
+
+# Where the program's accept capacity lies: paced floods of rising rates from 250 IPv4
+# addresses, split over flooders of up to 8,000 a second each, and what the kernel did
+# with them (this namespace's own counters, so nothing else on the machine counts). Not
+# a promise: a flood the link does not keep up with fills the kernel's queue of
+# connections waiting to be taken, which then drops SYNs and final ACKs alike.
+def kernel_counters():
+    counters = {}
+    for path in ("/proc/net/netstat", "/proc/net/snmp"):
+        lines = open(path).read().splitlines()
+        for names, values in zip(lines[::2], lines[1::2]):
+            group, names = names.split(":", 1)
+            for name, value in zip(names.split(), values.split(":", 1)[1].split()):
+                counters[group + "." + name] = int(value)
+    return counters
+
+KERNEL = ("Tcp.PassiveOpens", "TcpExt.ListenOverflows", "TcpExt.ListenDrops", "TcpExt.TCPReqQFullDoCookies",
+          "TcpExt.SyncookiesSent", "TcpExt.SyncookiesRecv")
+CAPACITY_RATES = [int(r) for r in os.environ.get("LINK_FLOOD_RATES", "4000,8000,12000,16000,24000,32000").split(",")]
+if ONLY in "capacity":
+    print("accept capacity: %.0f s paced floods from 250 IPv4 addresses, the phone trying 3 times from new"
+          " addresses and 3 times from its saved one (load %s)" % (seconds, open("/proc/loadavg").read().split()[0]))
+    for rate in CAPACITY_RATES:
+        clock_from(SAVED[4])
+        parts = max(1, -(-rate // 8000))
+        before = kernel_counters()
+        began = time.monotonic()
+        floods = [start_flood(["127.%d.%d.%d" % (20 + i, n // 250, n % 250 + 1) for n in range(250)], 1, seconds, "hold",
+                              4, rate / parts) for i in range(parts)]
+        new, saved = [], []
+        for attempt in range(6):
+            time.sleep(max(0.0, began + 0.5 + attempt * (seconds - 1.5) / 6 - time.monotonic()))
+            (new if attempt % 2 == 0 else saved).append(clock_from(new_address(4) if attempt % 2 == 0 else SAVED[4]))
+        for attacker, _ in floods:
+            attacker.join()
+        ended = time.monotonic()
+        after = kernel_counters()
+        delta = {name: after.get(name, 0) - before.get(name, 0) for name in KERNEL}
+        dialled = sum(counter.value for _, counter in floods)
+        print("asked %d a second (%d flooders): %d dialled in %.1f s (%.0f a second), the kernel completed %.0f a second;"
+              " CPU %.0f %% of a core" % (rate, parts, dialled, ended - began, dialled / (ended - began),
+                                          delta["Tcp.PassiveOpens"] / (ended - began), 100 * cpu_share(began, ended)))
+        print("  " + ", ".join("%s %d" % (name.split(".")[1], delta[name]) for name in KERNEL[1:]))
+        print("  phone's seconds to the clock, at new addresses: %s; at its saved address: %s" % (shown(new), shown(saved)))
+        time.sleep(2)
 
 stop.set()
 sys.exit(1 if failed else 0)

@@ -55,7 +55,7 @@ std::size_t LinkEndpoint::randomIndex(std::size_t n)
 
 std::size_t handshakePlacesWithin(std::size_t openFiles)
 {
-    const std::size_t room = openFiles > kOpenFilesBesidesHandshakes ? openFiles - kOpenFilesBesidesHandshakes : 0;
+    const std::size_t room = openFiles > kOpenFilesForTheProgram ? openFiles - kOpenFilesForTheProgram : 0;
     const std::size_t places = std::min(kMaxHandshakingConnections, std::max(kFewestHandshakingConnections, room));
     if (places < kMaxHandshakingConnections)
         qWarning("Phone link: the open-file limit (%zu) leaves room for %zu handshakes at once, not %zu", openFiles,
@@ -101,6 +101,9 @@ void LinkEndpoint::listen()
         return;
     }
     listening_ = true;
+    // The network's room is known once it listens: the open-file limit is raised then.
+    const std::optional<std::size_t> openFiles = services_.network.openFileLimit();
+    places_ = openFiles ? std::min(services_.places, handshakePlacesWithin(*openFiles)) : services_.places;
     // A phone without service discovery needs the port: the log is one place to find it.
     qInfo("Phone link listening on TCP port %u", unsigned(*port_));
     advertisement_ = services_.advertiser.advertise(QString::fromLatin1(kLinkServiceType), *port_);
@@ -253,7 +256,7 @@ void LinkEndpoint::moveToSharedPlace(Peer& peer)
 void LinkEndpoint::makeRoom(std::optional<LinkNetwork::ConnectionID> newcomer)
 {
     const Peer* kept = newcomer ? find(*newcomer) : nullptr;
-    while (shared_ > services_.places) {
+    while (shared_ > places_) {
         const std::optional<LinkNetwork::ConnectionID> busiest = busiestHandshake(kept);
         if (!busiest)
             return;
@@ -370,18 +373,29 @@ void LinkEndpoint::sweep()
 
 void LinkEndpoint::startHandshake(Peer& peer)
 {
-    const std::optional<QByteArray> salt = services_.random ? services_.random() : std::nullopt;
-    if (salt && salt->size() == kLinkKeyBytes && secret_) {
-        const QByteArray secret = secret_->view();
-        peer.sender = deriveLinkKey(kDesktopToPhoneLabel, secret, *salt);
-        peer.receiver = deriveLinkKey(kPhoneToDesktopLabel, secret, *salt);
-    }
-    if (!peer.sender || !peer.receiver) {
+    std::optional<QByteArray> salt = services_.random ? services_.random() : std::nullopt;
+    if (!salt || salt->size() != kLinkKeyBytes || !secret_) {
         drop(peer.id);
         return;
     }
     writeFrame(*salt, peer.id);
+    // The keys wait for the first frame: most of a flood never sends one, and a
+    // connection that does not speak costs no derivation and holds no key.
+    peer.salt = std::move(*salt);
     receiveHeader(peer);
+}
+
+bool LinkEndpoint::deriveKeys(Peer& peer)
+{
+    if (peer.receiver)
+        return true;
+    if (!peer.salt || !secret_)
+        return false;
+    const QByteArray secret = secret_->view();
+    peer.sender = deriveLinkKey(kDesktopToPhoneLabel, secret, *peer.salt);
+    peer.receiver = deriveLinkKey(kPhoneToDesktopLabel, secret, *peer.salt);
+    peer.salt.reset();
+    return peer.sender && peer.receiver;
 }
 
 void LinkEndpoint::writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)
@@ -447,6 +461,10 @@ void LinkEndpoint::frameBegun(Peer& peer)
 void LinkEndpoint::handleFrame(const QByteArray& body, LinkNetwork::ConnectionID connection)
 {
     Peer& peer = *find(connection);
+    if (!deriveKeys(peer)) {
+        drop(connection);
+        return;
+    }
     const std::optional<QByteArray> plaintext = openBox(*peer.receiver, body, counterData(peer.received + 1));
     if (!plaintext) {
         drop(connection);

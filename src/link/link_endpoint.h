@@ -42,26 +42,43 @@ inline constexpr double kHandshakeDeadlineSeconds = 5.0;   // from accepting to 
 inline constexpr double kFrameDeadlineSeconds = 15.0;      // from a frame's first byte to its last
 // Who may handshake at once. Anyone on the network can connect, and only the handshake
 // tells the phone from a stranger, so instead of rules about who may take a scarce place
-// the places are many: a handshake costs a socket, a salt, two keys and a few kilobytes
-// (a full table of them 14 MB of resident memory from IPv4 addresses, 24 MB from IPv6
-// ones), and the phone needs a round trip or two to prove itself. When every shared
-// place is taken a newcomer is still taken, and a handshake closed at random among those
-// of the busiest source makes room: the site holding the most (an IPv6 /48; an IPv4 /24
-// is a site of its own), within it the network (an IPv6 /64, an IPv4 /24) holding the
-// most, within that the address holding the most, counting the newcomer, never closing
-// it. So a host filling the places from ever new addresses of its own network pushes out
-// its own handshakes, and reaches the phone's only from within the phone's own network.
+// the places are many: a handshake costs a socket, a salt and a few kilobytes (its keys
+// are made only when its first frame comes; a full table of them 4 MB of resident memory
+// from IPv4 addresses, 14 MB from IPv6 ones), and the phone needs a round trip or two to
+// prove itself. When every shared place is taken a newcomer is still taken, and a
+// handshake closed at random among those of the busiest source makes room: the site
+// holding the most (an IPv6 /48; an IPv4 /24 is a site of its own), within it the network
+// (an IPv6 /64, an IPv4 /24) holding the most, within that the address holding the most,
+// counting the newcomer, never closing it. So a host filling the places from ever new
+// addresses pushes out its own handshakes first, and reaches the phone's only from within
+// the phone's own site (its /64, or fresh /64s of its /48; an IPv4 phone's /24), or from
+// so many sites at once that none holds more handshakes than the phone's (thousands).
+// Link-local peers are grouped by their address like any other, the interface left out:
+// every IPv6 one (fe80::/10) falls in fe80::/64 and its /48, so all of them, on every
+// interface, count as one network and one site; an IPv4 one (169.254/16) counts by its
+// /24. These rules order the connections the program has taken: when they come faster
+// than it takes them, the kernel's queue of waiting connections fills and the kernel
+// drops newcomers, the phone's too, before any rule sees them (docs/phone-link.md has
+// the figures).
 inline constexpr std::size_t kMaxHandshakingConnections = 4096;
-// Open files the program keeps besides the handshakes' sockets (its window, its buses,
-// its files, the phone's connection, what Qt and the libraries open), so that accepting
-// never meets the limit: a listener that did would stop accepting.
+// Open files the program keeps besides the handshakes' sockets: the whole range select()
+// can watch, which the link's sockets stay above (TcpLinkNetwork), left to the program's
+// window, buses, files, camera and libraries.
 inline constexpr std::size_t kOpenFilesBesidesHandshakes = 1024;
-// Handshake places when the hard open-file limit allows too few for all of them.
-inline constexpr std::size_t kFewestHandshakingConnections = 64;
+// Where the hard open-file limit allows fewer, the descriptors kept back for the
+// program's own work whatever the link holds: its X connection, buses, data file and its
+// saving, the camera, the picture readers' sockets, the phone's connection and its saved
+// addresses' places, with room to spare (a running program holds about 30), so that
+// neither the program nor the listener ever meets the limit.
+inline constexpr std::size_t kOpenFilesForTheProgram = 128;
+// Handshake places when the hard open-file limit leaves fewer than these after that
+// reserve: still enough for a phone to get through a flood.
+inline constexpr std::size_t kFewestHandshakingConnections = 16;
 // Shared places within `openFiles` open files (the soft limit, raised as far as the hard
-// one allows); says in the log when they are fewer than kMaxHandshakingConnections.
+// one allows): what the program's reserve leaves; says in the log when they are fewer
+// than kMaxHandshakingConnections.
 std::size_t handshakePlacesWithin(std::size_t openFiles);
-// Open files the handshake places want, for raising the limit at start.
+// Open files the handshake places want, raised to when the link starts listening.
 inline constexpr std::size_t kOpenFilesWanted = kMaxHandshakingConnections + kOpenFilesBesidesHandshakes;
 // The only frame a connection may send before it proves the pairing is the phone's
 // sealed handshake, `{"handshake":{}}`: nothing longer is read from a stranger.
@@ -131,6 +148,7 @@ private:
     // One connection: its keys, its counters and the read it waits for.
     struct Peer {
         LinkNetwork::ConnectionID id = 0;
+        std::optional<QByteArray> salt; // sent, its keys not derived yet
         std::optional<LinkKey> sender;
         std::optional<LinkKey> receiver;
         std::uint64_t sent = 0;
@@ -169,6 +187,9 @@ private:
     void closeHandshake(LinkNetwork::ConnectionID connection);
     Peer* find(LinkNetwork::ConnectionID connection);
     void startHandshake(Peer& peer);
+    // The connection's two keys from the pairing secret and its salt, made at its first
+    // frame; false when they cannot be made.
+    bool deriveKeys(Peer& peer);
     void writeFrame(const QByteArray& body, LinkNetwork::ConnectionID connection);
     void receiveHeader(Peer& peer);
     void received(LinkNetwork::ConnectionID connection, const QByteArray& bytes);
@@ -203,6 +224,7 @@ private:
     QStringList phoneAddresses_;
     QHash<QString, LinkNetwork::ConnectionID> ownPlaces_; // saved address -> its holder
     std::size_t shared_ = 0;                               // handshakes in the shared places
+    std::size_t places_ = 0; // shared places while listening: the services', within the open files
     BusiestKeys sites_;
     QHash<QString, BusiestKeys> networksOfSite_;
     QHash<QString, BusiestKeys> addressesOfNetwork_;

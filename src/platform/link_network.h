@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,6 +54,10 @@ public:
     // An address written by hand or kept from an earlier run, in the form `accepted`
     // reports it; empty when the text is no address.
     virtual QString canonicalAddress(const QString& text) const = 0;
+    // The descriptors this process may hold while listening (the open-file limit, raised
+    // for the link as it starts listening), which bounds the connections it can hold;
+    // nullopt when the network knows no such bound.
+    virtual std::optional<std::size_t> openFileLimit() const { return std::nullopt; }
 };
 
 } // namespace plomvex

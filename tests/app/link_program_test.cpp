@@ -1,6 +1,14 @@
 #include "app/link_program_fixture.h"
 #include "platform/linux/phone_address_file.h"
 #include "platform/mock_prompter.h"
+#include "link/link_endpoint.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace plomvex {
 namespace {
@@ -109,6 +117,103 @@ TEST_F(LinkProgramTest, AfterARelaunchThePhoneAtItsSavedAddressGetsInBesideAMint
     EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
     second->terminate();
     EXPECT_TRUE(finishes(*second));
+}
+
+// A user's usual soft limit of 1,024 open files is raised once the link listens, and
+// thousands of handshakes held then leave the numbers below 1,024, those select() can
+// watch, to the program's own files as they were.
+TEST_F(LinkProgramTest, ThousandsOfHandshakesHeldLeaveTheProgramsLowNumbersAsTheyWere)
+{
+    constexpr int kHeld = 3000;
+    writeData(linkData());
+    openFileLimits = rlimit {1024, 20'000};
+    std::unique_ptr<QProcess> program = start();
+    ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+    const QString answer = clockInOnceListening();
+    ASSERT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+    EXPECT_EQ(softOpenFileLimit(program->processId()), kOpenFilesWanted) << "raised as the link listens";
+    const auto low = [](const std::vector<int>& numbers) {
+        return std::count_if(numbers.begin(), numbers.end(), [](int fd) { return fd < 1024; });
+    };
+    const auto before = low(openDescriptors(program->processId()));
+
+    std::vector<int> held;
+    for (int i = 0; i < kHeld; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from {};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000100u + 1 + i % 20); // 127.0.1.1 to 127.0.1.20
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        held.push_back(fd);
+    }
+    std::vector<int> during;
+    // Taken within the handshakes' deadline, before any is dropped.
+    EXPECT_TRUE(waitUntil([&] { return (during = openDescriptors(program->processId())).size() > std::size_t(kHeld); },
+                          4000))
+        << during.size() << " open";
+    EXPECT_LE(low(during), before + 64) << "of " << during.size() << " open";
+    for (const int fd : held)
+        ::close(fd);
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+}
+
+// Under a low open-file limit (set as `prlimit --nofile` sets it) the link's places fit
+// what the program's own reserve leaves: thousands of connections held never starve it.
+// The phone gets the clock beside them and clocks in after them, the data file saves, and
+// the running program answers a second launch, over a socket of its own.
+TEST_F(LinkProgramTest, UnderALowOpenFileLimitAFloodOfThousandsStarvesNothing)
+{
+    writeData(linkData());
+    for (const rlim_t limit : {rlim_t(96), rlim_t(128), rlim_t(1024)}) {
+        SCOPED_TRACE(limit);
+        openFileLimits = rlimit {limit, limit};
+        std::unique_ptr<QProcess> program = start();
+        ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+        const QString answer = clockInOnceListening(QStringLiteral("held-thousands"));
+        EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+        const std::optional<TrackingData> saved = readData();
+        EXPECT_TRUE(saved && saved->active && saved->active->itemID == deck.id) << "the clock-in was not saved";
+        std::unique_ptr<QProcess> second = start({}, QProcess::SeparateChannels);
+        ASSERT_TRUE(finishes(*second));
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_FALSE(second->readAllStandardError().contains("did not answer")) << "the running program did not answer";
+        program->terminate();
+        ASSERT_TRUE(finishes(*program));
+        EXPECT_EQ(program->exitCode(), 0);
+        // The next run starts from no session.
+        writeData(linkData());
+    }
+}
+
+// The same on an X display, where the window's own connection and what Qt opens for it
+// need descriptors too: after the flood a second launch shows the dashboard, and Ctrl+Q
+// there ends the program.
+TEST_F(X11LinkProgramTest, UnderALowOpenFileLimitTheWindowAnswersAfterAFloodOfThousands)
+{
+    for (const rlim_t limit : {rlim_t(96), rlim_t(128)}) {
+        SCOPED_TRACE(limit);
+        writeData(linkData());
+        openFileLimits = rlimit {limit, limit};
+        std::unique_ptr<QProcess> program = start();
+        ASSERT_TRUE(waitUntil([&] { return listening(); }, kProgramTimeoutMs));
+        const QString answer = clockInOnceListening(QStringLiteral("held-thousands"));
+        EXPECT_EQ(answer, QStringLiteral("ok")) << answer.toStdString();
+        std::unique_ptr<QProcess> second = start();
+        ASSERT_TRUE(finishes(*second));
+        EXPECT_EQ(second->exitCode(), 0);
+        QStringList windows;
+        ASSERT_TRUE(waitUntil([&] { return !(windows = dashboardWindows()).isEmpty(); }, kProgramTimeoutMs));
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        ASSERT_TRUE(finishes(*program)) << "the window did not answer Ctrl+Q";
+        EXPECT_EQ(program->exitCode(), 0);
+    }
 }
 
 } // namespace

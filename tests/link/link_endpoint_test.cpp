@@ -406,8 +406,8 @@ TEST(LinkEndpointPlacesTest, WhenThePlacesAreFullTheBusiestSourceGivesWay)
 }
 
 // A flood from one host pushes out its own handshakes only, before or after the phone's:
-// the phone's handshake from another host stays, and the flood holds no more keys than
-// the places it shares.
+// the phone's handshake from another host stays, and the flood, which never speaks,
+// holds no key at all.
 TEST(LinkEndpointPlacesTest, AFloodFromOneHostPushesOutItsOwnHandshakes)
 {
     FewPlaces world;
@@ -424,22 +424,49 @@ TEST(LinkEndpointPlacesTest, AFloodFromOneHostPushesOutItsOwnHandshakes)
     flood(200);
     EXPECT_TRUE(world.network.isOpen(id));
     EXPECT_EQ(world.endpoint.handshaking(), FewPlaces::kPlaces);
-    EXPECT_EQ(world.endpoint.keysHeld(), 1 + 2 * int(FewPlaces::kPlaces));
+    EXPECT_EQ(world.endpoint.keysHeld(), 1);
     world.network.feed(id, phone.sealed(message::Handshake {}));
     EXPECT_TRUE(world.endpoint.authenticated());
     EXPECT_EQ(world.endpoint.connection(), id);
 }
 
 // The open-file limit decides how many places there are: all of them when it leaves room
-// for the rest of the program, fewer when it does not, and never so few that a flood of
-// one host keeps the phone out with a single connection.
+// for the rest of the program, else what is left after the program's own reserve, and
+// never so few that a flood of one host keeps the phone out with a single connection.
 TEST(LinkEndpointPlacesTest, TheOpenFileLimitDecidesThePlaces)
 {
-    EXPECT_EQ(handshakePlacesWithin(kOpenFilesWanted), kMaxHandshakingConnections);
-    EXPECT_EQ(handshakePlacesWithin(1'000'000), kMaxHandshakingConnections);
-    EXPECT_EQ(handshakePlacesWithin(kOpenFilesWanted - 1), kMaxHandshakingConnections - 1);
-    EXPECT_EQ(handshakePlacesWithin(1024), kFewestHandshakingConnections);
-    EXPECT_EQ(handshakePlacesWithin(0), kFewestHandshakingConnections);
+    struct Case {
+        const char* name;
+        std::size_t openFiles;
+        std::size_t places;
+    };
+    const Case cases[] = {
+        {"what the link asks for", kOpenFilesWanted, kMaxHandshakingConnections},
+        {"far more", 1'000'000, kMaxHandshakingConnections},
+        {"one short of all past the reserve", kMaxHandshakingConnections + kOpenFilesForTheProgram - 1,
+         kMaxHandshakingConnections - 1},
+        {"a hard limit of 1,024", 1024, 1024 - kOpenFilesForTheProgram},
+        {"the fewest past the reserve", kOpenFilesForTheProgram + kFewestHandshakingConnections,
+         kFewestHandshakingConnections},
+        {"a hard limit of 128", 128, kFewestHandshakingConnections},
+        {"a hard limit of 96", 96, kFewestHandshakingConnections},
+        {"none", 0, kFewestHandshakingConnections},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(handshakePlacesWithin(c.openFiles), c.places) << c.name;
+}
+
+// The places are counted when the link starts listening, from the open-file limit the
+// network has then (it raises the limit as it starts): never more than that leaves.
+TEST(LinkEndpointPlacesTest, ThePlacesFitTheOpenFileLimitWhenListening)
+{
+    constexpr std::size_t kPlaces = 20;
+    test::EndpointOnFakes world(7);
+    world.network.openFiles = kOpenFilesForTheProgram + kPlaces;
+    world.endpoint.begin(key(kSecret));
+    for (std::size_t i = 0; i < kPlaces + 5; ++i)
+        world.network.connect();
+    EXPECT_EQ(world.endpoint.handshaking(), kPlaces);
 }
 
 // The paired phone gets in whatever other hosts do: its last address has a place of its
@@ -809,8 +836,9 @@ TEST_F(LinkEndpointTest, PartOfAHeaderAndThenSilenceDropsTheConnectionAtTheDeadl
     }
 }
 
-// Keys live only as long as what they serve: the derived keys of a connection go with
-// it, the pairing secret with a reset, and every key is overwritten as it goes.
+// Keys live only as long as what they serve: a connection's keys are made at its first
+// frame and go with it, the pairing secret with a reset, and every key is overwritten as
+// it goes. A connection that never speaks costs no key.
 TEST_F(LinkEndpointTest, KeysGoWithTheirConnectionAndTheSecretWithAReset)
 {
     EXPECT_EQ(endpoint.keysHeld(), 0);
@@ -820,10 +848,15 @@ TEST_F(LinkEndpointTest, KeysGoWithTheirConnectionAndTheSecretWithAReset)
     const Connection strangerID = connectPhone(stranger);
     PhoneSide phone {kSecret};
     const Connection id = connectPhone(phone);
-    EXPECT_EQ(endpoint.keysHeld(), 5);
+    EXPECT_EQ(endpoint.keysHeld(), 1);
+    // A frame begun but not whole yet makes no key either.
+    const QByteArray proof = phone.sealed(message::Handshake {});
+    network.feed(id, proof.left(proof.size() - 1));
+    EXPECT_EQ(endpoint.keysHeld(), 1);
     network.hangUp(strangerID);
-    EXPECT_EQ(endpoint.keysHeld(), 3);
-    network.feed(id, phone.sealed(message::Handshake {}));
+    EXPECT_EQ(endpoint.keysHeld(), 1);
+    network.feed(id, proof.right(1));
+    EXPECT_TRUE(endpoint.authenticated());
     EXPECT_EQ(endpoint.keysHeld(), 3);
     network.hangUp(id);
     EXPECT_EQ(endpoint.keysHeld(), 1);

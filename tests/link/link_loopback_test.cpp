@@ -120,6 +120,9 @@ TEST(TcpLinkNetworkTest, ASourceIsTheExactAddressItsNetworkAndItsSite)
         {"global IPv6", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2:a:b:c:d", "2001:db8:1:2::/64", "2001:db8:1::/48"},
         {"its neighbour", "2001:db8:1:2:ffff::1", "2001:db8:1:2:ffff::1", "2001:db8:1:2::/64", "2001:db8:1::/48"},
         {"link-local with a scope", "fe80::1234%eth0", "fe80::1234", "fe80::/64", "fe80::/48"},
+        // Every link-local peer, on whichever interface, is in one network and one site.
+        {"link-local on another interface", "fe80::5678%wlan0", "fe80::5678", "fe80::/64", "fe80::/48"},
+        {"IPv4 link-local", "169.254.7.9", "169.254.7.9", "169.254.7.0/24", "169.254.7.0/24"},
     };
     TcpLinkNetwork network;
     for (const Case& c : cases) {

@@ -508,6 +508,26 @@ def saved_address_under_minting_flood(host, port, secret):
     check(flooded > 200, "only %d flooding connections" % flooded)
 
 
+def held_thousands(host, port, secret):
+    """3,000 connections from twenty addresses are opened and held, none dialled again when
+    the program closes it; the phone, at a new address, has the clock beside them, clocks
+    in once they are gone, and the program answers as before."""
+    held = []
+    for n in range(3000):
+        try:
+            held.append(socket.create_connection(
+                (host, port), timeout=WAIT, source_address=("127.0.1.%d" % (1 + n % 20), 0)))
+        except OSError:
+            pass
+    check(len(held) > 2000, "only %d connections opened" % len(held))
+    try:
+        clock_within(host, port, secret, "127.0.0.2", 10.0 * PATIENCE)
+    finally:
+        for s in held:
+            s.close()
+    clock_in(host, port, secret)
+
+
 SCENARIOS = {
     "clock-in": clock_in,
     "malformed": malformed,
@@ -520,6 +540,7 @@ SCENARIOS = {
     "partial-header": partial_header,
     "from-saved-address": from_saved_address,
     "saved-address-under-minting-flood": saved_address_under_minting_flood,
+    "held-thousands": held_thousands,
 }
 
 

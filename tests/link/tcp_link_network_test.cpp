@@ -1,4 +1,5 @@
 #include "platform/linux/tcp_link_network.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 #include <QHostAddress>
@@ -8,12 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <dirent.h>
 #include <map>
 #include <memory>
 #include <thread>
@@ -125,6 +132,74 @@ TEST(TcpLinkNetworkTest, OnePortTakesBothFamiliesAndReportsEachInItsOwnForm)
     EXPECT_EQ(record.addresses[record.accepted[1]], QStringLiteral("::1"));
 }
 
+// The connections this process accepted on `port` (not the listener, not a client's end).
+std::vector<int> acceptedDescriptors(std::uint16_t port)
+{
+    std::vector<int> found;
+    DIR* open = opendir("/proc/self/fd");
+    if (!open)
+        return found;
+    while (const dirent* entry = readdir(open)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage local {};
+        socklen_t length = sizeof local;
+        int listening = 1;
+        socklen_t size = sizeof listening;
+        if (fd <= 2 || fd == dirfd(open) || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0
+            || getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening)
+            continue;
+        const std::uint16_t localPort = local.ss_family == AF_INET6
+            ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+            : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+        if (localPort == port)
+            found.push_back(fd);
+    }
+    closedir(open);
+    return found;
+}
+
+// Every accepted connection, of either family, is watched for a phone that leaves the
+// network: keepalive probes after 5 s of silence, every 5 s, two of them, and at most 15 s
+// of unacknowledged data; and small frames go out at once.
+TEST(TcpLinkNetworkTest, AcceptedConnectionsAreWatchedForAPhoneThatLeaves)
+{
+    struct Option {
+        const char* name;
+        int level;
+        int option;
+        int value;
+    };
+    const Option options[] = {
+        {"keepalive", SOL_SOCKET, SO_KEEPALIVE, 1},
+        {"no delay", IPPROTO_TCP, TCP_NODELAY, 1},
+        {"idle before probes", IPPROTO_TCP, TCP_KEEPIDLE, 5},
+        {"between probes", IPPROTO_TCP, TCP_KEEPINTVL, 5},
+        {"probes", IPPROTO_TCP, TCP_KEEPCNT, 2},
+        {"user timeout", IPPROTO_TCP, TCP_USER_TIMEOUT, 15'000},
+    };
+    for (const int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "IPv4" : "IPv6");
+        TcpLinkNetwork network;
+        Record record;
+        network.setEvents(record.events());
+        const std::optional<std::uint16_t> port = network.listen(std::nullopt);
+        ASSERT_TRUE(port);
+        Client client(*port, family);
+        if (!client.connected() && family == AF_INET6)
+            continue; // no IPv6 loopback here
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == 1; }));
+        const std::vector<int> accepted = acceptedDescriptors(*port);
+        ASSERT_EQ(accepted.size(), 1u);
+        for (const Option& option : options) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            ASSERT_EQ(getsockopt(accepted[0], option.level, option.option, &value, &size), 0) << option.name;
+            EXPECT_EQ(value, option.value) << option.name;
+        }
+    }
+}
+
 // A frame is reported whole, once, however it arrives; bytes sent ahead of the next
 // request wait for it; and every way a peer can go is reported as a close, once.
 TEST(TcpLinkNetworkTest, FramesComeWholeAndEveryEndIsReportedOnce)
@@ -211,6 +286,24 @@ TEST(TcpLinkNetworkTest, APeerAskedForNothingIsNotReadButItsEndIsSeen)
     EXPECT_EQ(record.received[id].back(), QByteArray("cdef"));
     client.closeNow();
     ASSERT_TRUE(test::waitUntil([&] { return !record.closed.empty(); }));
+}
+
+// A connection the link asks nothing of when it comes (a stranger let wait) still has its
+// end seen, so its socket goes with it.
+TEST(TcpLinkNetworkTest, AConnectionAskedNothingWhenItComesStillHasItsEndSeen)
+{
+    TcpLinkNetwork network;
+    Record record;
+    network.setEvents(record.events());
+    const std::optional<std::uint16_t> port = network.listen(std::nullopt);
+    ASSERT_TRUE(port);
+    Client client(*port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == 1; }));
+    client.closeNow();
+    ASSERT_TRUE(test::waitUntil([&] { return record.closed.size() == 1; }));
+    EXPECT_EQ(record.closed[0], record.accepted[0]);
+    EXPECT_TRUE(acceptedDescriptors(*port).empty());
 }
 
 // A callback may close any connection, its own or one whose bytes wait in the same turn:
@@ -349,6 +442,14 @@ TEST(TcpLinkNetworkTest, OutOfDescriptorsTheWaitingAreTakenOnceSomeAreClosed)
         ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == 1; }));
         test::waitUntil([] { return false; }, 50);
     }
+    // So are the delayed calls' (the listener rests through them): under the sanitizers
+    // their first call has a type check that reads a file of its own.
+    {
+        QtDelayedCalls warming;
+        bool called = false;
+        warming.schedule(0.001, [&called] { called = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return called; }));
+    }
     constexpr int kWaiting = 5;
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kWaiting; ++i) {
@@ -367,6 +468,109 @@ TEST(TcpLinkNetworkTest, OutOfDescriptorsTheWaitingAreTakenOnceSomeAreClosed)
     const bool allTaken = test::waitUntil([&] { return record.accepted.size() == std::size_t(1 + kWaiting); }, 5000);
     setrlimit(RLIMIT_NOFILE, &limit);
     EXPECT_TRUE(allTaken) << record.accepted.size() << " taken";
+}
+
+// The lowest descriptor number free now, as the next file opened would get it.
+int lowestFreeDescriptor()
+{
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(fd);
+    return fd;
+}
+
+// A process of its own holding `count` connections to `port` (so their client ends take
+// none of this process's numbers) until `release` is closed.
+class HeldConnections {
+public:
+    HeldConnections(std::uint16_t port, int count)
+    {
+        int ready[2];
+        int held[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(held, O_CLOEXEC) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Only system calls from here: the test is a process of several threads.
+            ::close(ready[0]);
+            ::close(held[1]);
+            sockaddr_in to {};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            to.sin_port = htons(port);
+            char made = 1;
+            for (int i = 0; i < count; ++i) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+                    made = 0;
+            }
+            (void)!::write(ready[1], &made, 1);
+            char end;
+            (void)!::read(held[0], &end, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(held[0]);
+        release_ = held[1];
+        char made = 0;
+        made_ = pid_ > 0 && ::read(ready[0], &made, 1) == 1 && made == 1;
+        ::close(ready[0]);
+    }
+    ~HeldConnections()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool made() const { return made_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool made_ = false;
+};
+
+// Thousands of connections held leave the numbers below select()'s range to the rest of
+// the program: a file opened during the flood gets the number it got before it, and a
+// camera check, which opens its device and waits in select() on it, runs as it would
+// without the flood.
+TEST(TcpLinkNetworkTest, HeldConnectionsLeaveTheLowNumbersToTheProgramAndTheCamera)
+{
+    constexpr int kHeld = 3000;
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < rlim_t(FD_SETSIZE + kHeld + 64))
+        GTEST_SKIP() << "the hard open-file limit " << limit.rlim_max << " holds too few";
+    TcpLinkNetwork network(FD_SETSIZE + kHeld + 64);
+    Record record;
+    network.setEvents(record.events());
+    const std::optional<std::uint16_t> port = network.listen(std::nullopt);
+    ASSERT_TRUE(port);
+    const int before = lowestFreeDescriptor();
+    ASSERT_LT(before, FD_SETSIZE - 64);
+
+    HeldConnections flood(*port, kHeld);
+    ASSERT_TRUE(flood.made());
+    ASSERT_TRUE(test::waitUntil([&] { return record.accepted.size() == std::size_t(kHeld); }, 30'000))
+        << record.accepted.size() << " taken";
+    EXPECT_EQ(lowestFreeDescriptor(), before);
+
+    // A stand-in for the camera's device, opened as the capture code opens it.
+    test::TempDir dir;
+    const QByteArray device = dir.file("video0").toLocal8Bit();
+    ASSERT_EQ(::mkfifo(device.constData(), 0600), 0);
+    const int camera = ::open(device.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(camera, 0);
+    // select() can watch no higher number: a hardened library ends the process there.
+    ASSERT_LT(camera, FD_SETSIZE);
+    ASSERT_EQ(::write(camera, "f", 1), 1);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(camera, &readable);
+    timeval wait {1, 0};
+    EXPECT_EQ(::select(camera + 1, &readable, nullptr, nullptr, &wait), 1);
+    EXPECT_TRUE(FD_ISSET(camera, &readable));
+    ::close(camera);
 }
 
 } // namespace

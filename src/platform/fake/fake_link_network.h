@@ -22,6 +22,7 @@ public:
     };
 
     bool failListen = false;
+    std::optional<std::size_t> openFiles; // the open-file limit reported
     std::optional<std::uint16_t> listeningPort;
     QMap<ConnectionID, Peer> peers;
 
@@ -34,6 +35,7 @@ public:
         return listeningPort;
     }
     void stopListening() override { listeningPort.reset(); }
+    std::optional<std::size_t> openFileLimit() const override { return openFiles; }
     void receive(ConnectionID connection, qsizetype length) override
     {
         if (peers.contains(connection)) {

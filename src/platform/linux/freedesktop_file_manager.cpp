@@ -1,5 +1,7 @@
 #include "platform/linux/freedesktop_file_manager.h"
 
+#include "platform/linux/open_file_limit.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -100,6 +102,7 @@ void FreedesktopFileManager::runOpener(const QString& folder, Opened done)
     verdicts_.schedule(kOpenerVerdictMs / 1000.0, [verdict] { verdict->give(true); });
     // An argument list, never a shell; the path is absolute so it cannot read as an
     // option (xdg-open takes any argument starting with a dash for one, and knows no "--").
+    startWithStartingOpenFileLimit(*process);
     process->start(opener_, {folder});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/mpris_music_player.h"
 
 #include "platform/linux/helper_files.h"
+#include "platform/linux/open_file_limit.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -46,7 +47,7 @@ MusicPlayer::Launch MprisMusicPlayer::launchInBackground()
             if (command.isEmpty())
                 return Launch::failed;
             const QString program = command.takeFirst();
-            return QProcess::startDetached(program, command) ? Launch::started : Launch::failed;
+            return startDetachedWithStartingOpenFileLimit(program, command) ? Launch::started : Launch::failed;
         }
     }
     return Launch::notInstalled;
@@ -67,6 +68,7 @@ MusicPlayer::ScriptRun MprisMusicPlayer::runScript(const QString& script)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
         process.setProcessEnvironment(environment);
     }
+    startWithStartingOpenFileLimit(process);
     process.start(runner_, {QStringLiteral("-e"), script});
     if (!process.waitForStarted(kStartTimeoutMs))
         return run;

@@ -1,16 +1,19 @@
 #include "platform/linux/tcp_link_network.h"
 
+#include "platform/linux/open_file_limit.h"
+
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,6 +49,26 @@ void setLiveness(int fd)
     setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout, sizeof timeout);
 }
 
+// The lowest number the link's sockets take: above the range select() can watch. However
+// many handshakes are held, the program's own files, the camera (OpenCV's V4L capture
+// waits in select() and ends the process on a larger number) and every library keep the
+// low numbers they expect.
+constexpr int kFirstLinkDescriptor = FD_SETSIZE;
+
+// `fd` moved above the select() range, the low number given back; where the open-file
+// limit has no number that high free, it stays where it is (the places then fit the
+// limit, after the program's own reserve).
+int aboveSelectRange(int fd)
+{
+    if (fd < 0 || fd >= kFirstLinkDescriptor)
+        return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstLinkDescriptor);
+    if (moved < 0)
+        return fd;
+    ::close(fd);
+    return moved;
+}
+
 // Bytes of an IPv6 address that name its network, and its site (a /48, what one customer
 // is usually given); the rest a host, or a site's router, picks itself.
 constexpr int kIpv6NetworkBytes = 8;
@@ -73,7 +96,7 @@ int openListener(std::uint16_t port)
 {
     const int on = 1;
     const int off = 0;
-    int fd = socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int fd = aboveSelectRange(socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (fd >= 0) {
         sockaddr_in6 any {};
         any.sin6_family = AF_INET6;
@@ -90,7 +113,7 @@ int openListener(std::uint16_t port)
     } else if (errno != EAFNOSUPPORT) {
         return -1;
     }
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    fd = aboveSelectRange(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (fd < 0)
         return -1;
     sockaddr_in any {};
@@ -144,24 +167,17 @@ QString TcpLinkNetwork::canonicalAddress(const QString& text) const
     return sourceOf(address).address;
 }
 
-std::size_t TcpLinkNetwork::raiseOpenFileLimit(std::size_t wanted)
+std::optional<std::size_t> TcpLinkNetwork::openFileLimit() const
 {
     rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 0;
-    const auto unlimited = [](rlim_t value) { return value == RLIM_INFINITY; };
-    const rlim_t goal = unlimited(limit.rlim_max) ? rlim_t(wanted) : std::min(rlim_t(wanted), limit.rlim_max);
-    if (!unlimited(limit.rlim_cur) && limit.rlim_cur < goal) {
-        rlimit raised = limit;
-        raised.rlim_cur = goal;
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-    }
-    return unlimited(limit.rlim_cur) ? wanted : std::size_t(limit.rlim_cur);
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return std::size_t(limit.rlim_cur);
 }
 
-TcpLinkNetwork::TcpLinkNetwork(QObject* parent)
-    : QObject(parent), epoll_(epoll_create1(EPOLL_CLOEXEC)), chunk_(kReadChunk, Qt::Uninitialized)
+TcpLinkNetwork::TcpLinkNetwork(std::size_t openFilesWanted, QObject* parent)
+    : QObject(parent), openFilesWanted_(openFilesWanted), epoll_(epoll_create1(EPOLL_CLOEXEC)),
+      chunk_(kReadChunk, Qt::Uninitialized)
 {
     if (epoll_ < 0)
         return;
@@ -192,6 +208,10 @@ std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t>
     stopListening();
     if (epoll_ < 0)
         return std::nullopt;
+    // Raised only now, so a user with no phone, and every run without the link, keeps the
+    // limit they started with.
+    if (openFilesWanted_ > 0)
+        raiseOpenFileLimit(openFilesWanted_);
     const int fd = openListener(port.value_or(0));
     if (fd < 0)
         return std::nullopt;
@@ -203,6 +223,9 @@ std::optional<std::uint16_t> TcpLinkNetwork::listen(std::optional<std::uint16_t>
         ::close(fd);
         return std::nullopt;
     }
+    // Accepted sockets inherit these from the listener, which spares each newcomer its own
+    // calls for them while a flood comes.
+    setLiveness(fd);
     listener_ = fd;
     return bound;
 }
@@ -211,6 +234,8 @@ void TcpLinkNetwork::stopListening()
 {
     if (listener_ < 0)
         return;
+    delays_.cancel(acceptRest_);
+    acceptRest_ = 0;
     epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
     ::close(listener_);
     listener_ = -1;
@@ -240,7 +265,8 @@ void TcpLinkNetwork::acceptPending()
     for (int taken = 0; taken < kAcceptsPerTurn && listener_ >= 0; ++taken) {
         sockaddr_storage from {};
         socklen_t length = sizeof from;
-        const int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int fd = aboveSelectRange(
+            accept4(listener_, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
                 continue;
@@ -249,21 +275,17 @@ void TcpLinkNetwork::acceptPending()
             // Otherwise the queue is empty: the listener is reported again when it is not.
             return;
         }
-        setLiveness(fd);
         const ConnectionID id = next_++;
-        epoll_event watched {};
-        watched.events = EPOLLRDHUP;
-        watched.data.u64 = id;
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &watched) != 0) {
-            ::close(fd);
-            continue;
-        }
         Peer& peer = peers_[id];
         peer.fd = fd;
-        peer.watched = EPOLLRDHUP;
         const Source source = sourceOf(QHostAddress(reinterpret_cast<const sockaddr*>(&from)));
         if (events_.accepted)
             events_.accepted(id, source);
+        // It joins the epoll set once, with what the link asked of it in `accepted` (its
+        // salt written, its first header asked for), or only to see its end; one refused at
+        // once never joins.
+        if (Peer* still = find(id); still && still->watched == 0)
+            watch(id, *still);
     }
 }
 
@@ -276,10 +298,9 @@ void TcpLinkNetwork::pauseAccepting()
     resting.data.u64 = kListenerTag;
     if (epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &resting) != 0)
         return;
-    const int listener = listener_;
-    QTimer::singleShot(kAcceptRestMs, this, [this, listener] {
-        if (listener_ != listener)
-            return;
+    delays_.cancel(acceptRest_);
+    acceptRest_ = delays_.schedule(kAcceptRestMs / 1000.0, [this] {
+        acceptRest_ = 0;
         epoll_event watched {};
         watched.events = EPOLLIN;
         watched.data.u64 = kListenerTag;
@@ -385,7 +406,8 @@ void TcpLinkNetwork::watch(ConnectionID connection, Peer& peer)
     epoll_event watched {};
     watched.events = wanted;
     watched.data.u64 = connection;
-    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, peer.fd, &watched) != 0) {
+    // Nothing watched yet: a newcomer not in the epoll set so far.
+    if (epoll_ctl(epoll_, peer.watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, peer.fd, &watched) != 0) {
         loseLater(connection);
         return;
     }
@@ -444,7 +466,8 @@ void TcpLinkNetwork::close(ConnectionID connection)
     const auto it = peers_.find(connection);
     if (it == peers_.end())
         return;
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
+    if (it->second.watched != 0)
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, it->second.fd, nullptr);
     ::close(it->second.fd);
     peers_.erase(it);
 }

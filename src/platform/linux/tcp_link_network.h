@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/link_network.h"
+#include "platform/qt_delayed_calls.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -23,9 +24,14 @@ namespace plomvex {
 // most one read chunk per turn, a frame is gathered only up to the length asked for, and
 // a peer that lets unsent data pile up is closed. Accepted sockets use keepalive and a
 // user timeout, so a phone that vanishes from the network frees the slot within seconds.
+// Every socket of the link is numbered above the range select() can watch, where the
+// limit allows: however many a flood holds, the descriptors the rest of the program opens
+// stay low.
 class TcpLinkNetwork final : public QObject, public LinkNetwork {
 public:
-    explicit TcpLinkNetwork(QObject* parent = nullptr);
+    // With `openFilesWanted`, the open-file limit is raised toward it when the link starts
+    // listening (never lowered, never past the hard limit); with 0 it is left alone.
+    explicit TcpLinkNetwork(std::size_t openFilesWanted = 0, QObject* parent = nullptr);
     ~TcpLinkNetwork() override;
 
     void setEvents(Events events) override;
@@ -36,9 +42,7 @@ public:
     void close(ConnectionID connection) override;
     QString canonicalAddress(const QString& text) const override;
 
-    // Raises the soft limit of open files to `wanted` as far as the hard limit allows (it
-    // is never lowered); the soft limit then.
-    static std::size_t raiseOpenFileLimit(std::size_t wanted);
+    std::optional<std::size_t> openFileLimit() const override;
 
     // Where a connection from `address` comes from: see `Source`.
     static Source sourceOf(const QHostAddress& address);
@@ -63,7 +67,7 @@ private:
         QByteArray gathered;
         QByteArray unsent;      // what the kernel did not take yet, from `unsentFrom` on
         qsizetype unsentFrom = 0;
-        std::uint32_t watched = 0; // the epoll events asked for now
+        std::uint32_t watched = 0; // the epoll events asked for now; 0: not in the set yet
     };
 
     void serveReady();
@@ -78,12 +82,15 @@ private:
     Peer* find(ConnectionID connection);
 
     Events events_;
+    std::size_t openFilesWanted_ = 0;
     int epoll_ = -1;
     int listener_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unordered_map<ConnectionID, Peer> peers_;
     ConnectionID next_ = 1;
     QByteArray chunk_; // one read buffer shared by every socket
+    QtDelayedCalls delays_;
+    DelayedCalls::CallID acceptRest_ = 0; // the listener resting, out of descriptors
 };
 
 // This computer's addresses a phone on the same network can reach: those of the
