@@ -195,7 +195,9 @@ int main(int argc, char** argv)
             return bench::fail(QStringLiteral("--history-end needs a day such as 2026-12-16"));
         args.remove(at, 2);
     }
-    if (mode == QLatin1String("--help") || mode == QLatin1String("-h")) {
+    // Help asked after a mode is still help: the mode's own run may take minutes.
+    if (mode == QLatin1String("--help") || mode == QLatin1String("-h") || args.contains(QStringLiteral("--help"))
+        || args.contains(QStringLiteral("-h"))) {
         std::fputs(kUsage, stdout);
         return 0;
     }

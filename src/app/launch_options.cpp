@@ -61,18 +61,23 @@ void describeLaunchOptions(QCommandLineParser& parser, QtOptionsInHelp qtOptions
         "                         started with it.\n"
         "  PLOMVEX_LINK_PORT      The TCP port the phone link listens on (1-65535); otherwise\n"
         "                         the system chooses one and the log names it.\n"
-        "  PLOMVEX_CAMERA_IMAGES  Pictures read in turn instead of the camera, named by a\n"
-        "                         printf-style pattern such as /tmp/desk%02d.png.\n"
-        "  PLOMVEX_KEYRING_CALL_BOUND_MS\n"
-        "                         How many milliseconds a call to the keyring may go\n"
-        "                         unanswered (an unlock prompt left open) before the phone\n"
-        "                         page says so; five minutes otherwise.\n"
         "\n"
         "The desktop's own variables are read too: XDG_DATA_HOME (where the data lives),\n"
         "XDG_SESSION_TYPE, WAYLAND_DISPLAY and DISPLAY (an X11 or a Wayland session; with both\n"
         "displays the windows open through XWayland unless QT_QPA_PLATFORM names Qt's\n"
         "platform), XDG_CURRENT_DESKTOP (the Wayland desktop) and XDG_SESSION_ID (the login\n"
-        "session whose lock and sleep are followed)."));
+        "session whose lock and sleep are followed).\n"
+        "\n"
+        "Files:\n"
+        "  $XDG_DATA_HOME/PLOMVEX/tracking.json\n"
+        "                         The data file: work items, sessions, settings and notes\n"
+        "                         ($HOME/.local/share when XDG_DATA_HOME is not set).\n"
+        "  $XDG_DATA_HOME/PLOMVEX/Wallpapers/\n"
+        "                         Pictures imported as Home wallpapers.\n"
+        "  $XDG_DATA_HOME/PLOMVEX/Captures/\n"
+        "                         Camera and screen samples kept by the checks.\n"
+        "The reminders waiting to be shown, and the phone's last addresses, are kept beside\n"
+        "the data file; the phone's pairing code is kept in the desktop's keyring."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(QString::fromLatin1(kContinueAfterUpdateOption).mid(2),
@@ -129,6 +134,22 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("help-all")))
         return CommandLineAnswer {helpText(arguments, QtOptionsInHelp::listed)};
     return std::nullopt;
+}
+
+std::optional<QString> missingDisplay(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!environment.value(QString::fromLatin1(name)).isEmpty())
+            return std::nullopt;
+    for (const QString& argument : arguments.mid(1))
+        for (const char* chosen : {"platform", "display"})
+            for (const QString& form : {QStringLiteral("-%1"), QStringLiteral("--%1")})
+                if (argument == form.arg(QLatin1String(chosen))
+                    || argument.startsWith(form.arg(QLatin1String(chosen)) + u'='))
+                    return std::nullopt;
+    return QCoreApplication::applicationName()
+        + QStringLiteral(": no display found: start it in a desktop session, or name its display with DISPLAY "
+                         "(X11, such as DISPLAY=:0) or WAYLAND_DISPLAY (Wayland, such as WAYLAND_DISPLAY=wayland-0).\n");
 }
 
 } // namespace plomvex

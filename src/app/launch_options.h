@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QUuid>
 
@@ -27,5 +28,10 @@ struct CommandLineAnswer {
 // object is made: every answer comes without a display and before the program touches
 // its data. Nothing when the program is to start.
 std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments);
+
+// The line to print, and the program to end with status 1, when the session names no
+// display to open: neither DISPLAY nor WAYLAND_DISPLAY, and no platform or display chosen
+// by QT_QPA_PLATFORM or Qt's own options (where Qt would otherwise abort).
+std::optional<QString> missingDisplay(const QProcessEnvironment& environment, const QStringList& arguments);
 
 } // namespace plomvex

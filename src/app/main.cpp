@@ -104,6 +104,27 @@ std::optional<std::uint16_t> linkPort(const QProcessEnvironment& environment)
     return std::uint16_t(port);
 }
 
+// Test seam, for the test of a quit asked for while Qt starts: with
+// PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER=1 (that value alone) the launch stops here, says
+// so on standard output and goes on once its standard input is closed (also when the
+// test that started it is gone). SIGTERM and SIGHUP stay held and not yet caught, as the
+// test needs them; SIGINT is let through meanwhile with its default action, so a Ctrl-C
+// in a terminal that set the variable by mistake still ends the launch.
+void holdBeforeQuitHandlerForTest(const sigset_t& quitSignals)
+{
+    if (qgetenv("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER") != "1")
+        return;
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+    std::fputs("holding the quit signals\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,14 +145,19 @@ int main(int argc, char** argv)
     // touched.
     QApplication::setApplicationName(QStringLiteral("PLOMVEX"));
     QApplication::setApplicationVersion(QStringLiteral(PLOMVEX_VERSION));
-    {
-        QStringList arguments;
-        for (int at = 0; at < argc; ++at)
-            arguments.append(QString::fromLocal8Bit(argv[at]));
-        if (const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
-            std::fputs(qPrintable(answer->text), answer->mistake ? stderr : stdout);
-            return answer->exitCode();
-        }
+    QStringList arguments;
+    for (int at = 0; at < argc; ++at)
+        arguments.append(QString::fromLocal8Bit(argv[at]));
+    if (const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
+        std::fputs(qPrintable(answer->text), answer->mistake ? stderr : stdout);
+        return answer->exitCode();
+    }
+
+    // Qt ends the process with an abort when it finds no display to open: a launch from a
+    // terminal outside the desktop session, or from an autostart run before it, says why.
+    if (const std::optional<QString> missing = missingDisplay(QProcessEnvironment::systemEnvironment(), arguments)) {
+        std::fputs(qPrintable(*missing), stderr);
+        return 1;
     }
 
     StartupEnvironment startupEnvironment;
@@ -150,15 +176,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false); // closing the dashboard leaves it running
     QApplication::setWindowIcon(applicationIcon());
 
-    // For the test of a quit asked for while Qt starts: the launch stops here, the quit
-    // signals held and not yet caught, says so on standard output and goes on once its
-    // standard input is closed (also when the test that started it is gone).
-    if (qEnvironmentVariableIsSet("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER")) {
-        std::fputs("holding the quit signals\n", stdout);
-        std::fflush(stdout);
-        while (std::fgetc(stdin) != EOF) {
-        }
-    }
+    holdBeforeQuitHandlerForTest(quitSignals);
 
     // Caught from here on: a quit asked for in the first moments of a launch waits for the
     // event loop and ends the program as any other quit does.
@@ -245,13 +263,13 @@ int main(int argc, char** argv)
     environment.motionSetting = &motionSetting;
     const bool customDataFile = processEnvironment.contains(QStringLiteral("PLOMVEX_DATA_FILE"));
     const LinkPlatform linkPlatform {
-        [] { return std::make_unique<TcpLinkNetwork>(); },
+        // Each handshake holds a socket, and the usual soft limit of 1,024 open files
+        // would leave the link a fraction of its places: it is raised once the link
+        // listens, and the places fit what it then allows.
+        [] { return std::make_unique<TcpLinkNetwork>(kOpenFilesWanted); },
         [] { return std::make_unique<AvahiServiceAdvertiser>(QDBusConnection::systemBus()); },
         linkPort(processEnvironment),
         &localLinkAddresses,
-        // Each handshake holds a socket, and the usual soft limit of 1,024 open files
-        // would leave the link a fraction of its places.
-        handshakePlacesWithin(TcpLinkNetwork::raiseOpenFileLimit(kOpenFilesWanted)),
     };
     // The phone's last addresses, kept with the pairing beside the data file.
     PhoneAddressFile phoneAddresses(PhoneAddressFile::fileFor(dataFile));

@@ -55,9 +55,20 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libqt6widgets6 libtesseract5 libopencv-core406 libc6; do
   [[ "$depends" == *"$library "* ]] || fail "the package does not depend on $library: $depends"
 done
-# The manual page is the program's --help: its environment variables too.
-zcat "$tree/share/man/man1/plomvex.1.gz" | grep -q 'PLOMVEX_KEYRING_CALL_BOUND_MS' \
-  || fail "the manual page does not name the environment variables"
+# Reminders need a notification server, and on a bare window manager the only one ever
+# there is one the session bus starts on demand: such a server is the first choice.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+servers="$(tr ',' '\n' <<<"$recommends" | grep 'notification-daemon' || true)"
+first="$(sed 's/|.*//; s/ //g' <<<"$servers")"
+[[ " dunst mako-notifier xfce4-notifyd " == *" $first "* ]] \
+  || fail "the recommended notification server is not one the bus starts: $recommends"
+# The manual page is the program's --help: its environment variables and its files too,
+# and none of the hooks only tests set.
+manual="$(zcat "$tree/share/man/man1/plomvex.1.gz")"
+grep -q 'PLOMVEX_LINK_PORT' <<<"$manual" || fail "the manual page does not name the environment variables"
+grep -q '^\.SH FILES' <<<"$manual" || fail "the manual page has no FILES section"
+! grep -q 'PLOMVEX_CAMERA_IMAGES\|PLOMVEX_KEYRING_CALL_BOUND_MS' <<<"$manual" \
+  || fail "the manual page names a hook for tests"
 
 # Lintian finds nothing to say, not even what it only mentions (a program built without
 # Debian's hardening flags, a section Debian's strip removes).

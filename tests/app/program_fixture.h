@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 
 #include <map>
 
@@ -66,6 +67,7 @@ struct ProgramRun {
     std::optional<QProcess::ExitStatus> ended;
     int exitCode = 0;
     int expectedCode = 0;
+    bool signalExpected = false; // a test ends it with a signal it does not catch
     bool killed = false; // it did not end in time after SIGTERM
 };
 
@@ -122,6 +124,15 @@ protected:
         }
     }
 
+    // This run is meant to be ended by a signal it does not catch.
+    void expectEndBySignal(const QProcess& process)
+    {
+        for (const auto& [running, run] : launched_) {
+            if (running == &process)
+                run->signalExpected = true;
+        }
+    }
+
     void checkProgramsEnded()
     {
         for (const auto& [running, run] : launched_) {
@@ -132,6 +143,9 @@ protected:
                               << " ms of SIGTERM and was killed";
             } else if (!run->ended) {
                 ADD_FAILURE() << "program " << run->pid << " was never seen to end";
+            } else if (run->signalExpected) {
+                if (*run->ended != QProcess::CrashExit)
+                    ADD_FAILURE() << "program " << run->pid << " was not ended by the signal";
             } else if (*run->ended == QProcess::CrashExit) {
                 ADD_FAILURE() << "program " << run->pid << " crashed (ended by a signal)";
             } else if (run->exitCode != run->expectedCode) {
@@ -194,6 +208,10 @@ protected:
         auto process = std::make_unique<ProgramProcess>();
         process->setProcessEnvironment(environment());
         process->setProcessChannelMode(channels);
+        if (openFileLimits) {
+            const rlimit limits = *openFileLimits;
+            process->setChildProcessModifier([limits] { ::setrlimit(RLIMIT_NOFILE, &limits); });
+        }
         process->start(kProgram, arguments);
         EXPECT_TRUE(process->waitForStarted(kProgramTimeoutMs));
         launched_.emplace_back(process.get(), process->run);
@@ -245,6 +263,30 @@ protected:
     // the program then also starts its phone link and writes the blocker lease.
     bool onDefaultDataFile = false;
     std::map<QString, QString> extraEnvironment;
+    // The open-file limits (soft, hard) of the programs started, when set (as `prlimit
+    // --nofile` sets them).
+    std::optional<rlimit> openFileLimits;
+
+    // The soft open-file limit of a running program, from its /proc limits.
+    static std::optional<qulonglong> softOpenFileLimit(qint64 pid)
+    {
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        if (!limits.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray& line : limits.readAll().split('\n'))
+            if (line.startsWith("Max open files"))
+                return line.mid(26).simplified().split(' ').value(0).toULongLong();
+        return std::nullopt;
+    }
+
+    // The descriptor numbers a running program holds.
+    static std::vector<int> openDescriptors(qint64 pid)
+    {
+        std::vector<int> numbers;
+        for (const QString& name : QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System))
+            numbers.push_back(name.toInt());
+        return numbers;
+    }
     WorkItem essay;
 
 private:

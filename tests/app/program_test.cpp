@@ -89,6 +89,51 @@ TEST_F(ProgramTest, ASigtermBeforeTheHandlerIsInPlaceEndsTheProgramAsAQuit)
     EXPECT_TRUE(saved && saved->items.size() >= 1) << "the data file loads";
 }
 
+// The user's soft open-file limit holds as long as the link does not listen: here with a
+// data file of its own, which starts no link.
+TEST_F(ProgramTest, WithoutTheLinkTheOpenFileLimitStaysTheUsers)
+{
+    TrackingData data;
+    data.onboarded = true;
+    writeData(data);
+    openFileLimits = rlimit {1024, 20'000};
+    auto program = start();
+    ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program); }, kProgramTimeoutMs));
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(softOpenFileLimit(program->processId()), 1024u);
+    program->terminate();
+    ASSERT_TRUE(finishes(*program));
+}
+
+// The hold is a test seam: only the value 1 stops a launch (an empty or another value
+// starts the program as usual), and while it holds, a Ctrl-C (SIGINT) ends it at once.
+TEST_F(ProgramTest, TheTestHoldTakesOnlyOneAndACtrlCEndsIt)
+{
+    TrackingData data;
+    data.onboarded = true;
+    writeData(data);
+    for (const char* value : {"", "yes"}) {
+        SCOPED_TRACE(value);
+        extraEnvironment[QStringLiteral("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER")] = QString::fromLatin1(value);
+        auto program = start({}, QProcess::SeparateChannels);
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(*program) || program->state() != QProcess::Running; },
+                              kProgramTimeoutMs));
+        EXPECT_EQ(program->state(), QProcess::Running);
+        EXPECT_FALSE(program->readAllStandardOutput().contains("holding")) << "held on the value";
+        program->terminate();
+        ASSERT_TRUE(finishes(*program));
+    }
+    extraEnvironment[QStringLiteral("PLOMVEX_TEST_HOLD_BEFORE_QUIT_HANDLER")] = QStringLiteral("1");
+    auto program = start({}, QProcess::SeparateChannels);
+    ASSERT_TRUE(waitUntil([&] { return program->canReadLine() || program->state() != QProcess::Running; },
+                          kProgramTimeoutMs));
+    ASSERT_EQ(program->readLine(), "holding the quit signals\n");
+    expectEndBySignal(*program);
+    ::kill(pid_t(program->processId()), SIGINT);
+    ASSERT_TRUE(program->waitForFinished(kProgramTimeoutMs)) << "a Ctrl-C did not end the held launch";
+    EXPECT_EQ(program->exitStatus(), QProcess::CrashExit);
+}
+
 // What the command line alone answers: printed, with the status the case expects, and
 // nothing made on the way: no data folder, no one-copy lock or socket, no settings, no log.
 // Every answer needs no display (a terminal on another machine, a mistyped autostart line):
@@ -101,11 +146,15 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
         bool withoutDisplay;
         int exitCode;
         QString printed; // a pattern, on standard output, or on standard error for a mistake
+        bool noDisplayNamed = false; // neither DISPLAY nor WAYLAND_DISPLAY, no platform chosen
     };
     const Case cases[] = {
         {"help", {"--help"}, false, 0,
-         R"(^(?!(.|\n)*-reverse)Usage: plomvex \[options\]\n(.|\n)*PLOMVEX_DATA_FILE(.|\n)*PLOMVEX_LINK_PORT(.|\n)*PLOMVEX_CAMERA_IMAGES)"
-         R"((.|\n)*PLOMVEX_KEYRING_CALL_BOUND_MS(.|\n)*--version(.|\n)*--continue-after-update <session>)"},
+         // The test hooks are no part of it (it is the manual page too), the files are.
+         R"(^(?!(.|\n)*-reverse)(?!(.|\n)*PLOMVEX_CAMERA_IMAGES)(?!(.|\n)*PLOMVEX_KEYRING_CALL_BOUND_MS))"
+         R"(Usage: plomvex \[options\]\n(.|\n)*PLOMVEX_DATA_FILE(.|\n)*PLOMVEX_LINK_PORT)"
+         R"((.|\n)*\nFiles:\n  \$XDG_DATA_HOME/PLOMVEX/tracking\.json\n(.|\n)*/Wallpapers/\n(.|\n)*/Captures/\n)"
+         R"((.|\n)*--version(.|\n)*--continue-after-update <session>)"},
         {"help with no display to open", {"-h"}, true, 0, "PLOMVEX_DATA_FILE"},
         {"help after one of Qt's own options", {"-platform", "offscreen", "--help"}, true, 0, "PLOMVEX_DATA_FILE"},
         {"help with Qt's own options", {"--help-all"}, true, 0,
@@ -118,6 +167,9 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
         {"the relaunch without its session", {"--continue-after-update"}, true, 1,
          "Missing value after '--continue-after-update'"},
         {"one of Qt's own options without its value", {"-platform"}, true, 1, "Missing value after '-platform'"},
+        // Where Qt would abort: one line that says how to name a display.
+        {"a start with no display named", {}, false, 1,
+         "^PLOMVEX: no display found: [^\n]*DISPLAY=:0[^\n]*WAYLAND_DISPLAY=wayland-0[^\n]*\n$", true},
     };
     onDefaultDataFile = true;
     for (const Case& one : cases) {
@@ -127,6 +179,9 @@ TEST_F(ProgramTest, TheCommandLineAloneIsAnsweredWithoutTouchingAnything)
             extraEnvironment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
             extraEnvironment[QStringLiteral("DISPLAY")] = QStringLiteral(":no-such-display");
         }
+        if (one.noDisplayNamed)
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                extraEnvironment[QString::fromLatin1(name)] = QString();
         auto program = start(one.arguments, QProcess::SeparateChannels);
         expectExitCode(*program, one.exitCode);
         ASSERT_TRUE(finishes(*program));
