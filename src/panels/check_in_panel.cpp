@@ -92,8 +92,9 @@ void CenteredCheckIn::paintEvent(QPaintEvent*)
 InactivityPanel::InactivityPanel(Tracker& tracker, PanelWindows* windows, QObject* parent)
     : QObject(parent), tracker_(tracker), layout_(currentDesktopLayout)
 {
-    panel_ = new PanelWindow({QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true},
-                             windows);
+    PanelLook look {QStringLiteral("PLOMVEX inactivity check"), kCheckInPanelSize, kCardRadius, true};
+    look.takesKeyboard = true; // answered with keys too
+    panel_ = new PanelWindow(look, windows);
     content_ = new CenteredCheckIn(tracker_, panel_);
     panel_->setContent(content_);
 }

@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
 namespace plomvex {
 
 std::optional<size_t> DesktopLayout::indexOf(const QScreen* screen) const
@@ -85,6 +89,7 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
       windows_(windows),
       shadow_(look.shadow),
       belowOthers_(look.belowOthers),
+      takesKeyboard_(look.takesKeyboard),
       translucent_(windows && windows->compositing()),
       settledShape_(new QTimer(this))
 {
@@ -92,6 +97,7 @@ PanelWindow::PanelWindow(const PanelLook& look, PanelWindows* windows, QWidget* 
     setAccessibleName(look.title);
     setAttribute(Qt::WA_ShowWithoutActivating);
     applyMode();
+    applyFraming();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -125,6 +131,17 @@ void PanelWindow::applyMode()
     }
 }
 
+void PanelWindow::applyFraming()
+{
+    // A compositing manager draws a shadow under a framed window's whole rectangle: a grey
+    // box round a see-through panel's drawing. Above the others, such a panel is not framed
+    // (it is raised each time it shows) unless it takes the keyboard, which the window
+    // manager gives only to the windows it frames; one kept below is the desktop's kind of
+    // window, which compositors draw no shadow for.
+    if (!belowOthers_)
+        setWindowFlag(Qt::X11BypassWindowManagerHint, translucent_ && !takesKeyboard_);
+}
+
 void PanelWindow::followCompositing()
 {
     const bool translucent = windows_->compositing();
@@ -140,6 +157,9 @@ void PanelWindow::followCompositing()
     // made: the window is made again for the new mode as it next shows.
     if (testAttribute(Qt::WA_WState_Created))
         destroy();
+    inputShape_ = QRegion();
+    // Changed flags make a created window again at once, with the attributes it had.
+    applyFraming();
     if (modeChanged_)
         modeChanged_(translucent_);
     if (!shown)
@@ -293,8 +313,7 @@ void PanelWindow::showEvent(QShowEvent* event)
     // Before the window is mapped, so it never shows uncut.
     updateMask();
     settledShape_->start();
-    if (!translucent_)
-        qApp->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 void PanelWindow::hideEvent(QHideEvent* event)
@@ -311,12 +330,26 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
         break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A blended panel's content tells of no change of its shape (a section, a control
+        // shown or hidden): the input shape is taken again as its parts come and go.
+        if (translucent_)
+            break;
+        return false;
     default:
         return false;
     }
+    if (!watched->isWidgetType() || ControlStyle::shownInWindow(static_cast<QWidget*>(watched)) != this)
+        return false;
+    // The window manager gives the keyboard to a window it frames when it is clicked; an
+    // unframed one takes it itself, so Tab and Escape reach a popup clicked under a
+    // compositor as they do without one.
+    if (event->type() == QEvent::MouseButtonPress && (windowFlags() & Qt::X11BypassWindowManagerHint)
+        && !isActiveWindow() && !testAttribute(Qt::WA_TransparentForMouseEvents))
+        activateWindow();
     // Once the event has done its work: the cut waits for the turn to end.
-    if (watched->isWidgetType() && ControlStyle::shownInWindow(static_cast<QWidget*>(watched)) == this)
-        settledShape_->start();
+    settledShape_->start();
     return false;
 }
 
@@ -362,16 +395,48 @@ QRegion cutToPaintedShape(QImage& drawing)
     mono.setColor(0, qRgb(255, 255, 255));
     mono.setColor(1, qRgb(0, 0, 0));
     mono.fill(0);
-    for (int y = 0; y < drawing.height(); ++y) {
+    // Neighbours are read as drawn, before any of them is turned to full strength.
+    const QImage original = drawing;
+    const int width = drawing.width();
+    const int height = drawing.height();
+    // The nearest solid pixel within two steps (a rim's tip lies two from the body).
+    const auto opaqueBeside = [&](int x, int y) -> std::optional<QRgb> {
+        for (int reach = 1; reach <= 2; ++reach) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int nx = x + dx;
+                    const int ny = y + dy;
+                    if (std::max(std::abs(dx), std::abs(dy)) != reach || nx < 0 || ny < 0 || nx >= width
+                        || ny >= height)
+                        continue;
+                    const QRgb pixel = reinterpret_cast<const QRgb*>(original.constScanLine(ny))[nx];
+                    if (qAlpha(pixel) == 255)
+                        return pixel;
+                }
+            }
+        }
+        return std::nullopt;
+    };
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(drawing.scanLine(y));
         uchar* bits = mono.scanLine(y);
-        for (int x = 0; x < drawing.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int alpha = qAlpha(line[x]);
             if (alpha < kPaintedAlpha)
                 continue;
             bits[x >> 3] |= uchar(1 << (x & 7));
-            if (alpha < 255)
+            if (alpha == 255)
+                continue;
+            // An edge's partly covered pixel shows over the drawing's own colour just inside
+            // it, as it would over the drawing: a faint light rim drawn along an outline,
+            // turned to full strength alone, would stand out as a light fringe.
+            if (const std::optional<QRgb> inside = opaqueBeside(x, y)) {
+                const auto over = [&](int own, int under) { return own + under * (255 - alpha) / 255; };
+                line[x] = qRgba(over(qRed(line[x]), qRed(*inside)), over(qGreen(line[x]), qGreen(*inside)),
+                                over(qBlue(line[x]), qBlue(*inside)), 255);
+            } else {
                 line[x] = qUnpremultiply(line[x]) | 0xff000000u;
+            }
         }
     }
     return QRegion(QBitmap::fromImage(mono));
@@ -411,11 +476,39 @@ QRegion PanelWindow::drawnShape()
     return shape;
 }
 
+void PanelWindow::updateInputShape()
+{
+    if (!windows_ || !testAttribute(Qt::WA_WState_Created))
+        return;
+    shaping_ = true;
+    QRegion shape;
+    if (windowFlags() & Qt::WindowTransparentForInput) {
+        // Empty, as the toolkit makes it: set here too for the window manager's frame.
+        shape = QRegion(-1, -1, 1, 1);
+    } else if (outline_.isEmpty()) {
+        // Taken as a cut window would be, its glass solid, so the glass takes the pointer
+        // wherever it shows; the drawing itself is not kept, a compositor blends the window.
+        setSolidGlass(this, true);
+        shape = drawnShape();
+        setSolidGlass(this, false);
+        underlay_ = QImage();
+    } else {
+        shape = outline_;
+    }
+    shaping_ = false;
+    if (shape != inputShape_ && windows_->setInputShape(winId(), shape))
+        inputShape_ = shape;
+}
+
 void PanelWindow::updateMask()
 {
     // Drawing the content sends the resizes it had pending, which would ask for a cut again.
-    if (translucent_ || shaping_)
+    if (shaping_)
         return;
+    if (translucent_) {
+        updateInputShape();
+        return;
+    }
     shaping_ = true;
     QRegion shape;
     if (outline_.isEmpty()) {

@@ -43,6 +43,9 @@ struct PanelLook {
     bool shadow = true;
     // Stays below the normal windows (where the window manager stacks it), never raised.
     bool belowOthers = false;
+    // Typed into or answered with keys: the window manager frames it under a compositor
+    // too, since it gives the keyboard only to windows it manages.
+    bool takesKeyboard = false;
 };
 
 // The pixels of a drawing at least three quarters opaque: what a window cut to its
@@ -103,7 +106,9 @@ public:
     // the cut was taken from at full strength: a pixel the content covers only partly (an
     // antialiased edge) shows the content's own colour, never a blend with a dark fill.
     // Glass on it is drawn solid (`setSolidGlass`). An empty outline brings back the cut
-    // taken from the drawing. Where a compositor runs, the window is never cut.
+    // taken from the drawing. Where a compositor runs, the window is never cut, but takes
+    // the pointer only where such a cut would show (its glass drawn solid for the purpose):
+    // elsewhere clicks reach the window below.
     void setOutline(const QRegion& outline);
     // The content's drawing changed its shape without a resize (a section, a pose, a
     // control shown or hidden): the cut is taken again at once.
@@ -120,9 +125,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    // While a cut panel is shown: the focus ring drawn round a control lies outside the
+    // While a panel is shown: the focus ring drawn round a control lies outside the
     // cut taken without it, so the cut is taken again whenever the ring may have moved,
-    // come or gone (the focus moved, a key or a press in the panel).
+    // come or gone (the focus moved, a key or a press in the panel), and for a blended
+    // panel whenever a part of it shows or hides.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -134,7 +140,11 @@ private:
     void showRemade();
     // The attributes of the mode: translucency, solid glass, the cut.
     void applyMode();
+    // Whether the window manager frames the window, for the mode: while the window is down.
+    void applyFraming();
     void updateMask();
+    // Where a compositor blends the window: its input shape, from the same cut.
+    void updateInputShape();
     // The cut from the content's drawing, its layouts settled first.
     QRegion drawnShape();
     // The window's geometry in Qt's coordinates, with the place of a run of bare moves.
@@ -144,8 +154,10 @@ private:
     QWidget* content_ = nullptr;
     bool shadow_;
     bool belowOthers_;
+    bool takesKeyboard_;
     bool translucent_;
     QRegion outline_;
+    QRegion inputShape_; // set on the present native window, while blended
     QImage underlay_; // the drawing of the last cut taken from it, at full strength
     QTimer* settledShape_; // takes the cut again once a resize has settled
     bool shaping_ = false;

@@ -457,8 +457,9 @@ StatusClock::StatusClock(Tracker& tracker, std::function<void()> openDashboard, 
                          PanelWindows* windows, PointerPressMonitor* presses, QObject* parent)
     : QObject(parent), tracker_(tracker), presses_(presses)
 {
-    panel_ = new PanelWindow({QStringLiteral("PLOMVEX Clock"), {kStatusClockWidth, kStatusClockHeight}, kGlassRadius, true},
-                             windows);
+    PanelLook look {QStringLiteral("PLOMVEX Clock"), {kStatusClockWidth, kStatusClockHeight}, kGlassRadius, true};
+    look.takesKeyboard = true; // a name is typed in it
+    panel_ = new PanelWindow(look, windows);
     QPointer<StatusClock> self(this);
     StatusClockView::Actions actions;
     actions.close = [self] {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRegion>
 
 #include <optional>
 
@@ -16,11 +17,24 @@ public:
     using QObject::QObject;
     ~PanelWindows() override = default;
 
-    // Marks the native window (before it is mapped, and again while it is mapped).
+    // Marks the native window (before it is mapped, and again while it is mapped), and asks
+    // the compositing manager for no shadow of its own under it: a shadow drawn under the
+    // whole window is a grey box round what a see-through panel draws.
     virtual void keepAboveEverywhere(quintptr window) = 0;
     // The same, but kept below the normal windows: for a panel that stays on the desktop
-    // under the user's windows (where the window manager stacks it).
+    // under the user's windows (where the window manager stacks it). Before it is mapped it
+    // is made a window of the desktop's own kind, which window managers stack under the
+    // others and compositing managers draw without a shadow.
     virtual void keepBelowEverywhere(quintptr window) = 0;
+    // Where the window takes the pointer, in window coordinates: presses, moves and the
+    // wheel outside `region` reach the window below, as they do outside a window's mask.
+    // Kept until the window is made again. False where not offered.
+    virtual bool setInputShape(quintptr window, const QRegion& region)
+    {
+        (void)window;
+        (void)region;
+        return false;
+    }
     // True while a compositing manager runs; without one, panels draw opaque and
     // cut their rounded corners with a mask. `compositingChanged` tells when it starts or stops.
     virtual bool compositing() const = 0;

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #undef Status // Xlib's; the tests mean the record's
 
@@ -97,6 +98,40 @@ inline bool paintDesktop(const QColor& colour)
     if (allocated) {
         XSetWindowBackground(display, root, pixel.pixel);
         XClearWindow(display, root);
+    }
+    XCloseDisplay(display);
+    return allocated;
+}
+
+// Paints the desktop in one light colour as a desktop's background setter does: a picture
+// on the root window, named in `_XROOTPMAP_ID`, which a compositing manager draws as the
+// desktop (where it would otherwise draw a grey of its own). The picture outlives this
+// connection, as the setter's does.
+inline bool paintDesktopPicture(const QColor& colour)
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const int screen = DefaultScreen(display);
+    const ::Window root = RootWindow(display, screen);
+    XColor pixel {};
+    pixel.red = ushort(colour.red() * 257);
+    pixel.green = ushort(colour.green() * 257);
+    pixel.blue = ushort(colour.blue() * 257);
+    const bool allocated = XAllocColor(display, DefaultColormap(display, screen), &pixel);
+    if (allocated) {
+        const unsigned width = unsigned(DisplayWidth(display, screen));
+        const unsigned height = unsigned(DisplayHeight(display, screen));
+        const Pixmap picture = XCreatePixmap(display, root, width, height, unsigned(DefaultDepth(display, screen)));
+        GC gc = XCreateGC(display, picture, 0, nullptr);
+        XSetForeground(display, gc, pixel.pixel);
+        XFillRectangle(display, picture, gc, 0, 0, width, height);
+        XFreeGC(display, gc);
+        XChangeProperty(display, root, XInternAtom(display, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&picture), 1);
+        XSetWindowBackgroundPixmap(display, root, picture);
+        XClearWindow(display, root);
+        XSetCloseDownMode(display, RetainPermanent);
     }
     XCloseDisplay(display);
     return allocated;

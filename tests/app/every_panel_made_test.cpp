@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plomvex {
@@ -52,6 +53,9 @@ TEST_F(EveryPanelMadeTest, EveryPanelTheProgramMakesIsWalked)
     FakePanelWindows windows;
     const FloatingLayerFactories factories = makeFloatingLayerFactories(&windows, nullptr);
     const PaperGuideWindowMaker paperGuide = makePaperGuideWindows(&windows);
+    // Every factory of the program's set, bound all at once: a factory added to the set
+    // does not compile here until it is made below.
+    const auto& [statusClockOf, floatingClockOf, desktopClockOf, inactivityOf, taskPromptOf] = factories;
     PaperFramingState framing;
     std::unique_ptr<StatusClockPanel> statusClock;
     std::unique_ptr<FloatingClockPanel> floatingClock;
@@ -59,15 +63,23 @@ TEST_F(EveryPanelMadeTest, EveryPanelTheProgramMakesIsWalked)
     std::unique_ptr<InactivityCheckPanel> inactivity;
     std::unique_ptr<TaskPromptPanel> taskPrompt;
     std::unique_ptr<PaperGuideWindow> guide;
-    const std::vector<QPointer<QWidget>> made = panelsMadeBy([&] {
-        statusClock = factories.statusClock(*tracker, [] {}, [] {}, [] {});
-        floatingClock = factories.floatingClock(*tracker, [] {}, [] {});
-        desktopClock = factories.desktopClock(*tracker);
-        desktopClock->update(false, 0);
-        inactivity = factories.inactivityPanel(*tracker);
-        taskPrompt = factories.taskPrompt(*tracker);
-        guide = paperGuide(framing, [] {});
-    });
+    const std::pair<const char*, std::function<void()>> makers[] = {
+        {"status clock", [&] { statusClock = statusClockOf(*tracker, [] {}, [] {}, [] {}); }},
+        {"floating clock", [&] { floatingClock = floatingClockOf(*tracker, [] {}, [] {}); }},
+        {"desktop clock", [&] {
+             desktopClock = desktopClockOf(*tracker);
+             desktopClock->update(false, 0);
+         }},
+        {"inactivity check", [&] { inactivity = inactivityOf(*tracker); }},
+        {"task prompt", [&] { taskPrompt = taskPromptOf(*tracker); }},
+        {"paper guide", [&] { guide = paperGuide(framing, [] {}); }},
+    };
+    std::vector<QPointer<QWidget>> made;
+    for (const auto& [factory, make] : makers) {
+        const std::vector<QPointer<QWidget>> panels = panelsMadeBy(make);
+        EXPECT_FALSE(panels.empty()) << factory << ": its panels were not told as they were made";
+        made.insert(made.end(), panels.begin(), panels.end());
+    }
     ASSERT_GE(made.size(), 9u) << "the panels were told as they were made";
 
     std::set<std::string> walked;

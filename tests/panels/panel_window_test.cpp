@@ -168,5 +168,82 @@ TEST(PanelWindowTest, AShownPanelFollowsTheCompositorBothWays)
     }
 }
 
+// Glass drawn faint where a compositor blends it, solid where the panel is cut.
+class GlassCard : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 40, 40, solidGlassOn(this) ? 255 : 90));
+        p.drawRect(QRectF(rect()).adjusted(10, 10, -10, -10));
+    }
+};
+
+// A small opaque part drawn over its whole rectangle.
+class Badge : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
+// Where a compositor blends a panel, the panel takes the pointer only where a cut would
+// show, its faint glass included: clicks beside the drawing reach the window below. The
+// shape follows a part shown or hidden, and a panel above the others is left out of the
+// window manager's frames, under which compositors draw a shadow box, unless it takes the
+// keyboard. A panel that ignores the mouse takes it nowhere, its frame included.
+TEST(PanelWindowTest, ABlendedPanelTakesThePointerOnlyWhereItDraws)
+{
+    FakePanelWindows windows;
+    windows.compositor = true;
+    PanelWindow panel({QStringLiteral("PLOMVEX test panel"), {200, 100}}, &windows);
+    auto* content = new GlassCard;
+    auto* badge = new Badge;
+    badge->setParent(content);
+    badge->setGeometry(192, 0, 8, 8);
+    badge->hide();
+    panel.setContent(content);
+    panel.orderFront();
+    const auto shape = [&] { return windows.inputShapes.value(panel.winId()); };
+    ASSERT_TRUE(test::waitUntil([&] { return !shape().isEmpty(); }));
+    EXPECT_TRUE(panel.mask().isEmpty()) << "never cut";
+    EXPECT_TRUE(panel.windowFlags() & Qt::X11BypassWindowManagerHint);
+    struct Case {
+        const char* name;
+        QPoint at;
+        bool takes;
+    };
+    const Case bare[] = {
+        {"the faint glass", {100, 50}, true},
+        {"a corner", {3, 3}, false},
+        {"beside the glass", {195, 50}, false},
+        {"where the badge shows", {195, 5}, false},
+    };
+    for (const Case& c : bare)
+        EXPECT_EQ(shape().contains(c.at), c.takes) << c.name;
+    badge->show();
+    EXPECT_TRUE(test::waitUntil([&] { return shape().contains(QPoint(195, 5)); })) << "the badge, once shown";
+    badge->hide();
+    EXPECT_TRUE(test::waitUntil([&] { return !shape().contains(QPoint(195, 5)); })) << "and not once hidden";
+    EXPECT_TRUE(shape().contains(QPoint(100, 50)));
+
+    windows.setCompositor(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(panel.windowFlags() & Qt::X11BypassWindowManagerHint) << "a cut panel is framed as before";
+
+    PanelWindow ignoring({QStringLiteral("PLOMVEX test clock"), {200, 100}}, &windows);
+    ignoring.setWindowFlag(Qt::WindowTransparentForInput, true);
+    ignoring.setContent(new GlassCard);
+    windows.setCompositor(true);
+    ignoring.orderFront();
+    ASSERT_TRUE(test::waitUntil([&] { return windows.inputShapes.contains(ignoring.winId()); }));
+    EXPECT_TRUE(windows.inputShapes.value(ignoring.winId()).intersected(ignoring.rect()).isEmpty());
+
+    // The window manager gives the keyboard only to the windows it frames.
+    PanelLook typedInto {QStringLiteral("PLOMVEX test typed"), {200, 100}};
+    typedInto.takesKeyboard = true;
+    PanelWindow typed(typedInto, &windows);
+    EXPECT_FALSE(typed.windowFlags() & Qt::X11BypassWindowManagerHint) << "a panel typed into stays framed";
+}
+
 } // namespace
 } // namespace plomvex

@@ -2,6 +2,7 @@
 
 #include "platform/panel_windows.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -9,7 +10,7 @@
 
 namespace plomvex {
 
-// Records the windows marked (above and below); `compositor` answers `compositing`, and
+// Records the windows marked (above and below) and the input shapes set; `compositor` answers `compositing`, and
 // `setCompositor` changes it as a compositing manager starting or stopping would. With
 // `bareMoves` on, it takes moves itself (recording them; the window stays where the toolkit
 // put it) and keeps the toolkit from hearing of them when asked.
@@ -19,6 +20,11 @@ public:
     void keepAboveEverywhere(quintptr window) override { marked.append(window); }
     void keepBelowEverywhere(quintptr window) override { markedBelow.append(window); }
     bool compositing() const override { return compositor; }
+    bool setInputShape(quintptr window, const QRegion& region) override
+    {
+        inputShapes[window] = region;
+        return true;
+    }
     bool moveWindow(quintptr window, const QPoint& position) override
     {
         if (!bareMoves)
@@ -44,6 +50,7 @@ public:
 
     QList<quintptr> marked;
     QList<quintptr> markedBelow;
+    QHash<quintptr, QRegion> inputShapes; // the last one set on each window
     bool compositor = true;
     bool bareMoves = false;
     QList<std::pair<quintptr, QPoint>> moves;

@@ -8,10 +8,13 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <xcb/xcb.h>
 
 #include <array>
+#include <string_view>
 #include <string>
+#include <vector>
 
 namespace plomvex {
 
@@ -51,6 +54,14 @@ Atom compositorSelection(Display* display)
 
 X11PanelWindows::X11PanelWindows(QObject* parent) : PanelWindows(parent), display_(x11::openDisplay())
 {
+    if (Display* display = display_.get()) {
+        int eventBase = 0;
+        int errorBase = 0;
+        int major = 0;
+        int minor = 0;
+        inputShapes_ = XShapeQueryExtension(display, &eventBase, &errorBase)
+                       && XShapeQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 1));
+    }
     watchCompositor();
     int screen = 0;
     moves_ = xcb_connect(nullptr, &screen);
@@ -68,6 +79,8 @@ X11PanelWindows::X11PanelWindows(QObject* parent) : PanelWindows(parent), displa
 
 X11PanelWindows::~X11PanelWindows()
 {
+    // Before the members close the watched connection.
+    compositorNotifier_.reset();
     if (moves_)
         xcb_disconnect(moves_);
 }
@@ -80,6 +93,70 @@ void X11PanelWindows::keepAboveEverywhere(quintptr id)
 void X11PanelWindows::keepBelowEverywhere(quintptr id)
 {
     markEverywhere(id, "_NET_WM_STATE_BELOW");
+}
+
+bool X11PanelWindows::setInputShape(quintptr id, const QRegion& region)
+{
+    Display* display = display_.get();
+    if (!display || !inputShapes_ || id == 0)
+        return false;
+    std::vector<XRectangle> rectangles;
+    rectangles.reserve(size_t(region.rectCount()));
+    for (const QRect& rect : region)
+        rectangles.push_back({short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height())});
+    x11::ErrorTrap trap(display);
+    XShapeCombineRectangles(display, Window(id), ShapeInput, 0, 0, rectangles.data(), int(rectangles.size()),
+                            ShapeSet, Unsorted);
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, Window(id), &attributes))
+        return false;
+    if (!attributes.override_redirect) {
+        // Told on the watch's connection when the window manager frames it.
+        if (framedShapes_.emplace(id, region).second && compositorWatch_) {
+            XSelectInput(compositorWatch_.get(), Window(id), StructureNotifyMask);
+            XFlush(compositorWatch_.get());
+        }
+        framedShapes_[id] = region;
+        shapeFrame(id);
+    }
+    return !trap.failed();
+}
+
+void X11PanelWindows::shapeFrame(unsigned long id)
+{
+    Display* display = display_.get();
+    const auto shape = framedShapes_.find(id);
+    if (!display || shape == framedShapes_.end())
+        return;
+    x11::ErrorTrap trap(display);
+    Window window = Window(id);
+    Window frame = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, frame, &root, &parent, &children, &count))
+            return;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        frame = parent;
+    }
+    if (frame == window)
+        return;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, window, frame, 0, 0, &x, &y, &child))
+        return;
+    std::vector<XRectangle> rectangles;
+    for (const QRect& rect : shape->second)
+        rectangles.push_back({short(rect.x()), short(rect.y()), ushort(rect.width()), ushort(rect.height())});
+    XShapeCombineRectangles(display, frame, ShapeInput, x, y, rectangles.data(), int(rectangles.size()), ShapeSet,
+                            Unsorted);
+    (void)trap.failed();
 }
 
 void X11PanelWindows::markEverywhere(quintptr id, const char* stacking)
@@ -102,10 +179,23 @@ void X11PanelWindows::markEverywhere(quintptr id, const char* stacking)
         const long desktop = kAllDesktops;
         XChangeProperty(display, window, x11::atom(display, "_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&desktop), 1);
+        // Read by the window manager and the compositing manager as the window is mapped:
+        // both stack a desktop window under the others, and compositors draw it no shadow.
+        if (std::string_view(stacking) == "_NET_WM_STATE_BELOW") {
+            const Atom type = x11::atom(display, "_NET_WM_WINDOW_TYPE_DESKTOP");
+            XChangeProperty(display, window, x11::atom(display, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+        }
     } else {
         sendStateRequest(display, window, states[0], states[1]);
         sendStateRequest(display, window, states[2], states[3]);
     }
+    // Read from the outermost window by the compositing managers that honour it: the panel's
+    // own where no window manager frames it.
+    const long noShadow = 0;
+    for (const char* name : {"_COMPTON_SHADOW", "_PICOM_SHADOW"})
+        XChangeProperty(display, window, x11::atom(display, name), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&noShadow), 1);
     // Synced, so Qt's own connection finds the state when it maps the window next.
     (void)trap.failed();
 }
@@ -127,8 +217,8 @@ void X11PanelWindows::watchCompositor()
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
                                    | XFixesSelectionClientCloseNotifyMask);
     compositing_ = compositorOwnerNow();
-    auto* notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, &X11PanelWindows::readCompositorEvents);
+    compositorNotifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
+    connect(compositorNotifier_.get(), &QSocketNotifier::activated, this, &X11PanelWindows::readCompositorEvents);
     // Events the owner's reply brought along are already read off the socket.
     readCompositorEvents();
 }
@@ -152,6 +242,10 @@ void X11PanelWindows::readCompositorEvents()
             XEvent event;
             XNextEvent(display, &event);
             heard = heard || event.type == fixesEventBase_ + XFixesSelectionNotify;
+            if (event.type == ReparentNotify)
+                shapeFrame(event.xreparent.window);
+            else if (event.type == DestroyNotify)
+                framedShapes_.erase(event.xdestroywindow.window);
         }
         if (!heard)
             break;
@@ -286,12 +380,16 @@ X11PointerPressMonitor::X11PointerPressMonitor(QObject* parent)
         display_.reset();
         return;
     }
-    notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, this);
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     notifier_->setEnabled(false);
-    connect(notifier_, &QSocketNotifier::activated, this, &X11PointerPressMonitor::readEvents);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11PointerPressMonitor::readEvents);
 }
 
-X11PointerPressMonitor::~X11PointerPressMonitor() = default;
+X11PointerPressMonitor::~X11PointerPressMonitor()
+{
+    // Before the member closes the watched connection.
+    notifier_.reset();
+}
 
 void X11PointerPressMonitor::select(bool on)
 {
