@@ -2,11 +2,12 @@
 # Measures the program's idle cost on a real X display under a window manager: a session
 # running, the dashboard and the panels closed, one minute each on a fresh data file and
 # on a five-year history, then a minute with the status clock open on the history, then
-# the desktop pet on a fresh file: roaming, and resting (its figure bobbing, swaying and
-# blinking on the slow resting timeline).
+# the desktop pet on a fresh file: roaming, resting (its figure bobbing, swaying and
+# blinking on the slow resting timeline), and resting with the session's time shown above
+# it, which counts every second.
 # Prints CPU % of one core and the largest resident set with the load averages; fails when
 # an idle run is over the goals (0.5 % of a core, 100 MB; 1 % while the pet roams, 0.4 %
-# while it rests). Runs on the X server in DISPLAY, else under xvfb-run; starts openbox
+# while it rests, 0.5 % while it rests under the running time). Runs on the X server in DISPLAY, else under xvfb-run; starts openbox
 # when no window manager runs.
 # Usage: bench/idle-usage.sh [build-dir] [seconds] [runs]
 #   runs: a pattern (grep -E) of the run names to do, for example 'pet-resting'; all by default.
@@ -66,15 +67,18 @@ PY
 ticks="$(getconf CLK_TCK)"
 failed=0
 
-# with_companion DATA-FILE ROAM: the floating layer is the desktop pet, roaming or not.
+# with_companion DATA-FILE ROAM [time]: the floating layer is the desktop pet, roaming or
+# not, with the work time above it when asked.
 with_companion() {
-  /usr/bin/python3 - "$1" "$2" <<'PY'
+  /usr/bin/python3 - "$1" "$2" "${3:-}" <<'PY'
 import json, sys, uuid
-path, roam = sys.argv[1], sys.argv[2] == "roam"
+path, roam, time_shown = sys.argv[1], sys.argv[2] == "roam", sys.argv[3] == "time"
 data = {"items": [{"id": str(uuid.uuid4()).upper(), "name": "Essay", "group": "Other"}],
         "completed": [], "onboarded": True}
 data["floatingPreferences"] = {"style": "Floating companion", "anchor": "Bottom right", "opacity": 90,
                                "size": 100, "showWhileIdle": False, "roam": roam}
+if time_shown:
+    data["desktopClockEnabled"] = True
 json.dump(data, open(path, "w"), ensure_ascii=False)
 PY
 }
@@ -144,4 +148,6 @@ with_companion "$work/pet-roaming.json" roam
 measure pet-roaming "$work/pet-roaming.json" "" 1
 with_companion "$work/pet-resting.json" rest
 measure pet-resting "$work/pet-resting.json" "" 0.4
+with_companion "$work/pet-resting-time-shown.json" rest time
+measure pet-resting-time-shown "$work/pet-resting-time-shown.json" "" 0.5
 exit "$failed"

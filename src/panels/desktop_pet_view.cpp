@@ -47,6 +47,17 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
     restTimer_ = new QTimer(this);
     restTimer_->setSingleShot(true);
     connect(restTimer_, &QTimer::timeout, this, &DesktopPetView::restFrame);
+    reduceMotion_ = tracker_.reduceMotion();
+    connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { setReduceMotion(tracker_.reduceMotion()); });
+    // Only the capsule's clock moves with the tick, and only while the pet is out. Its new
+    // second is marked before the tick's resting frame below paints, so both go out in that
+    // frame's one paint instead of two.
+    auto* ticks = new RefreshWhileShown(this, [this] {
+        const PetCapsuleContent capsule = petCapsuleContent(tracker_.data(), tracker_.effectiveNow());
+        if (capsule.shown == capsule_.shown)
+            setCapsule(capsule);
+    });
+    connect(&tracker_, &Tracker::nowChanged, ticks, &RefreshWhileShown::follow);
     // The resting frame due on the program's tick is drawn in the tick's own wake; a wake
     // set for a blink's edge keeps to its time.
     connect(&tracker_, &Tracker::nowChanged, this, [this] {
@@ -54,18 +65,6 @@ DesktopPetView::DesktopPetView(Tracker& tracker, std::function<void()> remindMe,
         if (restingTimelineRunning() && restTimer_->timerType() == Qt::CoarseTimer)
             restFrame();
     });
-    reduceMotion_ = tracker_.reduceMotion();
-    connect(&tracker_, &Tracker::reduceMotionChanged, this, [this] { setReduceMotion(tracker_.reduceMotion()); });
-    // Only the capsule's clock moves with the tick, and only while the pet is out.
-    auto* ticks = new RefreshWhileShown(this, [this] {
-        const PetCapsuleContent capsule = petCapsuleContent(tracker_.data(), tracker_.effectiveNow());
-        if (capsule.timer != capsule_.timer || capsule.groupTitle != capsule_.groupTitle) {
-            capsule_ = capsule;
-            setAccessibleDescription(capsule_.accessibleText);
-            update(0, 0, width(), kCapsuleFrame);
-        }
-    });
-    connect(&tracker_, &Tracker::nowChanged, ticks, &RefreshWhileShown::follow);
     refresh();
 }
 
@@ -180,17 +179,39 @@ void DesktopPetView::setReduceMotion(bool reduce)
     shapeMayHaveChanged();
 }
 
-void DesktopPetView::refresh()
+void DesktopPetView::setCapsule(const PetCapsuleContent& capsule)
 {
-    const TrackingData& data = tracker_.data();
-    const PetCapsuleContent capsule = petCapsuleContent(data, tracker_.effectiveNow());
-    const bool layoutChanged = capsule.shown != capsule_.shown;
+    if (capsule == capsule_)
+        return;
     capsule_ = capsule;
     setAccessibleDescription(capsule_.accessibleText);
-    design_ = effectiveFloatingPreferences(data.floatingPreferences, false).effectivePetDesign();
-    attentive_ = tracker_.preparingReminder() || data.checkIn.has_value();
-    remind_->setPreparing(tracker_.preparingReminder(), reduceMotion_);
-    remind_->setVisible(hovering_ || tracker_.preparingReminder());
+    update(0, 0, width(), kCapsuleFrame);
+}
+
+void DesktopPetView::refresh()
+{
+    // Most changes of the data (the running session's engagement saved every few seconds)
+    // change nothing the pet shows: those repaint nothing and leave the cut alone.
+    const TrackingData& data = tracker_.data();
+    const PetCapsuleContent capsule = petCapsuleContent(data, tracker_.effectiveNow());
+    const PetDesign design = effectiveFloatingPreferences(data.floatingPreferences, false).effectivePetDesign();
+    const bool preparing = tracker_.preparingReminder();
+    const bool attentive = preparing || data.checkIn.has_value();
+    const bool bellShown = hovering_ || preparing;
+    const bool layoutChanged = capsule.shown != capsule_.shown;
+    const bool figureChanged = design != design_ || attentive != attentive_;
+    const bool bellChanged = preparing != remind_->preparing() || bellShown == remind_->isHidden();
+    if (refreshed_ && !layoutChanged && !figureChanged && !bellChanged) {
+        setCapsule(capsule);
+        return;
+    }
+    refreshed_ = true;
+    capsule_ = capsule;
+    setAccessibleDescription(capsule_.accessibleText);
+    design_ = design;
+    attentive_ = attentive;
+    remind_->setPreparing(preparing, reduceMotion_);
+    remind_->setVisible(bellShown);
     if (layoutChanged)
         layoutChildren();
     shapeMayHaveChanged();
@@ -303,9 +324,31 @@ void DesktopPetView::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (capsule_.shown && event->rect().intersects(capsuleRect().toAlignedRect()))
-        paintCapsule(p);
+        drawCapsule(p);
+    // The tick's new second repaints the capsule alone.
+    const QRectF figure = figure_.bounds(figureArea(), petImage(design_), pose_, attentive_, devicePixelRatio());
+    if (!event->region().intersects(figure.toAlignedRect()))
+        return;
     // With motion reduced the pose is the still one, never frozen mid-blink.
     figure_.paint(p, figureArea(), petImage(design_), pose_, attentive_);
+}
+
+void DesktopPetView::drawCapsule(QPainter& p)
+{
+    const QRect rect = capsuleRect().toAlignedRect();
+    const CapsuleLook look {capsule_, rect.size(), devicePixelRatio(), solidGlassOn(this)};
+    if (capsuleLook_ != look) {
+        capsuleImage_ = QImage(rect.size() * look.devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+        capsuleImage_.setDevicePixelRatio(look.devicePixelRatio);
+        capsuleImage_.fill(Qt::transparent);
+        QPainter painter(&capsuleImage_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-rect.topLeft());
+        paintCapsule(painter);
+        capsuleLook_ = look;
+        ++capsuleDrawings_;
+    }
+    p.drawImage(rect.topLeft(), capsuleImage_);
 }
 
 void DesktopPetView::paintCapsule(QPainter& p)

@@ -65,6 +65,8 @@ public:
     PetDesign design() const { return design_; }
     // The figure's area inside the view (under the capsule when it shows).
     QRectF figureArea() const;
+    // How often the capsule's drawing was made (its text, size or glass changed), for tests.
+    int capsuleDrawings() const { return capsuleDrawings_; }
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +90,11 @@ private:
     std::optional<QRegion> cutShape();
     QRectF capsuleRect() const;
     void paintCapsule(QPainter& painter);
+    // The capsule from its kept drawing, made again only when its text, size or glass changed:
+    // the figure's frames that reach its edge and the tick's new second only copy it.
+    void drawCapsule(QPainter& painter);
+    // Takes the capsule's content; repaints it only when its text changed.
+    void setCapsule(const PetCapsuleContent& capsule);
     double phase() const;
     // Redraws what the figure covered and what it will cover with `pose`; `now` paints at
     // once instead of on the next turn of the event loop.
@@ -111,6 +118,17 @@ private:
     // What the window cut to the drawing shows of the view besides the figure (the time's
     // capsule, the bell); taken again when they or the layout change, never for a pose.
     std::optional<QRegion> steadyShape_;
+    QImage capsuleImage_;
+    struct CapsuleLook {
+        PetCapsuleContent content;
+        QSize size;
+        double devicePixelRatio = 0;
+        bool solidGlass = false;
+        bool operator==(const CapsuleLook&) const = default;
+    };
+    std::optional<CapsuleLook> capsuleLook_; // what capsuleImage_ shows
+    int capsuleDrawings_ = 0;
+    bool refreshed_ = false;
     QElapsedTimer lastFrame_;
     QElapsedTimer lastTick_; // since the program's last tick
     RemindBellButton* remind_;

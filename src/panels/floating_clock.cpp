@@ -7,6 +7,8 @@
 #include "panels/pet_controls.h"
 #include "panels/pet_work_picker.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,6 +107,8 @@ FloatingClock::FloatingClock(Tracker& tracker, std::function<void()> openDashboa
 
 FloatingClock::~FloatingClock()
 {
+    if (hearingKeys_)
+        qApp->removeEventFilter(this);
     delete petMotion_;
     delete hoverTimer_;
     for (PanelWindow* window : {panel_, petWindow_, toolbarWindow_, quickWindow_})
@@ -151,6 +155,7 @@ void FloatingClock::refresh()
     }
     // A newly pending check-in opens the large clock (or the companion's work section) once.
     if (attention && !lastAttention_) {
+        closeQuick();
         presentation_.petSection = PetSection::work;
         presentation_.expanded = true;
     }
@@ -164,6 +169,7 @@ void FloatingClock::refresh()
         dragStart_.reset();
         stopMotion();
         view_->refresh();
+        followKeys();
         return;
     }
     // The panels stay where the pointer holds them until the drag ends.
@@ -174,6 +180,7 @@ void FloatingClock::refresh()
         placePet(preferences, attention);
     else
         placeClockPanel(preferences, layout_());
+    followKeys();
 }
 
 void FloatingClock::placeClockPanel(const FloatingPreferences& preferences, const DesktopLayout& layout)
@@ -334,6 +341,58 @@ void FloatingClock::closeQuick()
     if (quick_.section)
         quick_.section.reset();
     orderOut(quickWindow_);
+    followKeys();
+}
+
+void FloatingClock::closePopup()
+{
+    if (quick_.section)
+        closeQuick();
+    else
+        setExpanded(false);
+}
+
+void FloatingClock::openQuick(PetSection section)
+{
+    // The companion panel gives way, so the settings or the picker never stand beside the
+    // quick controls.
+    if (tracker_.floatingPreferences().style == FloatingStyle::companion)
+        presentation_.expanded = false;
+    quick_.section = section;
+    hoverLeftAt_.reset();
+    quickLeftAt_.reset();
+    refresh();
+}
+
+void FloatingClock::followKeys()
+{
+    const bool popupOpen = petWindow_->isVisible() && (quick_.section || presentation_.expanded);
+    if (popupOpen == hearingKeys_)
+        return;
+    hearingKeys_ = popupOpen;
+    if (popupOpen)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool FloatingClock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // An open menu takes Escape first and closes; the popup under it stays.
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || QApplication::activePopupWidget())
+        return false;
+    // The toolbar keeps the keyboard after a click on its shortcut: the key is the pet's
+    // from any of its windows, and from no other.
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    if (window != petWindow_ && window != toolbarWindow_ && window != quickWindow_ && window != panel_)
+        return false;
+    if (!quick_.section && !presentation_.expanded)
+        return false;
+    closePopup();
+    return true;
 }
 
 void FloatingClock::watchHover()
@@ -372,10 +431,7 @@ void FloatingClock::showQuickSection(PetSection section)
     }
     if (!petWindow_->isVisible())
         return;
-    quick_.section = section;
-    hoverLeftAt_.reset();
-    quickLeftAt_.reset();
-    refresh();
+    openQuick(section);
 }
 
 void FloatingClock::petClicked()
@@ -464,6 +520,7 @@ void FloatingClock::stopMotion()
         petMotion_ = nullptr;
     }
     glide_.reset();
+    glideLayout_.reset();
     petWindow_->settleMoves();
     petView_->setGliding(false);
 }
@@ -485,7 +542,9 @@ void FloatingClock::hoverTick(const QPointF& pointer, double now)
     hoveredShortcut_ = hover.hoveredShortcut;
     if (effects.showToolbar)
         refresh();
-    if (effects.openQuick && petWindow_->isVisible()) {
+    // Passing over a shortcut never replaces the companion panel the user opened (on the
+    // way into it, say); a click on the shortcut does.
+    if (effects.openQuick && petWindow_->isVisible() && !presentation_.expanded) {
         quick_.section = effects.openQuick;
         refresh();
     }
@@ -501,7 +560,14 @@ void FloatingClock::glideStep()
 {
     if (!petWindow_->isVisible() || dragStart_ || presentation_.expanded)
         return;
-    const DesktopLayout layout = layout_();
+    // Listing the screens at each of 24 steps a second cost the roaming pet a twentieth of
+    // its time: the steps of one glide share the list its first step read, and read only the
+    // pointer, which the pet shies from.
+    if (glide_ && glideLayout_)
+        glideLayout_->pointer = pointer_();
+    else
+        glideLayout_ = layout_();
+    const DesktopLayout& layout = *glideLayout_;
     std::optional<size_t> screen = screenOf(petWindow_, layout);
     if (!screen && !layout.screens.empty())
         screen = 0;
@@ -518,8 +584,10 @@ void FloatingClock::glideStep()
     // The toolkit is told where the pet went once the glide is over, not at every step.
     if (origin)
         petWindow_->moveDesktopOrigin(*origin, layout.space);
-    if (!glide_)
+    if (!glide_) {
         petWindow_->settleMoves();
+        glideLayout_.reset();
+    }
     petView_->setGliding(glide_.has_value());
     if (glide_)
         petView_->advanceFigure();

@@ -70,6 +70,8 @@ public:
     void placePet(const FloatingPreferences& preferences, bool attention);
     void placeExpandedPanel(size_t screen);
     void placeQuickPanel(size_t screen);
+    // Closes the pet's popup that is open: the quick controls or the companion panel.
+    void closePopup();
 
     PanelWindow* clockPanel() const { return panel_; }
     PanelWindow* petWindow() const { return petWindow_; }
@@ -100,6 +102,10 @@ public:
     // The toolbar's rectangle under a pet frame: 116 x 36, 3 pt below it, kept in `visibleFrame`.
     static QRectF toolbarFrame(const QRectF& pet, const QRectF& visibleFrame);
 
+protected:
+    // Escape closes the pet's open popup whichever of the pet's windows has the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct DragStart {
         QPointF pointer;
@@ -113,6 +119,10 @@ private:
     };
 
     void watchHover();
+    // Opens a quick section in place of the companion panel: one popup of the pet at a time.
+    void openQuick(PetSection section);
+    // Hears the keyboard only while one of the pet's popups is open.
+    void followKeys();
     void placeClockPanel(const FloatingPreferences& preferences, const DesktopLayout& layout);
     std::optional<size_t> screenOf(const PanelWindow* window, const DesktopLayout& layout) const;
     QRectF sideAnchor(size_t screen, const DesktopLayout& layout) const;
@@ -141,6 +151,8 @@ private:
     std::optional<PetPlacement> petPlacement_;
     QTimer* petMotion_ = nullptr;
     std::optional<CompanionGlide> glide_;
+    // The screens as the glide in progress found them at its first step.
+    std::optional<DesktopLayout> glideLayout_;
     int routeStep_ = -1;
     double nextGlide_ = 0;
     bool toolbarVisible_ = false;
@@ -148,6 +160,7 @@ private:
     std::optional<double> hoverLeftAt_;
     std::optional<double> quickLeftAt_;
     std::optional<PetSection> hoveredShortcut_;
+    bool hearingKeys_ = false;
 };
 
 } // namespace plomvex

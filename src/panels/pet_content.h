@@ -40,6 +40,7 @@ struct PetCapsuleContent {
     QString groupTitle; // empty with nothing on the clock
     QString timer;
     QString accessibleText; // "Merged work time, Work, 00:12:00"
+    bool operator==(const PetCapsuleContent&) const = default;
 };
 PetCapsuleContent petCapsuleContent(const TrackingData& data, Date effectiveNow);
 

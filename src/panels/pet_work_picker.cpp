@@ -370,7 +370,9 @@ void PetWorkPicker::refresh()
     const std::optional<QString>& failure = tracker_.failure();
     failure_->setVisible(failure.has_value());
     setTextIfChanged(failure_, failure.value_or(QString()));
-    const bool checkIn = tracker_.data().checkIn.has_value();
+    // The check-in panel asks the question whenever it shows (its fuller form has the phone
+    // warning and quiet work); the picker asks only in its place, under quiet check-ins.
+    const bool checkIn = tracker_.data().checkIn.has_value() && !checkInPanelWanted(tracker_);
     notice_->setVisible(checkIn);
     noticeDivider_->setVisible(checkIn);
     setFloatingSize(effectiveFloatingPreferences(tracker_.data().floatingPreferences, false).size);

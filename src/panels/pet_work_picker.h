@@ -54,6 +54,7 @@ public:
     WorkChoiceList* allWork() const { return allWork_; }
     const PetPickerTime& timeContent() const { return time_; }
     QLabel* title() const { return title_; }
+    CheckInNotice* checkInNotice() const { return notice_; }
     QWidget* ringArea() const { return ringArea_; }
     ActionButton* optionsButton(const QString& text) const;
     QCheckBox* timeAboveToggle() const { return timeAbove_; }

@@ -15,6 +15,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace plomvex {
 
 namespace {
@@ -24,10 +26,17 @@ constexpr double kAllWorkRadius = 18;
 constexpr int kAnswerWidth = 74;
 constexpr int kConfirmPadding = 16;
 
-// A page drawn on the popup glass.
+// Glass under text is at least this strong: blended without the blur a glass material has,
+// a page's lines behind would read between the prompt's own.
+constexpr double kTextGlassOpacity = 0.97;
+
+// A page of text drawn on the popup glass.
 class GlassPage : public QWidget {
 public:
-    GlassPage(double radius, double opacity, QWidget* parent) : QWidget(parent), radius_(radius), opacity_(opacity) {}
+    GlassPage(double radius, double opacity, QWidget* parent)
+        : QWidget(parent), radius_(radius), opacity_(std::max(opacity, kTextGlassOpacity))
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -184,9 +193,10 @@ void TaskPromptView::resizeEvent(QResizeEvent* event)
 
 TaskPrompt::TaskPrompt(Tracker& tracker, PanelWindows* windows, QObject* parent) : QObject(parent), tracker_(tracker)
 {
-    panel_ = new PanelWindow({QStringLiteral("PLOMVEX task confirmation"), promptStageSize(PromptStage::confirm),
-                              kConfirmRadius, true},
-                             windows);
+    PanelLook look {QStringLiteral("PLOMVEX task confirmation"), promptStageSize(PromptStage::confirm), kConfirmRadius,
+                    true};
+    look.takesKeyboard = true; // Return answers it
+    panel_ = new PanelWindow(look, windows);
     QPointer<TaskPrompt> self(this);
     view_ = new TaskPromptView(tracker_,
                                {[self](PromptStage stage, const ContextQuestion& question) {

@@ -299,8 +299,13 @@ void QuickClockRing::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
     const qreal opacity = p.opacity();
-    p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.62), 1));
+    // The guide, the headings and the connectors are light amber: blended over a light
+    // desktop they would all but vanish, so each lies on a dark keyline of its own.
+    const QColor keyline(0, 0, 0, 110);
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(keyline, 3));
+    p.drawEllipse(centre, 102, 102);
+    p.setPen(QPen(withAlpha(WallpaperPalette::amber(), 0.62), 1));
     p.drawEllipse(centre, 102, 102);
     const auto side = [&](const std::vector<WorkItem>& items, int s, const QString& header, const QString& symbol) {
         if (items.empty())
@@ -312,6 +317,9 @@ void QuickClockRing::paintEvent(QPaintEvent*)
         const double textWidth = QFontMetricsF(font).horizontalAdvance(header);
         const double total = 14 + textWidth;
         const QRectF box(headerCentre.x() - total / 2, headerCentre.y() - 8, total, 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(Palette::canvas(), 0.55));
+        p.drawRoundedRect(box.adjusted(-6, -1, 6, 1), 9, 9);
         paintSymbol(p, QRectF(box.left(), box.top() + 3, 10, 10), symbol, WallpaperPalette::amber(), 0.9);
         shadowText(p, QRectF(box.left() + 14, box.top(), textWidth + 2, 16), Qt::AlignLeft | Qt::AlignVCenter, header,
                    WallpaperPalette::amber());
@@ -323,6 +331,9 @@ void QuickClockRing::paintEvent(QPaintEvent*)
             p.setOpacity(opacity * place.opacity);
             // The dot sits on the guide circle, the line runs out to the capsule.
             const double dotX = slot.x() - 87 * s;
+            p.setBrush(keyline);
+            p.drawEllipse(QPointF(dotX + 2 * s, slot.y()), 3.5, 3.5);
+            p.drawRect(QRectF(s > 0 ? dotX + 4 : dotX - 16, slot.y() - 1.5, 12, 3));
             p.setBrush(WallpaperPalette::amber());
             p.drawEllipse(QPointF(dotX + 2 * s, slot.y()), 2, 2);
             p.setBrush(withAlpha(WallpaperPalette::amber(), 0.65));

@@ -277,6 +277,44 @@ TEST_F(X11PetProgramTest, HoveringShowsTheToolbarAndAQuickSwitchChoiceClocksIn)
         << "the circle closes once the item runs";
 }
 
+// The toolbar keeps the keyboard after a click on one of its shortcuts. A pass over the time
+// shortcut leaves the settings the gear opened alone; a click on it opens the time actions
+// in their place; Escape, typed into the toolbar, closes them.
+TEST_F(X11PetProgramTest, OnePopupAtATimeAndEscapeFromTheToolbarClosesIt)
+{
+    TrackingData data = companionRecord(false);
+    test::addItem(data, "Report", WorkGroup::quarnel);
+    writeData(data);
+    ASSERT_TRUE(pointerTo({5, 5}));
+    program = start();
+    const std::optional<QRect> at = pet();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(pointerTo(at->center()));
+    const std::optional<QRect> toolbar = shown(QStringLiteral("PLOMVEX pet toolbar"));
+    ASSERT_TRUE(toolbar);
+    const QPoint gear(toolbar->left() + 23, toolbar->center().y());
+    const QPoint work(toolbar->center());
+    const QPoint time(toolbar->left() + 93, toolbar->center().y());
+    const QString settings = QStringLiteral("PLOMVEX companion");
+    const QString quick = QStringLiteral("PLOMVEX pet quick controls");
+
+    ASSERT_TRUE(pointerTo(gear));
+    ASSERT_TRUE(clickAt(gear));
+    ASSERT_TRUE(shown(settings));
+    ASSERT_TRUE(pointerTo(work));
+    ASSERT_TRUE(pointerTo(time));
+    QThread::msleep(400);
+    EXPECT_FALSE(window(quick)) << "passing over the shortcuts opened the quick controls beside the settings";
+    EXPECT_TRUE(window(settings));
+
+    ASSERT_TRUE(clickAt(time));
+    EXPECT_TRUE(shown(quick));
+    EXPECT_TRUE(waitUntil([&] { return !window(settings); }, kProgramTimeoutMs)) << "two popups at once";
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !window(quick); }, kProgramTimeoutMs)) << "Escape left the time actions open";
+    EXPECT_TRUE(window(QStringLiteral("PLOMVEX pet toolbar"))) << "the pointer is still on the toolbar";
+}
+
 // Without a compositor the switch circle beside the pet has no background of its own:
 // around its dial, its choices and its buttons the desktop below shows unchanged, with no
 // dark box where the window would be, and their antialiased edges keep their own colours.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPaintEvent>
 
 namespace plomvex {
 namespace {
@@ -100,6 +101,68 @@ TEST_F(DesktopPetViewTest, TheRestingFigureFollowsItsTimelineOnlyOnScreenAndWith
 
     view.hide();
     EXPECT_FALSE(view.restingTimelineRunning()) << "nothing runs for a hidden pet";
+}
+
+// Records the regions the view paints.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* view) { view->installEventFilter(this); }
+    std::vector<QRegion> paints;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// A change of the data the pet does not show (the running session's engagement saved every
+// few seconds) repaints nothing; the capsule's new second repaints the capsule alone, drawn
+// once for the new text and only copied after; the tick's resting frame and the capsule's
+// second go out in one paint; a change the pet shows repaints it.
+TEST_F(DesktopPetViewTest, DataChangesAndTicksRepaintOnlyWhatThePetShowsChanged)
+{
+    double t = 1.0;
+    seed([](TrackingData& data) { data.desktopClockEnabled = true; });
+    clockIn(report);
+    DesktopPetView view(*tracker, {});
+    view.setPhaseSource([&] { return t; });
+    view.resize(106, 131);
+    PaintLog log(&view);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !log.paints.empty(); })) << "the first showing";
+    QApplication::processEvents();
+    log.paints.clear();
+    const QRect capsule(0, 0, 106, DesktopPetView::kCapsuleFrame);
+
+    seed([](TrackingData& data) { data.items.back().name = QStringLiteral("Journal kept"); });
+    QApplication::processEvents();
+    EXPECT_TRUE(log.paints.empty()) << "nothing the pet shows changed";
+
+    const int drawings = view.capsuleDrawings();
+    tracker->setNow(tracker->now() + 1);
+    QApplication::processEvents();
+    ASSERT_EQ(log.paints.size(), 1u);
+    EXPECT_TRUE(capsule.contains(log.paints[0].boundingRect())) << "the capsule alone";
+    EXPECT_EQ(view.capsuleDrawings(), drawings + 1);
+    view.repaint();
+    EXPECT_EQ(view.capsuleDrawings(), drawings + 1) << "the same text is copied, not drawn";
+
+    log.paints.clear();
+    t = 2.5;
+    ASSERT_NE(petPose(true, 2.5, false, 1), petPose(true, 1.0, false, 1));
+    tracker->setNow(tracker->now() + 1);
+    QApplication::processEvents();
+    ASSERT_EQ(log.paints.size(), 1u) << "the tick's frame carries the capsule's second";
+    EXPECT_TRUE(log.paints[0].intersects(capsule));
+    EXPECT_TRUE(log.paints[0].intersects(view.figureArea().toRect().adjusted(0, 31, 0, 0)));
+
+    log.paints.clear();
+    seed([&](TrackingData& data) { data.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    QApplication::processEvents();
+    ASSERT_FALSE(log.paints.empty()) << "the attention mark shows";
 }
 
 class RenderDesktopPetTest : public test::PanelsTestOn<test::PageRenderTest> {};

@@ -2,8 +2,12 @@
 
 #include "engine/tracker.h"
 #include "pages/activity_page.h"
+#include "panels/check_in_notice.h"
+#include "panels/check_in_panel.h"
 #include "panels/desktop_pet_view.h"
 #include "panels/floating_clock_view.h"
+#include "panels/pet_controls.h"
+#include "panels/pet_work_picker.h"
 #include "ui/panel_widgets.h"
 #include "panels/panel_window.h"
 #include "panels_fixture.h"
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
@@ -80,6 +85,28 @@ protected:
         owner->handlePointer(CompanionPointer::began(from));
         owner->handlePointer(CompanionPointer::moved(to));
         owner->handlePointer(CompanionPointer::ended(true));
+    }
+
+    // The pet of a new launch with an item running, its toolbar shown under the pointer.
+    void showPetWithToolbar()
+    {
+        relaunch();
+        setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+        owner->refresh();
+        owner->hoverTick(frameOf(owner->petWindow()).center(), clock.uptime());
+        ASSERT_TRUE(owner->toolbarVisible());
+    }
+    PetToolbar* toolbar() const { return static_cast<PetToolbar*>(owner->toolbarWindow()->content()); }
+    // The pet's popups on screen: "companion SECTION" and "quick SECTION".
+    QStringList popups() const
+    {
+        static const QStringList names {QStringLiteral("work"), QStringLiteral("settings"), QStringLiteral("time")};
+        QStringList open;
+        if (owner->clockPanel()->isVisible())
+            open << QStringLiteral("companion ") + names[int(owner->presentation().petSection)];
+        if (owner->quickWindow()->isVisible() && owner->quick().section)
+            open << QStringLiteral("quick ") + names[int(*owner->quick().section)];
+        return open;
     }
 
     FakePanelWindows windows;
@@ -506,6 +533,130 @@ TEST_F(FloatingClockTest, ThePetMovesOnlyWhenRoamingAndUndisturbed)
     owner->refresh();
     EXPECT_FALSE(owner->moving()) << "a style change stops it";
     EXPECT_FALSE(owner->petWindow()->isVisible());
+}
+
+// The pet shows one popup at a time: a click opens the one asked for in place of the
+// other, a new check-in opens the picker in place of the quick controls, and passing over a
+// shortcut never replaces the companion panel the user opened.
+TEST_F(FloatingClockTest, ThePetShowsOnePopupAtATime)
+{
+    clockIn(report);
+    const auto click = [this](PetSection section) { return [this, section] { toolbar()->shortcut(section)->click(); }; };
+    const auto pet = [this] { owner->petClicked(); };
+    const auto hoverTime = [this] {
+        const QRectF bar = frameOf(owner->toolbarWindow());
+        owner->hoverTick(QPointF(bar.center().x() + 30, bar.center().y()), clock.uptime());
+    };
+    const auto checkIn = [this] {
+        seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+        owner->refresh();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> first, then;
+        QStringList shown;
+    };
+    const std::vector<Case> cases {
+        {"time actions after the settings", click(PetSection::settings), click(PetSection::time), {"quick time"}},
+        {"switch circle after the picker", pet, click(PetSection::work), {"quick work"}},
+        {"time actions after the picker", pet, click(PetSection::time), {"quick time"}},
+        {"settings after the time actions", click(PetSection::time), click(PetSection::settings), {"companion settings"}},
+        {"picker after the switch circle", click(PetSection::work), pet, {"companion work"}},
+        {"passing over the time shortcut by the settings", click(PetSection::settings), hoverTime,
+         {"companion settings"}},
+        {"a check-in over the time actions", click(PetSection::time), checkIn, {"companion work"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed([](TrackingData& d) { d.checkIn.reset(); });
+        showPetWithToolbar();
+        c.first();
+        ASSERT_EQ(popups().size(), 1) << popups().join(", ").toStdString();
+        c.then();
+        EXPECT_EQ(popups(), c.shown);
+    }
+}
+
+// Escape closes the open popup whichever of the pet's windows has the keyboard: the
+// toolbar keeps it after a click on a shortcut, the pet after a click on the pet. An
+// Escape in another window, or another key, leaves the popup open.
+TEST_F(FloatingClockTest, EscapeClosesThePetsPopupFromAnyOfItsWindows)
+{
+    clockIn(report);
+    const auto focusable = [](QWidget* window) {
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus)
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const auto escape = [](QWidget* target, Qt::Key key = Qt::Key_Escape) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    struct Popup {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Popup> opened {
+        {"time actions", [this] { toolbar()->shortcut(PetSection::time)->click(); }},
+        {"switch circle", [this] { toolbar()->shortcut(PetSection::work)->click(); }},
+        {"settings", [this] { toolbar()->shortcut(PetSection::settings)->click(); }},
+        {"picker", [this] { owner->petClicked(); }},
+    };
+    using Target = std::pair<const char*, std::function<QWidget*()>>;
+    const std::vector<Target> targets {
+        {"the toolbar's shortcut", [this]() -> QWidget* { return toolbar()->shortcut(PetSection::time); }},
+        {"the pet", [this]() -> QWidget* { return owner->petView(); }},
+        {"the popup's own control", [this, focusable]() -> QWidget* {
+             return owner->quick().section ? focusable(owner->quickWindow()) : focusable(owner->clockPanel());
+         }},
+    };
+    QWidget elsewhere;
+    elsewhere.show();
+    for (const Popup& popup : opened) {
+        for (const auto& [where, target] : targets) {
+            SCOPED_TRACE(std::string(popup.name) + " from " + where);
+            showPetWithToolbar();
+            popup.open();
+            ASSERT_EQ(popups().size(), 1);
+            QWidget* widget = target();
+            ASSERT_NE(widget, nullptr);
+            escape(&elsewhere);
+            escape(widget, Qt::Key_A);
+            EXPECT_EQ(popups().size(), 1) << "another window's Escape or another key";
+            escape(widget);
+            EXPECT_TRUE(popups().isEmpty()) << popups().join(", ").toStdString();
+            EXPECT_TRUE(owner->petWindow()->isVisible());
+        }
+    }
+}
+
+// During a check-in the question shows once: in the check-in panel when it shows, else
+// (quiet check-ins) in the picker the check-in opened beside the pet.
+TEST_F(FloatingClockTest, ACheckInAsksItsQuestionOnceBesideThePicker)
+{
+    clockIn(report);
+    InactivityPanel inactivity(*tracker, &windows);
+    inactivity.setDesktopLayout([this] { return layout; });
+    setPreferences([](FloatingPreferences& p) { p.style = FloatingStyle::companion; });
+    owner->refresh();
+    seed([&](TrackingData& d) { d.checkIn = test::checkIn(clock.now(), clock.now() + 30); });
+    owner->refresh();
+    ASSERT_EQ(popups(), QStringList {"companion work"});
+    for (const bool quiet : {false, true, false}) {
+        SCOPED_TRACE(quiet ? "quiet check-ins" : "check-ins asked");
+        seed([&](TrackingData& d) {
+            AccountabilityPreferences preferences;
+            preferences.quietCheckIns = quiet;
+            d.preferences = preferences;
+        });
+        owner->refresh();
+        inactivity.update();
+        QApplication::processEvents();
+        const bool inPicker = owner->picker()->checkInNotice()->isVisible();
+        EXPECT_NE(inactivity.panel()->isVisible(), inPicker);
+        EXPECT_EQ(inPicker, quiet);
+    }
 }
 
 // The glide's steps are bare moves the toolkit does not hear of; the pet's frame follows

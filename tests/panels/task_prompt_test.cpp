@@ -344,5 +344,23 @@ TEST_F(TaskPromptTest, ASleepHidesItAndPauseEndsTheQuestion)
     EXPECT_FALSE(visible());
 }
 
+// Blended over a page of light text, the list of all work lets the page show through its
+// glass only faintly: the lines behind do not read between its own.
+TEST_F(TaskPromptTest, TheListsGlassHidesThePageBehindIt)
+{
+    ask(essay);
+    TaskPromptView view(*tracker, {});
+    view.setStage(PromptStage::allWork);
+    view.resize(promptStageSize(PromptStage::allWork).toSize());
+    view.show();
+    QApplication::processEvents();
+    QImage shot(view.size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    view.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    // In the glass's margin, left of the list and clear of its rounded corners.
+    const int grey = qGray(shot.pixel(5, view.height() / 2));
+    EXPECT_LE(grey, 30) << "white behind the glass shows through at grey " << grey;
+}
+
 } // namespace
 } // namespace plomvex

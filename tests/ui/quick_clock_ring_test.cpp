@@ -4,8 +4,11 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace plomvex {
 namespace {
@@ -95,6 +98,68 @@ TEST(QuickClockRingTest, TheRingFliesInOnlyWhenAskedAndMotionIsWanted)
         EXPECT_EQ(ring.choices()[1]->pos(), settled);
         EXPECT_FALSE(ring.revealing()) << "no animation left running";
     }
+}
+
+// The darkest grey level in `area` of `image`.
+int darkestIn(const QImage& image, const QRect& area)
+{
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y))
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// The mean grey level of `area` of `image`.
+int meanIn(const QImage& image, const QRect& area)
+{
+    int sum = 0;
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.rect().contains(x, y)) {
+                sum += qGray(image.pixel(x, y));
+                ++count;
+            }
+    return count ? sum / count : 255;
+}
+
+// Blended over a light desktop, the ring's light amber guide circle, headings and
+// connectors each stand on something dark enough to read against the desktop.
+TEST(QuickClockRingTest, TheGuideTheHeadingsAndTheConnectorsStandOutOnALightDesktop)
+{
+    const WorkItem report = test::makeItem(QStringLiteral("Report"), WorkGroup::quarnel);
+    const WorkItem essay = test::makeItem(QStringLiteral("Essay"), WorkGroup::school);
+    QuickClockRing ring(nullptr);
+    ring.setReduceMotion(true);
+    ring.setChoices({report}, {essay}, 1, std::nullopt, {}, false);
+    ring.show();
+    ASSERT_TRUE(waitUntil([&] { return ring.revealed(); }));
+    const QColor desktop(0xdd, 0xe6, 0xee);
+    QImage shot(ring.size(), QImage::Format_RGB32);
+    shot.fill(desktop);
+    ring.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint centre(ring.width() / 2, ring.height() / 2);
+    const QRect work = ring.choices()[0]->geometry();
+    const QRect school = ring.choices()[1]->geometry();
+    // A line needs a dark edge beside it; light letters need a dark ground under them all.
+    struct Case {
+        const char* name;
+        QRect area;
+        int (*measure)(const QImage&, const QRect&);
+    };
+    const Case cases[] = {
+        {"the guide circle's top", QRect(centre + QPoint(-2, -104), QSize(5, 5)), darkestIn},
+        {"the guide circle's bottom", QRect(centre + QPoint(-2, 100), QSize(5, 5)), darkestIn},
+        {"the Work heading", QRect(centre + QPoint(-188 - 20, -107 - 6), QSize(40, 12)), meanIn},
+        {"the School heading", QRect(centre + QPoint(188 - 20, -107 - 6), QSize(40, 12)), meanIn},
+        {"the connector to Report", QRect(work.right() + 2, work.center().y() - 2, 12, 5), darkestIn},
+        {"the connector to Essay", QRect(school.left() - 14, school.center().y() - 2, 12, 5), darkestIn},
+    };
+    constexpr int kReadable = 60; // grey levels darker than the desktop
+    for (const Case& c : cases)
+        EXPECT_LE(c.measure(shot, c.area), qGray(desktop.rgb()) - kReadable) << c.name;
 }
 
 } // namespace
