@@ -1,6 +1,7 @@
 #include "pages/reminder_composer.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/date_fields.h"
 #include "ui/meeting_notes_content.h"
 #include "ui/name_label.h"
 #include "ui/palette.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plomvex {
 
@@ -118,6 +121,14 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
         draft_.date = date;
         render();
     });
+    // A time before now is raised to the first whole minute ahead once the user is done
+    // with the field, not on every keystroke: on the way to "15:40" the field passes
+    // through "01:40", and a bound kept on the field would refuse it.
+    connect(date_, &QDateTimeEdit::editingFinished, this, [this] {
+        const Date earliest = wholeMinuteOf(tracker_.clock().now()) + 60;
+        draft_.date = std::max(draft_.date, earliest);
+        render(); // the field, left, shows the draft's whole minute
+    });
     dateRow->addWidget(date_, 1);
     layout->addLayout(dateRow);
 
@@ -161,8 +172,7 @@ ReminderComposer::ReminderComposer(Tracker& tracker, Reminders& reminders, Remin
     buttons->addWidget(set_);
     layout->addLayout(buttons);
 
-    // The lower bound of the time and the buttons' states follow the clock and the
-    // failure text; nothing else is rebuilt.
+    // The buttons' states follow the clock and the failure text; nothing else is rebuilt.
     connect(&tracker_, &Tracker::nowChanged, this, &ReminderComposer::render);
     connect(&tracker_, &Tracker::failureChanged, this, &ReminderComposer::render);
     render();
@@ -180,12 +190,7 @@ void ReminderComposer::showEvent(QShowEvent* event)
 
 void ReminderComposer::showDate()
 {
-    const Calendar calendar = tracker_.calendar();
-    const QSignalBlocker quiet(date_);
-    date_->setMinimumDateTime(wallDateTime(tracker_.clock().now(), calendar));
-    const QDateTime shown = wallDateTime(draft_.date, calendar);
-    if (date_->dateTime() != shown)
-        date_->setDateTime(shown);
+    showInDateField(*date_, wallDateTime(draft_.date, tracker_.calendar()));
 }
 
 void ReminderComposer::render()

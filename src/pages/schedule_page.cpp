@@ -1,6 +1,7 @@
 #include "pages/schedule_page.h"
 
 #include "ui/dashboard_widgets.h"
+#include "ui/date_fields.h"
 #include "ui/name_label.h"
 #include "dashboard/dashboard_window.h"
 #include "ui/palette.h"
@@ -208,10 +209,9 @@ void BlockEditor::show(const BlockEditorDraft& draft)
         chipButtons_[index]->setProminent(chips[index].selected);
         chipButtons_[index]->setChecked(chips[index].selected);
     }
-    const QSignalBlocker dayBlocker(day_), startBlocker(start_), endBlocker(end_);
-    day_->setDate(draft.day);
-    start_->setTime(minuteTime(draft.startMinute));
-    end_->setTime(minuteTime(draft.endMinute)); // a stored 1440 shows as midnight
+    showInDateField(*day_, draft.day);
+    showInDateField(*start_, minuteTime(draft.startMinute));
+    showInDateField(*end_, minuteTime(draft.endMinute)); // a stored 1440 shows as midnight
     save_->setEnabled(draft.itemID.has_value());
 }
 
@@ -629,10 +629,7 @@ std::optional<WorkBlock> SchedulePage::storedBlock(const QUuid& id) const
 void SchedulePage::render()
 {
     const Calendar calendar = tracker_.calendar();
-    {
-        const QSignalBlocker blocker(day_);
-        day_->setDate(calendar.localDate(selectedDay_));
-    }
+    showInDateField(*day_, calendar.localDate(selectedDay_));
     const std::optional<WorkItem> active = tracker_.activeItem();
     const ScheduleContent content =
         scheduleContent(tracker_.data(), selectedDay_, tracker_.now(), tracker_.effectiveNow(),

@@ -6,12 +6,15 @@
 #include "platform/fake/fake_reminder_notifications.h"
 #include "model/uuid_text.h"
 #include "reminders/reminders.h"
+#include "support/key_typing.h"
+#include "support/time_zone.h"
 #include "support/wait_until.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +171,50 @@ TEST_F(ReminderViews, TheComposerFollowsItsDraftAndTheClock)
     // A note that only mentions the screen does not bring the button: the draft says why.
     auto mention = composer(QString(), kNow + 600, shown(wording::kReminderScreenAccess, QString()), false);
     EXPECT_TRUE(button(*mention, QStringLiteral("Check screen reading again"))->isHidden());
+}
+
+// The time typed key by key while the clock ticks between the keys, as on screen: on the
+// way to "15:40" the field passes through "01:..", before now, and is neither set back nor
+// bounded then; a time before now is raised to the next whole minute once the field is left.
+TEST_F(ReminderViews, AReminderTimeTodayIsTypedKeyByKeyAndCheckedWhenTheFieldIsLeft)
+{
+    const test::ScopedTimeZone utc("UTC"); // now is 06:13:20
+    struct Case {
+        const char* name;
+        QString typed;
+        std::optional<QTime> kept; // none: raised to the next minute
+    };
+    const Case cases[] = {
+        {"later today", QStringLiteral("1540"), QTime(15, 40)},
+        {"earlier today", QStringLiteral("0105"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sheet = composer(QStringLiteral("Outline"), kNow + 3600);
+        sheet->show();
+        sheet->activateWindow();
+        ASSERT_TRUE(test::waitUntil([&] { return sheet->isActiveWindow(); }));
+        auto* field = sheet->findChild<QDateTimeEdit*>();
+        ASSERT_TRUE(field);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        field->setSelectedSection(QDateTimeEdit::HourSection);
+        test::typeKeys(c.typed, [&] {
+            clock.advance(1);
+            tracker().setNow(clock.now());
+        });
+        const Calendar calendar = tracker().calendar();
+        const QDate today = calendar.localDate(kNow);
+        if (c.kept)
+            EXPECT_EQ(sheet->draft().date, calendar.startOfDay(today) + c.kept->msecsSinceStartOfDay() / 1000);
+
+        sheet->findChild<QLineEdit*>(QStringLiteral("reminderTitle"))->setFocus(Qt::TabFocusReason);
+        const Date expected = c.kept ? calendar.startOfDay(today) + c.kept->msecsSinceStartOfDay() / 1000
+                                     : wholeMinuteOf(clock.now()) + 60;
+        EXPECT_EQ(sheet->draft().date, expected);
+        EXPECT_EQ(field->dateTime().toMSecsSinceEpoch(), toUnixMilliseconds(expected));
+        EXPECT_TRUE(button(*sheet, QStringLiteral("Set reminder"))->isEnabled());
+    }
 }
 
 TEST_F(ReminderViews, ThePageListsRowsAndChangesThemInPlace)

@@ -2,10 +2,13 @@
 
 #include "dashboard/work_items_tracker_fixture.h"
 #include "engine/tracker.h"
+#include "support/key_typing.h"
+#include "support/wait_until.h"
 #include "ui/dashboard_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -34,6 +37,30 @@ protected:
         return block;
     }
 };
+
+// "24" typed into the day of "View day", the clock ticking between the keys, gives the
+// 24th: the render the "2" causes leaves the field as typed instead of ending the section.
+TEST_F(SchedulePageTest, ADayTypedIntoViewDayIsTheDayTyped)
+{
+    SchedulePage page(tracker());
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return page.isActiveWindow(); }));
+    auto* field = page.findChild<QDateEdit*>(QStringLiteral("viewDay"));
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    field->setSelectedSection(QDateTimeEdit::DaySection);
+    test::typeKeys(QStringLiteral("24"), [&] {
+        clock.advance(1);
+        tracker().setNow(clock.now());
+        settle();
+    });
+    const Calendar calendar = tracker().calendar();
+    QDate expected = calendar.localDate(kNow);
+    expected.setDate(expected.year(), expected.month(), 24);
+    EXPECT_EQ(field->date(), expected);
+    EXPECT_EQ(page.selectedDay(), calendar.startOfDay(expected));
+}
 
 TEST_F(SchedulePageTest, BlockAddedInTheEditorIsStoredAndGetsACardAndARow)
 {
