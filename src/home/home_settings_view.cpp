@@ -480,7 +480,7 @@ void HomeSettingsView::confirmRemoval(const Wallpaper& wallpaper)
 
 void HomeSettingsView::openImporter()
 {
-    QFileDialog* dialog = makeFileDialog(this, QStringLiteral("Upload images"));
+    QFileDialog* dialog = makeFileDialog(this, QStringLiteral("Upload images"), FileDialogKind::images);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(imageFileNameFilter());
     connect(dialog, &QFileDialog::filesSelected, this, &HomeSettingsView::importFiles);

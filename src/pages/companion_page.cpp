@@ -40,7 +40,10 @@ QVBoxLayout* addSection(QVBoxLayout* page, QWidget* parent)
 void showJsonDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& proposed,
                     std::function<void(const QString&)> chosen)
 {
-    QFileDialog* dialog = makeFileDialog(parent, QString());
+    // The export is a file written for the user: it goes among their documents.
+    QFileDialog* dialog = makeFileDialog(parent, QString(),
+                                         mode == QFileDialog::AcceptSave ? FileDialogKind::documents
+                                                                         : FileDialogKind::other);
     dialog->setAcceptMode(mode);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     if (mode == QFileDialog::AcceptSave) {

@@ -1,13 +1,18 @@
 #include "ui/file_dialog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QStringList>
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 
 namespace plomvex {
 
@@ -40,12 +45,43 @@ void widenColumns(QFileDialog* dialog)
                                                 metrics.horizontalAdvance(samples[column - 1]) + kColumnPadding));
 }
 
+// The folder of the last file picked, by kind, for this run only: nothing of it is stored.
+QString& lastFolder(FileDialogKind kind)
+{
+    static std::array<QString, 3> folders;
+    return folders[static_cast<std::size_t>(kind)];
+}
+
+QString startingFolder(FileDialogKind kind)
+{
+    const QString& last = lastFolder(kind);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const auto standard = [](QStandardPaths::StandardLocation location) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    };
+    switch (kind) {
+    case FileDialogKind::images:
+        return standard(QStandardPaths::PicturesLocation);
+    case FileDialogKind::documents:
+        return standard(QStandardPaths::DocumentsLocation);
+    case FileDialogKind::other:
+        break;
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
-QFileDialog* makeFileDialog(QWidget* parent, const QString& title)
+QFileDialog* makeFileDialog(QWidget* parent, const QString& title, FileDialogKind kind)
 {
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title, startingFolder(kind));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [kind](const QStringList& files) {
+        if (!files.isEmpty())
+            lastFolder(kind) = QFileInfo(files.front()).absolutePath();
+    });
     QSize size = kBrowsingSize;
     if (const QScreen* screen = dialog->screen()) {
         const QSize room = screen->availableGeometry().size() * kScreenShare;

@@ -96,7 +96,7 @@ void setChecked(QCheckBox* box, bool on)
 ImageFilePanel imageFilePanel(QWidget* owner)
 {
     return [owner](const QString& message, std::function<void(std::optional<QString>)> done) {
-        QFileDialog* dialog = makeFileDialog(owner, message);
+        QFileDialog* dialog = makeFileDialog(owner, message, FileDialogKind::images);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setNameFilter(imageFileNameFilter());
         auto answer = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));

@@ -1,9 +1,12 @@
 #include "ui/file_dialog.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
@@ -27,7 +30,7 @@ TEST(FileDialog, OpensAtASizeForBrowsingWithItsColumnsWhole)
     large.setPixelSize(24);
     QApplication::setFont(large);
     const std::shared_ptr<void> restore(nullptr, [&](void*) { QApplication::setFont(before); });
-    std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QStringLiteral("Upload images")));
+    std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QStringLiteral("Upload images"), FileDialogKind::images));
     EXPECT_TRUE(dialog->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Upload images"));
     const QSize screen = dialog->screen()->availableGeometry().size();
@@ -46,6 +49,48 @@ TEST(FileDialog, OpensAtASizeForBrowsingWithItsColumnsWhole)
     const QString date = dialog->locale().toString(QDateTime(QDate(2026, 12, 25), QTime(11, 59)), QLocale::ShortFormat);
     EXPECT_GT(view->header()->sectionSize(3), metrics.horizontalAdvance(date));
     EXPECT_EQ(view->header()->sectionResizeMode(0), QHeaderView::Stretch);
+}
+
+// Where a dialog opens, on a home with a Pictures folder and no Documents folder: the
+// kind's folder where it exists, else home; then, for the rest of the run, the folder of
+// the last file picked in a dialog of that kind, the other kinds unchanged.
+TEST(FileDialog, OpensAtTheFolderThatFitsThenAtTheLastFolderUsed)
+{
+    const test::TempDir home;
+    const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.file(QStringLiteral(".config")).toUtf8());
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        qputenv("HOME", homeBefore);
+        qputenv("XDG_CONFIG_HOME", configBefore);
+    });
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures/2026")));
+    const QString homeFolder = QDir(home.path()).canonicalPath();
+    const auto opensAt = [](FileDialogKind kind) {
+        std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QString(), kind));
+        return dialog->directory().canonicalPath();
+    };
+    struct Case {
+        const char* name;
+        FileDialogKind kind;
+        QString folder;
+    };
+    const Case first[] = {
+        {"images: Pictures", FileDialogKind::images, homeFolder + QStringLiteral("/Pictures")},
+        {"an export: no Documents, so home", FileDialogKind::documents, homeFolder},
+        {"anything else: home", FileDialogKind::other, homeFolder},
+    };
+    for (const Case& c : first) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(opensAt(c.kind), c.folder);
+    }
+
+    {
+        std::unique_ptr<QFileDialog> dialog(makeFileDialog(nullptr, QString(), FileDialogKind::images));
+        emit dialog->filesSelected({homeFolder + QStringLiteral("/Pictures/2026/beach.png")});
+    }
+    EXPECT_EQ(opensAt(FileDialogKind::images), homeFolder + QStringLiteral("/Pictures/2026"));
+    EXPECT_EQ(opensAt(FileDialogKind::documents), homeFolder);
 }
 
 } // namespace
