@@ -104,7 +104,8 @@ void saveDomains(FocusBlockerViewState& state, const std::optional<FocusBlockerP
 
 bool installBrowserExtension(FocusBlockerViewState& state, const NativeHostLocations& locations)
 {
-    const Status installed = installNativeMessagingHost(locations);
+    state.hostBrowsers.clear();
+    const Status installed = installNativeMessagingHost(locations, &state.hostBrowsers);
     if (!installed) {
         state.setupStatus = QStringLiteral("Browser setup couldn’t finish. ") + installed.error();
         return false;
@@ -119,6 +120,9 @@ void extensionFolderShown(FocusBlockerViewState& state, bool opened)
                               : QStringLiteral("No file manager opened the BrowserBlocker folder. Open "
                                                "chrome://extensions in Chromium or Chrome, turn on Developer mode, "
                                                "choose Load unpacked, then select the folder at the path below.");
+    // Which browsers now find the host: the one the user means may not be among them.
+    if (!state.hostBrowsers.isEmpty())
+        state.setupStatus += QStringLiteral(" Set up for %1.").arg(state.hostBrowsers.join(QStringLiteral(" and ")));
 }
 
 } // namespace plomvex

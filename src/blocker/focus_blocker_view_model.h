@@ -43,6 +43,7 @@ struct FocusBlockerViewContent {
 struct FocusBlockerViewState {
     QString domains;
     QString setupStatus;
+    QStringList hostBrowsers; // the browsers the last set-up wrote the host file for
 };
 
 // Stores a whole blocker record through the Tracker; true when saved.

@@ -188,7 +188,7 @@ QString noBrowserText(const NativeHostLocations& locations)
 
 } // namespace
 
-Status installNativeMessagingHost(const NativeHostLocations& locations)
+Status installNativeMessagingHost(const NativeHostLocations& locations, QStringList* writtenFor)
 {
     const Outcome<QByteArray> manifest = manifestFor(locations);
     if (!manifest)
@@ -200,6 +200,8 @@ Status installNativeMessagingHost(const NativeHostLocations& locations)
             continue;
         if (Status written = writeManifest(browser.configRoot, manifest.value()); !written)
             return written;
+        if (writtenFor)
+            writtenFor->append(browser.name);
     }
     return Status::success();
 }

@@ -38,8 +38,8 @@ QByteArray nativeHostManifest(const QString& hostProgram, const QString& extensi
 // makes its profile beside them when it first starts), allowing only the extension whose
 // public key is in the extension folder's "manifest.json". Fails, writing nothing, when
 // there is no such browser; stops at the first failure, and manifests already written
-// stay.
-Status installNativeMessagingHost(const NativeHostLocations& locations);
+// stay. The names of the browsers written for go to `writtenFor`, when given.
+Status installNativeMessagingHost(const NativeHostLocations& locations, QStringList* writtenFor = nullptr);
 
 // At launch, once the host was set up for some browser: installs it for the browsers
 // that have none yet (one installed or first started since) and rewrites a manifest

@@ -1,4 +1,5 @@
 #include "home/work_home.h"
+#include "ui/sheets.h"
 
 #include "ui/painted_control.h"
 #include "ui/dashboard_widgets.h"
@@ -536,7 +537,8 @@ void WorkHome::render()
     setFontSize(bottomDate_, appearance.dateSize);
     setTextIfChanged(bottomDate_, locale.date(tracker_.calendar().localDate(tracker_.now()), false));
     const std::optional<QString>& failure = tracker_.failure();
-    notice_->setVisible(failure.has_value());
+    // The first-run sheet over the Home page says its own failure: not twice.
+    notice_->setVisible(failure.has_value() && !failureShownBySheetOver(this));
     if (failure)
         setTextIfChanged(notice_, *failure);
     scheduledItem_ = scheduledButtonItem(failure, tracker_.scheduledItem(), tracker_.activeItem());

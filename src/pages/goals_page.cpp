@@ -235,6 +235,7 @@ EmailPreviewView::EmailPreviewView(Tracker& tracker, WeeklyGoal goal, EmailRule 
     footer->addStretch(1);
     copy_ = new ActionButton(QStringLiteral("Copy preview"), false, this);
     copy_->setObjectName(QStringLiteral("copyPreview"));
+    copied_ = new CopiedFeedback(copy_, QStringLiteral("Copy preview"));
     neverDefault(copy_);
     connect(copy_, &QPushButton::clicked, this, &EmailPreviewView::copyPreview);
     footer->addWidget(copy_);
@@ -254,7 +255,8 @@ void EmailPreviewView::setTest(bool test)
     if (test == test_)
         return;
     test_ = test;
-    copied_ = false; // a copy is of the period it was made in
+    if (copied_)
+        copied_->reset(); // a copy is of the period it was made in
     period_->setCurrent(test ? 1 : 0);
     render();
 }
@@ -262,8 +264,7 @@ void EmailPreviewView::setTest(bool test)
 void EmailPreviewView::copyPreview()
 {
     QApplication::clipboard()->setText(emailPreviewClipboardText(preview_), QClipboard::Clipboard);
-    copied_ = true;
-    render();
+    copied_->copied();
 }
 
 void EmailPreviewView::render()
@@ -278,8 +279,6 @@ void EmailPreviewView::render()
     recipient_->setText(QStringLiteral("To  ") + preview_.recipient);
     subject_->setText(preview_.subject);
     body_->setBody(preview_.body);
-    copy_->setText(copied_ ? QStringLiteral("Copied") : QStringLiteral("Copy preview"));
-    copy_->updateGeometry();
 }
 
 // --- a goal card -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/copied_feedback.h"
 #include "ui/render_coalescer.h"
 #include "ui/style_panel.h"
 #include "pages/goal_fields.h"
@@ -66,7 +67,7 @@ public:
 
     void setTest(bool test);
     bool test() const { return test_; }
-    bool copied() const { return copied_; }
+    bool copied() const { return copied_->showsCopied(); }
     void copyPreview();
     const EmailPreview& preview() const { return preview_; }
 
@@ -80,7 +81,6 @@ private:
     WeeklyGoal goal_;
     EmailRule rule_;
     bool test_ = false;
-    bool copied_ = false;
     EmailPreview preview_;
     SegmentedControl* period_;
     QLabel* verdict_;
@@ -88,6 +88,7 @@ private:
     QLabel* subject_;
     PreviewBody* body_;
     QPushButton* copy_;
+    CopiedFeedback* copied_ = nullptr; // the copy button's word
     RenderCoalescer rendering_{this, [this] { render(); }};
 };
 

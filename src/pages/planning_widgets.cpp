@@ -1,4 +1,5 @@
 #include "pages/planning_widgets.h"
+#include "ui/sheets.h"
 
 #include "ui/choice_buttons.h"
 #include "ui/dashboard_widgets.h"
@@ -112,6 +113,7 @@ void ProgressLine::paintEvent(QPaintEvent*)
 QLabel* makeTrackerFailureLine(Tracker& tracker, QWidget* parent)
 {
     QLabel* line = makeEditorFailureLine(Palette::ember(), parent);
+    markTrackerFailureLine(line);
     auto follow = [line, &tracker] {
         line->setText(tracker.failure().value_or(QString()));
         line->setVisible(tracker.failure().has_value());

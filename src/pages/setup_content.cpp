@@ -3,6 +3,11 @@
 #include "engine/presence.h"
 #include "engine/tracker.h"
 #include "model/input_checks.h"
+#include "engine/planning_rules.h"
+#include "model/text.h"
+#include "pages/goal_fields.h"
+
+#include <cmath>
 
 namespace plomvex {
 
@@ -47,6 +52,17 @@ bool finishSetup(Tracker& tracker, const SetupDraft& draft)
     }
 
     if (draft.createGoal) {
+        // The target and the context share one refusal sentence; the first-run sheet names
+        // the one that is wrong, as a new user has typed only the target.
+        const WeeklyGoal typed = goalFromFields(draft.fields, QUuid(), std::nullopt, locale);
+        const bool targetWrong = !std::isfinite(typed.targetHours) || typed.targetHours < kGoalMinimumHours
+                                 || typed.targetHours > kGoalMaximumHours;
+        const bool contextWrong = graphemeCount(typed.context) > kGoalContextLimit;
+        if (targetWrong != contextWrong) {
+            tracker.setFailure(targetWrong ? QStringLiteral("Enter a target from 0.25 to 168 hours.")
+                                           : QStringLiteral("Enter at most 800 context characters."));
+            return false;
+        }
         std::optional<WeeklyGoal> same;
         for (const WeeklyGoal& goal : tracker.data().weeklyGoals.value_or(std::vector<WeeklyGoal>{})) {
             if (goal.scope == draft.fields.scope) {

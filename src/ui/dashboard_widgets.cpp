@@ -1,5 +1,7 @@
 #include "ui/dashboard_widgets.h"
 
+#include "ui/copied_feedback.h"
+
 #include "ui/name_label.h"
 #include "ui/palette.h"
 #include "ui/style_action_button.h"
@@ -129,7 +131,7 @@ void setLimitedText(QLabel* label, const QString& text)
     if (shown.isValid() && shown.toString() == full)
         return;
     label->setProperty(kFullTextProperty, full);
-    label->setToolTip(full);
+    label->setToolTip(plainToolTip(full));
     label->setAccessibleName(full);
     LineLimit::apply(label);
 }
@@ -158,7 +160,6 @@ QFrame* makeHairline(QWidget* parent)
 
 QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
 {
-    constexpr int kCopiedShownMs = 2000;
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -174,14 +175,10 @@ QWidget* makeFolderPathRow(const QString& path, QWidget* parent)
     auto* copy = new ActionButton(QStringLiteral("Copy"), false, row);
     copy->setAccessibleDescription(QStringLiteral("Copies the folder’s path"));
     // Says it was done, as the program's other copies do, and then offers it again.
-    auto* copied = new QTimer(copy);
-    copied->setSingleShot(true);
-    copied->setInterval(kCopiedShownMs);
-    QObject::connect(copied, &QTimer::timeout, copy, [copy] { copy->setText(QStringLiteral("Copy")); });
-    QObject::connect(copy, &QPushButton::clicked, row, [path, copy, copied] {
+    auto* copied = new CopiedFeedback(copy, QStringLiteral("Copy"));
+    QObject::connect(copy, &QPushButton::clicked, row, [path, copied] {
         QGuiApplication::clipboard()->setText(path);
-        copy->setText(QStringLiteral("Copied"));
-        copied->start();
+        copied->copied();
     });
     layout->addWidget(label, 1);
     layout->addWidget(copy, 0, Qt::AlignTop);

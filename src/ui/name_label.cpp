@@ -11,6 +11,7 @@
 #include <QStylePainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -131,6 +132,11 @@ QString nameLine(const QString& name, const QFont& font, double width)
     return nameLines(name, font, std::max(width, 1.0), 1).constFirst();
 }
 
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+}
+
 bool showsWholeName(const QString& name, const QStringList& lines)
 {
     QString shown;
@@ -209,7 +215,7 @@ bool NameLabel::event(QEvent* event)
         // The whole name, where part of it is cut.
         const QStringList lines = shownLines();
         if (!showsWholeName(text(), lines))
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), plainToolTip(text()), this);
         else
             QToolTip::hideText();
         return true;

@@ -18,6 +18,12 @@ QStringList nameLines(const QString& name, const QFont& font, double width, int 
 // The one line `nameLines` shows: what every painter draws a name in a row with.
 QString nameLine(const QString& name, const QFont& font, double width);
 
+// A tooltip that shows `text` as it is. Qt reads a tooltip that looks like markup as rich
+// text, and rich text loads the pictures it names with the program's own decoders: a name
+// from another program (an app's, a window's) written as `<img src=…>` would have a file
+// of its choosing decoded here. Such a text is escaped; any other is kept.
+QString plainToolTip(const QString& text);
+
 // Whether `lines` show all of `name` (nothing was cut off for want of room).
 bool showsWholeName(const QString& name, const QStringList& lines);
 

@@ -20,8 +20,9 @@ namespace plomvex {
 namespace {
 
 constexpr int kAboutIconSize = 64;
-constexpr int kAboutWidth = 320;
+constexpr int kAboutWidth = 380;
 constexpr int kMessageLines = 3; // of a confirmation's message
+constexpr const char* kTrackerFailureLine = "plomvexTrackerFailureLine";
 
 } // namespace
 
@@ -73,6 +74,7 @@ QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QS
     buttons->addWidget(cancel);
     auto* remove = new ActionButton(action, false, sheet);
     remove->setObjectName(QStringLiteral("destructiveAction"));
+    remove->setDestructive(true);
     neverDefault(remove);
     QObject::connect(remove, &QPushButton::clicked, sheet, [sheet, confirmed = std::move(confirmed)] {
         sheet->accept();
@@ -84,6 +86,25 @@ QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QS
     cancel->setFocus();
     sheet->open();
     return sheet;
+}
+
+void markTrackerFailureLine(QWidget* line)
+{
+    line->setProperty(kTrackerFailureLine, true);
+}
+
+bool failureShownBySheetOver(const QWidget* widget)
+{
+    const QWidget* window = widget->window();
+    // Every window-modal dialog over the window is a sheet, whoever made it.
+    for (const QDialog* sheet : window->findChildren<QDialog*>()) {
+        if (sheet == window || !sheet->isVisible() || sheet->windowModality() == Qt::NonModal)
+            continue;
+        for (const QWidget* child : sheet->findChildren<QWidget*>())
+            if (child->property(kTrackerFailureLine).toBool())
+                return true;
+    }
+    return false;
 }
 
 QDialog* openAboutBox(QWidget* parent)
@@ -99,9 +120,23 @@ QDialog* openAboutBox(QWidget* parent)
         picture->setPixmap(icon.pixmap(kAboutIconSize, kAboutIconSize));
         row->addWidget(picture, 0, Qt::AlignTop);
     }
-    row->addWidget(makeTextLabel(QStringLiteral("PLOMVEX %1").arg(QApplication::applicationVersion()), 15,
-                                 QFont::DemiBold, Palette::text(), sheet),
-                   1, Qt::AlignVCenter);
+    // What a desktop's About box says: the name and version, what the program is for (the
+    // menu entry's own line), and whose it is, as the package's copyright says.
+    auto* words = new QVBoxLayout;
+    words->setSpacing(6);
+    words->addWidget(makeTextLabel(QStringLiteral("PLOMVEX %1").arg(QApplication::applicationVersion()), 15,
+                                   QFont::DemiBold, Palette::text(), sheet));
+    QLabel* purpose = makeTextLabel(QStringLiteral("Clock your work sessions and see how much of the time was really worked."),
+                                    13, QFont::Normal, Palette::text(), sheet);
+    purpose->setObjectName(QStringLiteral("aboutPurpose"));
+    purpose->setWordWrap(true);
+    words->addWidget(purpose);
+    QLabel* rights = makeTextLabel(QStringLiteral("© 2026 PLOMVEX developers. All rights reserved."), 12,
+                                   QFont::Normal, Palette::muted(), sheet);
+    rights->setObjectName(QStringLiteral("aboutCopyright"));
+    rights->setWordWrap(true);
+    words->addWidget(rights);
+    row->addLayout(words, 1);
     sheet->content()->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

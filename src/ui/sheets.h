@@ -34,8 +34,15 @@ private:
 QDialog* openRemovalConfirmation(QWidget* parent, const QString& title, const QString& message,
                                  const QString& action, std::function<void()> confirmed);
 
-// The About box over `parent` (none: a window of its own): the program's name, version
-// and icon, and the button that closes it.
+// Marks `line` as a line showing the Tracker's failure; inside a sheet, it says the
+// sentence for the window behind (see `failureShownBySheetOver`).
+void markTrackerFailureLine(QWidget* line);
+// Whether a sheet open over `widget`'s window shows the Tracker's failure on a marked line:
+// a view behind it then leaves the sentence to the sheet instead of saying it twice.
+bool failureShownBySheetOver(const QWidget* widget);
+
+// The About box over `parent` (none: a window of its own): the program's icon, name and
+// version, one line of what it is for, its copyright, and the button that closes it.
 QDialog* openAboutBox(QWidget* parent);
 
 } // namespace plomvex

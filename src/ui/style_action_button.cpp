@@ -65,7 +65,8 @@ void paintActionStyle(QPainter& painter, const QRectF& rect, const QString& symb
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(look.opacity);
-    paintRoundedCard(painter, rect, kButtonRadius, look.fill, look.border ? Palette::line() : QColor());
+    paintRoundedCard(painter, rect, kButtonRadius, look.fill,
+                     look.border ? (look.borderColour.isValid() ? look.borderColour : Palette::line()) : QColor());
     const QFont font = pixelFont(kLabelPointSize, QFont::DemiBold);
     const QFontMetrics metrics(font);
     int contentWidth = metrics.horizontalAdvance(text);
@@ -92,8 +93,12 @@ QSize ActionButton::sizeHint() const
 void ActionButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintActionStyle(painter, QRectF(rect()), symbol_, text(),
-                     actionStyleLook(prominent_, isEnabled(), isDown(), programAccent()));
+    ActionStyleLook look = actionStyleLook(prominent_, isEnabled(), isDown(), programAccent());
+    if (destructive_ && !prominent_) {
+        look.foreground = Palette::ember();
+        look.borderColour = Palette::ember();
+    }
+    paintActionStyle(painter, QRectF(rect()), symbol_, text(), look);
 }
 
 } // namespace plomvex

@@ -13,6 +13,7 @@ struct ActionStyleLook {
     QColor foreground;
     bool border = false;
     double opacity = 1;
+    QColor borderColour; // none: the palette's line
 };
 
 ActionStyleLook actionStyleLook(bool prominent, bool enabled, bool pressed, const QColor& accent);
@@ -39,6 +40,16 @@ public:
         prominent_ = prominent;
         update();
     }
+    // A button that removes or deletes something: its label and border in ember, so it
+    // never looks like the Cancel beside it.
+    void setDestructive(bool destructive)
+    {
+        if (destructive == destructive_)
+            return;
+        destructive_ = destructive;
+        update();
+    }
+    bool destructive() const { return destructive_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -48,6 +59,7 @@ protected:
 private:
     QString symbol_;
     bool prominent_;
+    bool destructive_ = false;
 };
 
 } // namespace plomvex

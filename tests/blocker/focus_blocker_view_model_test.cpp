@@ -105,18 +105,23 @@ TEST(FocusBlockerView, SetUpSaysWhetherTheExtensionFolderWasShown)
     ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
     manifest.write(R"({"key":"UExPTVZFWA=="})");
     manifest.close();
-    NativeHostLocations locations {extension, QStringLiteral("/bin/sh"), {{QStringLiteral("Chromium"), dir.file(QStringLiteral("chromium")), true}}};
+    // Chrome neither installed nor ever started: the host is written for Chromium alone,
+    // and the sentence says so.
+    NativeHostLocations locations {extension, QStringLiteral("/bin/sh"),
+                                   {{QStringLiteral("Google Chrome"), dir.file(QStringLiteral("google-chrome")), false},
+                                    {QStringLiteral("Chromium"), dir.file(QStringLiteral("chromium")), true}}};
     FocusBlockerViewState state;
 
     ASSERT_TRUE(installBrowserExtension(state, locations));
     extensionFolderShown(state, true);
     EXPECT_EQ(state.setupStatus,
               QStringLiteral("Open chrome://extensions in Chromium or Chrome. Turn on Developer mode, choose Load unpacked, "
-                             "then select the BrowserBlocker folder just shown in the file manager."));
+                             "then select the BrowserBlocker folder just shown in the file manager. Set up for Chromium."));
     // Nothing opened the folder: no word of it being shown, and the way to it instead.
     extensionFolderShown(state, false);
     EXPECT_FALSE(state.setupStatus.contains(QStringLiteral("just shown"))) << state.setupStatus.toStdString();
     EXPECT_TRUE(state.setupStatus.contains(QStringLiteral("path below"))) << state.setupStatus.toStdString();
+    EXPECT_TRUE(state.setupStatus.endsWith(QStringLiteral(" Set up for Chromium."))) << state.setupStatus.toStdString();
 
     locations.hostProgram = dir.file(QStringLiteral("missing-host"));
     EXPECT_FALSE(installBrowserExtension(state, locations));

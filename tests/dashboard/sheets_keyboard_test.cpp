@@ -1,4 +1,6 @@
 #include "ui/control_style.h"
+#include "ui/palette.h"
+#include "ui/sheets.h"
 #include "dashboard/every_sheet.h"
 #include "dashboard/meeting_notes_page.h"
 #include "engine/tracker_fixture.h"
@@ -14,6 +16,7 @@
 #include <QDialog>
 #include <QFocusFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -21,6 +24,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QWindow>
+
+#include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +259,86 @@ TEST_F(SheetsKeyboardTest, EveryStopTabReachesInEverySheetWearsTheRing)
     }
 }
 
+// Opened while the keyboard is in use, every sheet's focused button wears the ring at once,
+// before any Tab; and a removal's destructive button looks unlike its Cancel: drawn in
+// ember, which the Cancel beside it never is.
+TEST_F(SheetsKeyboardTest, EverySheetsFocusedButtonShowsFocusAndADestructiveOneLooksUnlikeCancel)
+{
+    const auto hasEmber = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        const QColor ember = Palette::ember();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - ember.red()) < 24 && std::abs(pixel.green() - ember.green()) < 24
+                    && std::abs(pixel.blue() - ember.blue()) < 24)
+                    return true;
+            }
+        return false;
+    };
+    int buttons = 0;
+    int destructive = 0;
+    for (const test::SheetOpener& row : sheets()) {
+        SCOPED_TRACE(row.name);
+        type(Qt::Key_F13); // the keyboard in use on the dashboard
+        row.open();
+        QPointer<QWidget> sheet = sheetWithKeyboard();
+        ASSERT_TRUE(sheet);
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        if (qobject_cast<QPushButton*>(QApplication::focusWidget())) {
+            ++buttons;
+            EXPECT_TRUE(ringShown()) << "the focused button shows it";
+        }
+        if (auto* action = sheet->findChild<QPushButton*>(QStringLiteral("destructiveAction"))) {
+            ++destructive;
+            QPushButton* cancel = nullptr;
+            for (QPushButton* button : sheet->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel"))
+                    cancel = button;
+            ASSERT_TRUE(cancel);
+            EXPECT_TRUE(hasEmber(action)) << action->text().toStdString();
+            EXPECT_FALSE(hasEmber(cancel));
+        }
+        closeWithEscape(sheet);
+    }
+    EXPECT_GE(buttons, 4) << "the removals and the About box";
+    EXPECT_GE(destructive, 4) << "the removals";
+}
+
+// A failure the first-run sheet says is not said again by the Home page behind it, and
+// comes back there once the sheet is gone.
+TEST_F(SheetsKeyboardTest, AFailureTheSetUpSheetSaysIsNotSaidAgainOnTheHomePageBehindIt)
+{
+    showPage<QWidget>(Dashboard::Page::home);
+    tracker->setShowSetup(true);
+    QPointer<QWidget> sheet = sheetWithKeyboard();
+    ASSERT_TRUE(sheet);
+    const QString failure = QStringLiteral("Enter both school coordinates or leave both blank.");
+    tracker->setFailure(failure);
+    const auto shownOutside = [&](QWidget* sheetShown) {
+        int shown = 0;
+        for (QLabel* label : pages->window.findChildren<QLabel*>())
+            if (label->text() == failure && label->isVisible() && !(sheetShown && sheetShown->isAncestorOf(label)))
+                ++shown;
+        return shown;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            if (label->text() == failure && label->isVisible())
+                return true;
+        return false;
+    })) << "the sheet says it";
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(shownOutside(sheet), 0) << "said once, in the sheet";
+
+    closeWithEscape(sheet);
+    tracker->setFailure(failure + QLatin1Char(' ')); // published again, as a later change would
+    tracker->setFailure(failure);
+    EXPECT_TRUE(test::waitUntil([&] { return shownOutside(nullptr) == 1; })) << "the Home page says it again";
+}
+
 // Tab walks every sheet in reading order and Shift+Tab retraces it, reaching every
 // control that acts.
 TEST_F(SheetsKeyboardTest, TabWalksEverySheetInReadingOrder)
@@ -313,6 +399,31 @@ TEST_F(SheetsKeyboardTest, ASheetOpenedByAClickShowsNoRingUntilTab)
     for (int turn = 0; turn < 3; ++turn)
         QApplication::processEvents();
     EXPECT_FALSE(ringShown()) << "back on the dashboard after a click";
+}
+
+// The About box says more than the icon and the version: what the program is for and
+// whose it is, as the package's copyright says, each whole within the box.
+TEST(AboutBox, SaysWhatTheProgramIsAndWhoseItIs)
+{
+    QPointer<QDialog> box = openAboutBox(nullptr);
+    ASSERT_TRUE(box);
+    const std::shared_ptr<void> close(nullptr, [&](void*) { delete box.data(); });
+    QApplication::processEvents();
+    struct Line {
+        const char* name;
+        QString text;
+    };
+    const Line lines[] = {
+        {"aboutPurpose", QStringLiteral("Clock your work sessions and see how much of the time was really worked.")},
+        {"aboutCopyright", QStringLiteral("© 2026 PLOMVEX developers. All rights reserved.")},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        auto* label = box->findChild<QLabel*>(QString::fromLatin1(line.name));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), line.text);
+        EXPECT_TRUE(box->rect().contains(QRect(label->mapTo(box.data(), QPoint()), label->size())));
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "pages/blocker_settings_view.h"
+#include "ui/copied_feedback.h"
 
 #include "engine/tracker.h"
 #include "platform/fake/fake_file_manager.h"
@@ -150,6 +151,7 @@ TEST_F(BlockerSettingsView, AFolderNoFileManagerOpenedIsSaidSoAndItsPathIsThereT
     EXPECT_EQ(QGuiApplication::clipboard()->text(), extension);
     // Said on screen, as the program's other copies are, then offered again.
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(copy->findChild<CopiedFeedback*>()) << "reverts as every copy button does";
     EXPECT_TRUE(test::waitUntil([&] { return copy->text() == QStringLiteral("Copy"); }, 5000));
 }
 

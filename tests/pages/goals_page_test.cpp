@@ -1,4 +1,5 @@
 #include "pages/goals_page.h"
+#include "ui/copied_feedback.h"
 
 #include "dashboard/work_items_tracker_fixture.h"
 #include "pages/goal_fields_view.h"
@@ -168,6 +169,9 @@ TEST_F(GoalsPageTest, PreviewCopiesAndForgetsTheCopyWhenThePeriodChanges)
     EXPECT_FALSE(view->test());
     view->copyPreview();
     EXPECT_TRUE(view->copied());
+    auto* copyButton = view->findChild<QPushButton*>(QStringLiteral("copyPreview"));
+    EXPECT_EQ(copyButton->text(), QStringLiteral("Copied"));
+    EXPECT_TRUE(copyButton->findChild<CopiedFeedback*>()) << "reverts as every copy button does";
     EXPECT_EQ(QApplication::clipboard()->text(), emailPreviewClipboardText(view->preview()));
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("To: coach@example.com\n")));
     view->setTest(true);

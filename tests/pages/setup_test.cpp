@@ -34,10 +34,38 @@ TEST_F(SetupTest, AFreshFileStartsWithAWorkGoalAndRefusesAnEmptyTarget)
     EXPECT_TRUE(fresh.fields.hours.isEmpty());
 
     EXPECT_FALSE(finishSetup(tracker(), fresh));
-    EXPECT_EQ(tracker().failure(), QString::fromUtf8(kTargetRefusal));
+    EXPECT_EQ(tracker().failure(), QStringLiteral("Enter a target from 0.25 to 168 hours."));
     EXPECT_TRUE(goals().empty());
     EXPECT_FALSE(tracker().data().preferences);
     EXPECT_FALSE(onboarded());
+}
+
+// "Finish setup" names the field that is wrong: the target alone, the context alone, or
+// both in the goals' one sentence; nothing is stored.
+TEST_F(SetupTest, FinishingNamesTheGoalFieldThatIsWrong)
+{
+    struct Case {
+        const char* name;
+        QString hours;
+        QString context;
+        QString failure;
+    };
+    const QString tooLong(801, QLatin1Char('x'));
+    const Case cases[] = {
+        {"target", QStringLiteral("200"), QStringLiteral("thesis"), QStringLiteral("Enter a target from 0.25 to 168 hours.")},
+        {"context", QStringLiteral("5"), tooLong, QStringLiteral("Enter at most 800 context characters.")},
+        {"both", QString(), tooLong, QString::fromUtf8(kTargetRefusal)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupDraft typed = draft();
+        typed.fields.hours = c.hours;
+        typed.fields.context = c.context;
+        EXPECT_FALSE(finishSetup(tracker(), typed));
+        EXPECT_EQ(tracker().failure(), c.failure);
+        EXPECT_TRUE(goals().empty());
+        EXPECT_FALSE(onboarded());
+    }
 }
 
 TEST_F(SetupTest, FinishingStoresTheGoalTheCheckInChoiceAndTheMark)

@@ -2,7 +2,11 @@
 
 #include "ui/dashboard_widgets.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QWidget>
@@ -125,6 +129,44 @@ TEST(NameLabel, GivesWayToTheButtonsBesideIt)
         EXPECT_GE(name->height(), name->heightForWidth(name->width()) > 0 ? name->heightForWidth(name->width()) : 0);
         EXPECT_EQ(name->text(), unbroken(80));
     }
+}
+
+// What a tooltip shows, read as Qt reads it: as rich text when it looks like markup.
+QString shownTip(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// A name another program chose (an app's, a window's) shows in a tooltip as written:
+// read as rich text, its markup would have a picture file of its choosing decoded in the
+// program, with every decoder Qt has.
+TEST(NameLabel, ShowsANameThatLooksLikeMarkupAsWrittenInItsTooltip)
+{
+    const QString markup = QStringLiteral("<img src=\"/tmp/cover.xpm\"> ") + unbroken(60);
+    for (const QString& text : {markup, QStringLiteral("<b>Thesis</b>"), QStringLiteral("Thesis"),
+                                QStringLiteral("a < b & c"), QStringLiteral("<p>R&amp;D</p>")})
+        EXPECT_EQ(shownTip(plainToolTip(text)), text) << text.toStdString();
+
+    // A cut name's own tooltip, and a limited label's.
+    QWidget row;
+    row.resize(200, 40);
+    auto* layout = new QHBoxLayout(&row);
+    NameLabel* name = makeNameLabel(markup, 1, 13, QFont::DemiBold, Qt::black, &row);
+    layout->addWidget(name, 1);
+    row.show();
+    ASSERT_FALSE(showsWholeName(markup, name->shownLines()));
+    QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), name->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(name, &help);
+    EXPECT_EQ(shownTip(QToolTip::text()), markup);
+    QToolTip::hideText();
+
+    QLabel* limited = makeTextLabel(QString(), 13, QFont::Normal, Qt::black, &row);
+    setLimitedText(limited, markup);
+    EXPECT_EQ(shownTip(limited->toolTip()), markup);
 }
 
 } // namespace
