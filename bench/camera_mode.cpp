@@ -5,7 +5,7 @@
 
 #include "checks/camera/frame_analysis.h"
 #include "checks/camera/paper_work.h"
-#include "platform/linux/opencv_frame_detectors.h"
+#include "platform/linux/vision/opencv_frame_detectors.h"
 
 #include <QDir>
 

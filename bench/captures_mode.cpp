@@ -3,8 +3,8 @@
 #include "bench/images_mode.h"
 #include "checks/camera/capture_library.h"
 #include "pages/captures_page.h"
-#include "platform/guarded_image_reader.h"
-#include "platform/owned_pool.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "bench/bench_support.h"
 #include "home/wallpaper_images.h"
 #include "pages/captures_page.h"
-#include "platform/guarded_image_reader.h"
-#include "platform/linux/heap_return.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/linux/system/heap_return.h"
 #include "tests/support/hostile_images.h"
 
 #include <QDir>

@@ -13,7 +13,8 @@
 #include "model/goal_progress.h"
 #include "model/json_coding.h"
 #include "model/period_report.h"
-#include "platform/guarded_image_reader.h"
+#include "platform/linux/reader/sandboxed_picture_reader.h"
+#include "platform/pictures/picture_handover.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The bench reads pictures as the program does: through the sandboxed reader.
+    plomvex::setProgramPictureReader(&plomvex::SandboxedPictureReader::kept());
     setImageAllocationLimit(); // as the program does at start-up
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

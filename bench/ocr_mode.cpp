@@ -3,8 +3,8 @@
 #include "bench/bench_support.h"
 #include "bench/fixtures/window_fixtures.h"
 
-#include "platform/banded_recognition.h"
-#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/screen/banded_recognition.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "checks/screen/blank_frame.h"
 #include "checks/screen/capture_configuration.h"
-#include "platform/linux/tesseract_text_recognizer.h"
-#include "platform/linux/x11_screen_capture.h"
-#include "platform/screen_frames.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
+#include "platform/linux/x11/x11_screen_capture.h"
+#include "platform/screen/screen_frames.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "bench/bench_support.h"
 
-#include "platform/idle_input_events.h"
-#include "platform/linux/screensaver_idle_time.h"
-#include "platform/linux/system_clock.h"
+#include "platform/input/idle_input_events.h"
+#include "platform/linux/dbus/screensaver_idle_time.h"
+#include "platform/linux/system/system_clock.h"
 
 #include <QDBusConnection>
 #include <QEventLoop>

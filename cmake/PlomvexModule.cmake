@@ -147,7 +147,7 @@ function(plomvex_tests name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR)
 endfunction()
 
-# The libraries a view room links, read from the rooms' table (src/rooms.txt): the logic
+# The libraries a view or platform room links, read from the rooms' table (src/rooms.txt): the logic
 # bundle for "logic", and the library of each room it may include, wholly or one header.
 function(plomvex_room_libraries room out)
   set(table ${PROJECT_SOURCE_DIR}/src/rooms.txt)
@@ -164,10 +164,38 @@ function(plomvex_room_libraries room out)
     if(entry STREQUAL "logic")
       list(APPEND libraries plomvex_logic)
     else()
-      string(REGEX REPLACE "/.*" "" included "${entry}")
+      # One header of a room links that room; a room inside another is a library of its
+      # own, named by its path (platform/linux/x11: plomvex_platform_linux_x11).
+      string(REGEX REPLACE "/[^/]*\\.h$" "" included "${entry}")
+      string(REPLACE "/" "_" included "${included}")
       list(APPEND libraries plomvex_${included})
     endif()
   endforeach()
   list(REMOVE_DUPLICATES libraries)
   set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
+# A room of the platform layer (src/rooms.txt: platform, platform/threads,
+# platform/linux/x11, ...): the files of its folder but those of the rooms inside it, as a
+# library linked to the rooms its line names and to DEPS, the system libraries it talks
+# to. Its library is named by its path, and it joins PLOMVEX_PLATFORM_ROOMS.
+function(plomvex_platform_room room)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  plomvex_room_libraries(${room} rooms)
+  string(REPLACE "/" "_" name "plomvex_${room}")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/src/rooms.txt inner REGEX "^${room}/[^:]*:")
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.h)
+  foreach(line IN LISTS inner)
+    string(REGEX REPLACE ":.*" "" inner_room "${line}")
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${inner_room}/")
+  endforeach()
+  # A room of headers alone (the fakes) is a library too: their Qt objects' meta code is
+  # compiled into it.
+  add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${rooms} ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  plomvex_precompile(${name})
+  set(PLOMVEX_PLATFORM_ROOMS ${PLOMVEX_PLATFORM_ROOMS} ${name} PARENT_SCOPE)
 endfunction()

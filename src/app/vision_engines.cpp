@@ -1,9 +1,9 @@
 #include "app/vision_engines.h"
 
-#include "platform/linux/heap_return.h"
-#include "platform/linux/helper_files.h"
-#include "platform/linux/video_device.h"
-#include "platform/linux/vision_module.h"
+#include "platform/linux/system/heap_return.h"
+#include "platform/linux/system/helper_files.h"
+#include "platform/linux/vision/video_device.h"
+#include "platform/linux/vision/vision_module.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
 #include "platform/frame_detectors.h"
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 #include "platform/text_recognizer.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "blocker/extension_id.h"
 #include "json/json_reading.h"
-#include "platform/linux/helper_files.h"
+#include "platform/linux/system/helper_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "model/outcome.h"
 #include "model/work_records.h"
 #include "platform/screen_content.h"
-#include "platform/screen_frames.h"
+#include "platform/screen/screen_frames.h"
 #include "platform/window_picker.h"
 
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "engine/tracker.h"
 #include "model/home_preferences.h"
 #include "model/text.h"
-#include "platform/linux/passwd_account_info.h"
+#include "platform/linux/system/passwd_account_info.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "engine/foreground_kind.h"
 
-#include "platform/linux/application_kind_ids.h"
+#include "platform/linux/system/application_kind_ids.h"
 
 #include <array>
 #include <initializer_list>

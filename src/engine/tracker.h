@@ -2,7 +2,7 @@
 
 #include "blocker/focus_blocker_lease.h"
 #include "checks/camera/camera_probe.h"
-#include "platform/analysis_worker.h"
+#include "platform/threads/analysis_worker.h"
 #include "checks/camera/paper_framing_panel.h"
 #include "checks/capture_kinds.h"
 #include "checks/screen/phrase_matching.h"
@@ -28,14 +28,14 @@
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
 #include "platform/privacy_settings.h"
-#include "platform/screen_frames.h"
+#include "platform/screen/screen_frames.h"
 #include "platform/service_sources.h"
 #include "platform/system_log.h"
 #include "platform/task_title_model.h"
 #include "platform/window_picker.h"
 #include "platform/foreground_apps.h"
 #include "platform/input_event_source.h"
-#include "platform/input_monitor.h"
+#include "platform/input/input_monitor.h"
 #include "platform/location_provider.h"
 
 #include <QHash>

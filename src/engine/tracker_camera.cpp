@@ -1,7 +1,7 @@
 #include "engine/tracker.h"
 
 #include "checks/camera/frame_analysis.h"
-#include "platform/analysis_worker.h"
+#include "platform/threads/analysis_worker.h"
 
 namespace plomvex {
 

@@ -7,8 +7,8 @@
 #include "checks/verification.h"
 #include "engine/activity_sampling.h"
 #include "engine/check_in_changes.h"
-#include "platform/qt_delayed_calls.h"
-#include "platform/screen_frames.h"
+#include "platform/threads/qt_delayed_calls.h"
+#include "platform/screen/screen_frames.h"
 #include "platform/system_log.h"
 #include "platform/task_title_model.h"
 

@@ -9,8 +9,8 @@
 #include "engine/tracker.h"
 #include "home/home_wallpapers.h"
 #include "home/wallpaper_images.h"
-#include "platform/guarded_image_reader.h"
-#include "platform/linux/heap_return.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/linux/system/heap_return.h"
 #include "ui/file_dialog.h"
 
 #include <QCheckBox>

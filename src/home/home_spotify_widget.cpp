@@ -11,7 +11,7 @@
 #include "engine/tracker.h"
 #include "home/home_music_content.h"
 #include "music/spotify_links.h"
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

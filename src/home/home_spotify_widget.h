@@ -3,7 +3,7 @@
 #include "ui/painted_control.h"
 
 #include "music/spotify_playback.h"
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QAbstractButton>
 #include <QFrame>

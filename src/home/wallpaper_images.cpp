@@ -2,8 +2,8 @@
 
 #include "engine/atomic_file.h"
 #include "engine/regular_file.h"
-#include "platform/guarded_image_reader.h"
-#include "platform/linux/heap_return.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/linux/system/heap_return.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "model/outcome.h"
 #include "model/wallpaper_library.h"
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QImage>
 #include <QSize>

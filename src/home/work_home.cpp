@@ -17,7 +17,7 @@
 #include "model/text.h"
 #include "ui/check_in_content.h"
 #include "ui/panel_widgets.h"
-#include "platform/linux/passwd_account_info.h"
+#include "platform/linux/system/passwd_account_info.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "ui/home_content.h"
 #include "home/home_spotify_widget.h"
 #include "model/wallpaper_library.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QFutureWatcher>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "link/companion_link.h"
 
 #include "link/link_endpoint.h"
-#include "platform/owned_pool.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/owned_pool.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QPointer>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "music/spotify_playback.h"
 
 #include "platform/music_player.h"
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QFutureWatcher>
 #include <QThread>

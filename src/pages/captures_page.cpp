@@ -11,7 +11,7 @@
 #include "ui/style_action_button.h"
 #include "ui/style_panel.h"
 #include "engine/tracker.h"
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 
 #include <QCheckBox>
 #include <QComboBox>

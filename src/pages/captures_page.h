@@ -1,8 +1,8 @@
 #pragma once
 
 #include "checks/camera/captures_content.h"
-#include "platform/guarded_image_reader.h"
-#include "platform/owned_pool.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QAbstractListModel>
 #include <QCache>

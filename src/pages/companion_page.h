@@ -2,7 +2,7 @@
 
 #include "ui/render_coalescer.h"
 #include "pages/companion_content.h"
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 
 #include <QWidget>
 

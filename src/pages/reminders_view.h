@@ -4,7 +4,7 @@
 #include "ui/render_coalescer.h"
 #include "ui/row_controls_list.h"
 #include "pages/reminders_content.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QStyledItemDelegate>
 #include <QWidget>

@@ -3,7 +3,7 @@
 #include "model/desktop_quote_cycle.h"
 #include "model/home_preferences.h"
 #include "panels/panel_geometry.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QObject>
 #include <QRegion>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panels/panel_geometry.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QImage>
 #include <QRegion>

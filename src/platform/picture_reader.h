@@ -1,10 +1,65 @@
 #pragma once
 
-#include "platform/guarded_image_reader.h"
+#include <QImage>
+#include <QSize>
+#include <QString>
 
+#include <chrono>
 #include <cstdint>
 
 namespace plomvex {
+
+class StopFlag;
+
+// Why a picture file was not decoded. The values travel between the program and its
+// picture reader (platform/picture_reader_protocol.h): new ones go at the end.
+enum class ImageRefusal {
+    none,
+    cannotOpen,     // the system refused to open it (see `reason`), or no reader could start
+    notRegularFile, // a FIFO, a device, a socket or a folder
+    notAnImage,     // not a picture in a format the reader decodes, or one it cannot follow
+    tooLarge,       // its file, its declared or decoded size, or the reader's memory is over the limit
+    tooManyScans,   // a progressive JPEG of more scans than any encoder writes
+    tooSlow,        // the reader did not answer within the time limit
+    stopped,        // its owner stopped it (the program quits)
+    readerEnded,    // the reader ended without an answer: a crash, or its own limits
+    noSandbox,      // this system would not let the reader enter its sandbox, so nothing was read
+};
+
+// The most one decoded picture may take (Qt's own limit, which counts the picture alone).
+inline constexpr int kImageAllocationLimitMB = 256;
+
+struct ImageLimits {
+    // The largest picture decoded at all: a 50-megapixel camera's full frame.
+    qint64 maxPixels = 8192 * 6144;
+    // The largest file read at all: a camera's largest JPEG, with room. What a file may
+    // cost is bounded by the reader's sandbox, not by its size.
+    qint64 maxFileBytes = 128 * 1024 * 1024;
+    // What the decoder keeps beside the picture: a multi-scan JPEG's coefficient store.
+    int allocationMB = kImageAllocationLimitMB;
+    // What a PNG's compressed text and colour profile may inflate to, all together: the
+    // decoder inflates each up to megabytes before it looks at the pixels.
+    qint64 maxInflatedMetadataBytes = 4 * 1024 * 1024;
+    // Encoders write about ten scans; each scan is another pass over every block.
+    int maxScans = 32;
+    // How long the reader may take over one picture, from the request to the last pixel:
+    // past it the reader is killed.
+    std::chrono::milliseconds timeLimit {3000};
+};
+
+enum class ImageFit {
+    within,   // both sides at most the size asked for
+    covering, // reduced only as far as still covering the size asked for
+};
+
+struct GuardedImage {
+    QImage image; // null when refused
+    ImageRefusal refusal = ImageRefusal::none;
+    QString reason; // the system's reason for cannotOpen
+    long readerPeakKilobytes = 0; // the reader's resident peak, as far as it was seen
+    explicit operator bool() const { return refusal == ImageRefusal::none; }
+};
+
 
 // Decodes the pictures of files the user gave the program (wallpapers, captures, the
 // image check) where a crafted file cannot cost the program its memory or its time.
@@ -22,13 +77,5 @@ public:
     // The batch's pictures are all read: its kept readers go.
     virtual void endBatch(std::uint64_t /*batch*/) {}
 };
-
-// The program's picture reader: the sandboxed reader processes, made on first use and
-// kept for the program's life (the quit stops them with all owned work), unless a test
-// installed another.
-PictureReader& pictureReader();
-// Puts `reader` in place of the program's (nullptr puts the program's back). Tests only,
-// before any picture is read.
-void installPictureReader(PictureReader* reader);
 
 } // namespace plomvex

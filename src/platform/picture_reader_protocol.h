@@ -37,7 +37,7 @@ struct Request {
     std::int32_t allocationMB = 0;
 };
 
-// The outcome codes are ImageRefusal's values (platform/guarded_image_reader.h).
+// The outcome codes are ImageRefusal's values (platform/picture_reader.h).
 struct Reply {
     std::uint32_t magic = kReplyMagic;
     std::int32_t refusal = 0;

@@ -7,8 +7,8 @@
 // the player is not there ("(-600)") or failed; 2 for a script it does not carry out.
 
 #include "music/player_script_translation.h"
-#include "platform/linux/mpris_music_player.h"
-#include "platform/linux/mpris_player_control.h"
+#include "platform/linux/dbus/mpris_music_player.h"
+#include "platform/linux/dbus/mpris_player_control.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

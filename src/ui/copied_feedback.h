@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QObject>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "ui/style_action_button.h"
 #include "ui/symbols.h"
 #include "engine/tracker.h"
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 #include "ui/file_dialog.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 // Include last: Xlib defines macros (None, Bool, Status, ...) that clash with other headers.
 
-#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

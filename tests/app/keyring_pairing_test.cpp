@@ -5,7 +5,7 @@
 #include "platform/answering_prompter.h"
 #include "platform/dbus_mock_bus.h"
 #include "platform/fake/fake_secret_clipboard.h"
-#include "platform/linux/secret_service_pairing_store.h"
+#include "platform/linux/keyring/secret_service_pairing_store.h"
 #include "platform/mock_prompter.h"
 #include "platform/private_secret_service.h"
 #include "support/temp_dir.h"

@@ -1,5 +1,5 @@
 #include "app/link_program_fixture.h"
-#include "platform/linux/phone_address_file.h"
+#include "platform/linux/system/phone_address_file.h"
 #include "platform/mock_prompter.h"
 #include "link/link_endpoint.h"
 

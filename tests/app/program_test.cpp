@@ -2,7 +2,7 @@
 
 #include "engine/data_file_location.h"
 #include "platform/dbus_mock_bus.h"
-#include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/system/local_socket_single_instance.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 #include "model/uuid_text.h"
 #include "platform/dbus_mock_bus.h"
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
 #include "app/display_text.h"
 

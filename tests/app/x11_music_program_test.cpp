@@ -1,7 +1,7 @@
 #include "app/program_fixture.h"
 #include "home/home_spotify_widget.h"
 #include "platform/dbus_mock_bus.h"
-#include "platform/linux/mpris_music_player.h"
+#include "platform/linux/dbus/mpris_music_player.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "platform/fake/fake_window_picker.h"
 #include "platform/fake/manual_analysis_worker.h"
 #include "platform/fake/manual_delayed_calls.h"
-#include "platform/linux/recorded_privacy_settings.h"
+#include "platform/linux/system/recorded_privacy_settings.h"
 #include "support/wait_until.h"
 #include "tracker_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "engine/absent_services.h"
 #include "engine/tracker.h"
 
-#include "platform/linux/x11_foreground_apps.h"
-#include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/x11/x11_foreground_apps.h"
+#include "platform/linux/x11/x11_input_event_source.h"
 #include "support/fixtures.h"
 #include "support/temp_dir.h"
 #include "x11_editor_process.h"

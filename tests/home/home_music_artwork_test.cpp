@@ -2,7 +2,7 @@
 #include "home/home_spotify_widget.h"
 #include "platform/fake/fake_music_player.h"
 #include "platform/fake/fake_picture_reader.h"
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 #include "platform/picture_reader.h"
 #include "support/hostile_images.h"
 #include "support/wait_until.h"

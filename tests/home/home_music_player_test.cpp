@@ -3,7 +3,7 @@
 #include "home/home_wallpapers.h"
 #include "home/work_home.h"
 #include "platform/dbus_mock_bus.h"
-#include "platform/linux/mpris_music_player.h"
+#include "platform/linux/dbus/mpris_music_player.h"
 #include "support/wait_until.h"
 
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "link/companion_link.h"
 #include "link/link_endpoint.h"
 #include "link/phone_peer_runner.h"
-#include "platform/linux/avahi_service_advertiser.h"
-#include "platform/linux/tcp_link_network.h"
-#include "platform/owned_pool.h"
+#include "platform/linux/dbus/avahi_service_advertiser.h"
+#include "platform/linux/link/tcp_link_network.h"
+#include "platform/threads/owned_pool.h"
 #include "platform/private_avahi.h"
 
 #include <QElapsedTimer>

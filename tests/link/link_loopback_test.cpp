@@ -4,7 +4,7 @@
 #include "link/phone_peer_runner.h"
 #include "platform/fake/fake_pairing_store.h"
 #include "platform/fake/fake_service_advertiser.h"
-#include "platform/linux/tcp_link_network.h"
+#include "platform/linux/link/tcp_link_network.h"
 #include "support/resident_memory.h"
 
 #include <QFile>

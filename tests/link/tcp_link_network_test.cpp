@@ -1,4 +1,4 @@
-#include "platform/linux/tcp_link_network.h"
+#include "platform/linux/link/tcp_link_network.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 

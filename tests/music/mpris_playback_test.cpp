@@ -1,6 +1,6 @@
 #include "music/spotify_playback.h"
 #include "platform/dbus_mock_bus.h"
-#include "platform/linux/mpris_music_player.h"
+#include "platform/linux/dbus/mpris_music_player.h"
 #include "support/wait_until.h"
 
 #include <QDBusArgument>

@@ -2,8 +2,9 @@
 #include <QDeadlineTimer>
 #include <QImageReader>
 
-#include "platform/guarded_image_reader.h"
-#include "platform/owned_pool.h"
+#include "platform/linux/reader/sandboxed_picture_reader.h"
+#include "platform/pictures/picture_handover.h"
+#include "platform/threads/owned_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     // As the program sets it at start-up (the setter is in the platform library, which not
     // every test program links).
     QImageReader::setAllocationLimit(plomvex::kImageAllocationLimitMB);
+    // Pictures go to the sandboxed reader, as in the program; a test may install another.
+    plomvex::setProgramPictureReader(&plomvex::SandboxedPictureReader::kept());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // The test program owns the work its tests left running (a wallpaper decode on the

@@ -1,6 +1,6 @@
 #include "checks/camera/camera_probe.h"
 
-#include "platform/analysis_worker.h"
+#include "platform/threads/analysis_worker.h"
 #include "platform/clock.h"
 #include "platform/delayed_calls.h"
 

@@ -3,7 +3,7 @@
 #include "checks/camera/paper_work.h"
 #include "model/outcome.h"
 #include "platform/camera.h"
-#include "platform/screen_frames.h"
+#include "platform/screen/screen_frames.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/analysis_worker.h"
+#include "platform/threads/analysis_worker.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "platform/idle_input_events.h"
+#include "platform/input/idle_input_events.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/input_monitor.h"
+#include "platform/input/input_monitor.h"
 
 #include <algorithm>
 #include <limits>

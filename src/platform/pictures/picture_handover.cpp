@@ -1,6 +1,5 @@
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 
-#include "platform/linux/sandboxed_picture_reader.h"
 #include "platform/picture_reader.h"
 #include "platform/picture_reader_protocol.h"
 
@@ -20,10 +19,22 @@ namespace plomvex {
 namespace {
 
 std::atomic<PictureReader*> installedReader {nullptr};
+std::atomic<PictureReader*> programReader {nullptr};
 std::atomic<std::uint64_t> lastBatch {0};
 thread_local long lastPeakKilobytes = 0;
 
 GuardedImage refused(ImageRefusal why, QString reason = {}) { return GuardedImage {QImage(), why, std::move(reason)}; }
+
+// Where no reader was set: nothing is decoded, and the picture's descriptor is closed as a
+// read would close it.
+class NoPictureReader final : public PictureReader {
+public:
+    GuardedImage read(int descriptor, QSize, ImageFit, const ImageLimits&, const StopFlag*, std::uint64_t) override
+    {
+        ::close(descriptor);
+        return refused(ImageRefusal::cannotOpen, QStringLiteral("no picture reader was set up"));
+    }
+};
 
 } // namespace
 
@@ -31,10 +42,13 @@ PictureReader& pictureReader()
 {
     if (PictureReader* installed = installedReader.load())
         return *installed;
-    // Kept for the program's life; the quit stops it with all other owned work.
-    static SandboxedPictureReader* readers = new SandboxedPictureReader(SandboxedPictureReader::defaultProgram());
-    return *readers;
+    if (PictureReader* program = programReader.load())
+        return *program;
+    static NoPictureReader none;
+    return none;
 }
+
+void setProgramPictureReader(PictureReader* reader) { programReader.store(reader); }
 
 void installPictureReader(PictureReader* reader) { installedReader.store(reader); }
 

@@ -1,4 +1,4 @@
-#include "platform/banded_recognition.h"
+#include "platform/screen/banded_recognition.h"
 
 #include <QHashFunctions>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/line_bands.h"
+#include "platform/screen/line_bands.h"
 #include "platform/text_recognizer.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/jpeg_thumbnail.h"
+#include "platform/screen/jpeg_thumbnail.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,4 +1,4 @@
-#include "platform/line_bands.h"
+#include "platform/screen/line_bands.h"
 
 #include <algorithm>
 #include <cstdlib>

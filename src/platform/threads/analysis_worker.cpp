@@ -1,4 +1,4 @@
-#include "platform/analysis_worker.h"
+#include "platform/threads/analysis_worker.h"
 
 #include <QMetaObject>
 

@@ -1,4 +1,4 @@
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "checks/camera/capture_library.h"
 #include "engine/atomic_file.h"
 #include "platform/clock.h"
-#include "platform/jpeg_thumbnail.h"
+#include "platform/screen/jpeg_thumbnail.h"
 #include "support/failing_file_system.h"
 #include "support/temp_dir.h"
 

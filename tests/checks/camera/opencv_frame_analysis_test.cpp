@@ -1,7 +1,7 @@
 #include "bench/fixtures/camera_scenes.h"
 #include "checks/camera/frame_analysis.h"
 #include "checks/camera/paper_work.h"
-#include "platform/linux/opencv_frame_detectors.h"
+#include "platform/linux/vision/opencv_frame_detectors.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,6 +1,6 @@
 #include "platform/fake/fake_input_event_source.h"
 #include "platform/fake/manual_clock.h"
-#include "platform/input_monitor.h"
+#include "platform/input/input_monitor.h"
 
 #include <gtest/gtest.h>
 

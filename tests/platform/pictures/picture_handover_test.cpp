@@ -1,4 +1,4 @@
-#include "platform/guarded_image_reader.h"
+#include "platform/pictures/picture_handover.h"
 #include "platform/picture_reader.h"
 
 #include "support/hostile_images.h"
@@ -45,7 +45,7 @@ QByteArray cursor()
 
 // Files that would hold a decoder for seconds to minutes, or for good, are refused from
 // what their headers say, before a pixel is decoded, for a card as for a wallpaper.
-TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
+TEST(PictureHandover, RefusesCostlyFilesBeforeDecoding)
 {
     test::TempDir dir;
     const test::StuckFifo fifo(dir.file("fifo.jpg"));
@@ -110,7 +110,7 @@ TEST(GuardedImageReader, RefusesCostlyFilesBeforeDecoding)
 
 // What encoders write is still read: a progressive JPEG of up to the scan limit, an icon
 // whose PNG is the size its entry says, a picture at the pixel limit.
-TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
+TEST(PictureHandover, ReadsOrdinaryPicturesAtTheSizeAsked)
 {
     test::TempDir dir;
     const QString progressive = dir.file("progressive.jpg");
@@ -155,7 +155,7 @@ TEST(GuardedImageReader, ReadsOrdinaryPicturesAtTheSizeAsked)
 
 // What the guard lets through still reads: a stray byte the decoder skips, several scans
 // and compressed text within their budgets, and the formats the file dialogs offer.
-TEST(GuardedImageReader, ReadsWhatItsChecksLetThrough)
+TEST(PictureHandover, ReadsWhatItsChecksLetThrough)
 {
     test::TempDir dir;
     ImageLimits limits;
@@ -217,7 +217,7 @@ QByteArray mng()
 // file in memory, and only the accepted formats come back as pictures: every other row
 // is a picture Qt's own plugins decode as its format (checked here, in the test), which
 // the program never decodes.
-TEST(GuardedImageReader, ReadsBytesFromOutsideInTheAcceptedFormatsOnly)
+TEST(PictureHandover, ReadsBytesFromOutsideInTheAcceptedFormatsOnly)
 {
     struct Case {
         const char* format;
@@ -258,7 +258,7 @@ TEST(GuardedImageReader, ReadsBytesFromOutsideInTheAcceptedFormatsOnly)
 
 // What the reader is handed for bytes: a regular file of exactly them, from its start,
 // which no one can write, grow or shrink any more.
-TEST(GuardedImageReader, HandsBytesOverAsASealedFile)
+TEST(PictureHandover, HandsBytesOverAsASealedFile)
 {
     struct Looking final : PictureReader {
         QByteArray held;
@@ -289,7 +289,7 @@ TEST(GuardedImageReader, HandsBytesOverAsASealedFile)
 }
 
 // The dialogs offer the accepted formats the installed plugins read, and nothing else.
-TEST(GuardedImageReader, OffersWhatItReads)
+TEST(PictureHandover, OffersWhatItReads)
 {
     EXPECT_EQ(imageFileNameFilter({"png", "jpeg", "jpg", "svg", "heic", "tga", "tiff", "tif"}),
               QStringLiteral("Images (*.jpg *.jpeg *.jpe *.jfif *.png *.tif *.tiff)"));

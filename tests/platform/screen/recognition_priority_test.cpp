@@ -1,5 +1,5 @@
 #include "platform/fake/fake_screen_capture.h"
-#include "platform/screen_frames.h"
+#include "platform/screen/screen_frames.h"
 #include "platform/text_recognizer.h"
 
 #include "support/wait_until.h"

@@ -1,5 +1,5 @@
 #include "platform/fake/fake_text_recognizer.h"
-#include "platform/recognition_slot.h"
+#include "platform/screen/recognition_slot.h"
 
 #include "support/wait_until.h"
 

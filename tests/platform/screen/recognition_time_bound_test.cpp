@@ -1,7 +1,7 @@
 #include "bench/fixtures/window_fixtures.h"
 #include "platform/fake/fake_screen_capture.h"
-#include "platform/linux/tesseract_text_recognizer.h"
-#include "platform/screen_frames.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
+#include "platform/screen/screen_frames.h"
 
 #include "support/wait_until.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/x11_test_support.h" // waitUntil, xdotool
-#include "platform/linux/x11_support.h"
+#include "platform/linux/x11/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

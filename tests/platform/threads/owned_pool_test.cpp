@@ -1,4 +1,4 @@
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 
 #include <gtest/gtest.h>
 

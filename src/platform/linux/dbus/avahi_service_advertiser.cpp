@@ -1,4 +1,4 @@
-#include "platform/linux/avahi_service_advertiser.h"
+#include "platform/linux/dbus/avahi_service_advertiser.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>

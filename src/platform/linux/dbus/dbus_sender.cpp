@@ -1,4 +1,4 @@
-#include "platform/linux/dbus_sender.h"
+#include "platform/linux/dbus/dbus_sender.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>

@@ -1,6 +1,6 @@
-#include "platform/linux/freedesktop_file_manager.h"
+#include "platform/linux/dbus/freedesktop_file_manager.h"
 
-#include "platform/linux/open_file_limit.h"
+#include "platform/linux/system/open_file_limit.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/file_manager.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "platform/linux/kwin_foreground_apps.h"
+#include "platform/linux/dbus/kwin_foreground_apps.h"
 
-#include "platform/linux/dbus_sender.h"
-#include "platform/linux/owner_only_file.h"
+#include "platform/linux/dbus/dbus_sender.h"
+#include "platform/linux/system/owner_only_file.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

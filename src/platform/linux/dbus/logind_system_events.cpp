@@ -1,6 +1,6 @@
-#include "platform/linux/logind_system_events.h"
+#include "platform/linux/dbus/logind_system_events.h"
 
-#include "platform/linux/dbus_sender.h"
+#include "platform/linux/dbus/dbus_sender.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>

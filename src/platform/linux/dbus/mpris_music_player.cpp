@@ -1,7 +1,7 @@
-#include "platform/linux/mpris_music_player.h"
+#include "platform/linux/dbus/mpris_music_player.h"
 
-#include "platform/linux/helper_files.h"
-#include "platform/linux/open_file_limit.h"
+#include "platform/linux/system/helper_files.h"
+#include "platform/linux/system/open_file_limit.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>

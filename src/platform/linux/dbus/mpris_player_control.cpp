@@ -1,4 +1,4 @@
-#include "platform/linux/mpris_player_control.h"
+#include "platform/linux/dbus/mpris_player_control.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>

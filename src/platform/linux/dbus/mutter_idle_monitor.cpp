@@ -1,4 +1,4 @@
-#include "platform/linux/mutter_idle_monitor.h"
+#include "platform/linux/dbus/mutter_idle_monitor.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

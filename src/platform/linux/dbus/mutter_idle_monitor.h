@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/idle_input_events.h"
+#include "platform/input/idle_input_events.h"
 
 #include <QDBusConnection>
 #include <QObject>

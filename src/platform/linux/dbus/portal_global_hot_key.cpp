@@ -1,6 +1,6 @@
-#include "platform/linux/portal_global_hot_key.h"
+#include "platform/linux/dbus/portal_global_hot_key.h"
 
-#include "platform/linux/portal_request.h"
+#include "platform/linux/dbus/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

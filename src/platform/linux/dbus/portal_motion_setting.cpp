@@ -1,6 +1,6 @@
-#include "platform/linux/portal_motion_setting.h"
+#include "platform/linux/dbus/portal_motion_setting.h"
 
-#include "platform/linux/dbus_sender.h"
+#include "platform/linux/dbus/dbus_sender.h"
 
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "platform/linux/portal_request.h"
+#include "platform/linux/dbus/portal_request.h"
 
 namespace plomvex {
 

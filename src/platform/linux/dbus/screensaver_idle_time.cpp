@@ -1,4 +1,4 @@
-#include "platform/linux/screensaver_idle_time.h"
+#include "platform/linux/dbus/screensaver_idle_time.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

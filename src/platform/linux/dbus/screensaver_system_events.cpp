@@ -1,6 +1,6 @@
-#include "platform/linux/screensaver_system_events.h"
+#include "platform/linux/dbus/screensaver_system_events.h"
 
-#include "platform/linux/dbus_sender.h"
+#include "platform/linux/dbus/dbus_sender.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
-#include "platform/linux/status_notifier_hosts.h"
+#include "platform/linux/dbus/status_notifier_hosts.h"
 
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -3,7 +3,7 @@
 // GLib names a struct member "signals", which Qt defines as a keyword: GLib comes first.
 #include <libsecret/secret.h>
 
-#include "platform/linux/secret_service_pairing_store.h"
+#include "platform/linux/keyring/secret_service_pairing_store.h"
 
 #include <atomic>
 #include <functional>

@@ -1,13 +1,13 @@
 // GLib names a struct member "signals", which Qt defines as a keyword: GLib comes first.
 #include <libsecret/secret.h>
 
-#include "platform/linux/secret_service_pairing_store.h"
+#include "platform/linux/keyring/secret_service_pairing_store.h"
 
-#include "platform/owned_pool.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/owned_pool.h"
+#include "platform/threads/qt_delayed_calls.h"
 
-#include "platform/linux/secret_service_call.h"
-#include "platform/linux/secret_service_steps.h"
+#include "platform/linux/keyring/secret_service_call.h"
+#include "platform/linux/keyring/secret_service_steps.h"
 
 #include <QDBusServiceWatcher>
 

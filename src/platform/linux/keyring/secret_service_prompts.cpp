@@ -1,7 +1,7 @@
 // GLib names a struct member "signals", which Qt defines as a keyword: GLib comes first.
 #include <libsecret/secret.h>
 
-#include "platform/linux/secret_service_prompts.h"
+#include "platform/linux/keyring/secret_service_prompts.h"
 
 namespace plomvex::secret_service {
 

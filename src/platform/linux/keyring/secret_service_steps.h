@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/secret_service_call.h"
+#include "platform/linux/keyring/secret_service_call.h"
 
 namespace plomvex::secret_service {
 

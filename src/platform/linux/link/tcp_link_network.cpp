@@ -1,6 +1,6 @@
-#include "platform/linux/tcp_link_network.h"
+#include "platform/linux/link/tcp_link_network.h"
 
-#include "platform/linux/open_file_limit.h"
+#include "platform/linux/system/open_file_limit.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

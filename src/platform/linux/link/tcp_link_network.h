@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/link_network.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/linux/freedesktop_notification_responses.h"
+#include "platform/linux/notifications/freedesktop_notification_responses.h"
 
 namespace plomvex {
 

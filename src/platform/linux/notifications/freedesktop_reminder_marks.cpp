@@ -1,9 +1,9 @@
 // The marks of requests maybe shown by a server: the one rule that settles a mark
 // (`settleMark`) and the sweeps that apply it when a server goes, when a mark has lasted its
 // time, when an earlier run's store is read, and when a server answers a later call.
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
-#include "platform/linux/freedesktop_reminder_bus_names.h"
+#include "platform/linux/notifications/freedesktop_reminder_bus_names.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // What moves a reminder request on: added, read from the store, offered when due, answered,
 // refused or removed. The marks, the server follower and the store are beside it, each in
 // a file named for it.
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
-#include "platform/linux/freedesktop_reminder_bus_names.h"
-#include "platform/linux/owner_only_file.h"
+#include "platform/linux/notifications/freedesktop_reminder_bus_names.h"
+#include "platform/linux/system/owner_only_file.h"
 #include "platform/notification_responses.h"
 
 #include <QDBusPendingCallWatcher>

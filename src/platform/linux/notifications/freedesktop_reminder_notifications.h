@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 #include "platform/reminder_notifications.h"
 
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
 // Who serves notifications on the bus: the owner of the name, the bus's own id, whether the
 // bus can start a server and the start asked of it. What each answer settles is handed to the
 // requests' transitions (`serverSettled`, `deliverDue`, `dueNotShown`).
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
-#include "platform/linux/freedesktop_reminder_bus_names.h"
+#include "platform/linux/notifications/freedesktop_reminder_bus_names.h"
 #include "platform/notification_responses.h"
 
 #include <QDBusConnectionInterface>

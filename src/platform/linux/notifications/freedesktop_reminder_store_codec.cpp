@@ -1,6 +1,6 @@
 // The store's bytes: JSON, read with the program's own reader, so a store from a newer or
 // damaged file keeps every entry that still reads.
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
 #include "json/json_reading.h"
 

@@ -1,8 +1,8 @@
 // The store's file: beside the data file, owner-only, replaced atomically, and moved aside
 // rather than written over when it does not read.
-#include "platform/linux/freedesktop_reminder_notifications.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
 
-#include "platform/linux/owner_only_file.h"
+#include "platform/linux/system/owner_only_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/owned_pool.h"
+#include "platform/threads/owned_pool.h"
 #include "platform/picture_reader.h"
 
 #include <QString>
@@ -76,6 +76,9 @@ public:
     // The reader program beside this program (the build's bin/), else in the installed
     // libexec folder.
     static QString defaultProgram();
+    // The readers of defaultProgram() a program keeps for its life, made on first use (the
+    // quit stops them with all other owned work): what it sets as its picture reader.
+    static SandboxedPictureReader& kept();
 
     GuardedImage read(int descriptor, QSize size, ImageFit fit, const ImageLimits& limits,
                       const StopFlag* stop, std::uint64_t batch = 0) override;

@@ -1,6 +1,6 @@
-#include "platform/linux/sandboxed_picture_reader.h"
+#include "platform/linux/reader/sandboxed_picture_reader.h"
 
-#include "platform/linux/helper_files.h"
+#include "platform/linux/system/helper_files.h"
 #include "platform/picture_reader_protocol.h"
 
 #include <QFile>
@@ -68,6 +68,14 @@ std::vector<std::string> readerEnvironment()
 QString SandboxedPictureReader::defaultProgram()
 {
     return helperFile(QString::fromLatin1(kReaderName));
+}
+
+SandboxedPictureReader& SandboxedPictureReader::kept()
+{
+    // Never deleted: the quit stops its readers, and work still under way at the exit may
+    // reach it.
+    static SandboxedPictureReader* readers = new SandboxedPictureReader(defaultProgram());
+    return *readers;
 }
 
 bool SandboxedPictureReader::spawnOnSpawner(Reader& reader)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/desktop_session.h"
+#include "platform/linux/system/desktop_session.h"
 #include "platform/service_sources.h"
 
 #include <QDBusConnection>

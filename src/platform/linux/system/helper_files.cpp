@@ -1,4 +1,4 @@
-#include "platform/linux/helper_files.h"
+#include "platform/linux/system/helper_files.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/journal_system_log.h"
+#include "platform/linux/system/journal_system_log.h"
 
 #include <systemd/sd-journal.h>
 #include <syslog.h>

@@ -1,6 +1,6 @@
-#include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/system/local_socket_single_instance.h"
 
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QCryptographicHash>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "platform/linux/open_file_limit.h"
+#include "platform/linux/system/open_file_limit.h"
 
 #include <QFile>
 #include <QProcess>

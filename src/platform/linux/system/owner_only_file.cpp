@@ -1,4 +1,4 @@
-#include "platform/linux/owner_only_file.h"
+#include "platform/linux/system/owner_only_file.h"
 
 #include <QDir>
 #include <QFile>

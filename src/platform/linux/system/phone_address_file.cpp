@@ -1,6 +1,6 @@
-#include "platform/linux/phone_address_file.h"
+#include "platform/linux/system/phone_address_file.h"
 
-#include "platform/linux/owner_only_file.h"
+#include "platform/linux/system/owner_only_file.h"
 
 #include <QFile>
 #include <QFileInfo>

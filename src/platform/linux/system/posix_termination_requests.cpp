@@ -1,4 +1,4 @@
-#include "platform/linux/posix_termination_requests.h"
+#include "platform/linux/system/posix_termination_requests.h"
 
 #include <QDebug>
 #include <QSocketNotifier>

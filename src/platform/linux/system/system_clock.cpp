@@ -1,4 +1,4 @@
-#include "platform/linux/system_clock.h"
+#include "platform/linux/system/system_clock.h"
 
 #include <time.h>
 

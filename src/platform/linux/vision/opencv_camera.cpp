@@ -1,6 +1,6 @@
-#include "platform/linux/opencv_camera.h"
+#include "platform/linux/vision/opencv_camera.h"
 
-#include "platform/linux/video_device.h"
+#include "platform/linux/vision/video_device.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

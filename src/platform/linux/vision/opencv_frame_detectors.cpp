@@ -1,4 +1,4 @@
-#include "platform/linux/opencv_frame_detectors.h"
+#include "platform/linux/vision/opencv_frame_detectors.h"
 
 #include <QFileInfo>
 

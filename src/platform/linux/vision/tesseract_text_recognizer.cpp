@@ -1,6 +1,6 @@
-#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
 
-#include "platform/banded_recognition.h"
+#include "platform/screen/banded_recognition.h"
 
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>

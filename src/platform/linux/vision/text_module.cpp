@@ -1,6 +1,6 @@
-#include "platform/linux/vision_module.h"
+#include "platform/linux/vision/vision_module.h"
 
-#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
 
 extern "C" {
 

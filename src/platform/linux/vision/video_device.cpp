@@ -1,4 +1,4 @@
-#include "platform/linux/video_device.h"
+#include "platform/linux/vision/video_device.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
-#include "platform/linux/vision_module.h"
+#include "platform/linux/vision/vision_module.h"
 
-#include "platform/linux/opencv_camera.h"
-#include "platform/linux/opencv_frame_detectors.h"
+#include "platform/linux/vision/opencv_camera.h"
+#include "platform/linux/vision/opencv_frame_detectors.h"
 
 extern "C" {
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/pipewire_frames.h"
+#include "platform/linux/wayland/pipewire_frames.h"
 
 #include <QMetaObject>
 

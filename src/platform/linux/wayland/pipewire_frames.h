@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/outcome.h"
-#include "platform/qt_delayed_calls.h"
+#include "platform/threads/qt_delayed_calls.h"
 
 #include <QImage>
 #include <QObject>

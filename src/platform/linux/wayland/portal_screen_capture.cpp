@@ -1,4 +1,4 @@
-#include "platform/wayland/portal_screen_capture.h"
+#include "platform/linux/wayland/portal_screen_capture.h"
 
 #include "platform/foreground_apps.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/screen_capture.h"
-#include "platform/wayland/pipewire_frames.h"
-#include "platform/wayland/portal_screen_cast.h"
+#include "platform/linux/wayland/pipewire_frames.h"
+#include "platform/linux/wayland/portal_screen_cast.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "platform/wayland/portal_screen_cast.h"
+#include "platform/linux/wayland/portal_screen_cast.h"
 
-#include "platform/linux/dbus_sender.h"
-#include "platform/linux/owner_only_file.h"
-#include "platform/linux/portal_request.h"
+#include "platform/linux/dbus/dbus_sender.h"
+#include "platform/linux/system/owner_only_file.h"
+#include "platform/linux/dbus/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>

@@ -1,4 +1,4 @@
-#include "platform/wayland/wayland_connection.h"
+#include "platform/linux/wayland/wayland_connection.h"
 
 #include <QSocketNotifier>
 

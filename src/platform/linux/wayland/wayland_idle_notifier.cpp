@@ -1,6 +1,6 @@
-#include "platform/wayland/wayland_idle_notifier.h"
+#include "platform/linux/wayland/wayland_idle_notifier.h"
 
-#include "platform/wayland/wayland_connection.h"
+#include "platform/linux/wayland/wayland_connection.h"
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"

@@ -1,6 +1,6 @@
-#include "platform/wayland/wlr_foreground_apps.h"
+#include "platform/linux/wayland/wlr_foreground_apps.h"
 
-#include "platform/wayland/wayland_connection.h"
+#include "platform/linux/wayland/wayland_connection.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/foreground_apps.h"
-#include "platform/linux/desktop_entries.h"
+#include "platform/linux/system/desktop_entries.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "platform/linux/x11_connection.h"
+#include "platform/linux/x11/x11_connection.h"
 
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 
 #include <X11/Xlib.h>
 

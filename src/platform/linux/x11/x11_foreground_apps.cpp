@@ -1,7 +1,7 @@
-#include "platform/linux/x11_foreground_apps.h"
-#include "platform/linux/x11_support.h"
+#include "platform/linux/x11/x11_foreground_apps.h"
+#include "platform/linux/x11/x11_support.h"
 
-#include "platform/linux/x11_connection.h"
+#include "platform/linux/x11/x11_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,10 +1,10 @@
-#include "platform/linux/x11_global_hot_key.h"
+#include "platform/linux/x11/x11_global_hot_key.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/linux/x11_support.h"
+#include "platform/linux/x11/x11_support.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/global_hot_key.h"
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 
 #include <QList>
 

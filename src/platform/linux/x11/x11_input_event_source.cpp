@@ -1,6 +1,6 @@
-#include "platform/linux/x11_input_event_source.h"
+#include "platform/linux/x11/x11_input_event_source.h"
 
-#include "platform/linux/x11_connection.h"
+#include "platform/linux/x11/x11_connection.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

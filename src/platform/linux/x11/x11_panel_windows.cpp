@@ -1,9 +1,9 @@
-#include "platform/linux/x11_panel_windows.h"
+#include "platform/linux/x11/x11_panel_windows.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
-#include "platform/linux/x11_support.h"
+#include "platform/linux/x11/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/XInput2.h>

@@ -1,12 +1,12 @@
-#include "platform/linux/x11_screen_capture.h"
+#include "platform/linux/x11/x11_screen_capture.h"
 
 #include <QHashFunctions>
 #include <QMetaObject>
 #include <QPainter>
 
-#include "platform/linux/desktop_session.h"
-#include "platform/linux/heap_return.h"
-#include "platform/linux/x11_support.h"
+#include "platform/linux/system/desktop_session.h"
+#include "platform/linux/system/heap_return.h"
+#include "platform/linux/x11/x11_support.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/x11_display.h"
-#include "platform/owned_pool.h"
+#include "platform/linux/x11/x11_display.h"
+#include "platform/threads/owned_pool.h"
 #include "platform/screen_capture.h"
 
 #include <QImage>

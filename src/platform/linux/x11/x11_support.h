@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/linux/x11_display.h"
+#include "platform/linux/x11/x11_display.h"
 #include "platform/screen_content.h"
 
 // Include this header after every Qt header: Xlib defines macros Qt's names collide with.

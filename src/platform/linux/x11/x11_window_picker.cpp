@@ -1,9 +1,9 @@
-#include "platform/linux/x11_window_picker.h"
+#include "platform/linux/x11/x11_window_picker.h"
 
 #include <QMetaObject>
 #include <QSocketNotifier>
 
-#include "platform/linux/x11_support.h"
+#include "platform/linux/x11/x11_support.h"
 
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>

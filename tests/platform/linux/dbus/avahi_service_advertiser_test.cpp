@@ -1,5 +1,5 @@
-#include "dbus_mock_bus.h"
-#include "platform/linux/avahi_service_advertiser.h"
+#include "platform/dbus_mock_bus.h"
+#include "platform/linux/dbus/avahi_service_advertiser.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "dbus_mock_bus.h"
-#include "platform/linux/freedesktop_file_manager.h"
+#include "platform/dbus_mock_bus.h"
+#include "platform/linux/dbus/freedesktop_file_manager.h"
 #include "support/hostile_images.h"
 #include "support/temp_dir.h"
 

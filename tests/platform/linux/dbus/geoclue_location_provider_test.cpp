@@ -1,6 +1,6 @@
-#include "platform/linux/geoclue_location_provider.h"
+#include "platform/linux/dbus/geoclue_location_provider.h"
 #include "platform/fake/manual_clock.h"
-#include "x11_test_support.h"
+#include "platform/x11_test_support.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "platform/linux/portal_global_hot_key.h"
+#include "platform/linux/dbus/portal_global_hot_key.h"
 
 #include "platform/dbus_mock_bus.h"
 

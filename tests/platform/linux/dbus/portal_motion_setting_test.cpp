@@ -1,4 +1,4 @@
-#include "platform/linux/portal_motion_setting.h"
+#include "platform/linux/dbus/portal_motion_setting.h"
 
 #include "platform/dbus_mock_bus.h"
 

@@ -1,7 +1,7 @@
-#include "dbus_mock_bus.h"
-#include "platform/linux/freedesktop_notification_responses.h"
-#include "platform/linux/logind_system_events.h"
-#include "platform/linux/screensaver_system_events.h"
+#include "platform/dbus_mock_bus.h"
+#include "platform/linux/notifications/freedesktop_notification_responses.h"
+#include "platform/linux/dbus/logind_system_events.h"
+#include "platform/linux/dbus/screensaver_system_events.h"
 
 #include <QDBusArgument>
 #include <QThread>

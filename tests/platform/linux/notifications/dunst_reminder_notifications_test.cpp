@@ -1,8 +1,8 @@
 #include "platform/dbus_mock_bus.h"
 #include "platform/dunst_daemon.h"
 #include "platform/fake/fake_notification_responses.h"
-#include "platform/linux/freedesktop_reminder_notifications.h"
-#include "platform/linux/system_clock.h"
+#include "platform/linux/notifications/freedesktop_reminder_notifications.h"
+#include "platform/linux/system/system_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/sandboxed_picture_reader.h"
+#include "platform/linux/reader/sandboxed_picture_reader.h"
 
 #include "support/address_sanitizer.h"
 #include "support/hostile_calls.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/application_kind_ids.h"
+#include "platform/linux/system/application_kind_ids.h"
 
 #include <QSet>
 

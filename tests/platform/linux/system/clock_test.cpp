@@ -1,5 +1,5 @@
 #include "platform/fake/manual_clock.h"
-#include "platform/linux/system_clock.h"
+#include "platform/linux/system/system_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_entries.h"
+#include "platform/linux/system/desktop_entries.h"
 #include "support/temp_dir.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/linux/desktop_session.h"
+#include "platform/linux/system/desktop_session.h"
 
 #include <gtest/gtest.h>
 

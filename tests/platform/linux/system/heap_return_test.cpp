@@ -1,4 +1,4 @@
-#include "platform/linux/heap_return.h"
+#include "platform/linux/system/heap_return.h"
 
 #include "support/address_sanitizer.h"
 #include "support/resident_memory.h"

@@ -1,6 +1,6 @@
-#include "platform/linux/local_socket_single_instance.h"
+#include "platform/linux/system/local_socket_single_instance.h"
 #include "support/temp_dir.h"
-#include "x11_test_support.h"
+#include "platform/x11_test_support.h"
 
 #include <QCoreApplication>
 #include <QDir>

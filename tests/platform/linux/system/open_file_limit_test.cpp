@@ -1,5 +1,5 @@
-#include "platform/linux/mpris_music_player.h"
-#include "platform/linux/open_file_limit.h"
+#include "platform/linux/dbus/mpris_music_player.h"
+#include "platform/linux/system/open_file_limit.h"
 #include "support/temp_dir.h"
 
 #include <QFile>

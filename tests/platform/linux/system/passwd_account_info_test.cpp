@@ -1,4 +1,4 @@
-#include "platform/linux/passwd_account_info.h"
+#include "platform/linux/system/passwd_account_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/phone_address_file.h"
+#include "platform/linux/system/phone_address_file.h"
 #include "support/temp_dir.h"
 
 #include <QFile>

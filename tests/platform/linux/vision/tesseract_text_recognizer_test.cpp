@@ -1,4 +1,4 @@
-#include "platform/linux/tesseract_text_recognizer.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
 
 #include <QFont>
 #include <QFontDatabase>

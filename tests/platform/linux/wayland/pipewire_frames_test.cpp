@@ -1,4 +1,4 @@
-#include "platform/wayland/pipewire_frames.h"
+#include "platform/linux/wayland/pipewire_frames.h"
 
 #include "platform/private_pipewire.h"
 #include "platform/test_picture_source.h"

@@ -1,4 +1,4 @@
-#include "platform/wayland/portal_screen_cast.h"
+#include "platform/linux/wayland/portal_screen_cast.h"
 
 #include "platform/dbus_mock_bus.h"
 

@@ -1,6 +1,6 @@
-#include "platform/linux/x11_foreground_apps.h"
+#include "platform/linux/x11/x11_foreground_apps.h"
 #include "support/temp_dir.h"
-#include "x11_test_support.h"
+#include "platform/x11_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/linux/x11_global_hot_key.h"
-#include "x11_test_support.h"
+#include "platform/linux/x11/x11_global_hot_key.h"
+#include "platform/x11_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/fake/manual_clock.h"
-#include "platform/input_monitor.h"
-#include "platform/linux/system_clock.h"
-#include "platform/linux/x11_input_event_source.h"
-#include "x11_test_support.h"
+#include "platform/input/input_monitor.h"
+#include "platform/linux/system/system_clock.h"
+#include "platform/linux/x11/x11_input_event_source.h"
+#include "platform/x11_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/linux/x11_panel_windows.h"
-#include "x11_test_support.h"
+#include "platform/linux/x11/x11_panel_windows.h"
+#include "platform/x11_test_support.h"
 
 #include <QThread>
 

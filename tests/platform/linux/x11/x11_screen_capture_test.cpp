@@ -1,10 +1,10 @@
-#include "platform/linux/tesseract_text_recognizer.h"
-#include "platform/linux/x11_screen_capture.h"
+#include "platform/linux/vision/tesseract_text_recognizer.h"
+#include "platform/linux/x11/x11_screen_capture.h"
 
 // gtest and Qt before Xlib, whose macros clash with their names.
 #include <gtest/gtest.h>
 
-#include "x11_test_window.h"
+#include "platform/screen/x11_test_window.h"
 
 
 #include <optional>

@@ -1,9 +1,9 @@
-#include "platform/linux/x11_window_picker.h"
+#include "platform/linux/x11/x11_window_picker.h"
 
 // gtest and Qt before Xlib, whose macros clash with their names.
 #include <gtest/gtest.h>
 
-#include "x11_test_window.h"
+#include "platform/screen/x11_test_window.h"
 
 
 #include <optional>
