@@ -3,7 +3,6 @@
 #include "platform/linux/system/open_file_limit.h"
 
 #include <QHostAddress>
-#include <QNetworkInterface>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
@@ -69,20 +68,6 @@ int aboveSelectRange(int fd)
     return moved;
 }
 
-// Bytes of an IPv6 address that name its network, and its site (a /48, what one customer
-// is usually given); the rest a host, or a site's router, picks itself.
-constexpr int kIpv6NetworkBytes = 8;
-constexpr int kIpv6SiteBytes = 6;
-// Bits of an IPv4 address that name its network: one local network, one /24.
-constexpr int kIpv4NetworkBits = 24;
-
-QString ipv6Prefix(Q_IPV6ADDR bytes, int keep)
-{
-    for (int i = keep; i < 16; ++i)
-        bytes[i] = 0;
-    return QHostAddress(bytes).toString() + QStringLiteral("/%1").arg(keep * 8);
-}
-
 // Connections the kernel keeps waiting for the link to take. When this queue is full the
 // kernel drops a newcomer's SYN and the phone's connect waits for its retransmission, a
 // second or more: so the queue is deep enough for a flood's sockets to wait in beside the
@@ -142,30 +127,6 @@ std::optional<std::uint16_t> boundPort(int fd)
 }
 
 } // namespace
-
-LinkNetwork::Source TcpLinkNetwork::sourceOf(const QHostAddress& address)
-{
-    bool isIpv4 = false;
-    const quint32 ipv4 = address.toIPv4Address(&isIpv4); // also an IPv4 address mapped into IPv6
-    if (isIpv4) {
-        const quint32 mask = ~quint32(0) << (32 - kIpv4NetworkBits);
-        const QString network = QHostAddress(ipv4 & mask).toString() + QStringLiteral("/%1").arg(kIpv4NetworkBits);
-        return {QHostAddress(ipv4).toString(), network, network};
-    }
-    if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return {address.toString(), address.toString(), address.toString()};
-    // The scope (a link-local address's interface) is no part of the host's address.
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    return {QHostAddress(bytes).toString(), ipv6Prefix(bytes, kIpv6NetworkBytes), ipv6Prefix(bytes, kIpv6SiteBytes)};
-}
-
-QString TcpLinkNetwork::canonicalAddress(const QString& text) const
-{
-    QHostAddress address;
-    if (!address.setAddress(text.trimmed()))
-        return {};
-    return sourceOf(address).address;
-}
 
 std::optional<std::size_t> TcpLinkNetwork::openFileLimit() const
 {
@@ -491,32 +452,6 @@ TcpLinkNetwork::Peer* TcpLinkNetwork::find(ConnectionID connection)
 {
     const auto it = peers_.find(connection);
     return it == peers_.end() ? nullptr : &it->second;
-}
-
-QStringList localLinkAddresses()
-{
-    QStringList ipv4;
-    QStringList ipv6;
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& interface : interfaces) {
-        const QNetworkInterface::InterfaceFlags flags = interface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
-            || (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
-            const QHostAddress address = entry.ip();
-            if (address.isLoopback() || address.isLinkLocal() || address.isMulticast())
-                continue;
-            if (address.protocol() == QAbstractSocket::IPv4Protocol)
-                ipv4 << address.toString();
-            else if (address.protocol() == QAbstractSocket::IPv6Protocol
-                     && (address.isGlobal() || address.isUniqueLocalUnicast()))
-                ipv6 << address.toString();
-        }
-    }
-    ipv4.removeDuplicates();
-    ipv6.removeDuplicates();
-    return ipv4 + ipv6;
 }
 
 } // namespace plomvex
