@@ -6,6 +6,7 @@
 #include "support/temp_dir.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
@@ -24,6 +25,12 @@ namespace {
 const QByteArray kSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64"/></svg>)";
 
 // A small picture in `format`, as Qt writes it.
+// How many descriptors the process holds now.
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
 QByteArray picture(const char* format, QSize size = {64, 48})
 {
     QImage image(size, QImage::Format_RGB32);
@@ -286,6 +293,26 @@ TEST(PictureHandover, HandsBytesOverAsASealedFile)
     EXPECT_EQ(looking.held, bytes);
     const int wanted = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
     EXPECT_EQ(looking.seals & wanted, wanted);
+}
+
+// Until the program sets its reader nothing is decoded, in the program or anywhere: the
+// picture is refused as one no reader could start, and its descriptor is not kept.
+TEST(PictureHandover, WithoutAProgramReaderEveryPictureIsRefused)
+{
+    test::TempDir dir;
+    const QString path = dir.path() + QStringLiteral("/a.png");
+    QImage(8, 8, QImage::Format_RGB32).save(path);
+    PictureReader& program = pictureReader();
+    setProgramPictureReader(nullptr);
+    const int before = openDescriptorCount();
+    const GuardedImage file = readImageFile(path, QSize(8, 8), ImageFit::within);
+    const GuardedImage bytes = readImageBytes(picture("png"), QSize(8, 8), ImageFit::within);
+    const int after = openDescriptorCount();
+    setProgramPictureReader(&program);
+    EXPECT_EQ(file.refusal, ImageRefusal::cannotOpen);
+    EXPECT_EQ(bytes.refusal, ImageRefusal::cannotOpen);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(readImageFile(path, QSize(8, 8), ImageFit::within));
 }
 
 // The dialogs offer the accepted formats the installed plugins read, and nothing else.
