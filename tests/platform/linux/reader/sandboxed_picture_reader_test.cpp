@@ -243,7 +243,9 @@ TEST(SandboxedPictureReader, AReaderThatEndsIsCollectedWithoutAnotherRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SandboxedPictureReader readers(readerProgram());
+        // No spare readers: what is waited for is the ended reader alone, not fresh ones
+        // kept ready ageing out.
+        SandboxedPictureReader readers(readerProgram(), SandboxedPictureReader::kResidentLimitBytes, 0);
         c.end(readers);
         EXPECT_TRUE(test::waitUntil([] { return childProcesses().empty(); }, 10000))
             << childProcesses().size() << " readers left";
