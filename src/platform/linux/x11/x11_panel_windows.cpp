@@ -115,6 +115,11 @@ bool X11PanelWindows::setInputShape(quintptr id, const QRegion& region)
         if (framedShapes_.emplace(id, region).second && compositorWatch_) {
             XSelectInput(compositorWatch_.get(), Window(id), StructureNotifyMask);
             XFlush(compositorWatch_.get());
+            // A flush also reads what has come on the watch's connection (another panel
+            // framed a moment ago, a compositor starting) into Xlib's queue, where the
+            // socket's notifier never sees it: it is read on the loop's next turn instead.
+            if (XQLength(compositorWatch_.get()) > 0)
+                QMetaObject::invokeMethod(this, &X11PanelWindows::readCompositorEvents, Qt::QueuedConnection);
         }
         framedShapes_[id] = region;
         shapeFrame(id);

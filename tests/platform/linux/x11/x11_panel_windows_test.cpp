@@ -1,11 +1,13 @@
 #include "platform/linux/x11/x11_panel_windows.h"
 #include "platform/x11_test_support.h"
 
+#include <QRegion>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 namespace plomvex {
 namespace {
@@ -98,6 +100,46 @@ TEST(X11PanelWindowsTest, HearsACompositorStartAndEndHoweverItEnds)
         QCoreApplication::processEvents();
         EXPECT_EQ(changes, expected);
     }
+}
+
+// The input shape of a framed panel is given to its window manager's frame too, when the
+// frame is made. The notice of a frame may come while another panel is being shaped, whose
+// request reads it off the connection before the program's loop would see it.
+TEST(X11PanelWindowsTest, APanelFramedWhileAnotherIsShapedHasItsFrameShaped)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs an X display";
+    X11PanelWindows windows;
+    // The window manager's part, played here: a frame, and the panel put into it.
+    ::Display* manager = XOpenDisplay(nullptr);
+    ASSERT_NE(manager, nullptr);
+    const ::Window root = DefaultRootWindow(manager);
+    const ::Window frame = XCreateSimpleWindow(manager, root, 40, 40, 120, 100, 0, 0, 0);
+    const ::Window first = XCreateSimpleWindow(manager, root, 0, 0, 100, 80, 0, 0, 0);
+    const ::Window second = XCreateSimpleWindow(manager, root, 0, 0, 100, 80, 0, 0, 0);
+    XSync(manager, False);
+    const QRegion drawn(10, 12, 30, 20);
+    ASSERT_TRUE(windows.setInputShape(first, drawn));
+    XReparentWindow(manager, first, frame, 6, 4);
+    XSync(manager, False);
+    QThread::msleep(100); // the notice is on the program's connection, not yet read
+    ASSERT_TRUE(windows.setInputShape(second, drawn));
+    const auto frameInput = [&] {
+        int count = 0;
+        int ordering = 0;
+        QRegion region;
+        if (XRectangle* rectangles = XShapeGetRectangles(manager, frame, ShapeInput, &count, &ordering)) {
+            for (int i = 0; i < count; ++i)
+                region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+            XFree(rectangles);
+        }
+        return region;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return frameInput() == drawn.translated(6, 4); }, 2000))
+        << "the frame takes the pointer outside the panel's drawing";
+    XDestroyWindow(manager, frame);
+    XDestroyWindow(manager, second);
+    XCloseDisplay(manager);
 }
 
 } // namespace
