@@ -48,18 +48,7 @@ protected:
         X11DesktopTest::TearDown();
     }
 
-    static TrackingData record(FloatingStyle style)
-    {
-        TrackingData data;
-        data.onboarded = true;
-        data.presetsInstalled = true;
-        data.preferences = AccountabilityPreferences {};
-        data.preferences->checkIns = false;
-        data.floatingPreferences = FloatingPreferences {};
-        data.floatingPreferences->style = style;
-        data.floatingPreferences->roam = false;
-        return data;
-    }
+    static TrackingData record(FloatingStyle style) { return test::floatingRecord(style); }
 
     void startOn(const TrackingData& data, const QStringList& arguments = {})
     {
@@ -264,15 +253,7 @@ TEST_F(X11PanelEdgesProgramTest, WithoutACompositorThePetsCutEdgeShowsNoLightFri
     ASSERT_FALSE(test::compositorRuns());
     const QColor desktop(0x1c, 0x1f, 0x24);
     ASSERT_TRUE(test::paintDesktop(desktop));
-    TrackingData data;
-    data.onboarded = true;
-    data.presetsInstalled = true;
-    data.preferences = AccountabilityPreferences {};
-    data.preferences->checkIns = false;
-    data.floatingPreferences = FloatingPreferences {};
-    data.floatingPreferences->style = FloatingStyle::companion;
-    data.floatingPreferences->roam = false;
-    writeData(data);
+    writeData(test::floatingRecord(FloatingStyle::companion));
     ASSERT_TRUE(xdotool({"mousemove", "5", "5"}));
     auto program = start();
     std::optional<QString> pet;

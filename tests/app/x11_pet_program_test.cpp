@@ -26,18 +26,7 @@ protected:
     static constexpr int kPetHeight = 101;
 
     // Set up, without check-ins (the pointer moves would answer them), in the companion style.
-    static TrackingData companionRecord(bool roam)
-    {
-        TrackingData data;
-        data.onboarded = true;
-        data.presetsInstalled = true;
-        data.preferences = AccountabilityPreferences {};
-        data.preferences->checkIns = false;
-        data.floatingPreferences = FloatingPreferences {};
-        data.floatingPreferences->style = FloatingStyle::companion;
-        data.floatingPreferences->roam = roam;
-        return data;
-    }
+    static TrackingData companionRecord(bool roam) { return test::floatingRecord(FloatingStyle::companion, roam); }
 
     // The test display's size (this process itself may run offscreen).
     static QRect screen()

@@ -88,6 +88,21 @@ inline WorkBlock makeOneOffBlock(const WorkItem& item, Date dayStart, std::int64
     return block;
 }
 
+// A set-up record without check-ins (a desktop test's pointer moves would answer them),
+// its floating layer in `style`.
+inline TrackingData floatingRecord(FloatingStyle style, bool roam = false)
+{
+    TrackingData data;
+    data.onboarded = true;
+    data.presetsInstalled = true;
+    data.preferences = AccountabilityPreferences {};
+    data.preferences->checkIns = false;
+    data.floatingPreferences = FloatingPreferences {};
+    data.floatingPreferences->style = style;
+    data.floatingPreferences->roam = roam;
+    return data;
+}
+
 // Adds a work item to the record and returns it.
 inline WorkItem addItem(TrackingData& data, const QString& name, std::optional<WorkGroup> group = std::nullopt)
 {
